@@ -1,0 +1,34 @@
+#include "app/form_table.h"
+
+#include "core/program_start.h"
+
+#include <QMainWindow>
+
+namespace {
+
+QWidget* CreatePlainMainWindow() {
+  auto* window = new QMainWindow;
+  window->setObjectName(QStringLiteral("ZovMCUControl"));
+  window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  window->resize(1024, 768);
+  return window;
+}
+
+}  // namespace
+
+const std::vector<FormEntry>& FormTable() {
+  static const std::vector<FormEntry> table = {
+      {"TZovMCUControl", CreatePlainMainWindow},
+  };
+  return table;
+}
+
+QWidget* CreateAllForms() {
+  QWidget* mainWindow = nullptr;
+  for (const FormEntry& entry : FormTable()) {
+    QWidget* form = entry.create();
+    if (!mainWindow) mainWindow = form;
+  }
+  if (mainWindow) mainWindow->show();
+  return mainWindow;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Settings access. An ini identifier is a name without extension ("VarFil",
+// "MachineDosing"); unless it is a full path it lies in the data folder. Values are read
+// at the moment they are needed, never cached.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+QString ReadIni(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
+QString ReadVarFil(const QString& section, const QString& key, const QString& defaultValue);
+bool ReadIniBool(const QString& file, const QString& section, const QString& key, bool defaultValue);
+bool ReadVarFilBool(const QString& section, const QString& key, bool defaultValue);
+int ReadIniInt(const QString& file, const QString& section, const QString& key, int defaultValue);
+int ReadVarFilInt(const QString& section, const QString& key, int defaultValue);
+double ReadIniFloat(const QString& file, const QString& section, const QString& key, double defaultValue);
+
+void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
+void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value);
+void WriteVarFil(const QString& section, const QString& key, const QString& value);
+// Writes path + ".INI" exactly as named: no data folder, no mirror (language files).
+void WriteIniFile(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// Key names of a section of a file named with its extension (relative: data folder).
+void ReadIniSection(const QString& fileWithExtension, const QString& section, QStringList& list);
+
+// The full file name an ini identifier stands for, with the given extension.
+QString IniFilePath(const QString& file, const QString& extension);
+
+QString UpperCaseSafe(const QString& text);
+
+// Copies source to target; the target is replaced only by a whole copy. Copies nothing
+// and gives false in test mode.
+bool CopyFileVerified(const QString& source, const QString& target);
+// The same without regard to test mode (ini and log mirrors).
+bool ReplaceFileViaTmp(const QString& source, const QString& target);
+
+struct WeekOfYear {
+  int week;
+  std::uint16_t weekYear;
+};
+WeekOfYear DecodeWeek(const QDate& date);
+QString WeekStamp(const QDate& date);  // "yyww"
+QString WeekCodeName(const QString& prefix);
+
+// The reader/writer lock around row read-modify-writes of settings rows. It exists for
+// the whole life of the program.
+void IniBeginRead();
+void IniEndRead();
+void IniBeginWrite();
+void IniEndWrite();

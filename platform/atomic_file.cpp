@@ -1,0 +1,117 @@
+#include "platform/atomic_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zov {
+namespace {
+
+bool WriteAll(int fd, const char* data, qsizetype size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+void SyncFolder(const QString& folder) {
+  const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+// Writes through `fill` into a fresh temporary sibling of `path`, then renames it over
+// `path`. `fill` returns false to abandon the write.
+template <typename Fill>
+bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill) {
+  const QFileInfo info(path);
+  const QString folder = info.absolutePath();
+  if (makeFolders && !QDir().mkpath(folder)) return false;
+  const QString tmp = TemporarySibling(info.absoluteFilePath());
+  const QByteArray tmpName = QFile::encodeName(tmp);
+  mode_t mode = 0644;
+  struct stat st;
+  if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) mode = st.st_mode & 07777;
+  const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  bool ok = fill(fd) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmpName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+  if (!ok) {
+    ::unlink(tmpName.constData());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace
+
+QString TemporarySibling(const QString& target) {
+  static std::atomic<unsigned> counter{0};
+  const QFileInfo info(target);
+  return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') +
+         QString::number(::getpid()) + QLatin1Char('-') + QString::number(counter.fetch_add(1)) +
+         QStringLiteral(".Tmp");
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& data, bool makeFolders) {
+  return ReplaceThroughTemporary(path, makeFolders,
+                                 [&](int fd) { return WriteAll(fd, data.constData(), data.size()); });
+}
+
+bool CopyFileAtomic(const QString& source, const QString& target) {
+  const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const bool ok = ReplaceThroughTemporary(target, true, [&](int out) {
+    char buf[65536];
+    qint64 copied = 0;
+    for (;;) {
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) break;
+      if (!WriteAll(out, buf, n)) return false;
+      copied += n;
+    }
+    // The source may be growing while we copy; what counts is that the copy is the whole
+    // file as it was when opened.
+    return copied >= static_cast<qint64>(st.st_size);
+  });
+  ::close(in);
+  return ok;
+}
+
+std::mutex& FileLock(const QString& path) {
+  static std::mutex mapLock;
+  static QHash<QString, std::shared_ptr<std::mutex>> locks;
+  const QString key = QFileInfo(path).absoluteFilePath().toLower();
+  std::lock_guard<std::mutex> guard(mapLock);
+  auto& slot = locks[key];
+  if (!slot) slot = std::make_shared<std::mutex>();
+  return *slot;
+}
+
+}  // namespace zov

@@ -1,0 +1,50 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace zov {
+namespace {
+
+class SystemClock : public Clock {
+ public:
+  QDateTime Now() const override { return QDateTime::currentDateTime(); }
+  std::int64_t TickMs() const override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void SleepMs(std::int64_t ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+SystemClock gSystemClock;
+std::atomic<Clock*> gClock{&gSystemClock};
+
+}  // namespace
+
+Clock& CurrentClock() { return *gClock.load(std::memory_order_acquire); }
+
+void SetClock(Clock* clock) { gClock.store(clock ? clock : &gSystemClock, std::memory_order_release); }
+
+ManualClock::ManualClock(QDateTime start) : startMs_(start.toMSecsSinceEpoch()) {}
+
+QDateTime ManualClock::Now() const {
+  return QDateTime::fromMSecsSinceEpoch(startMs_ + wallOffsetMs_.load() + tick_.load());
+}
+
+std::int64_t ManualClock::TickMs() const { return tick_.load(); }
+
+void ManualClock::SleepMs(std::int64_t ms) {
+  if (ms > 0) tick_.fetch_add(ms);
+  std::this_thread::yield();
+}
+
+void ManualClock::Advance(std::int64_t ms) { tick_.fetch_add(ms); }
+
+void ManualClock::SetNow(const QDateTime& now) {
+  wallOffsetMs_.store(now.toMSecsSinceEpoch() - startMs_ - tick_.load());
+}
+
+}  // namespace zov

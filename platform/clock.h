@@ -1,0 +1,45 @@
+#pragma once
+// The one seam for time. Every "now", tick and sleep of the program goes through the
+// current clock, so tests can run a timer of minutes or a day change in milliseconds.
+// Ticks are 64-bit monotonic milliseconds: nothing wraps after 49 days.
+#include <QDateTime>
+
+#include <atomic>
+#include <cstdint>
+
+namespace zov {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual QDateTime Now() const = 0;        // local wall time
+  virtual std::int64_t TickMs() const = 0;  // monotonic
+  virtual void SleepMs(std::int64_t ms) = 0;
+};
+
+Clock& CurrentClock();
+// Installs a clock (nullptr restores the system clock). The caller keeps ownership.
+void SetClock(Clock* clock);
+
+inline QDateTime Now() { return CurrentClock().Now(); }
+inline std::int64_t TickMs() { return CurrentClock().TickMs(); }
+inline void SleepMs(std::int64_t ms) { CurrentClock().SleepMs(ms); }
+
+// A clock that tests drive. Sleeping advances it at once, so loops that sleep run
+// through their time without waiting.
+class ManualClock : public Clock {
+ public:
+  explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
+  QDateTime Now() const override;
+  std::int64_t TickMs() const override;
+  void SleepMs(std::int64_t ms) override;
+  void Advance(std::int64_t ms);
+  void SetNow(const QDateTime& now);  // moves the wall clock only, as a clock setting would
+
+ private:
+  mutable std::atomic<std::int64_t> tick_{0};
+  std::atomic<std::int64_t> wallOffsetMs_{0};
+  std::int64_t startMs_;
+};
+
+}  // namespace zov

@@ -1,0 +1,21 @@
+#pragma once
+// Text on disk is UTF-8, but files carried over from an existing installation are
+// Windows-1252. Readers detect which one a file is; writers keep what it was.
+#include <QByteArray>
+#include <QString>
+
+namespace zov {
+
+enum class TextEncoding { Utf8, Utf8Bom, Windows1252 };
+
+bool IsValidUtf8(const QByteArray& bytes);
+
+QString DecodeWindows1252(const QByteArray& bytes);
+// Characters that Windows-1252 cannot hold become '?', as the ANSI profile functions did.
+QByteArray EncodeWindows1252(const QString& text);
+
+// Detects the encoding (a UTF-8 byte-order mark, valid UTF-8, else Windows-1252).
+QString DecodeText(const QByteArray& bytes, TextEncoding* detected = nullptr);
+QByteArray EncodeText(const QString& text, TextEncoding encoding);
+
+}  // namespace zov

@@ -1,0 +1,179 @@
+#include "platform/ini_file.h"
+#include "platform/text_codec.h"
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using zov::IniFile;
+using zov::test::TempTree;
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  const char* file;
+  const char* section;
+  const char* key;
+  const char* expected;
+};
+
+class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniReadTest, ReadsAsTheProfileFunctionsDid) {
+  TempTree tree;
+  const ReadCase& c = GetParam();
+  tree.WriteFile(QStringLiteral("t.ini"), QByteArray(c.file));
+  EXPECT_EQ(IniFile::Read(tree.Path(QStringLiteral("t.ini")), QString::fromUtf8(c.section),
+                          QString::fromUtf8(c.key), QStringLiteral("DEF")),
+            QString::fromUtf8(c.expected));
+}
+
+const ReadCase kReadCases[] = {
+    {"plain", "[A]\r\nk=v\r\n", "A", "k", "v"},
+    {"section and key ignore case", "[Program]\r\nLanguage=nb\r\n", "PROGRAM", "language", "nb"},
+    {"value trimmed", "[A]\r\n  k  =   some value  \r\n", "A", "k", "some value"},
+    {"one pair of double quotes removed", "[A]\r\nk=\"\"quoted\"\"\r\n", "A", "k", "\"quoted\""},
+    {"single quotes removed", "[A]\r\nk='x y'\r\n", "A", "k", "x y"},
+    {"unmatched quote kept", "[A]\r\nk=\"x\r\n", "A", "k", "\"x"},
+    {"first key wins", "[A]\r\nk=1\r\nK=2\r\n", "A", "k", "1"},
+    {"first section wins", "[A]\r\nx=0\r\n[a]\r\nk=2\r\n", "A", "k", "DEF"},
+    {"missing key gives default", "[A]\r\nj=1\r\n", "A", "k", "DEF"},
+    {"missing section gives default", "[B]\r\nk=1\r\n", "A", "k", "DEF"},
+    {"empty value is not the default", "[A]\r\nk=\r\n", "A", "k", ""},
+    {"LF line ends read", "[A]\nk=lf\n", "A", "k", "lf"},
+    {"comment line is no key", "[A]\r\n;k=c\r\nk=real\r\n", "A", "k", "real"},
+    {"key of another section not seen", "[A]\r\n[B]\r\nk=b\r\n", "A", "k", "DEF"},
+    {"value with '=' kept", "[A]\r\nk=a=b\r\n", "A", "k", "a=b"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, ::testing::ValuesIn(kReadCases),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST(IniFile, MissingFileGivesDefaultAndCreatesNothing) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("none.ini"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_FALSE(tree.Exists(QStringLiteral("none.ini")));
+}
+
+TEST(IniFile, ReadsAreCutAt349Characters) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nk=" + QByteArray(500, 'x') + "\r\n");
+  EXPECT_EQ(IniFile::Read(tree.Path(QStringLiteral("t.ini")), QStringLiteral("A"), QStringLiteral("k"), {}).size(),
+            349);
+}
+
+TEST(IniFile, WriteKeepsEveryOtherLineAndUsesCrLf) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"),
+                 "; head comment\n[A]\nk=old\n; note\nother = 5\n\n[B]\nz=1\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("a"), QStringLiteral("K"), QStringLiteral("new")));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("added"), QStringLiteral("x")));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("3")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")),
+            QByteArray("; head comment\r\n[A]\r\nk=new\r\n; note\r\nother = 5\r\nadded=x\r\n\r\n[B]\r\nz=1\r\n"
+                       "\r\n[C]\r\nc=3\r\n"));
+}
+
+TEST(IniFile, FirstWriteCreatesFileAndFolders) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("new/dir/t.INI"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("new/dir/t.INI")), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+TEST(IniFile, NameCaseIsResolvedAgainstTheDisk) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("VarFil.INI"), "[A]\r\nk=1\r\n");
+  EXPECT_EQ(IniFile::Read(tree.Path(QStringLiteral("varfil.ini")), QStringLiteral("A"), QStringLiteral("k"), {}),
+            QStringLiteral("1"));
+  ASSERT_TRUE(IniFile::Write(tree.Path(QStringLiteral("VARFIL.ini")), QStringLiteral("A"), QStringLiteral("k"),
+                             QStringLiteral("2")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("VarFil.INI")), QByteArray("[A]\r\nk=2\r\n"));
+  EXPECT_FALSE(tree.Exists(QStringLiteral("VARFIL.ini")));
+}
+
+TEST(IniFile, Windows1252FileStaysWindows1252) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nname=W\xE4scherei\r\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("name"), {}), QStringLiteral(u"Wäscherei"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("other"), QStringLiteral(u"Bügel €")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")), QByteArray("[A]\r\nname=W\xE4scherei\r\nother=B\xFCgel \x80\r\n"));
+}
+
+TEST(IniFile, Utf8FileStaysUtf8) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), QStringLiteral(u"[A]\r\nname=Wäscherei\r\n").toUtf8());
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral(u"ø")));
+  EXPECT_EQ(QString::fromUtf8(tree.ReadFile(QStringLiteral("t.ini"))), QStringLiteral(u"[A]\r\nname=Wäscherei\r\nx=ø\r\n"));
+}
+
+TEST(IniFile, SectionListsAndErase) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nk1=1\r\n;c\r\nk2=\"2\"\r\nK1=3\r\n[B]\r\nx=1\r\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  EXPECT_EQ(IniFile::SectionKeys(path, QStringLiteral("a")), (QStringList{QStringLiteral("k1"), QStringLiteral("k2")}));
+  const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[1].second, QStringLiteral("2"));
+  EXPECT_EQ(IniFile::Sections(path), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+  ASSERT_TRUE(IniFile::EraseSection(path, QStringLiteral("A")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")), QByteArray("[B]\r\nx=1\r\n"));
+  ASSERT_TRUE(IniFile::DeleteKey(path, QStringLiteral("B"), QStringLiteral("X")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")), QByteArray("[B]\r\n"));
+}
+
+TEST(IniFile, TwoThreadsWritingDifferentKeysLoseNothing) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  auto writer = [&](const QString& prefix) {
+    for (int i = 0; i < 100; ++i)
+      IniFile::Write(path, QStringLiteral("S"), prefix + QString::number(i), QString::number(i));
+  };
+  std::thread a(writer, QStringLiteral("a"));
+  std::thread b(writer, QStringLiteral("b"));
+  a.join();
+  b.join();
+  const auto values = IniFile::SectionValues(path, QStringLiteral("S"));
+  EXPECT_EQ(values.size(), 200u);
+}
+
+TEST(IniFile, ReadersNeverSeeAHalfWrittenFile) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  for (int i = 0; i < 50; ++i) IniFile::Write(path, QStringLiteral("S"), QString::number(i), QStringLiteral("x"));
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!stop) {
+      // Reads through the file system directly, not through the engine's lock.
+      const QByteArray bytes = tree.ReadFile(QStringLiteral("t.ini"));
+      if (!bytes.endsWith("\r\n") || !bytes.startsWith("[S]")) ++torn;
+    }
+  });
+  for (int i = 0; i < 200; ++i) IniFile::Write(path, QStringLiteral("S"), QString::number(i % 50), QString::number(i));
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(TextCodec, Windows1252RoundTripsEveryByte) {
+  QByteArray all;
+  for (int i = 0; i < 256; ++i) all.append(static_cast<char>(i));
+  EXPECT_EQ(zov::EncodeWindows1252(zov::DecodeWindows1252(all)), all);
+  EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xC3")));
+  EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xED\xA0\x80")));  // a surrogate
+  EXPECT_TRUE(zov::IsValidUtf8(QStringLiteral(u"Grüße €").toUtf8()));
+}
+
+}  // namespace

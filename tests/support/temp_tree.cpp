@@ -1,0 +1,84 @@
+#include "tests/support/temp_tree.h"
+
+#include "core/directories.h"
+#include "core/translation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zov::test {
+
+TempTree::TempTree()
+    : oldRegistry_(qgetenv("ZOV_REGISTRY")), hadRegistry_(qEnvironmentVariableIsSet("ZOV_REGISTRY")) {
+  dir_.setAutoRemove(true);
+  qputenv("ZOV_REGISTRY", RegistryPath().toLocal8Bit());
+}
+
+TempTree::~TempTree() {
+  if (hadRegistry_)
+    qputenv("ZOV_REGISTRY", oldRegistry_);
+  else
+    qunsetenv("ZOV_REGISTRY");
+  for (QString* d : {&RegFil, &DataDir, &LoggDir, &SynkDir, &SynkDir2, &ProdDir, &BmpDir, &AlarmDir, &ErrorDir,
+                     &LanguageDir, &KopiDir, &ZipDir, &ConFigDir, &SeekerDir, &CFDir, &CostDir, &LanguageFile})
+    d->clear();
+  InTestMode = false;
+}
+
+QString TempTree::Root() const { return dir_.path() + QLatin1Char('/'); }
+QString TempTree::Path(const QString& relative) const { return Root() + relative; }
+QString TempTree::RegistryPath() const { return Path(QStringLiteral("etc/registry.ini")); }
+
+void TempTree::UseStandardDirectories() {
+  auto make = [this](QString& global, const char* name) {
+    global = Path(QLatin1String(name)) + QLatin1Char('/');
+    QDir().mkpath(global);
+  };
+  make(DataDir, "Data");
+  make(LoggDir, "Log");
+  make(SynkDir, "Log/sync");
+  make(SynkDir2, "Log/sync2");
+  make(ProdDir, "Prod");
+  make(BmpDir, "Bmp");
+  make(AlarmDir, "Alarm");
+  make(ErrorDir, "Error");
+  make(LanguageDir, "Language");
+  make(KopiDir, "Kopi");
+  make(ZipDir, "Zip");
+  make(SeekerDir, "Seeker");
+  make(CFDir, "CF");
+  make(CostDir, "Cost");
+  ConFigDir.clear();
+}
+
+void TempTree::WriteFile(const QString& relative, const QByteArray& bytes) const {
+  const QString path = Path(relative);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray TempTree::ReadFile(const QString& relative) const {
+  QFile f(Path(relative));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TempTree::Exists(const QString& relative) const { return QFileInfo::exists(Path(relative)); }
+
+BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
+  SetBoxHandler([this](const MessageBoxRequest& r) {
+    std::lock_guard<std::mutex> guard(lock_);
+    boxes_.push_back(r);
+    return answer_;
+  });
+}
+
+BoxRecorder::~BoxRecorder() { SetBoxHandler({}); }
+
+std::vector<MessageBoxRequest> BoxRecorder::Boxes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return boxes_;
+}
+
+}  // namespace zov::test

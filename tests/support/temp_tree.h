@@ -1,0 +1,52 @@
+#pragma once
+// A temporary directory tree with its own registry file and data folders, set as the
+// program's directories for the life of the fixture.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "tests/support/qt_print.h"
+
+namespace zov::test {
+
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  QString Root() const;               // with trailing '/'
+  QString Path(const QString& relative) const;
+  QString RegistryPath() const;
+  // Points every directory global at folders of the tree (created).
+  void UseStandardDirectories();
+
+  void WriteFile(const QString& relative, const QByteArray& bytes) const;
+  QByteArray ReadFile(const QString& relative) const;
+  bool Exists(const QString& relative) const;
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray oldRegistry_;
+  bool hadRegistry_;
+};
+
+// Records message boxes instead of showing them; answers with `answer`.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(int answer = IdOk);
+  ~BoxRecorder();
+  std::vector<MessageBoxRequest> Boxes() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<MessageBoxRequest> boxes_;
+  int answer_;
+};
+
+}  // namespace zov::test
