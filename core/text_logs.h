@@ -1,0 +1,58 @@
+#pragma once
+// Text logs: ';'-separated fields, one line per record, CR LF line ends, a header line
+// written when the file is created. Spreadsheets and the companion sync tool read them.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <mutex>
+
+// Appends `line` to `file`; a file that does not exist yet is created with `header` as its
+// first line (an empty header gives an empty first line). False when the file could not
+// be opened or written; nothing is reported. Takes no lock of the caller's: callers that
+// share a file serialise their appends themselves.
+bool AppendLogLine(const QString& file, const QString& header, const QString& line);
+// Appends `line`, creating the file without any header line. Errors are ignored.
+void AppendTextLine(const QString& file, const QString& line);
+// Rewrites the file with exactly `text` (no line end added), through a temporary file.
+bool WriteTextFile(const QString& file, const QString& text);
+// Rewrites the file with the one line and its line end.
+bool WriteSingleLineFile(const QString& file, const QString& line);
+// Appends a line holding only "#" to an existing file; nothing when it is missing.
+void AppendHashLine(const QString& file);
+
+// The yearly run-time error file ErrorDir + "RuntimeError" + year + ".txt": one line of
+// date-time, module and message. Every thread's catch ends here.
+void AppendRuntimeErrorLine(const QString& module, const QString& message);
+// ErrorDir + name + year + ".txt" with the header on create and the line date-time;text.
+void AppendYearLog(const QString& text, const QString& header, const QString& name);
+
+// Serialises the shared production logs (each append together with its mirror copy).
+// It lives as long as the program.
+extern std::mutex CsvLogLock;
+// Kept for the close sequence; the lock outlives every thread, so there is nothing to free.
+void FreeCsvLogLock();
+
+// Headers of the shared production logs, built before the worker threads start and
+// read under CsvLogLock.
+extern QString ExtractorLogHeader;
+extern QString MachineDosingLogHeader;
+extern QString CsvLogHeaders[9];  // [0] washer cycle log, [1..8] tunnels
+
+void InitExtractorLogHeader();
+void InitMachineDosingLogHeader();
+void InitTunnelLogHeader(int tunnel);
+// The product columns of a ';' list of product numbers: each number's name and ';'.
+QString ProductColumns(QString productList);
+
+// The shared production logs.
+bool AppendExtractorProductionLine(const QString& line, bool useGivenTime, const QDateTime& time);
+void AppendExtractorTempLine(int machine, const QString& line);
+bool AppendMachineDosingLine(const QString& line);
+bool AppendMachineDosingLineCopy(const QString& line);
+bool AppendTunnelProductionLine(int tunnel, const QString& line);
+bool AppendPumpCalibrationLine(int machine, const QString& line);
+bool AppendFtpResultLine(const QString& text);
+
+// Marks the end of a production week in the production folder's weekly logs.
+void MarkProductionWeekEnd(int numberOfTunnels, const QDate& productionDate);
