@@ -1,0 +1,200 @@
+#include "mcu/serial_line.h"
+
+#include "core/directories.h"
+#include "platform/clock.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using zov::ModemLine;
+
+const QDateTime kStart(QDate(2024, 1, 31), QTime(10, 15, 2));
+
+class SerialLineTest : public ::testing::Test {
+ protected:
+  SerialLineTest() : clock_(kStart) {
+    tree_.UseStandardDirectories();
+    zov::SetClock(&clock_);
+    zov::SetModemLines(&lines_);
+    pty_.AssignToPort(3);
+  }
+  ~SerialLineTest() override {
+    for (int port = kFirstComPort; port <= kLastComPort; ++port)
+      if (ComLineOpen(port)) CloseComPort(port);
+    zov::SetModemLines(nullptr);
+    zov::SetClock(nullptr);
+    SetComTraceUntil(QDateTime());
+  }
+
+  void OpenLine(bool traced) {
+    SetComTraceUntil(traced ? kStart.addSecs(3600) : kStart.addSecs(-1));
+    bool ok = false;
+    OpenComPort(3, ok);
+    ASSERT_TRUE(ok);
+  }
+  QByteArray Trace() const { return tree_.ReadFile(QStringLiteral("Error/20240131Com3.Log")); }
+
+  zov::test::TempTree tree_;
+  zov::ManualClock clock_;
+  zov::test::FakeModemLines lines_;
+  zov::test::PtyPair pty_;
+};
+
+TEST(FormatTraceCharTest, EveryByteHasOneUnambiguousForm) {
+  const struct {
+    int byte;
+    const char* text;
+  } cases[] = {{0, "[NUL]"},  {2, "[STX]"},   {3, "[ETX]"},   {13, "[CR]"},   {17, "[XON]"}, {19, "[XOFF]"},
+               {31, "[US]"},  {32, "[SPACE]"}, {33, "[33]"},   {34, "\""},     {35, "[35]"},  {48, "0"},
+               {64, "[64]"},  {65, "A"},      {91, "[91]"},   {93, "[93]"},   {126, "~"},    {127, "[127]"},
+               {177, "[177]"}, {200, "[200]"}, {255, "[255]"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatTraceChar(static_cast<std::uint8_t>(c.byte)), QLatin1String(c.text)) << c.byte;
+}
+
+TEST_F(SerialLineTest, OpenChecksThePortAndMarksTheLineOpen) {
+  bool ok = true;
+  OpenComPort(11, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(ComLineOpen(3));
+  OpenLine(false);
+  EXPECT_TRUE(ComLineOpen(3));
+  EXPECT_FALSE(ComLineStates[3].TraceOpen);
+  CloseComPort(3);
+  EXPECT_FALSE(ComLineOpen(3));
+}
+
+TEST_F(SerialLineTest, TraceOfOneExchangeIsOneLine) {
+  OpenLine(true);
+  ASSERT_TRUE(ComLineStates[3].TraceOpen);
+  {
+    std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+    WriteTraceNote(3, true, QStringLiteral("MCUIO-0ms"));
+    bool ok = false;
+    for (char c : QByteArray("\x02" "01000100" "\x03")) {
+      WriteComByte(3, static_cast<std::uint8_t>(c), ok);
+      ASSERT_TRUE(ok);
+    }
+    WriteComByte(3, 64, ok);
+    ASSERT_TRUE(pty_.Write("\x02" "A!\xB1"));
+    std::uint8_t value;
+    for (int i = 0; i < 5; ++i) ReadComByte(3, value, ok);
+    EXPECT_FALSE(ok);
+    WriteTraceNote(3, false, QStringLiteral("Error"));
+    EndTraceLine(3);
+  }
+  EXPECT_EQ(Trace(),
+            "![START]\r\n"
+            "![31.01.2024 10:15:02]![MCUIO-0ms]@[STX]@0@1@0@0@0@1@0@0@[ETX]@[64]#[STX]#A#[33]#[177]![TimeOut]"
+            "![Error]\r\n");
+  CloseComPort(3);
+  EXPECT_TRUE(Trace().endsWith("![Error]\r\n![STOP]\r\n"));
+}
+
+TEST_F(SerialLineTest, TraceClosesWhenDueTimePassesAndReopensWhenItComesBack) {
+  OpenLine(true);
+  SetComTraceUntil(kStart.addSecs(-1));
+  EndTraceLine(3);
+  EXPECT_FALSE(ComLineStates[3].TraceOpen);
+  bool ok = false;
+  WriteComByte(3, 'x', ok);  // not traced while closed
+  EndTraceLine(3);
+  EXPECT_EQ(Trace(), "![START]\r\n\r\n![CLOSED]\r\n");
+
+  SetComTraceUntil(kStart.addSecs(60));
+  EndTraceLine(3);
+  EXPECT_TRUE(ComLineStates[3].TraceOpen);
+  WriteComByte(3, 'y', ok);
+  EndTraceLine(3);
+  EXPECT_EQ(Trace(), "![START]\r\n\r\n![CLOSED]\r\n![OPEN]\r\n@y\r\n");
+}
+
+TEST_F(SerialLineTest, TraceFileThatCannotBeWrittenStopsTracing) {
+  ErrorDir = tree_.Path(QStringLiteral("missing/"));
+  OpenLine(true);
+  EXPECT_FALSE(ComLineStates[3].TraceOpen);
+  clock_.Advance(1000);
+  EndTraceLine(3);
+  EXPECT_FALSE(ComLineStates[3].TraceOpen);
+  EXPECT_EQ(ComTraceUntilTime(), zov::Now());
+  WriteTraceNoteLocked(3, QStringLiteral("note"), true);  // nothing to write to, and no error
+}
+
+TEST_F(SerialLineTest, NoteLockedEndsTheLine) {
+  OpenLine(true);
+  WriteTraceNoteLocked(3, QStringLiteral("DMIS"), true);
+  EXPECT_EQ(Trace(), "![START]\r\n![31.01.2024 10:15:02]![DMIS]\r\n");
+}
+
+TEST_F(SerialLineTest, StringExchangeReadsToTheTerminator) {
+  OpenLine(true);
+  ASSERT_TRUE(pty_.Write("OK\rrest"));
+  QByteArray reply;
+  bool ok = false;
+  WriteReadComString(3, 50, false, QStringLiteral("Term"), "\r", "AT\r", reply, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reply, "OK");
+  EXPECT_EQ(pty_.Read(3, 1000), "AT\r");
+  EXPECT_EQ(Trace(), "![START]\r\n![31.01.2024 10:15:02]![Term:50]@A@T@[CR]#O#K#[CR]\r\n");
+}
+
+TEST_F(SerialLineTest, StringExchangeWithoutTerminatorReadsUntilSilence) {
+  OpenLine(false);
+  QByteArray reply = "old";
+  bool ok = true;
+  WriteReadComString(3, 0, true, QString(), QByteArray(), "?", reply, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(reply.isEmpty());
+  // RS-485: the driver is on while sending, off for the answer, and on again after it.
+  EXPECT_EQ(lines_.History(3, ModemLine::Rts), (std::vector<bool>{false, true, false, true}));
+
+  ASSERT_TRUE(pty_.Write("abc"));
+  WriteReadComString(3, 0, false, QString(), QByteArray(), "?", reply, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reply, "abc");
+  // A terminator of two characters never matches: only the time-out ends the reply.
+  ASSERT_TRUE(pty_.Write("x\r\n"));
+  WriteReadComString(3, 0, false, QString(), "\r\n", "?", reply, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(reply, "x\r\n");
+}
+
+TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
+  OpenLine(true);
+  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  lines_.ClearHistory();
+  ASSERT_TRUE(pty_.Write("\x01\x02\xC5\x07"));
+  QByteArray reply;
+  bool ok = false;
+  WriteReadRs485(3, 10, "\x10\x20", ok, reply);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reply, "\x01\x02\xC5");
+  EXPECT_EQ(lines_.History(3, ModemLine::Rts), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(pty_.Read(2, 1000), "\x10\x20");
+
+  // The rest of the line is read as a reply without its end.
+  WriteReadRs485(3, 0, "\x30", ok, reply);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(reply, "\x07");
+  EndTraceLine(3);
+  EXPECT_EQ(Trace(), "![START]\r\n@[DLE]@[SPACE]![;]#[SOH]#[STX]#[197]@0![;]#[BEL]![TimeOut]\r\n");
+}
+
+TEST_F(SerialLineTest, StringsOfTwoThreadsNeverInterleave) {
+  OpenLine(false);
+  const QByteArray a(300, 'a'), b(300, 'b');
+  bool okA = false, okB = false;
+  std::thread first([&] { WriteComString(3, QString(), a, okA, true); });
+  std::thread second([&] { WriteComString(3, QString(), b, okB, true); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(okA && okB);
+  const QByteArray got = pty_.Read(600, 5000);
+  EXPECT_TRUE(got == a + b || got == b + a);
+}
+
+}  // namespace
