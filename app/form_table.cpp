@@ -1,12 +1,19 @@
 #include "app/form_table.h"
 
+#include "core/global_settings.h"
 #include "core/program_start.h"
+#include "core/text_logs.h"
 
 #include <QMainWindow>
 
 namespace {
 
 QWidget* CreatePlainMainWindow() {
+  // What the main window's creation does first: every later window may use the settings.
+  LoadSettings();
+  InitExtractorLogHeader();
+  InitMachineDosingLogHeader();
+  InitMachineCycleLogHeader();
   auto* window = new QMainWindow;
   window->setObjectName(QStringLiteral("ZovMCUControl"));
   window->setWindowTitle(QString::fromLatin1(kApplicationTitle));

@@ -2,6 +2,7 @@
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
+#include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
@@ -156,6 +157,15 @@ void InitMachineDosingLogHeader() {
             QStringLiteral("Date;MachineName;Class;ClassName;StartTime;EndTime;Batchnumber;CustomerName;"
                            "TempOKStatus;EstimatedTimeOnTemp;ProgrammedTimeTemp;DosingStatus;") +
                 MachineDosingProductColumns() + QStringLiteral("CNT;T.Point;T.Value"));
+}
+
+void InitMachineCycleLogHeader() {
+  for (int n = 1; n <= NumberOfWashers; ++n) {
+    if (ReadVarFilInt(QStringLiteral("Extractor") + QString::number(n), QStringLiteral("WasherType"), 1) == 3) {
+      SetHeader(CsvLogHeaders[0], QStringLiteral("Date;Time;Machine;Cycle;Step;Kilo;DB6;DB7"));
+      return;
+    }
+  }
 }
 
 void InitTunnelLogHeader(int tunnel) {

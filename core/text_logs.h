@@ -41,6 +41,8 @@ extern QString CsvLogHeaders[9];  // [0] washer cycle log, [1..8] tunnels
 
 void InitExtractorLogHeader();
 void InitMachineDosingLogHeader();
+// The washer cycle log header, when some washer has WasherType 3.
+void InitMachineCycleLogHeader();
 void InitTunnelLogHeader(int tunnel);
 // The product columns of a ';' list of product numbers: each number's name and ';'.
 QString ProductColumns(QString productList);

@@ -3,7 +3,7 @@
 #include "core/text_logs.h"
 #include "platform/clock.h"
 #include "platform/text_codec.h"
-#include "tests/support/temp_tree.h"
+#include "tests/core/clocked_tree.h"
 
 #include <QDir>
 
@@ -12,18 +12,12 @@
 #include <thread>
 #include <vector>
 
-using zov::test::TempTree;
-
 namespace {
 
-class TextLogs : public ::testing::Test {
+class TextLogs : public zov::test::ClockedTree {
  protected:
-  void SetUp() override {
-    tree.UseStandardDirectories();
-    zov::SetClock(&clock);
-  }
   void TearDown() override {
-    zov::SetClock(nullptr);
+    ClockedTree::TearDown();
     for (QString* h : {&ExtractorLogHeader, &MachineDosingLogHeader}) h->clear();
     for (QString& h : CsvLogHeaders) h.clear();
   }
@@ -33,9 +27,6 @@ class TextLogs : public ::testing::Test {
     if (!list.isNull())
       tree.WriteFile(QStringLiteral("Data/MachineDosing.ini"), "[MachineDosing]\r\nProducts=" + list + "\r\n");
   }
-
-  TempTree tree;
-  zov::ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30))};  // a Tuesday, week 10
 };
 
 TEST_F(TextLogs, HeaderIsWrittenOnlyWhenTheFileIsCreated) {
