@@ -1,5 +1,6 @@
 #include "app/form_table.h"
 
+#include "core/form_translation.h"
 #include "core/global_settings.h"
 #include "core/program_start.h"
 #include "core/text_logs.h"
@@ -34,6 +35,7 @@ QWidget* CreateAllForms() {
   QWidget* mainWindow = nullptr;
   for (const FormEntry& entry : FormTable()) {
     QWidget* form = entry.create();
+    RegisterForm(form);
     if (!mainWindow) mainWindow = form;
   }
   if (mainWindow) mainWindow->show();

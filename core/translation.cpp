@@ -1,11 +1,29 @@
 #include "core/translation.h"
 
+#include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/text_tables.h"
+#include "platform/clock.h"
+
+#include <QObject>
 
 QString LanguageFile;
 bool TemporaryLanguage = false;
+
+namespace {
+
+bool HasLineBreak(const QString& text) {
+  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+template <std::size_t N>
+QString TableEntry(const char* const (&table)[N], const char* section, int number) {
+  if (number < 0 || number >= static_cast<int>(N)) return QString();
+  return TranslateSectionText(QLatin1String(section), number, QString::fromUtf8(table[number]));
+}
+
+}  // namespace
 
 void LoadLanguageFile() {
   const QString name = ReadVarFil(QStringLiteral("Program"), QStringLiteral("Language"), QString());
@@ -16,6 +34,11 @@ void LoadLanguageFile() {
   LanguageFile = (name.isEmpty() || !plain) ? QString() : LanguageDir + name;
 }
 
+bool LanguageKeyIsStorable(const QString& key) {
+  return !key.contains(QLatin1Char('=')) && !HasLineBreak(key) && !key.startsWith(QLatin1Char(';')) &&
+         !key.startsWith(QLatin1Char('['));
+}
+
 QString TranslateText(const QString& text) {
   QString key = text;
   bool colon = false;
@@ -24,10 +47,12 @@ QString TranslateText(const QString& text) {
     colon = true;
   }
   QString result = key;
-  if (!key.isEmpty() && !LanguageFile.isEmpty()) {
-    const QString value = ReadIni(LanguageFile, QStringLiteral("Text"), key, QString());
+  // The profile format trims keys, so a key is looked up as it would be read back.
+  const QString stored = key.trimmed();
+  if (!stored.isEmpty() && !LanguageFile.isEmpty() && LanguageKeyIsStorable(stored)) {
+    const QString value = ReadIni(LanguageFile, QStringLiteral("Text"), stored, QString());
     if (value.isEmpty())
-      WriteIniFile(LanguageFile, QStringLiteral("Text"), key, key);
+      WriteIniFile(LanguageFile, QStringLiteral("Text"), stored, stored);
     else
       result = value;
   }
@@ -40,11 +65,21 @@ QString TranslateSectionText(const QString& section, int number, const QString& 
   const QString key = QString::number(number);
   const QString value = ReadIni(LanguageFile, section, key, QString());
   if (!value.isEmpty()) return value;
-  WriteIniFile(LanguageFile, section, key, defaultText);
+  if (!HasLineBreak(defaultText)) WriteIniFile(LanguageFile, section, key, defaultText);
   return defaultText;
 }
 
-QString TranslatedStatusText(int number) {
-  if (number < 0 || number > kStatusTextCount) return QString();
-  return TranslateSectionText(QStringLiteral("Texts"), number, QString::fromUtf8(StatusTexts[number]));
+QString TranslateFormText(const QObject* form, int number, const QString& currentText) {
+  if (!form) return currentText;
+  return TranslateSectionText(form->objectName(), number, currentText);
+}
+
+QString TranslatedEventText(int number) { return TableEntry(EventTexts, "Events", number); }
+QString TranslatedErrorText(int number) { return TableEntry(ErrorTexts, "Errors", number); }
+QString TranslatedStatusText(int number) { return TableEntry(StatusTexts, "Texts", number); }
+QString TranslatedCalibrationText(int number) { return TableEntry(CalibrationTexts, "Kalibrer", number); }
+
+QString EventLinePrefix(int machine, int colour) {
+  return QLatin1Char('M') + QString::number(machine) + QLatin1Char(';') + QString::number(colour) +
+         QLatin1Char(';') + TimeText(zov::Now().time()) + QLatin1Char(';');
 }

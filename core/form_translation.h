@@ -1,0 +1,42 @@
+#pragma once
+// Translation of windows in place. A control's caption is found in the window's section
+// of the language file by the control's "Tag" property, its hint by its "HelpContext"
+// property (both integers; 0 or missing: left as it is). A widget whose "Frame" property
+// is true is a frame: it owns the controls inside it, and they are translated in the
+// section of the window that holds the frame.
+#include <QList>
+#include <QPointer>
+
+class QObject;
+
+inline constexpr char kTagProperty[] = "Tag";
+inline constexpr char kHelpContextProperty[] = "HelpContext";
+inline constexpr char kFrameProperty[] = "Frame";
+
+// The kinds of control a base form binds its in-place editing handlers to.
+enum class TranslatedControl { Button, Panel, GroupBox, CheckBox, TabSheet, PageControl, Edit, Label };
+
+// What a base form adds to its translation: a window that implements this is walked as a
+// base form, binding its handlers to the translated controls and finishing with its own
+// AfterTranslate.
+class BasisFormTranslation {
+ public:
+  virtual ~BasisFormTranslation() = default;
+  virtual void BindTranslationHandler(QObject* control, TranslatedControl kind) = 0;
+  virtual void AfterTranslate() = 0;
+};
+
+// The components a window or frame owns, in order: its descendants, without those inside
+// a nested frame (the frame itself is one of them).
+QList<QObject*> OwnedComponents(QObject* owner);
+
+// Nothing happens without a language file.
+void TranslateForm(QObject* form);
+void TranslateBasisForm(QObject* form, BasisFormTranslation& basis);
+void TranslatePlainForm(QObject* form);
+void TranslateComponents(QObject* form, QObject* owner);
+
+// Every window created at start, in creation order.
+void RegisterForm(QObject* form);
+QList<QPointer<QObject>> RegisteredForms();
+void TranslateAllForms();
