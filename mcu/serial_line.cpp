@@ -1,6 +1,8 @@
 #include "mcu/serial_line.h"
 
+#include "core/date_time_utils.h"
 #include "core/directories.h"
+#include "core/global_settings.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 
@@ -12,9 +14,6 @@ ComLineState ComLineStates[kLastComPort + 1];
 
 namespace {
 
-// Far enough in the past that nothing is traced until the settings say otherwise.
-std::atomic<qint64> gComTraceUntilMs{0};
-
 // The RS-485 driver needs this long after the last byte before RTS may drop.
 constexpr int kRs485TurnAroundMs = 33;
 
@@ -23,7 +22,7 @@ const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB",
                                        "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-bool TraceDue() { return zov::Now() <= ComTraceUntilTime(); }
+bool TraceDue() { return zov::Now() <= ComTraceUntil.load(); }
 
 QString TraceFileName(int port) {
   return zov::ResolvePath(ErrorDir + zov::Now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Com") +
@@ -68,10 +67,6 @@ void WriteBytes(int port, const QByteArray& data, bool& ok) {
 }
 
 }  // namespace
-
-QDateTime ComTraceUntilTime() { return QDateTime::fromMSecsSinceEpoch(gComTraceUntilMs.load()); }
-
-void SetComTraceUntil(const QDateTime& until) { gComTraceUntilMs.store(until.toMSecsSinceEpoch()); }
 
 bool ComLineOpen(int port) { return IsComPortNumber(port) && ComLineStates[port].LineOpen.load(); }
 
@@ -140,7 +135,7 @@ void WriteTraceNote(int port, bool withTime, const QString& text) {
   ComLineState& line = ComLineStates[port];
   if (!line.TraceOpen) return;
   QByteArray note;
-  if (withTime) note = NoteMark(zov::Now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+  if (withTime) note = NoteMark(DateTimeText(zov::Now()));
   TraceWrite(line, note + NoteMark(text));
 }
 
@@ -167,7 +162,7 @@ void EndTraceLine(int port) {
   if (!line.TraceOpen && TraceDue()) {
     line.TraceOpen = OpenTraceFile(port, "![OPEN]");
     // Not again on every exchange: tracing stays off until the setting is changed.
-    if (!line.TraceOpen) SetComTraceUntil(zov::Now());
+    if (!line.TraceOpen) ComTraceUntil = zov::Now();
   }
 }
 

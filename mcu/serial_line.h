@@ -7,6 +7,8 @@
 // Trace file: ErrorDir + yyyymmdd (day of opening) + "Com" + port + ".Log". Marks: "@" a
 // byte sent, "#" a byte received, "![...]" a note; bytes that could be mistaken for a
 // mark are written as their decimal value in brackets, so a trace splits back into bytes.
+// Tracing runs while now is not later than ComTraceUntil (global settings); a trace file
+// that cannot be opened sets it to now, which stops further attempts.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -38,11 +40,6 @@ struct ComLineState {
 };
 
 extern ComLineState ComLineStates[kLastComPort + 1];  // index 1..10
-
-// Tracing runs while now is not later than this time. Set from the settings; a trace
-// file that cannot be opened sets it to now, which stops further attempts.
-QDateTime ComTraceUntilTime();
-void SetComTraceUntil(const QDateTime& until);
 
 // True when the line was opened and not closed since.
 bool ComLineOpen(int port);

@@ -1,6 +1,7 @@
 #include "mcu/serial_line.h"
 
 #include "core/directories.h"
+#include "core/global_settings.h"
 #include "platform/clock.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_tree.h"
@@ -13,11 +14,11 @@ namespace {
 
 using zov::ModemLine;
 
-const QDateTime kStart(QDate(2024, 1, 31), QTime(10, 15, 2));
+const QDateTime kLineTestStart(QDate(2024, 1, 31), QTime(10, 15, 2));
 
 class SerialLineTest : public ::testing::Test {
  protected:
-  SerialLineTest() : clock_(kStart) {
+  SerialLineTest() : clock_(kLineTestStart) {
     tree_.UseStandardDirectories();
     zov::SetClock(&clock_);
     zov::SetModemLines(&lines_);
@@ -28,11 +29,11 @@ class SerialLineTest : public ::testing::Test {
       if (ComLineOpen(port)) CloseComPort(port);
     zov::SetModemLines(nullptr);
     zov::SetClock(nullptr);
-    SetComTraceUntil(QDateTime());
+    ComTraceUntil = QDateTime();
   }
 
   void OpenLine(bool traced) {
-    SetComTraceUntil(traced ? kStart.addSecs(3600) : kStart.addSecs(-1));
+    ComTraceUntil = traced ? kLineTestStart.addSecs(3600) : kLineTestStart.addSecs(-1);
     bool ok = false;
     OpenComPort(3, ok);
     ASSERT_TRUE(ok);
@@ -97,7 +98,7 @@ TEST_F(SerialLineTest, TraceOfOneExchangeIsOneLine) {
 
 TEST_F(SerialLineTest, TraceClosesWhenDueTimePassesAndReopensWhenItComesBack) {
   OpenLine(true);
-  SetComTraceUntil(kStart.addSecs(-1));
+  ComTraceUntil = kLineTestStart.addSecs(-1);
   EndTraceLine(3);
   EXPECT_FALSE(ComLineStates[3].TraceOpen);
   bool ok = false;
@@ -105,7 +106,7 @@ TEST_F(SerialLineTest, TraceClosesWhenDueTimePassesAndReopensWhenItComesBack) {
   EndTraceLine(3);
   EXPECT_EQ(Trace(), "![START]\r\n\r\n![CLOSED]\r\n");
 
-  SetComTraceUntil(kStart.addSecs(60));
+  ComTraceUntil = kLineTestStart.addSecs(60);
   EndTraceLine(3);
   EXPECT_TRUE(ComLineStates[3].TraceOpen);
   WriteComByte(3, 'y', ok);
@@ -120,7 +121,7 @@ TEST_F(SerialLineTest, TraceFileThatCannotBeWrittenStopsTracing) {
   clock_.Advance(1000);
   EndTraceLine(3);
   EXPECT_FALSE(ComLineStates[3].TraceOpen);
-  EXPECT_EQ(ComTraceUntilTime(), zov::Now());
+  EXPECT_EQ(ComTraceUntil.load(), zov::Now());
   WriteTraceNoteLocked(3, QStringLiteral("note"), true);  // nothing to write to, and no error
 }
 
