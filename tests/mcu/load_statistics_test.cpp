@@ -85,6 +85,13 @@ TEST_F(LoadStatisticsTest, PeriodSharesAndFailures) {
   EXPECT_EQ(next.PeriodStart, zov::Now());
 }
 
+TEST_F(LoadStatisticsTest, EntriesAreMatchedWholeNotAsPartOfAnother) {
+  BookTransactionEnd(0, 11, QStringLiteral("T"), QStringLiteral("C"), false);
+  BookTransactionEnd(0, 1, QStringLiteral("T"), QStringLiteral("C"), false);
+  BookTransactionEnd(0, 1, QStringLiteral("T"), QStringLiteral("C"), false);
+  EXPECT_EQ(CopyLoadStatistics().ErrorList, QStringLiteral("11:T.C, 1:T.C"));
+}
+
 TEST_F(LoadStatisticsTest, WithoutLoggingSharesAreStillComputed) {
   ComLoadLogging = false;
   BookTransactionStart(10, 0);

@@ -180,6 +180,24 @@ TEST_F(McuFrameTest, SilentCardCostsFourTimeOutsAndIsBookedOnce) {
   EXPECT_TRUE(stats.ErrorMap.test(1));
 }
 
+TEST_F(McuFrameTest, BusyTimeIsCountedPerLine) {
+  zov::test::PtyPair second;
+  second.AssignToPort(4);
+  bool ok = false;
+  OpenComPort(4, ok);
+  ASSERT_TRUE(ok);
+  BeginMcuTransaction(QStringLiteral("A"), kMcuTestPort, 0);
+  clock_.Advance(100);
+  BeginMcuTransaction(QStringLiteral("B"), 4, 0);
+  clock_.Advance(50);
+  EndMcuTransaction(kMcuTestPort, 0, QStringLiteral("A"), QStringLiteral("X"), true);
+  clock_.Advance(25);
+  EndMcuTransaction(4, 0, QStringLiteral("B"), QStringLiteral("X"), true);
+  CloseComPort(4);
+  // Each transaction from its own line's start: 150 ms and 75 ms.
+  EXPECT_EQ(CopyLoadStatistics().BusyMs, 225);
+}
+
 TEST_F(McuFrameTest, KontaktReportsTheLastExchangeWithoutTraffic) {
   Sim().Reply(0, Bytes({0x01}));
   Sim().QueueFault(SimFaultKind::Silence);
