@@ -5,6 +5,7 @@
 #include "core/program_start.h"
 #include "core/text_logs.h"
 
+#include <QApplication>
 #include <QMainWindow>
 
 namespace {
@@ -16,6 +17,7 @@ QWidget* CreatePlainMainWindow() {
   InitMachineDosingLogHeader();
   InitMachineCycleLogHeader();
   auto* window = new QMainWindow;
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { SaveSettingsOnExit(); });
   window->setObjectName(QStringLiteral("ZovMCUControl"));
   window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
   window->resize(1024, 768);

@@ -11,3 +11,37 @@ void GetHostAndIP(QString& host, QString& ip);
 // private address (169.254.x.x); only the first address of each adapter counts.
 // "ERROR" when there is none.
 QString FirstUsableIPv4(const QList<QStringList>& adapterAddresses);
+
+// Companion programs. A name such as "smtp_mail.exe" stands for the executable of that
+// name without ".exe" in the program's own folder (found whatever the case of its name);
+// a full path names its executable. A process counts only when it runs that very file:
+// nothing is ever looked up by a bare name across the system.
+QString CompanionExecutable(const QString& name);
+QList<qint64> FindCompanionProcesses(const QString& name);
+bool IsProcessRunning(const QString& name);
+// Asks every such process to end; the result of the last request (false when none ran).
+bool KillProcessByName(const QString& name);
+
+// Opens the file with the desktop's default program for it, in `folder`. False when the
+// file is missing or no opener could be started.
+bool ShellOpenFile(const QString& file, const QString& folder);
+// The desktop's default program for PDF files as a command without its file placeholders
+// and quotes; empty when there is none.
+QString FindPdfViewer();
+// Whether the desktop has a default program for files with this extension.
+bool HasShellOpenCommand(const QString& extension);
+// The desktop entry file of the default program for a MIME type; empty when none.
+QString DefaultDesktopEntry(const QString& mimeType);
+
+QString GetComputerNameText();  // empty on failure
+// Through the system's host-name service; false for a name that is not a valid host name
+// or where the change is not permitted.
+bool SetComputerNameTo(const QString& name);
+bool IsValidComputerName(const QString& name);
+QString LastErrorText();  // the message for errno; empty when it is 0
+
+// Removable drives: volumes mounted under /media or /run/media, as their root folder
+// with a trailing '/'.
+bool IsRemovableMount(const QString& rootPath);
+bool IsUsbDrive(const QString& rootPath);
+QStringList ListUsbDrives();
