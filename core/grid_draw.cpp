@@ -1,0 +1,838 @@
+#include "core/grid_draw.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+constexpr int kObjectRole = Qt::UserRole + 1;
+
+bool InColumnRange(int col) { return col >= 0 && col < 256; }
+
+}  // namespace
+
+void GridCanvas::FillRect(const QRect& rect) const {
+  if (painter) painter->fillRect(rect, brushColor);
+}
+
+void GridCanvas::TextRect(const QRect& rect, int x, int y, const QString& text) const {
+  if (!painter) return;
+  painter->save();
+  painter->fillRect(rect, brushColor);
+  painter->setClipRect(rect, Qt::IntersectClip);
+  painter->setFont(font);
+  painter->setPen(fontColor);
+  painter->drawText(QPoint(x, y + QFontMetrics(font).ascent()), text);
+  painter->restore();
+}
+
+int GridCanvas::TextWidth(const QString& text) const { return QFontMetrics(font).horizontalAdvance(text); }
+
+// The fixed rows are painted in the band above the data (they scroll sideways with
+// the data columns), the fixed columns in the band on the left (they scroll up and
+// down with the data rows). Both are header views of the table, so Qt keeps them in
+// place and in step with the data.
+class GridFixedHeader : public QHeaderView {
+ public:
+  GridFixedHeader(Qt::Orientation orientation, TStringGridDraw* grid) : QHeaderView(orientation, grid), grid_(grid) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
+    setMinimumSectionSize(1);
+    if (orientation == Qt::Horizontal)
+      setMinimumHeight(0);
+    else
+      setMinimumWidth(0);
+    viewport()->setMouseTracking(true);
+  }
+
+  QSize sizeHint() const override {
+    if (orientation() == Qt::Horizontal) return QSize(length(), grid_->FixedRowsHeight());
+    return QSize(grid_->FixedColsWidth(), length());
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    int offset = 0;
+    if (orientation() == Qt::Horizontal) {
+      for (int r = 0; r < grid_->fixedRows_; ++r) {
+        const int h = grid_->fixedRowHeights_[r];
+        if (h <= 0) continue;
+        grid_->PaintFixedCell(painter, logicalIndex, r, QRect(rect.left(), rect.top() + offset, rect.width(), h));
+        offset += h;
+      }
+    } else {
+      for (int c = 0; c < grid_->fixedCols_; ++c) {
+        const int w = grid_->fixedColWidths_[c];
+        if (w <= 0) continue;
+        grid_->PaintFixedCell(painter, c, logicalIndex, QRect(rect.left() + offset, rect.top(), w, rect.height()));
+        offset += w;
+      }
+    }
+  }
+
+ private:
+  TStringGridDraw* grid_;
+};
+
+class GridCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridCellDelegate(TStringGridDraw* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    GridDrawState state;
+    state.selected = option.state.testFlag(QStyle::State_Selected);
+    state.focused = index == grid_->currentIndex() && grid_->hasFocus();
+    grid_->PaintCell(painter, index.column(), index.row(), option.rect, state);
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    editor->setFont(grid_->font());
+    grid_->activeEditor_ = editor;
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(grid_->Cells(index.column(), index.row()));
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) grid_->SetEditText(index.column(), index.row(), line->text());
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    editor->setGeometry(option.rect);
+  }
+
+ private:
+  TStringGridDraw* grid_;
+};
+
+TStringGridDraw::TStringGridDraw(QWidget* parent) : QTableWidget(parent) {
+  corner_ = findChild<QAbstractButton*>();
+  topBand_ = new GridFixedHeader(Qt::Horizontal, this);
+  leftBand_ = new GridFixedHeader(Qt::Vertical, this);
+  setHorizontalHeader(topBand_);
+  setVerticalHeader(leftBand_);
+  topBand_->setDefaultSectionSize(defaultColWidth_);
+  leftBand_->setDefaultSectionSize(defaultRowHeight_);
+  setItemDelegate(new GridCellDelegate(this));
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
+  viewport()->setMouseTracking(true);
+  for (QWidget* w : {static_cast<QWidget*>(topBand_->viewport()), static_cast<QWidget*>(leftBand_->viewport()), corner_}) {
+    if (!w) continue;
+    w->installEventFilter(this);
+    w->setMouseTracking(true);
+  }
+  // The platform grid's shape at creation: 5 x 5 cells, one fixed row and column.
+  setColumnCount(5);
+  setRowCount(5);
+  SetFixedCols(1);
+  SetFixedRows(1);
+  SetOptions(kDefaultGridOptions);
+}
+
+TStringGridDraw::~TStringGridDraw() { DropComboBoxes(); }
+
+// --- size and layout -----------------------------------------------------------
+
+void TStringGridDraw::SetColCount(int count) {
+  count = std::max(count, 1);
+  if (count <= fixedCols_) SetFixedCols(count - 1);
+  setColumnCount(count);
+  UpdateFixedBands();
+  EnsureCurrentCell();
+}
+
+void TStringGridDraw::SetRowCount(int count) {
+  count = std::max(count, 1);
+  if (count <= fixedRows_) SetFixedRows(count - 1);
+  setRowCount(count);
+  UpdateFixedBands();
+  EnsureCurrentCell();
+}
+
+void TStringGridDraw::SetFixedCols(int count) {
+  count = std::clamp(count, 0, std::max(0, ColCount() - 1));
+  while (fixedCols_ < count) {
+    fixedColWidths_.push_back(ColWidths(fixedCols_));
+    setColumnHidden(fixedCols_, true);
+    ++fixedCols_;
+  }
+  while (fixedCols_ > count) {
+    --fixedCols_;
+    const int width = fixedColWidths_.back();
+    fixedColWidths_.pop_back();
+    if (width > 0) {
+      setColumnHidden(fixedCols_, false);
+      setColumnWidth(fixedCols_, width);
+    }
+  }
+  UpdateFixedBands();
+  EnsureCurrentCell();
+}
+
+void TStringGridDraw::SetFixedRows(int count) {
+  count = std::clamp(count, 0, std::max(0, RowCount() - 1));
+  while (fixedRows_ < count) {
+    fixedRowHeights_.push_back(RowHeights(fixedRows_));
+    setRowHidden(fixedRows_, true);
+    ++fixedRows_;
+  }
+  while (fixedRows_ > count) {
+    --fixedRows_;
+    const int height = fixedRowHeights_.back();
+    fixedRowHeights_.pop_back();
+    if (height > 0) {
+      setRowHidden(fixedRows_, false);
+      setRowHeight(fixedRows_, height);
+    }
+  }
+  UpdateFixedBands();
+  EnsureCurrentCell();
+}
+
+void TStringGridDraw::SetDefaultColWidth(int width) {
+  defaultColWidth_ = std::max(width, 0);
+  topBand_->setDefaultSectionSize(std::max(defaultColWidth_, 1));
+  for (int c = 0; c < ColCount(); ++c)
+    if (ColWidths(c) > 0) SetColWidths(c, defaultColWidth_);
+}
+
+void TStringGridDraw::SetDefaultRowHeight(int height) {
+  defaultRowHeight_ = std::max(height, 0);
+  leftBand_->setDefaultSectionSize(std::max(defaultRowHeight_, 1));
+  for (int r = 0; r < RowCount(); ++r)
+    if (RowHeights(r) > 0) SetRowHeights(r, defaultRowHeight_);
+}
+
+int TStringGridDraw::ColWidths(int col) const {
+  if (col < 0 || col >= ColCount()) return 0;
+  if (col < fixedCols_) return fixedColWidths_[col];
+  return isColumnHidden(col) ? 0 : columnWidth(col);
+}
+
+void TStringGridDraw::SetColWidths(int col, int width) {
+  if (col < 0 || col >= ColCount()) return;
+  width = std::max(width, 0);
+  if (col < fixedCols_) {
+    fixedColWidths_[col] = width;
+    UpdateFixedBands();
+    return;
+  }
+  if (width == 0) {
+    setColumnHidden(col, true);
+    return;
+  }
+  setColumnHidden(col, false);
+  setColumnWidth(col, width);
+}
+
+int TStringGridDraw::RowHeights(int row) const {
+  if (row < 0 || row >= RowCount()) return 0;
+  if (row < fixedRows_) return fixedRowHeights_[row];
+  return isRowHidden(row) ? 0 : rowHeight(row);
+}
+
+void TStringGridDraw::SetRowHeights(int row, int height) {
+  if (row < 0 || row >= RowCount()) return;
+  height = std::max(height, 0);
+  if (row < fixedRows_) {
+    fixedRowHeights_[row] = height;
+    UpdateFixedBands();
+    return;
+  }
+  if (height == 0) {
+    setRowHidden(row, true);
+    return;
+  }
+  setRowHidden(row, false);
+  setRowHeight(row, height);
+}
+
+void TStringGridDraw::SetOptions(unsigned options) {
+  options_ = options;
+  EditTriggers triggers = NoEditTriggers;
+  if (options & goEditing) {
+    triggers = DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed;
+    if (options & goAlwaysShowEditor) triggers |= CurrentChanged;
+  }
+  setEditTriggers(triggers);
+  setSelectionBehavior((options & goRowSelect) ? SelectRows : SelectItems);
+  setSelectionMode((options & goRangeSelect) ? ContiguousSelection : SingleSelection);
+  setShowGrid((options & (goVertLine | goHorzLine)) != 0);
+  setTabKeyNavigation((options & goTabs) != 0);
+  topBand_->setSectionResizeMode((options & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  leftBand_->setSectionResizeMode((options & goRowSizing) ? QHeaderView::Interactive : QHeaderView::Fixed);
+  UpdateFixedBands();
+}
+
+int TStringGridDraw::FixedRowsHeight() const {
+  return std::accumulate(fixedRowHeights_.begin(), fixedRowHeights_.end(), 0);
+}
+
+int TStringGridDraw::FixedColsWidth() const {
+  return std::accumulate(fixedColWidths_.begin(), fixedColWidths_.end(), 0);
+}
+
+void TStringGridDraw::UpdateFixedBands() {
+  topBand_->setVisible(fixedRows_ > 0);
+  leftBand_->setVisible(fixedCols_ > 0);
+  topBand_->updateGeometry();
+  leftBand_->updateGeometry();
+  updateGeometries();
+  topBand_->viewport()->update();
+  leftBand_->viewport()->update();
+  if (corner_) corner_->update();
+  viewport()->update();
+}
+
+void TStringGridDraw::EnsureCurrentCell() {
+  if (fixedCols_ >= ColCount() || fixedRows_ >= RowCount()) return;
+  if (currentColumn() >= fixedCols_ && currentRow() >= fixedRows_) return;
+  // A grid always has a current cell; it starts at the first data cell.
+  const QModelIndex first = model()->index(fixedRows_, fixedCols_);
+  selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+}
+
+// --- cells ------------------------------------------------------------------------
+
+QTableWidgetItem* TStringGridDraw::ItemFor(int col, int row) {
+  QTableWidgetItem* it = item(row, col);
+  if (!it) {
+    it = new QTableWidgetItem;
+    setItem(row, col, it);
+  }
+  return it;
+}
+
+QString TStringGridDraw::Cells(int col, int row) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->text() : QString();
+}
+
+void TStringGridDraw::SetCells(int col, int row, const QString& text) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
+  ItemFor(col, row)->setText(text);
+  if (row < fixedRows_) topBand_->viewport()->update();
+  if (col < fixedCols_) leftBand_->viewport()->update();
+  if (corner_ && row < fixedRows_ && col < fixedCols_) corner_->update();
+}
+
+int TStringGridDraw::Objects(int col, int row) const {
+  const QTableWidgetItem* it = item(row, col);
+  return it ? it->data(kObjectRole).toInt() : 0;
+}
+
+void TStringGridDraw::SetObjects(int col, int row, int number) {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
+  ItemFor(col, row)->setData(kObjectRole, number);
+}
+
+// --- current cell and selection -------------------------------------------------
+
+int TStringGridDraw::Col() const {
+  const int c = currentColumn();
+  return c < 0 ? fixedCols_ : c;
+}
+
+int TStringGridDraw::Row() const {
+  const int r = currentRow();
+  return r < 0 ? fixedRows_ : r;
+}
+
+bool TStringGridDraw::SetCurrentCell(int col, int row) {
+  if (col < fixedCols_ || col >= ColCount() || row < fixedRows_ || row >= RowCount()) return false;
+  if (!SelectCell(col, row)) return false;
+  setCurrentCell(row, col);
+  return true;
+}
+
+GridRect TStringGridDraw::Selection() const {
+  const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+  if (ranges.isEmpty()) return {Col(), Row(), Col(), Row()};
+  GridRect r{ranges[0].leftColumn(), ranges[0].topRow(), ranges[0].rightColumn(), ranges[0].bottomRow()};
+  for (const QTableWidgetSelectionRange& range : ranges) {
+    r.left = std::min(r.left, range.leftColumn());
+    r.top = std::min(r.top, range.topRow());
+    r.right = std::max(r.right, range.rightColumn());
+    r.bottom = std::max(r.bottom, range.bottomRow());
+  }
+  r.left = std::max(r.left, fixedCols_);
+  r.top = std::max(r.top, fixedRows_);
+  return r;
+}
+
+void TStringGridDraw::SetSelection(const GridRect& rect) {
+  const int left = std::max(rect.left, fixedCols_), top = std::max(rect.top, fixedRows_);
+  const int right = std::min(rect.right, ColCount() - 1), bottom = std::min(rect.bottom, RowCount() - 1);
+  if (left > right || top > bottom) return;
+  selectionModel()->setCurrentIndex(model()->index(top, left), QItemSelectionModel::NoUpdate);
+  clearSelection();
+  setRangeSelected(QTableWidgetSelectionRange(top, left, bottom, right), true);
+}
+
+int TStringGridDraw::TopRow() const {
+  const int r = rowAt(0);
+  return r < 0 ? fixedRows_ : r;
+}
+
+void TStringGridDraw::SetTopRow(int row) {
+  if (row < fixedRows_ || row >= RowCount()) return;
+  scrollTo(model()->index(row, std::max(Col(), fixedCols_)), PositionAtTop);
+}
+
+bool TStringGridDraw::EditorMode() const { return state() == EditingState; }
+
+void TStringGridDraw::SetEditorMode(bool on) {
+  if (on) {
+    const QModelIndex current = currentIndex();
+    if (!EditorMode() && current.isValid() && CanEditShow(current.column(), current.row())) edit(current);
+    return;
+  }
+  if (QWidget* editor = activeEditor_.data()) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
+QRect TStringGridDraw::CellRect(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return QRect();
+  int x = 0, w = 0, y = 0, h = 0;
+  if (col < fixedCols_) {
+    x = leftBand_->geometry().left();
+    for (int c = 0; c < col; ++c) x += fixedColWidths_[c];
+    w = fixedColWidths_[col];
+  } else {
+    x = viewport()->geometry().left() + columnViewportPosition(col);
+    w = ColWidths(col);
+  }
+  if (row < fixedRows_) {
+    y = topBand_->geometry().top();
+    for (int r = 0; r < row; ++r) y += fixedRowHeights_[r];
+    h = fixedRowHeights_[row];
+  } else {
+    y = viewport()->geometry().top() + rowViewportPosition(row);
+    h = RowHeights(row);
+  }
+  // The grid line belongs to the gap after the cell.
+  if (w > 0) --w;
+  if (h > 0) --h;
+  return QRect(x, y, w, h);
+}
+
+void TStringGridDraw::MouseToCell(QPoint pos, int& col, int& row) const {
+  col = row = -1;
+  const QRect band = leftBand_->geometry();
+  if (fixedCols_ > 0 && pos.x() >= band.left() && pos.x() < band.left() + FixedColsWidth()) {
+    int x = band.left();
+    for (int c = 0; c < fixedCols_; ++c) {
+      x += fixedColWidths_[c];
+      if (pos.x() < x) {
+        col = c;
+        break;
+      }
+    }
+  } else if (pos.x() >= viewport()->geometry().left()) {
+    col = columnAt(pos.x() - viewport()->geometry().left());
+  }
+  const QRect top = topBand_->geometry();
+  if (fixedRows_ > 0 && pos.y() >= top.top() && pos.y() < top.top() + FixedRowsHeight()) {
+    int y = top.top();
+    for (int r = 0; r < fixedRows_; ++r) {
+      y += fixedRowHeights_[r];
+      if (pos.y() < y) {
+        row = r;
+        break;
+      }
+    }
+  } else if (pos.y() >= viewport()->geometry().top()) {
+    row = rowAt(pos.y() - viewport()->geometry().top());
+  }
+  if (col < 0 || row < 0) col = row = -1;
+}
+
+// --- drawing ------------------------------------------------------------------------
+
+void TStringGridDraw::PaintCell(QPainter* painter, int col, int row, const QRect& rect, GridDrawState state) {
+  const QPalette& pal = palette();
+  const bool highlighted = state.selected && !state.fixed &&
+                           (!state.focused || (options_ & (goDrawFocusSelected | goRowSelect)) != 0);
+  if (state.fixed) {
+    canvas_.brushColor = pal.color(QPalette::Button);
+    canvas_.fontColor = pal.color(QPalette::ButtonText);
+  } else if (highlighted) {
+    canvas_.brushColor = pal.color(QPalette::Highlight);
+    canvas_.fontColor = pal.color(QPalette::HighlightedText);
+  } else {
+    canvas_.brushColor = pal.color(QPalette::Base);
+    canvas_.fontColor = pal.color(QPalette::Text);
+  }
+  canvas_.font = font();
+  canvas_.painter = painter;
+  painter->save();
+  if (defaultDrawing_) canvas_.FillRect(rect);
+  DrawCell(col, row, rect, state);
+  painter->restore();
+  if (state.focused && !state.fixed && !(options_ & goRowSelect)) {
+    painter->save();
+    painter->setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
+    painter->drawRect(rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+  canvas_.painter = nullptr;
+}
+
+void TStringGridDraw::PaintFixedCell(QPainter* painter, int col, int row, const QRect& rect) {
+  const bool vertical = (options_ & goFixedVertLine) != 0, horizontal = (options_ & goFixedHorzLine) != 0;
+  const QRect inner = rect.adjusted(0, 0, vertical ? -1 : 0, horizontal ? -1 : 0);
+  GridDrawState state;
+  state.fixed = true;
+  PaintCell(painter, col, row, inner, state);
+  painter->save();
+  painter->setPen(palette().color(QPalette::Dark));
+  if (vertical) painter->drawLine(rect.topRight(), rect.bottomRight());
+  if (horizontal) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+  painter->restore();
+}
+
+void TStringGridDraw::PaintCorner(QPainter* painter) {
+  int y = 0;
+  for (int r = 0; r < fixedRows_; ++r) {
+    int x = 0;
+    for (int c = 0; c < fixedCols_; ++c) {
+      if (fixedColWidths_[c] > 0 && fixedRowHeights_[r] > 0)
+        PaintFixedCell(painter, c, r, QRect(x, y, fixedColWidths_[c], fixedRowHeights_[r]));
+      x += fixedColWidths_[c];
+    }
+    y += fixedRowHeights_[r];
+  }
+}
+
+void TStringGridDraw::DrawCell(int col, int row, const QRect& rect, GridDrawState state) {
+  canvas_.fontColor = Qt::black;
+  bool drawn = false;
+  if (InColumnRange(col) && RightAlignedColumns.test(col) && DefaultText) {
+    DrawTextRight(col, row, rect);
+    drawn = true;
+  }
+  const bool saved = defaultDrawing_;
+  if (!DefaultText || drawn) defaultDrawing_ = false;
+  // An owner's draw handler that fails leaves the cell as far as it got; the grid
+  // must keep painting the other cells.
+  try {
+    DrawCellDefault(col, row, rect, state);
+  } catch (...) {
+  }
+  defaultDrawing_ = saved;
+}
+
+void TStringGridDraw::DrawCellDefault(int col, int row, const QRect& rect, GridDrawState state) {
+  if (defaultDrawing_) canvas_.TextRect(rect, rect.left() + 2, rect.top() + 2, Cells(col, row));
+  if (OnDrawCell) OnDrawCell(col, row, rect, state);
+}
+
+void TStringGridDraw::DrawTextLeft(int col, int row, const QRect& rect) {
+  canvas_.TextRect(rect, rect.left() + 2, rect.top() + 2, Cells(col, row));
+}
+
+void TStringGridDraw::DrawTextRight(int col, int row, const QRect& rect) {
+  const QString text = Cells(col, row);
+  const int w = std::min(canvas_.TextWidth(text) + 2, rect.width());
+  canvas_.TextRect(rect, rect.left() + rect.width() - w, rect.top() + 2, text);
+}
+
+// --- editing ------------------------------------------------------------------------
+
+void TStringGridDraw::SetModified(bool value) {
+  if (value == modified_) return;
+  modified_ = value;
+  if (OnModified) OnModified();
+}
+
+void TStringGridDraw::MarkModified() {
+  modified_ = true;
+  if (OnModified) OnModified();
+}
+
+void TStringGridDraw::SetEditText(int col, int row, const QString& value) {
+  if (value != Cells(col, row)) SetModified(true);
+  SetCells(col, row, value);
+  if (OnSetEditText) OnSetEditText(col, row, value);
+}
+
+bool TStringGridDraw::CanEditShow(int col, int row) {
+  return (options_ & goEditing) && !(options_ & goRowSelect) && col >= fixedCols_ && row >= fixedRows_;
+}
+
+bool TStringGridDraw::SelectCell(int col, int row) {
+  QComboBox* combo = ComboBox(col);
+  if (combo && row > 0 && combo->count() > 0 && RowHeights(row) > 0) {
+    comboCol_ = col;
+    comboRow_ = row;
+    PlaceCombo(col, row);
+    {
+      const QSignalBlocker quiet(combo);
+      const QString text = Cells(col, row);
+      combo->setCurrentIndex(combo->findText(text));
+      combo->setEditText(text);
+    }
+    combo->show();
+    combo->raise();
+    combo->setFocus();
+  } else {
+    HideComboBoxes();
+  }
+  bool canSelect = true;
+  if (OnSelectCell) OnSelectCell(col, row, canSelect);
+  return canSelect;
+}
+
+// --- drop-down editors -------------------------------------------------------------
+
+QComboBox* TStringGridDraw::ComboBox(int col) const {
+  return InColumnRange(col) && comboColumns_.test(col) ? combos_[col].data() : nullptr;
+}
+
+void TStringGridDraw::SetComboColumns(QWidget* form, const ColumnSet& columns) {
+  DropComboBoxes();
+  comboColumns_ = columns;
+  comboCol_ = comboRow_ = -1;
+  for (int col = 0; col < 256; ++col) {
+    if (!columns.test(col)) continue;
+    auto* combo = new QComboBox(form);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->hide();
+    if (form) combo->setFont(form->font());
+    connect(combo, &QComboBox::currentTextChanged, this, [this, combo] { ComboChange(combo); });
+    combo->lineEdit()->installEventFilter(this);
+    combos_[col] = combo;
+  }
+}
+
+void TStringGridDraw::ClearComboItems(int col, int fontSize) {
+  QComboBox* combo = ComboBox(col);
+  if (!combo) return;
+  {
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+  }
+  if (fontSize > 0) {
+    QFont f = combo->font();
+    f.setPointSize(fontSize);
+    combo->setFont(f);
+  }
+}
+
+void TStringGridDraw::AddComboItem(int col, const QString& text) {
+  QComboBox* combo = ComboBox(col);
+  if (!combo) return;
+  const QSignalBlocker quiet(combo);
+  combo->addItem(text);
+}
+
+void TStringGridDraw::ComboChange(QComboBox* sender) {
+  if (!sender || comboCol_ < 0 || Col() != comboCol_ || Row() != comboRow_) return;
+  if (ComboBox(comboCol_) != sender) return;
+  // Only a text that differs marks the grid modified: passing through a drop-down
+  // cell changes nothing.
+  SetEditText(comboCol_, comboRow_, sender->currentText());
+}
+
+void TStringGridDraw::DropComboBoxes() {
+  // The drop-down lists belong to the form; once dropped they must not call back.
+  for (QPointer<QComboBox>& combo : combos_) {
+    if (!combo) continue;
+    combo->disconnect(this);
+    combo->lineEdit()->removeEventFilter(this);
+    delete combo.data();
+    combo = nullptr;
+  }
+}
+
+void TStringGridDraw::HideComboBoxes() {
+  for (int col = 0; col < 256; ++col)
+    if (QComboBox* combo = ComboBox(col)) combo->hide();
+}
+
+void TStringGridDraw::HideCombos() {
+  if (!(options_ & goAlwaysShowEditor)) SetEditorMode(false);
+  if (OnExit) OnExit();
+  HideComboBoxes();
+}
+
+void TStringGridDraw::PlaceCombo(int col, int row) {
+  QComboBox* combo = ComboBox(col);
+  if (!combo) return;
+  const QRect cell = CellRect(col, row);
+  QWidget* form = combo->parentWidget();
+  const QPoint at = form ? form->mapFromGlobal(mapToGlobal(cell.topLeft())) : cell.topLeft();
+  combo->setGeometry(at.x() - 1, at.y() - 1, cell.width() + 3, cell.height() + 1);
+}
+
+// --- clipboard ----------------------------------------------------------------------
+
+QString TStringGridDraw::AllCellsText() const {
+  QString text;
+  for (int r = 0; r < RowCount(); ++r) {
+    for (int c = 0; c < ColCount(); ++c) {
+      if (c > 0) text += QLatin1Char('\t');
+      text += Cells(c, r);
+    }
+    text += QLatin1String("\r\n");
+  }
+  return text;
+}
+
+void TStringGridDraw::CopyAllToClipboard() const { QApplication::clipboard()->setText(AllCellsText()); }
+
+// --- mouse, keyboard and focus ------------------------------------------------------
+
+void TStringGridDraw::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(button, shift, x, y);
+}
+
+void TStringGridDraw::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(shift, x, y);
+}
+
+void TStringGridDraw::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(button, shift, x, y);
+}
+
+bool TStringGridDraw::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (index.isValid() && !CanEditShow(index.column(), index.row())) return false;
+  return QTableWidget::edit(index, trigger, event);
+}
+
+QModelIndex TStringGridDraw::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+  const QModelIndex target = QTableWidget::moveCursor(cursorAction, modifiers);
+  if (target.isValid() && target != currentIndex() && !SelectCell(target.column(), target.row()))
+    return currentIndex();
+  return target;
+}
+
+void TStringGridDraw::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  // Only the left button moves the current cell; a right click keeps the selection
+  // for the pop-up menu.
+  if (event->button() == Qt::LeftButton) {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || SelectCell(index.column(), index.row()))
+      QTableWidget::mousePressEvent(event);
+    else
+      event->accept();
+  } else {
+    event->accept();
+  }
+  const QPoint at = viewport()->mapTo(this, pos);
+  MouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TStringGridDraw::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  bool pass = true;
+  if (event->buttons() & Qt::LeftButton) {
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && index != currentIndex()) pass = SelectCell(index.column(), index.row());
+  }
+  if (pass) QTableWidget::mouseMoveEvent(event);
+  const QPoint at = viewport()->mapTo(this, pos);
+  MouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void TStringGridDraw::mouseReleaseEvent(QMouseEvent* event) {
+  QTableWidget::mouseReleaseEvent(event);
+  const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+  MouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TStringGridDraw::focusOutEvent(QFocusEvent* event) {
+  QTableWidget::focusOutEvent(event);
+  QWidget* now = QApplication::focusWidget();
+  if (event->reason() != Qt::PopupFocusReason && (!now || !isAncestorOf(now)) && OnExit) OnExit();
+}
+
+bool TStringGridDraw::ShowHintAt(const QPoint& globalPos) {
+  if (ShowHint && !toolTip().isEmpty())
+    QToolTip::showText(globalPos, toolTip(), this);
+  else
+    QToolTip::hideText();
+  return true;
+}
+
+bool TStringGridDraw::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return ShowHintAt(static_cast<QHelpEvent*>(event)->globalPos());
+  return QTableWidget::viewportEvent(event);
+}
+
+void TStringGridDraw::ForwardMouse(QWidget* source, QMouseEvent* event) {
+  const QPoint at = source->mapTo(this, event->position().toPoint());
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      MouseDown(event->button(), event->modifiers(), at.x(), at.y());
+      break;
+    case QEvent::MouseMove:
+      MouseMove(event->modifiers(), at.x(), at.y());
+      break;
+    case QEvent::MouseButtonRelease:
+      MouseUp(event->button(), event->modifiers(), at.x(), at.y());
+      break;
+    default:
+      break;
+  }
+}
+
+bool TStringGridDraw::eventFilter(QObject* watched, QEvent* event) {
+  const bool band = watched == topBand_->viewport() || watched == leftBand_->viewport() || watched == corner_;
+  if (band) {
+    switch (event->type()) {
+      case QEvent::Paint:
+        if (watched == corner_) {
+          QPainter painter(corner_);
+          PaintCorner(&painter);
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        ForwardMouse(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        break;
+      case QEvent::ToolTip:
+        return ShowHintAt(static_cast<QHelpEvent*>(event)->globalPos());
+      default:
+        break;
+    }
+    return QTableWidget::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    auto* combo = watched->parent() ? qobject_cast<QComboBox*>(watched->parent()) : nullptr;
+    QWidget* now = QApplication::focusWidget();
+    if (combo && (!now || (now != combo && !combo->isAncestorOf(now)))) ComboChange(combo);
+  }
+  return QTableWidget::eventFilter(watched, event);
+}
+
+void TStringGridDraw::scrollContentsBy(int dx, int dy) {
+  QTableWidget::scrollContentsBy(dx, dy);
+  if (QComboBox* combo = ComboBox(comboCol_); combo && combo->isVisible()) PlaceCombo(comboCol_, comboRow_);
+}
