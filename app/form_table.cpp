@@ -1,7 +1,10 @@
 #include "app/form_table.h"
 
+#include "core/ask_form.h"
+#include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/global_settings.h"
+#include "core/mcu_stop_setup.h"
 #include "core/program_start.h"
 #include "core/text_logs.h"
 
@@ -29,6 +32,10 @@ QWidget* CreatePlainMainWindow() {
 const std::vector<FormEntry>& FormTable() {
   static const std::vector<FormEntry> table = {
       {"TZovMCUControl", CreatePlainMainWindow},
+      {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
+      {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
+      {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
+      {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
   };
   return table;
 }

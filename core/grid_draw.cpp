@@ -61,23 +61,23 @@ class GridFixedHeader : public QHeaderView {
   }
 
   QSize sizeHint() const override {
-    if (orientation() == Qt::Horizontal) return QSize(length(), grid_->FixedRowsHeight());
-    return QSize(grid_->FixedColsWidth(), length());
+    if (orientation() == Qt::Horizontal) return QSize(length(), grid_->rows_.FixedExtent());
+    return QSize(grid_->cols_.FixedExtent(), length());
   }
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
     int offset = 0;
     if (orientation() == Qt::Horizontal) {
-      for (int r = 0; r < grid_->fixedRows_; ++r) {
-        const int h = grid_->fixedRowHeights_[r];
+      for (int r = 0; r < grid_->rows_.fixed; ++r) {
+        const int h = grid_->rows_.fixedSizes[r];
         if (h <= 0) continue;
         grid_->PaintFixedCell(painter, logicalIndex, r, QRect(rect.left(), rect.top() + offset, rect.width(), h));
         offset += h;
       }
     } else {
-      for (int c = 0; c < grid_->fixedCols_; ++c) {
-        const int w = grid_->fixedColWidths_[c];
+      for (int c = 0; c < grid_->cols_.fixed; ++c) {
+        const int w = grid_->cols_.fixedSizes[c];
         if (w <= 0) continue;
         grid_->PaintFixedCell(painter, c, logicalIndex, QRect(rect.left() + offset, rect.top(), w, rect.height()));
         offset += w;
@@ -124,14 +124,79 @@ class GridCellDelegate : public QStyledItemDelegate {
   TStringGridDraw* grid_;
 };
 
+int GridAxis::Count() const { return sections->count(); }
+
+int GridAxis::Size(int i) const {
+  if (i < 0 || i >= Count()) return 0;
+  if (i < fixed) return fixedSizes[i];
+  return sections->isSectionHidden(i) ? 0 : sections->sectionSize(i);
+}
+
+bool GridAxis::SetSize(int i, int size) {
+  if (i < 0 || i >= Count()) return false;
+  size = std::max(size, 0);
+  if (i < fixed) {
+    fixedSizes[i] = size;
+    return true;
+  }
+  sections->setSectionHidden(i, size == 0);
+  if (size > 0) sections->resizeSection(i, size);
+  return false;
+}
+
+void GridAxis::SetFixed(int count) {
+  count = std::clamp(count, 0, std::max(0, Count() - 1));
+  // A fixed section is painted in the band: the data area hides it and the band keeps
+  // its size; it gets the size back when it becomes a data section again.
+  while (fixed < count) {
+    fixedSizes.push_back(Size(fixed));
+    sections->setSectionHidden(fixed, true);
+    ++fixed;
+  }
+  while (fixed > count) {
+    --fixed;
+    const int size = fixedSizes.back();
+    fixedSizes.pop_back();
+    if (size > 0) {
+      sections->setSectionHidden(fixed, false);
+      sections->resizeSection(fixed, size);
+    }
+  }
+}
+
+void GridAxis::SetDefaultSize(int size) {
+  defaultSize = std::max(size, 0);
+  sections->setDefaultSectionSize(std::max(defaultSize, 1));
+  for (int i = 0; i < Count(); ++i)
+    if (Size(i) > 0) SetSize(i, defaultSize);
+}
+
+int GridAxis::FixedExtent() const { return FixedOffset(fixed); }
+
+int GridAxis::FixedOffset(int i) const {
+  return std::accumulate(fixedSizes.begin(), fixedSizes.begin() + std::clamp(i, 0, fixed), 0);
+}
+
+int GridAxis::FixedAt(int pos) const {
+  int end = 0;
+  for (int i = 0; i < fixed; ++i) {
+    end += fixedSizes[i];
+    if (pos < end) return pos >= 0 ? i : -1;
+  }
+  return -1;
+}
+
 TStringGridDraw::TStringGridDraw(QWidget* parent) : QTableWidget(parent) {
   corner_ = findChild<QAbstractButton*>();
   topBand_ = new GridFixedHeader(Qt::Horizontal, this);
   leftBand_ = new GridFixedHeader(Qt::Vertical, this);
   setHorizontalHeader(topBand_);
   setVerticalHeader(leftBand_);
-  topBand_->setDefaultSectionSize(defaultColWidth_);
-  leftBand_->setDefaultSectionSize(defaultRowHeight_);
+  cols_.sections = topBand_;
+  rows_.sections = leftBand_;
+  // The platform grid's cell size at creation.
+  cols_.SetDefaultSize(64);
+  rows_.SetDefaultSize(24);
   setItemDelegate(new GridCellDelegate(this));
   setCornerButtonEnabled(false);
   setWordWrap(false);
@@ -155,7 +220,7 @@ TStringGridDraw::~TStringGridDraw() { DropComboBoxes(); }
 
 void TStringGridDraw::SetColCount(int count) {
   count = std::max(count, 1);
-  if (count <= fixedCols_) SetFixedCols(count - 1);
+  if (count <= cols_.fixed) SetFixedCols(count - 1);
   setColumnCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
@@ -163,108 +228,44 @@ void TStringGridDraw::SetColCount(int count) {
 
 void TStringGridDraw::SetRowCount(int count) {
   count = std::max(count, 1);
-  if (count <= fixedRows_) SetFixedRows(count - 1);
+  if (count <= rows_.fixed) SetFixedRows(count - 1);
   setRowCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
 }
 
 void TStringGridDraw::SetFixedCols(int count) {
-  count = std::clamp(count, 0, std::max(0, ColCount() - 1));
-  while (fixedCols_ < count) {
-    fixedColWidths_.push_back(ColWidths(fixedCols_));
-    setColumnHidden(fixedCols_, true);
-    ++fixedCols_;
-  }
-  while (fixedCols_ > count) {
-    --fixedCols_;
-    const int width = fixedColWidths_.back();
-    fixedColWidths_.pop_back();
-    if (width > 0) {
-      setColumnHidden(fixedCols_, false);
-      setColumnWidth(fixedCols_, width);
-    }
-  }
+  cols_.SetFixed(count);
   UpdateFixedBands();
   EnsureCurrentCell();
 }
 
 void TStringGridDraw::SetFixedRows(int count) {
-  count = std::clamp(count, 0, std::max(0, RowCount() - 1));
-  while (fixedRows_ < count) {
-    fixedRowHeights_.push_back(RowHeights(fixedRows_));
-    setRowHidden(fixedRows_, true);
-    ++fixedRows_;
-  }
-  while (fixedRows_ > count) {
-    --fixedRows_;
-    const int height = fixedRowHeights_.back();
-    fixedRowHeights_.pop_back();
-    if (height > 0) {
-      setRowHidden(fixedRows_, false);
-      setRowHeight(fixedRows_, height);
-    }
-  }
+  rows_.SetFixed(count);
   UpdateFixedBands();
   EnsureCurrentCell();
 }
 
 void TStringGridDraw::SetDefaultColWidth(int width) {
-  defaultColWidth_ = std::max(width, 0);
-  topBand_->setDefaultSectionSize(std::max(defaultColWidth_, 1));
-  for (int c = 0; c < ColCount(); ++c)
-    if (ColWidths(c) > 0) SetColWidths(c, defaultColWidth_);
+  cols_.SetDefaultSize(width);
+  UpdateFixedBands();
 }
 
 void TStringGridDraw::SetDefaultRowHeight(int height) {
-  defaultRowHeight_ = std::max(height, 0);
-  leftBand_->setDefaultSectionSize(std::max(defaultRowHeight_, 1));
-  for (int r = 0; r < RowCount(); ++r)
-    if (RowHeights(r) > 0) SetRowHeights(r, defaultRowHeight_);
+  rows_.SetDefaultSize(height);
+  UpdateFixedBands();
 }
 
-int TStringGridDraw::ColWidths(int col) const {
-  if (col < 0 || col >= ColCount()) return 0;
-  if (col < fixedCols_) return fixedColWidths_[col];
-  return isColumnHidden(col) ? 0 : columnWidth(col);
-}
+int TStringGridDraw::ColWidths(int col) const { return cols_.Size(col); }
 
 void TStringGridDraw::SetColWidths(int col, int width) {
-  if (col < 0 || col >= ColCount()) return;
-  width = std::max(width, 0);
-  if (col < fixedCols_) {
-    fixedColWidths_[col] = width;
-    UpdateFixedBands();
-    return;
-  }
-  if (width == 0) {
-    setColumnHidden(col, true);
-    return;
-  }
-  setColumnHidden(col, false);
-  setColumnWidth(col, width);
+  if (cols_.SetSize(col, width)) UpdateFixedBands();
 }
 
-int TStringGridDraw::RowHeights(int row) const {
-  if (row < 0 || row >= RowCount()) return 0;
-  if (row < fixedRows_) return fixedRowHeights_[row];
-  return isRowHidden(row) ? 0 : rowHeight(row);
-}
+int TStringGridDraw::RowHeights(int row) const { return rows_.Size(row); }
 
 void TStringGridDraw::SetRowHeights(int row, int height) {
-  if (row < 0 || row >= RowCount()) return;
-  height = std::max(height, 0);
-  if (row < fixedRows_) {
-    fixedRowHeights_[row] = height;
-    UpdateFixedBands();
-    return;
-  }
-  if (height == 0) {
-    setRowHidden(row, true);
-    return;
-  }
-  setRowHidden(row, false);
-  setRowHeight(row, height);
+  if (rows_.SetSize(row, height)) UpdateFixedBands();
 }
 
 void TStringGridDraw::SetOptions(unsigned options) {
@@ -284,17 +285,9 @@ void TStringGridDraw::SetOptions(unsigned options) {
   UpdateFixedBands();
 }
 
-int TStringGridDraw::FixedRowsHeight() const {
-  return std::accumulate(fixedRowHeights_.begin(), fixedRowHeights_.end(), 0);
-}
-
-int TStringGridDraw::FixedColsWidth() const {
-  return std::accumulate(fixedColWidths_.begin(), fixedColWidths_.end(), 0);
-}
-
 void TStringGridDraw::UpdateFixedBands() {
-  topBand_->setVisible(fixedRows_ > 0);
-  leftBand_->setVisible(fixedCols_ > 0);
+  topBand_->setVisible(rows_.fixed > 0);
+  leftBand_->setVisible(cols_.fixed > 0);
   topBand_->updateGeometry();
   leftBand_->updateGeometry();
   updateGeometries();
@@ -305,10 +298,10 @@ void TStringGridDraw::UpdateFixedBands() {
 }
 
 void TStringGridDraw::EnsureCurrentCell() {
-  if (fixedCols_ >= ColCount() || fixedRows_ >= RowCount()) return;
-  if (currentColumn() >= fixedCols_ && currentRow() >= fixedRows_) return;
+  if (cols_.fixed >= ColCount() || rows_.fixed >= RowCount()) return;
+  if (currentColumn() >= cols_.fixed && currentRow() >= rows_.fixed) return;
   // A grid always has a current cell; it starts at the first data cell.
-  const QModelIndex first = model()->index(fixedRows_, fixedCols_);
+  const QModelIndex first = model()->index(rows_.fixed, cols_.fixed);
   selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -331,9 +324,9 @@ QString TStringGridDraw::Cells(int col, int row) const {
 void TStringGridDraw::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
   ItemFor(col, row)->setText(text);
-  if (row < fixedRows_) topBand_->viewport()->update();
-  if (col < fixedCols_) leftBand_->viewport()->update();
-  if (corner_ && row < fixedRows_ && col < fixedCols_) corner_->update();
+  if (row < rows_.fixed) topBand_->viewport()->update();
+  if (col < cols_.fixed) leftBand_->viewport()->update();
+  if (corner_ && row < rows_.fixed && col < cols_.fixed) corner_->update();
 }
 
 int TStringGridDraw::Objects(int col, int row) const {
@@ -350,16 +343,16 @@ void TStringGridDraw::SetObjects(int col, int row, int number) {
 
 int TStringGridDraw::Col() const {
   const int c = currentColumn();
-  return c < 0 ? fixedCols_ : c;
+  return c < 0 ? cols_.fixed : c;
 }
 
 int TStringGridDraw::Row() const {
   const int r = currentRow();
-  return r < 0 ? fixedRows_ : r;
+  return r < 0 ? rows_.fixed : r;
 }
 
 bool TStringGridDraw::SetCurrentCell(int col, int row) {
-  if (col < fixedCols_ || col >= ColCount() || row < fixedRows_ || row >= RowCount()) return false;
+  if (col < cols_.fixed || col >= ColCount() || row < rows_.fixed || row >= RowCount()) return false;
   if (!SelectCell(col, row)) return false;
   setCurrentCell(row, col);
   return true;
@@ -375,13 +368,13 @@ GridRect TStringGridDraw::Selection() const {
     r.right = std::max(r.right, range.rightColumn());
     r.bottom = std::max(r.bottom, range.bottomRow());
   }
-  r.left = std::max(r.left, fixedCols_);
-  r.top = std::max(r.top, fixedRows_);
+  r.left = std::max(r.left, cols_.fixed);
+  r.top = std::max(r.top, rows_.fixed);
   return r;
 }
 
 void TStringGridDraw::SetSelection(const GridRect& rect) {
-  const int left = std::max(rect.left, fixedCols_), top = std::max(rect.top, fixedRows_);
+  const int left = std::max(rect.left, cols_.fixed), top = std::max(rect.top, rows_.fixed);
   const int right = std::min(rect.right, ColCount() - 1), bottom = std::min(rect.bottom, RowCount() - 1);
   if (left > right || top > bottom) return;
   selectionModel()->setCurrentIndex(model()->index(top, left), QItemSelectionModel::NoUpdate);
@@ -391,12 +384,12 @@ void TStringGridDraw::SetSelection(const GridRect& rect) {
 
 int TStringGridDraw::TopRow() const {
   const int r = rowAt(0);
-  return r < 0 ? fixedRows_ : r;
+  return r < 0 ? rows_.fixed : r;
 }
 
 void TStringGridDraw::SetTopRow(int row) {
-  if (row < fixedRows_ || row >= RowCount()) return;
-  scrollTo(model()->index(row, std::max(Col(), fixedCols_)), PositionAtTop);
+  if (row < rows_.fixed || row >= RowCount()) return;
+  scrollTo(model()->index(row, std::max(Col(), cols_.fixed)), PositionAtTop);
 }
 
 bool TStringGridDraw::EditorMode() const { return state() == EditingState; }
@@ -415,57 +408,23 @@ void TStringGridDraw::SetEditorMode(bool on) {
 
 QRect TStringGridDraw::CellRect(int col, int row) const {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return QRect();
-  int x = 0, w = 0, y = 0, h = 0;
-  if (col < fixedCols_) {
-    x = leftBand_->geometry().left();
-    for (int c = 0; c < col; ++c) x += fixedColWidths_[c];
-    w = fixedColWidths_[col];
-  } else {
-    x = viewport()->geometry().left() + columnViewportPosition(col);
-    w = ColWidths(col);
-  }
-  if (row < fixedRows_) {
-    y = topBand_->geometry().top();
-    for (int r = 0; r < row; ++r) y += fixedRowHeights_[r];
-    h = fixedRowHeights_[row];
-  } else {
-    y = viewport()->geometry().top() + rowViewportPosition(row);
-    h = RowHeights(row);
-  }
+  const int x = col < cols_.fixed ? leftBand_->geometry().left() + cols_.FixedOffset(col)
+                                  : viewport()->geometry().left() + columnViewportPosition(col);
+  const int y = row < rows_.fixed ? topBand_->geometry().top() + rows_.FixedOffset(row)
+                                  : viewport()->geometry().top() + rowViewportPosition(row);
   // The grid line belongs to the gap after the cell.
-  if (w > 0) --w;
-  if (h > 0) --h;
-  return QRect(x, y, w, h);
+  const int w = ColWidths(col), h = RowHeights(row);
+  return QRect(x, y, std::max(w - 1, 0), std::max(h - 1, 0));
 }
 
 void TStringGridDraw::MouseToCell(QPoint pos, int& col, int& row) const {
-  col = row = -1;
-  const QRect band = leftBand_->geometry();
-  if (fixedCols_ > 0 && pos.x() >= band.left() && pos.x() < band.left() + FixedColsWidth()) {
-    int x = band.left();
-    for (int c = 0; c < fixedCols_; ++c) {
-      x += fixedColWidths_[c];
-      if (pos.x() < x) {
-        col = c;
-        break;
-      }
-    }
-  } else if (pos.x() >= viewport()->geometry().left()) {
-    col = columnAt(pos.x() - viewport()->geometry().left());
-  }
-  const QRect top = topBand_->geometry();
-  if (fixedRows_ > 0 && pos.y() >= top.top() && pos.y() < top.top() + FixedRowsHeight()) {
-    int y = top.top();
-    for (int r = 0; r < fixedRows_; ++r) {
-      y += fixedRowHeights_[r];
-      if (pos.y() < y) {
-        row = r;
-        break;
-      }
-    }
-  } else if (pos.y() >= viewport()->geometry().top()) {
-    row = rowAt(pos.y() - viewport()->geometry().top());
-  }
+  // In a band the fixed sections lie side by side from its start; elsewhere the data
+  // area says which section is under the point.
+  const int bandCol = cols_.fixed > 0 ? cols_.FixedAt(pos.x() - leftBand_->geometry().left()) : -1;
+  const int bandRow = rows_.fixed > 0 ? rows_.FixedAt(pos.y() - topBand_->geometry().top()) : -1;
+  const QRect data = viewport()->geometry();
+  col = bandCol >= 0 ? bandCol : (pos.x() >= data.left() ? columnAt(pos.x() - data.left()) : -1);
+  row = bandRow >= 0 ? bandRow : (pos.y() >= data.top() ? rowAt(pos.y() - data.top()) : -1);
   if (col < 0 || row < 0) col = row = -1;
 }
 
@@ -514,16 +473,11 @@ void TStringGridDraw::PaintFixedCell(QPainter* painter, int col, int row, const 
 }
 
 void TStringGridDraw::PaintCorner(QPainter* painter) {
-  int y = 0;
-  for (int r = 0; r < fixedRows_; ++r) {
-    int x = 0;
-    for (int c = 0; c < fixedCols_; ++c) {
-      if (fixedColWidths_[c] > 0 && fixedRowHeights_[r] > 0)
-        PaintFixedCell(painter, c, r, QRect(x, y, fixedColWidths_[c], fixedRowHeights_[r]));
-      x += fixedColWidths_[c];
-    }
-    y += fixedRowHeights_[r];
-  }
+  for (int r = 0; r < rows_.fixed; ++r)
+    for (int c = 0; c < cols_.fixed; ++c)
+      if (cols_.fixedSizes[c] > 0 && rows_.fixedSizes[r] > 0)
+        PaintFixedCell(painter, c, r,
+                       QRect(cols_.FixedOffset(c), rows_.FixedOffset(r), cols_.fixedSizes[c], rows_.fixedSizes[r]));
 }
 
 void TStringGridDraw::DrawCell(int col, int row, const QRect& rect, GridDrawState state) {
@@ -579,7 +533,7 @@ void TStringGridDraw::SetEditText(int col, int row, const QString& value) {
 }
 
 bool TStringGridDraw::CanEditShow(int col, int row) {
-  return (options_ & goEditing) && !(options_ & goRowSelect) && col >= fixedCols_ && row >= fixedRows_;
+  return (options_ & goEditing) && !(options_ & goRowSelect) && col >= cols_.fixed && row >= rows_.fixed;
 }
 
 bool TStringGridDraw::SelectCell(int col, int row) {

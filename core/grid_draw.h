@@ -22,8 +22,30 @@
 #include "core/settings_rows.h"
 
 class QComboBox;
+class QHeaderView;
 class QPainter;
 class GridFixedHeader;
+
+// One direction of a grid: its sections (the columns or the rows), how many of them
+// are fixed and the sizes of the fixed ones, which are painted in a band of their own.
+// A size of 0 is a section the user does not see.
+struct GridAxis {
+  QHeaderView* sections = nullptr;
+  int fixed = 0;
+  std::vector<int> fixedSizes;
+  int defaultSize = 0;
+
+  int Count() const;
+  int Size(int i) const;
+  // True when a fixed size changed (the bands need a new layout).
+  bool SetSize(int i, int size);
+  void SetFixed(int count);
+  void SetDefaultSize(int size);
+  int FixedExtent() const;
+  int FixedOffset(int i) const;
+  // The fixed section at `pos` counted from the band's start, -1 past them.
+  int FixedAt(int pos) const;
+};
 
 // A set of grid columns 0..255.
 using ColumnSet = std::bitset<256>;
@@ -84,13 +106,13 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   void SetColCount(int count);
   int RowCount() const { return rowCount(); }
   void SetRowCount(int count);
-  int FixedCols() const { return fixedCols_; }
+  int FixedCols() const { return cols_.fixed; }
   void SetFixedCols(int count);
-  int FixedRows() const { return fixedRows_; }
+  int FixedRows() const { return rows_.fixed; }
   void SetFixedRows(int count);
-  int DefaultColWidth() const { return defaultColWidth_; }
+  int DefaultColWidth() const { return cols_.defaultSize; }
   void SetDefaultColWidth(int width);
-  int DefaultRowHeight() const { return defaultRowHeight_; }
+  int DefaultRowHeight() const { return rows_.defaultSize; }
   void SetDefaultRowHeight(int height);
   // 0 for a column or row the user does not see.
   int ColWidths(int col) const;
@@ -220,15 +242,9 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   void PaintCorner(QPainter* painter);
   void ForwardMouse(QWidget* source, QMouseEvent* event);
   bool ShowHintAt(const QPoint& globalPos);
-  int FixedRowsHeight() const;
-  int FixedColsWidth() const;
 
-  int fixedCols_ = 0;
-  int fixedRows_ = 0;
-  int defaultColWidth_ = 64;
-  int defaultRowHeight_ = 24;
-  std::vector<int> fixedColWidths_;
-  std::vector<int> fixedRowHeights_;
+  GridAxis cols_;
+  GridAxis rows_;
   unsigned options_ = kDefaultGridOptions;
   bool defaultDrawing_ = true;
   bool modified_ = false;
