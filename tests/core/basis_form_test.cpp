@@ -29,7 +29,7 @@ using zov::test::TempTree;
 namespace {
 
 template <typename T>
-T* Tagged(T* object, int tag, int helpContext = 0) {
+T* Numbered(T* object, int tag, int helpContext = 0) {
   if (tag) object->setProperty(kTagProperty, tag);
   if (helpContext) object->setProperty(kHelpContextProperty, helpContext);
   return object;
@@ -40,18 +40,18 @@ class TestForm : public TBasisForm {
   TestForm() {
     setObjectName(QStringLiteral("TestForm"));
     auto* layout = new QVBoxLayout(this);
-    hintOnly = Tagged(new QLabel(QStringLiteral("Temperature"), this), 0, 5);
+    hintOnly = Numbered(new QLabel(QStringLiteral("Temperature"), this), 0, 5);
     hintOnly->setToolTip(QStringLiteral("Old hint"));
-    both = Tagged(new QLabel(QStringLiteral("Pressure"), this), 3, 4);
+    both = Numbered(new QLabel(QStringLiteral("Pressure"), this), 3, 4);
     both->setToolTip(QStringLiteral("bar"));
-    button = Tagged(new QPushButton(QStringLiteral("Save"), this), 7);
-    check = Tagged(new QCheckBox(QStringLiteral("Active"), this), 8, 12);
-    group = Tagged(new QGroupBox(QStringLiteral("Ports"), this), 13);
-    edit = Tagged(new QLineEdit(this), 0, 14);
+    button = Numbered(new QPushButton(QStringLiteral("Save"), this), 7);
+    check = Numbered(new QCheckBox(QStringLiteral("Active"), this), 8, 12);
+    group = Numbered(new QGroupBox(QStringLiteral("Ports"), this), 13);
+    edit = Numbered(new QLineEdit(this), 0, 14);
     edit->setToolTip(QStringLiteral("Type a name"));
     tabs = new QTabWidget(this);
-    tabs->addTab(Tagged(new QWidget, 0), QStringLiteral("Untagged"));
-    tabs->addTab(Tagged(new QWidget, 9), QStringLiteral("General"));
+    tabs->addTab(Numbered(new QWidget, 0), QStringLiteral("Untagged"));
+    tabs->addTab(Numbered(new QWidget, 9), QStringLiteral("General"));
     for (QWidget* w : std::initializer_list<QWidget*>{hintOnly, both, button, check, group, edit, tabs})
       layout->addWidget(w);
   }
