@@ -225,6 +225,14 @@ TEST_F(TranslationEdit, ExitLeavesTextAndFileAlone) {
   EXPECT_EQ(Stored("7"), QStringLiteral("Save"));
 }
 
+TEST_F(TranslationEdit, TextWithALineBreakStaysOutOfTheFile) {
+  player.Script({{QStringLiteral("Lagre\n[Errors]"), true}});
+  ShiftRightClick(form.button);
+  ASSERT_EQ(player.seen.size(), 1u);
+  EXPECT_EQ(Stored("7"), QStringLiteral("Save"));
+  EXPECT_FALSE(zov::IniFile::SectionExists(LanguageFile + QStringLiteral(".ini"), QStringLiteral("Errors")));
+}
+
 TEST(BasisForm, CommonLookAndEnterOrEscapeLeaveItOpen) {
   TBasisForm form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("BasisForm"));
