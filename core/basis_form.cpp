@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "core/ask_form.h"
+#include "core/form_translation.h"
 #include "core/ini_access.h"
 #include "core/translation.h"
 
@@ -29,33 +30,6 @@ int NumberProperty(const QObject* o, const char* name) {
   bool ok = false;
   const int n = o->property(name).toInt(&ok);
   return ok ? n : 0;
-}
-
-// The tab widget a page belongs to, when the object is one of its pages.
-QTabWidget* PageOwner(QObject* o) {
-  auto* page = qobject_cast<QWidget*>(o);
-  if (!page || !qobject_cast<QStackedWidget*>(page->parent())) return nullptr;
-  return qobject_cast<QTabWidget*>(page->parent()->parent());
-}
-
-// Captions live in the "text" property of labels and buttons, the "title" of group
-// boxes and the tab text of a page.
-QString CaptionText(QObject* o) {
-  if (QTabWidget* tabs = PageOwner(o)) return tabs->tabText(tabs->indexOf(static_cast<QWidget*>(o)));
-  for (const char* name : {"text", "title", "windowTitle"}) {
-    const QVariant value = o->property(name);
-    if (value.isValid()) return value.toString();
-  }
-  return QString();
-}
-
-void SetCaptionText(QObject* o, const QString& text) {
-  if (QTabWidget* tabs = PageOwner(o)) return tabs->setTabText(tabs->indexOf(static_cast<QWidget*>(o)), text);
-  for (const char* name : {"text", "title", "windowTitle"})
-    if (o->property(name).isValid()) {
-      o->setProperty(name, text);
-      return;
-    }
 }
 
 }  // namespace
@@ -150,14 +124,14 @@ bool TBasisForm::TranslationEditWanted(Qt::MouseButton button, Qt::KeyboardModif
 
 void TBasisForm::EditOneText(QObject* control, int number, bool hint) {
   if (!AskForm) return;
-  QString answer = hint ? control->property("toolTip").toString() : CaptionText(control);
+  QString answer = hint ? HintOf(control) : CaptionOf(control);
   bool ok = false;
   AskForm->Ask(QStringLiteral("Translate"), QString::number(number), answer, ok, true);
   if (!ok) return;
   if (hint)
-    control->setProperty("toolTip", answer);
+    SetHint(control, answer);
   else
-    SetCaptionText(control, answer);
+    SetCaption(control, answer);
   // A line break would split the entry in the file; such a text stays on screen only.
   if (answer.contains(QLatin1Char('\n')) || answer.contains(QLatin1Char('\r'))) return;
   WriteIniFile(LanguageFile, objectName(), QString::number(number), answer);

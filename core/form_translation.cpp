@@ -47,6 +47,29 @@ bool HasCaption(const QObject* o) {
   return w && w->isWindow();
 }
 
+// A number of 0 or less leaves the text as it is.
+void Caption(QObject* form, QObject* o) {
+  const int n = TagOf(o);
+  if (n > 0 && HasCaption(o)) SetCaption(o, TranslateFormText(form, n, CaptionOf(o)));
+}
+
+void Hint(QObject* form, QObject* o) {
+  const int n = Number(o, kHelpContextProperty);
+  if (n > 0) SetHint(o, TranslateFormText(form, n, HintOf(o)));
+}
+
+void CollectOwned(QObject* parent, QList<QObject*>& out) {
+  for (QObject* child : parent->children()) {
+    out.append(child);
+    if (!IsFrame(child)) CollectOwned(child, out);
+  }
+}
+
+QMutex gFormsLock;
+QList<QPointer<QObject>> gForms;
+
+}  // namespace
+
 QString CaptionOf(const QObject* o) {
   if (const auto* b = qobject_cast<const QAbstractButton*>(o)) return b->text();
   if (const auto* l = qobject_cast<const QLabel*>(o)) return l->text();
@@ -77,28 +100,6 @@ void SetHint(QObject* o, const QString& text) {
   if (auto* w = qobject_cast<QWidget*>(o)) w->setToolTip(text);
 }
 
-// A number of 0 or less leaves the text as it is.
-void Caption(QObject* form, QObject* o) {
-  const int n = TagOf(o);
-  if (n > 0 && HasCaption(o)) SetCaption(o, TranslateFormText(form, n, CaptionOf(o)));
-}
-
-void Hint(QObject* form, QObject* o) {
-  const int n = Number(o, kHelpContextProperty);
-  if (n > 0) SetHint(o, TranslateFormText(form, n, HintOf(o)));
-}
-
-void CollectOwned(QObject* parent, QList<QObject*>& out) {
-  for (QObject* child : parent->children()) {
-    out.append(child);
-    if (!IsFrame(child)) CollectOwned(child, out);
-  }
-}
-
-QMutex gFormsLock;
-QList<QPointer<QObject>> gForms;
-
-}  // namespace
 
 QList<QObject*> OwnedComponents(QObject* owner) {
   QList<QObject*> out;

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QObject;
+class QString;
 
 inline constexpr char kTagProperty[] = "Tag";
 inline constexpr char kHelpContextProperty[] = "HelpContext";
@@ -29,6 +30,13 @@ class BasisFormTranslation {
 // The components a window or frame owns, in order: its descendants, without those inside
 // a nested frame (the frame itself is one of them).
 QList<QObject*> OwnedComponents(QObject* owner);
+
+// A control's caption (button or label text, group-box title, menu-item text, tab text of
+// a page, a window's title) and hint, whatever kind of control it is.
+QString CaptionOf(const QObject* o);
+void SetCaption(QObject* o, const QString& text);
+QString HintOf(const QObject* o);
+void SetHint(QObject* o, const QString& text);
 
 // Nothing happens without a language file.
 void TranslateForm(QObject* form);
