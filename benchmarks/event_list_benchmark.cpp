@@ -1,10 +1,13 @@
 // A new message on a day list of 2,000 rows, with the hiding test over every row against
-// a VarFil.ini of a full plant.
+// a VarFil.ini of a full plant: the list alone and the main window's grid.
 //   build/benchmarks/event_list_benchmark
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
+#include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
+
+#include <QApplication>
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +110,40 @@ void BM_HideTestReadingEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_HideTestReadingEveryRow)->Unit(benchmark::kMillisecond);
 
+// The same on the main window's grid, with the rows in view moved and their heights set.
+void BM_GridAddLineOnDayList(benchmark::State& state) {
+  PlantFolders folders;
+  const QString dayFile = AlarmDir + QStringLiteral("031524_1.Txt");
+  {
+    TEventListModel list(QStringLiteral("events"));
+    FillDayList(list);
+    list.SaveToFile(dayFile);
+  }
+  TStringGridEvAl grid(nullptr, QStringLiteral("events"));
+  grid.LoadFromFile(dayFile);
+  grid.ApplyAdminHide(false);
+  int i = 0;
+  for (auto _ : state) {
+    grid.AddLine(Line(i++));
+    if (grid.RowCount() >= kDayRows + 50) {
+      state.PauseTiming();
+      grid.LoadFromFile(dayFile);
+      grid.ApplyAdminHide(false);
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridAddLineOnDayList)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
