@@ -1,0 +1,242 @@
+#include "mcu/mcu_thread.h"
+
+#include "core/global_settings.h"
+#include "core/ini_access.h"
+#include "core/text_logs.h"
+#include "mcu/event_line_writer.h"
+#include "mcu/main_window_services.h"
+#include "mcu/mcu_exchange.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <exception>
+
+// One marshalled call. It is shared with the event posted to the main thread, which may
+// outlive the call when StopAndWait served it first; only the side that moves it out of
+// Pending runs or drops it.
+struct MainThreadCall {
+  enum class State { Pending, Running, Done, Dropped };
+
+  MainThreadCall(std::function<void()> body, QString module) : body(std::move(body)), module(std::move(module)) {}
+
+  std::function<void()> body;
+  QString module;
+  std::mutex lock;
+  std::condition_variable changed;
+  State state = State::Pending;
+};
+
+namespace {
+
+// A stop request is seen within this time while the thread sleeps.
+constexpr std::int64_t kPauseStepMs = 50;
+constexpr std::int64_t kContactPollMs = 1000;
+// Before Execute runs again after an exception, so a fault at every cycle does not spin.
+constexpr std::int64_t kRestartAfterErrorMs = 1000;
+// Slot of a machine stopped by the system: washer n at 607 + n, tunnel n at 647 + n.
+constexpr int kMachineStopSlotBase = 607;
+constexpr int kMachineStopSlotsPerKind = 40;
+constexpr int kAlarmRelayMark2 = 24;
+
+bool RunCaught(const QString& module, const std::function<void()>& work) {
+  try {
+    work();
+    return true;
+  } catch (const std::exception& e) {
+    AppendRuntimeErrorLine(module, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    AppendRuntimeErrorLine(module, QStringLiteral("Unknown exception"));
+  }
+  return false;
+}
+
+void SetCallState(MainThreadCall& call, MainThreadCall::State state) {
+  {
+    std::lock_guard<std::mutex> guard(call.lock);
+    call.state = state;
+  }
+  call.changed.notify_all();
+}
+
+// Main thread: runs the call unless it already ran or was dropped.
+void RunCall(const std::shared_ptr<MainThreadCall>& call) {
+  {
+    std::lock_guard<std::mutex> guard(call->lock);
+    if (call->state != MainThreadCall::State::Pending) return;
+    call->state = MainThreadCall::State::Running;
+  }
+  RunCaught(call->module, call->body);
+  SetCallState(*call, MainThreadCall::State::Done);
+}
+
+// The event posted to the main thread. When the application discards it unrun (it is
+// closing down), the destructor releases the waiting thread.
+class PostedCall {
+ public:
+  explicit PostedCall(std::shared_ptr<MainThreadCall> call) : call_(std::move(call)) {}
+  PostedCall(PostedCall&&) = default;
+  PostedCall(const PostedCall&) = delete;
+  PostedCall& operator=(const PostedCall&) = delete;
+  PostedCall& operator=(PostedCall&&) = delete;
+  ~PostedCall() {
+    if (!call_) return;
+    {
+      std::lock_guard<std::mutex> guard(call_->lock);
+      if (call_->state != MainThreadCall::State::Pending) return;
+      call_->state = MainThreadCall::State::Dropped;
+    }
+    call_->changed.notify_all();
+  }
+  void operator()() const { RunCall(call_); }
+
+ private:
+  std::shared_ptr<MainThreadCall> call_;
+};
+
+bool InMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+}  // namespace
+
+TMCU::TMCU(int port, const QString& tag, QObject* parent) : QThread(parent), Port(port), Tag(tag) {
+  setObjectName(tag);
+}
+
+TMCU::~TMCU() = default;
+
+void TMCU::RequestStop() {
+  stopRequested_ = true;
+  requestInterruption();
+}
+
+bool TMCU::IsTerminated() const { return stopRequested_ || isInterruptionRequested(); }
+
+void TMCU::run() {
+  // Execute runs even when the stop came before the start: the heir's loop sees it.
+  while (!RunCaught(Tag, [this] { Execute(); }) && Pause(kRestartAfterErrorMs)) {
+  }
+  {
+    std::lock_guard<std::mutex> guard(callLock_);
+    runEnded_ = true;
+  }
+  callPosted_.notify_all();
+}
+
+void TMCU::StopAndWait() {
+  RequestStop();
+  if (!isRunning()) {
+    wait();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(callLock_);
+  for (;;) {
+    callPosted_.wait(lock, [this] { return runEnded_ || pendingCall_; });
+    if (!pendingCall_) break;
+    const std::shared_ptr<MainThreadCall> call = std::move(pendingCall_);
+    lock.unlock();
+    RunCall(call);
+    lock.lock();
+  }
+  lock.unlock();
+  wait();
+}
+
+bool TMCU::Pause(std::int64_t ms) {
+  const std::int64_t until = zov::TickMs() + ms;
+  for (;;) {
+    if (IsTerminated()) return false;
+    const std::int64_t left = until - zov::TickMs();
+    if (left <= 0) return true;
+    zov::SleepMs(std::min(left, kPauseStepMs));
+  }
+}
+
+bool TMCU::Synchronize(std::function<void()> mainHalf) {
+  if (InMainThread()) {
+    RunCaught(Tag, mainHalf);
+    return true;
+  }
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QCoreApplication::closingDown()) return false;
+  auto call = std::make_shared<MainThreadCall>(std::move(mainHalf), Tag);
+  {
+    std::lock_guard<std::mutex> guard(callLock_);
+    pendingCall_ = call;
+  }
+  callPosted_.notify_all();
+  QMetaObject::invokeMethod(app, PostedCall(call), Qt::QueuedConnection);
+  bool done = false;
+  {
+    std::unique_lock<std::mutex> lock(call->lock);
+    call->changed.wait(lock, [&call] {
+      return call->state == MainThreadCall::State::Done || call->state == MainThreadCall::State::Dropped;
+    });
+    done = call->state == MainThreadCall::State::Done;
+  }
+  std::lock_guard<std::mutex> guard(callLock_);
+  if (pendingCall_ == call) pendingCall_.reset();
+  return done;
+}
+
+bool TMCU::WaitForContact(int address) {
+  bool contact = Kontakt(Tag, Port, address);
+  while (!contact && Pause(kContactPollMs)) contact = Kontakt(Tag, Port, address);
+  return !IsTerminated();
+}
+
+void TMCU::SetAlarmOutput(int mcu, int relay, int seconds) {
+  if (ReadVarFilBool(QStringLiteral("MCU") + QString::number(mcu), QStringLiteral("Mark2"), false))
+    relay = kAlarmRelayMark2;
+  Sync.Int[0] = mcu;
+  Sync.Int[1] = relay;
+  Sync.Int[2] = seconds;
+  Synchronize([this] {
+    NumberOfWashers = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WashExtractors"), 0);
+    if (MainWindowServices* services = CurrentMainWindowServices())
+      services->ActivateAlarmRelays(Sync.Int[0], Sync.Int[1], Sync.Int[2]);
+  });
+}
+
+void TMCU::PostMachineStopMessage(std::uint8_t kind, int machine, const QString& text) {
+  Sync.Int[0] = kMachineStopSlotBase + kMachineStopSlotsPerKind * kind + machine;
+  Sync.Text[0] = text;
+  Synchronize([this] {
+    if (MessageListServices* services = CurrentMessageListServices())
+      services->SetStandingMessage(Sync.Int[0], Sync.Text[0]);
+    WriteVarFil(QStringLiteral("Program"), QStringLiteral("ShowButtonStartMachines"), QStringLiteral("True"));
+  });
+}
+
+void TMCU::RestartAnalogStopTimer(int /*unused*/) {
+  if (AnalogStopService* service = CurrentAnalogStopService()) service->AnalogStopUntil();
+}
+
+void TMCU::AddProduction(int count, double kilos) {
+  Sync.Int[0] = count;
+  Sync.Real[0] = kilos;
+  Synchronize([this] {
+    if (MainWindowServices* services = CurrentMainWindowServices()) services->AddProduction(Sync.Int[0], Sync.Real[0]);
+  });
+}
+
+void TMCU::ShowProduction(double value) {
+  Sync.Real[0] = value;
+  Synchronize([this] {
+    if (MainWindowServices* services = CurrentMainWindowServices()) services->ShowProduction(Sync.Real[0]);
+  });
+}
+
+void TMCU::WriteEventLine(bool IsError, int MachineNo, int Colour, int EventNo, const QString& Text,
+                          const QString& Detail) {
+  Sync.Flag[0] = IsError;
+  Sync.Text[0] = BuildEventLine(IsError, MachineNo, Colour, EventNo, Text, Detail);
+  AppendRunningEventFile(IsError, Sync.Text[0]);
+  Synchronize([this] {
+    if (MessageListServices* services = CurrentMessageListServices())
+      services->AddEventLine(Sync.Flag[0], Sync.Text[0]);
+  });
+}

@@ -1,0 +1,122 @@
+#pragma once
+// TMCU: the base of every worker thread that talks to the cards. It binds the thread to
+// one serial line (Port) and one caller tag (Tag), and gives its heirs the command
+// wrappers with line and tag in front, the stop-aware waits, the event line writer and
+// the marshalled calls into the main thread.
+//
+// Life: the creator constructs the thread (it does not run yet), hooks finished() when it
+// wants the end notification, and starts it, once: a TMCU is not started again. The thread runs Execute; a stop request
+// (RequestStop, or QThread::requestInterruption) makes IsTerminated true, and every wait
+// here ends early on it, so the loop ends within one cycle. When the thread has ended the
+// owner calls SaveState in the main thread.
+//
+// Threads never touch a window. A marshalled call stores its arguments in the marshalling
+// fields (Sync), runs its main-thread half in the main thread and blocks until that half
+// has run; results come back through the same fields. One call at a time per thread, so
+// the fields need no lock, and the caller must hold no lock across it. The main thread
+// therefore never blocks on a worker with a plain wait while a call may be pending: it
+// waits through its event loop, or with StopAndWait, which serves the thread's calls
+// while it waits.
+//
+// An exception never leaves the thread: Execute is run under a catch that appends a line
+// to the yearly run-time error file (module = Tag) and, unless a stop was asked for, runs
+// Execute again after a pause. A main-thread half that throws is caught the same way.
+#include <QString>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct MainThreadCall;
+
+class TMCU : public QThread {
+  Q_OBJECT
+
+ public:
+  // The thread is created without running; the creator starts it.
+  TMCU(int port, const QString& tag, QObject* parent = nullptr);
+  ~TMCU() override;
+
+  // The serial line of every command the thread sends.
+  const int Port;
+  // The thread's name: the caller tag of its commands, traces and error lines.
+  const QString Tag;
+
+  // Any thread: asks the thread to stop. Also before it was started.
+  void RequestStop();
+  // The stop request, readable from any thread.
+  bool IsTerminated() const;
+  // Main thread: asks the thread to stop and returns when it has ended, running the
+  // main-thread halves of its marshalled calls meanwhile, so a thread blocked in one can
+  // still finish. Serves no other events.
+  void StopAndWait();
+
+  // Writes the thread's persistent state (counters and the like) to the settings files.
+  // Called in the main thread after the thread has ended.
+  virtual void SaveState() = 0;
+
+  // Waits until the card at `address` answered its last exchange (Kontakt, which sends
+  // nothing: contact shows only through other traffic to the card), asking once a
+  // second. No time-out of its own: false when the thread was asked to stop.
+  bool WaitForContact(int address);
+
+  // Switches an external alarm relay of an MCU on for `seconds` through the main window;
+  // relay 24 instead when VarFil [MCU<mcu>] Mark2 is set.
+  void SetAlarmOutput(int mcu, int relay, int seconds);
+  // The standing message of a stopped machine (kind 0 washer, 1 tunnel), and the main
+  // window's button that restarts machines.
+  void PostMachineStopMessage(std::uint8_t kind, int machine, const QString& text);
+  // Starts a new analog logging period; the argument is not used.
+  void RestartAnalogStopTimer(int unused);
+  // The main window's production panel.
+  void AddProduction(int count, double kilos);
+  void ShowProduction(double value);
+
+  // Writes a numbered event (or error, IsError) as an event line: the text is looked up
+  // by number in the language file, the line goes to the running file on a master/slave
+  // pair and, through the main thread, into the main window's event or error list. The
+  // thread waits until the line is in the list.
+  void WriteEventLine(bool IsError, int MachineNo, int Colour, int EventNo, const QString& Text,
+                      const QString& Detail);
+
+ protected:
+  // The thread's main loop; it checks IsTerminated between its steps.
+  virtual void Execute() = 0;
+
+  // Sleeps `ms` through the program's clock, in short steps, and ends early on a stop
+  // request. False when the thread was asked to stop.
+  bool Pause(std::int64_t ms);
+
+  // Runs `mainHalf` in the main thread and returns when it has run (true). False when it
+  // could not run because the application is gone or closing down. In the main thread
+  // itself it runs at once.
+  bool Synchronize(std::function<void()> mainHalf);
+
+  // The marshalling fields. The thread half of a call fills them, the main-thread half
+  // reads them and stores its results there. Sized for the largest screen update.
+  struct SyncFields {
+    std::array<int, 10> Int{};
+    std::array<double, 3> Real{};
+    std::array<QString, 3> Text;
+    std::array<bool, 3> Flag{};
+    std::array<std::uint8_t, 36> ColumnStates{};
+    std::array<std::array<std::uint8_t, 64>, 3> Tables{};
+    std::array<std::array<std::uint8_t, 8>, 2> Values{};
+  };
+  SyncFields Sync;
+
+ private:
+  void run() final;
+
+  std::atomic<bool> stopRequested_{false};
+  // The call waiting for the main thread, and whether the run has ended, for StopAndWait.
+  std::mutex callLock_;
+  std::condition_variable callPosted_;
+  std::shared_ptr<MainThreadCall> pendingCall_;
+  bool runEnded_ = false;
+};
