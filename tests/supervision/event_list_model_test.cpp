@@ -282,8 +282,13 @@ TEST_F(EventListTest, RetranslateKeepsNumberAndDetail) {
   list.AddLine(QStringLiteral("M1;0;10:00:01;0:Free text"));
   list.AddLine(QStringLiteral("M1;0;10:00:02;no number"));
   list.AddLine(QStringLiteral("M1;0;10:00:03;12:Level low"));
+  const QString file = AlarmDir + QStringLiteral("031524_1.Txt");
+  ASSERT_TRUE(list.SaveToFile(file));
   list.SetCollapsed(true);
   list.Retranslate();
+  // The day change translates before it saves: new texts count as a change.
+  ASSERT_TRUE(list.SaveToFile(file));
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Alarm/031524_1.Txt")).startsWith("M1;0;10:00:03;12:Lavt niv\xc3\xa5;\r\n"));
   list.SetCollapsed(false);
   EXPECT_EQ(list.HeaderText(0), QStringLiteral("Tid"));
   EXPECT_EQ(Messages(list), (QStringList{QStringLiteral("12:Lavt niv\u00e5"), QStringLiteral("no number"),
