@@ -32,9 +32,6 @@
 
 inline constexpr int kStandingMessageSlots = 681;
 
-// Slot of a machine stopped by the system: kind 0 washer, 1 tunnel.
-inline constexpr int MachineStopSlot(int kind, int machine) { return 607 + 40 * kind + machine; }
-
 class TStandingMessageTable {
  public:
   TStandingMessageTable();

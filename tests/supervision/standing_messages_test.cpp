@@ -66,10 +66,9 @@ TEST_F(StandingMessagesTest, TickerShowsTheSlotsInTurn) {
 
 TEST_F(StandingMessagesTest, NoUserActionFileListsMessagesOlderThanHalfAnHour) {
   TStandingMessageTable table;
-  table.SetStandingMessage(MachineStopSlot(0, 1), QStringLiteral("Washer 1 stopped"));  // 10:15:30
+  table.SetStandingMessage(608, QStringLiteral("Washer 1 stopped"));  // 10:15:30
   clock.Advance(kMinute);
-  table.SetStandingMessage(MachineStopSlot(1, 3), QStringLiteral("Tunnel 3 stopped"));  // 10:16:30
-  EXPECT_EQ(MachineStopSlot(1, 3), 650);
+  table.SetStandingMessage(650, QStringLiteral("Tunnel 3 stopped"));  // 10:16:30
 
   clock.Advance(29 * kMinute);  // 10:45:30: the first has stood exactly 30 minutes
   EXPECT_EQ(table.NextStandingMessage(), QStringLiteral("Washer 1 stopped"));
