@@ -121,6 +121,15 @@ TEST_F(EventListTest, CollapseKeepsEveryRow) {
   EXPECT_EQ(list.RowCount(), 6);
   EXPECT_EQ(list.HiddenRowCount(), 0);
   EXPECT_EQ(Messages(list), (QStringList{"5:newer", "4:new", "3:old", "2:old", "1:old"}));
+
+  // Collapsing again while collapsed, and a stored line added meanwhile, lose no row.
+  list.SetCollapsed(true);
+  list.AddLine(QStringLiteral("M1;0;10:02:00;6:newest"));
+  list.SetCollapsed(true);
+  list.AppendLine(QStringLiteral("M1;0;09:00:00;7:appended;"));
+  EXPECT_EQ(list.RowCount(), 2);
+  list.SetCollapsed(false);
+  EXPECT_EQ(Messages(list), (QStringList{"7:appended", "6:newest", "5:newer", "4:new", "3:old", "2:old", "1:old"}));
 }
 
 TEST_F(EventListTest, RowsHiddenFromUsersWithoutTheRight) {
