@@ -2,6 +2,7 @@
 
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "mcu/input_cache.h"
 #include "mcu/load_statistics.h"
 #include "mcu/mcu_exchange.h"
 #include "mcu/mcu_frame.h"
@@ -187,6 +188,7 @@ int McuWaitAfterSendMs(McuFamily family, std::uint8_t command) {
 void InitMcuCom() {
   McuSec = SettingSeconds("MCUSec", 1);
   Mcu3SendDelay = SettingSeconds("MCU3SendDelay", 1);
+  ClearMcuInputCache();
   ForgetFirmwareDates();
   ResetMcuAnswered();
   gMcu34LastExchange.fill(kNever);

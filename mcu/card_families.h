@@ -75,7 +75,8 @@ int McuWaitAfterSendMs(McuFamily family, std::uint8_t command);
 // Sleeps in steps of at most 100 ms until the tick count reaches `tick`, 10 s at most.
 void WaitUntilTime(std::int64_t tick);
 
-// Start of the command layer: its settings, the per-address tables, statistics off.
+// Start of the command layer: its settings, the per-address tables (the input cache
+// included), statistics off.
 void InitMcuCom();
 // The locks outlive every thread; kept for the close sequence.
 void FreeMcuComLocks();

@@ -1,0 +1,97 @@
+#pragma once
+// MCU and MCU2 cards behind a SimCard: each address answered has a state of its own
+// (outputs, inputs, counters, pumps, analog values, flash, protocol data, an RS-485
+// device) and answers every MCU/MCU2 command the way a card of its firmware date does,
+// whatever format the program chose. Tests change a card's state through Set and read
+// it back through State; a test may still replace any command's handler on the SimCard.
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "tests/support/sim_card.h"
+
+namespace zov::test {
+
+struct SimPump {
+  std::uint16_t count = 0;
+  std::uint16_t time = 0;  // tenths of a second
+  std::uint8_t state = 0;  // 0 stopped, 1 running, 2 second state
+};
+
+struct SimMcu12State {
+  std::int32_t firmware = 20100315;  // yyyymmdd, answered to LesVersjon
+
+  // LesStatus: the status byte (bit 0 set: no emergency stop, bit 1 set: 24 VAC present)
+  // and the bytes after it.
+  std::uint8_t status = 0x03;
+  std::uint8_t scsr = 0;
+  std::uint16_t stack = 0x01B0;
+  std::uint8_t statusByte8 = 0;
+  std::uint8_t statusByte9 = 0;
+  std::uint8_t resetCause = 1;
+  std::uint8_t statusByte11 = 0;
+
+  std::uint32_t outputs = 0;  // output n = bit n-1
+  int outputBytes = 3;        // LesUtganger answers 16 or 24 bits
+
+  std::uint32_t inputs = 0;  // input n = bit n-1
+  int inputBytes = 2;        // 2, 3 or 4 bytes of inputs
+  bool longInputReply = false;  // with the always-on and seen-on masks
+  std::uint32_t alwaysOnMask = ~0u;
+  std::uint32_t seenOnMask = 0;
+
+  std::array<std::uint32_t, 11> counters{};  // 1..10
+  std::array<SimPump, 8> pumps{};            // 1..7
+  std::array<std::uint16_t, 9> analogInputs{};  // 1..8
+  bool analog8Bit = false;
+  std::array<std::uint8_t, 9> analogOutputs{};  // 1..8
+  std::uint8_t analogOutputMax = 255;           // the card takes at most this
+  std::array<std::uint16_t, 3> temperatures{};
+
+  QByteArray calibrationValues;  // pulses per second of the run so far
+  std::uint8_t calibrationCount = 0;
+  std::uint8_t calibrationState = 0;
+
+  std::uint32_t protocolWord = 0;  // LesProtokoll1: program, kilo, customer bits
+  std::uint8_t protocolBits = 0;
+  QByteArray protocolBcd = QByteArray(7, '\0');  // LesProtokoll2: reply bytes 3..9
+  QByteArray protocolText;  // LesProtokoll3: the buffer holds 35 characters
+  std::uint8_t protocolCount = 0;
+  std::uint8_t protocolExtra = 0;
+  std::uint8_t protocolMode = 0;  // set by ProtokollInit
+
+  std::map<int, QByteArray> flash;  // block -> 32 bytes
+
+  // The device behind the RS-485 port: its answer to each text written (empty: none).
+  std::function<QByteArray(const QByteArray&)> rs485Device;
+  QByteArray rs485Answer;
+
+  // The data of the last run commands, as received.
+  QByteArray lastPumpRun;
+  QByteArray lastTimedOutput;
+  QByteArray lastCalibrationStart;
+  QByteArray lastAnalogSpeedRun;
+  QByteArray lastCounterStart;
+};
+
+class SimMcu12Card {
+ public:
+  explicit SimMcu12Card(SimCard& sim);
+  SimMcu12Card(const SimMcu12Card&) = delete;
+  SimMcu12Card& operator=(const SimMcu12Card&) = delete;
+
+  void Set(int address, const std::function<void(SimMcu12State&)>& change);
+  SimMcu12State State(int address) const;
+
+ private:
+  SimReply Answer(const SimRequest& request);
+
+  mutable std::mutex lock_;
+  std::map<int, SimMcu12State> cards_;
+};
+
+}  // namespace zov::test
