@@ -164,6 +164,14 @@ void SimCard::HandleFrame(const QByteArray& text) {
         break;
       case SimFaultKind::SlowBytes: gapMs = fault->amount; break;
       case SimFaultKind::Raw: bytes = fault->raw; break;
+      case SimFaultKind::LongerReply: bytes = encode(withCheck(reply.chopped(1) + '\0')); break;
+      case SimFaultKind::ShorterReply: bytes = encode(withCheck(reply.chopped(2))); break;
+      case SimFaultKind::OtherCommand: {
+        QByteArray payload = reply.chopped(1);
+        payload[1] = static_cast<char>(payload[1] ^ 1);
+        bytes = encode(withCheck(payload));
+        break;
+      }
     }
   }
   Send(bytes, gapMs);

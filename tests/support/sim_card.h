@@ -60,6 +60,9 @@ enum class SimFaultKind {
   HighBitFraming,  // STX and ETX with bit 7 set (0x82, 0x83)
   SlowBytes,       // `amount` ms between the bytes of the reply
   Raw,             // `raw` instead of the reply
+  LongerReply,     // one data byte more (a zero), with a correct check
+  ShorterReply,    // the last data byte left out, with a correct check
+  OtherCommand,    // the command echo off by one bit, with a correct check
 };
 
 struct SimFault {

@@ -1,0 +1,63 @@
+#pragma once
+// The common ground of the simulated MCU3, MV/MVC and computer cards: a card state that
+// the card's command handlers read and change under one lock, request data read by index
+// from 0, reply data built most significant byte first, as the cards do it.
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "tests/support/sim_card.h"
+
+namespace zov::test {
+
+inline std::uint8_t SimDataByte(const SimRequest& r, int index) {
+  return index >= 0 && index < r.data.size() ? static_cast<std::uint8_t>(r.data[index]) : 0;
+}
+
+inline std::uint16_t SimDataWord(const SimRequest& r, int index) {
+  return static_cast<std::uint16_t>(SimDataByte(r, index) << 8 | SimDataByte(r, index + 1));
+}
+
+inline void SimPutByte(QByteArray& out, int value) { out.append(static_cast<char>(value & 0xFF)); }
+
+inline void SimPutWord(QByteArray& out, std::uint16_t value) {
+  SimPutByte(out, value >> 8);
+  SimPutByte(out, value);
+}
+
+inline void SimPutLong(QByteArray& out, std::uint32_t value) {
+  SimPutWord(out, static_cast<std::uint16_t>(value >> 16));
+  SimPutWord(out, static_cast<std::uint16_t>(value));
+}
+
+// A card with a state of its own behind a SimCard.
+template <typename CardState>
+class SimStatefulCard {
+ public:
+  CardState State() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return state_;
+  }
+  void Edit(const std::function<void(CardState&)>& change) {
+    std::lock_guard<std::mutex> guard(lock_);
+    change(state_);
+  }
+
+ protected:
+  using Answer = std::function<QByteArray(CardState&, const SimRequest&)>;
+  // The handler answers from the state as it is after the request took effect.
+  void On(SimCard& sim, std::uint8_t command, Answer answer) {
+    sim.OnCommand(command, [this, answer](const SimRequest& r) {
+      std::lock_guard<std::mutex> guard(lock_);
+      return SimReply::With(answer(state_, r));
+    });
+  }
+
+ private:
+  mutable std::mutex lock_;
+  CardState state_;
+};
+
+}  // namespace zov::test
