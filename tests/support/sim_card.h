@@ -114,4 +114,26 @@ class SimCard {
   QByteArray lastReply_;  // payload with check, for a repeat request
 };
 
+// Request data read by index from 0, reply data built most significant byte first, as
+// the cards do it.
+inline std::uint8_t SimDataByte(const SimRequest& r, int index) {
+  return index >= 0 && index < r.data.size() ? static_cast<std::uint8_t>(r.data[index]) : 0;
+}
+
+inline std::uint16_t SimDataWord(const SimRequest& r, int index) {
+  return static_cast<std::uint16_t>(SimDataByte(r, index) << 8 | SimDataByte(r, index + 1));
+}
+
+inline void SimPutByte(QByteArray& out, int value) { out.append(static_cast<char>(value & 0xFF)); }
+
+inline void SimPutWord(QByteArray& out, std::uint16_t value) {
+  SimPutByte(out, value >> 8);
+  SimPutByte(out, value);
+}
+
+inline void SimPutLong(QByteArray& out, std::uint32_t value) {
+  SimPutWord(out, static_cast<std::uint16_t>(value >> 16));
+  SimPutWord(out, static_cast<std::uint16_t>(value));
+}
+
 }  // namespace zov::test

@@ -3,25 +3,9 @@
 namespace zov::test {
 namespace {
 
-void PutByte(QByteArray& out, unsigned value) { out.append(static_cast<char>(value & 0xFF)); }
-
-void PutWord(QByteArray& out, unsigned value) {
-  PutByte(out, value >> 8);
-  PutByte(out, value);
-}
-
-void PutLong(QByteArray& out, std::uint32_t value) {
-  PutWord(out, value >> 16);
-  PutWord(out, value);
-}
-
 // The lowest `count` bytes of value, most significant first.
 void PutLow(QByteArray& out, std::uint32_t value, int count) {
-  for (int i = count - 1; i >= 0; --i) PutByte(out, value >> (8 * i));
-}
-
-std::uint8_t DataByte(const SimRequest& r, int index) {
-  return index < r.data.size() ? static_cast<std::uint8_t>(r.data[index]) : 0;
+  for (int i = count - 1; i >= 0; --i) SimPutByte(out, value >> (8 * i));
 }
 
 bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
@@ -56,46 +40,46 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
   std::lock_guard<std::mutex> guard(lock_);
   SimMcu12State& card = cards_[r.address];
   const std::int32_t fw = card.firmware;
-  const std::uint8_t first = DataByte(r, 0);
+  const std::uint8_t first = SimDataByte(r, 0);
   QByteArray out;
   switch (r.command) {
     case 0:  // status; the oldest cards take no selector and echo none
-      if (fw >= 20040119) PutByte(out, first);
-      PutByte(out, card.status);
-      PutByte(out, card.scsr);
-      PutWord(out, card.stack);
-      PutByte(out, card.statusByte8);
-      PutByte(out, card.statusByte9);
-      PutByte(out, card.resetCause);
-      PutByte(out, card.statusByte11);
+      if (fw >= 20040119) SimPutByte(out, first);
+      SimPutByte(out, card.status);
+      SimPutByte(out, card.scsr);
+      SimPutWord(out, card.stack);
+      SimPutByte(out, card.statusByte8);
+      SimPutByte(out, card.statusByte9);
+      SimPutByte(out, card.resetCause);
+      SimPutByte(out, card.statusByte11);
       break;
     case 2:
-      PutByte(out, first);
+      SimPutByte(out, first);
       if (InRange(first, card.analogInputs.size())) {
         if (card.analog8Bit)
-          PutByte(out, card.analogInputs[first]);
+          SimPutByte(out, card.analogInputs[first]);
         else
-          PutWord(out, card.analogInputs[first]);
+          SimPutWord(out, card.analogInputs[first]);
       }
       break;
     case 3:
       if (first >= 1 && first <= 32) {
         const std::uint32_t bit = std::uint32_t{1} << (first - 1);
-        card.outputs = DataByte(r, 1) ? card.outputs | bit : card.outputs & ~bit;
+        card.outputs = SimDataByte(r, 1) ? card.outputs | bit : card.outputs & ~bit;
       }
       out = r.data.left(2);
       break;
     case 4:
       card.lastPumpRun = r.data;
-      if (InRange(DataByte(r, 1), card.pumps.size())) card.pumps[DataByte(r, 1)] = SimPump{0, 0, 1};
+      if (InRange(SimDataByte(r, 1), card.pumps.size())) card.pumps[SimDataByte(r, 1)] = SimPump{0, 0, 1};
       out = r.data;
       break;
     case 5: {
-      PutByte(out, first);
+      SimPutByte(out, first);
       const SimPump pump = ValueAt(card.pumps, first);
-      PutWord(out, pump.count);
-      if (fw > 20031211) PutWord(out, pump.time);
-      PutByte(out, pump.state);
+      SimPutWord(out, pump.count);
+      if (fw > 20031211) SimPutWord(out, pump.time);
+      SimPutByte(out, pump.state);
       break;
     }
     case 6:
@@ -108,11 +92,11 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       out = r.data.left(3);
       break;
     case 8:
-      PutByte(out, first);
+      SimPutByte(out, first);
       out.append(card.calibrationValues);
-      PutByte(out, card.calibrationCount);
-      PutByte(out, 0);
-      PutByte(out, card.calibrationState);
+      SimPutByte(out, card.calibrationCount);
+      SimPutByte(out, 0);
+      SimPutByte(out, card.calibrationState);
       break;
     case 9:
       PutLow(out, card.outputs, card.outputBytes);
@@ -121,11 +105,11 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       card.outputs = 0;
       break;
     case 11:
-      if (fw >= 20070218) PutByte(out, first);  // the time byte echoed
+      if (fw >= 20070218) SimPutByte(out, first);  // the time byte echoed
       if (card.longInputReply) {
-        PutLong(out, card.inputs);
-        PutLong(out, card.alwaysOnMask);
-        PutLong(out, card.seenOnMask);
+        SimPutLong(out, card.inputs);
+        SimPutLong(out, card.alwaysOnMask);
+        SimPutLong(out, card.seenOnMask);
       } else {
         PutLow(out, card.inputs, card.inputBytes);
       }
@@ -133,30 +117,30 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
     case 12:
       card.lastCounterStart = r.data;
       if (InRange(first, card.counters.size())) card.counters[first] = 0;
-      PutByte(out, first);
-      if (fw >= 20040622) PutByte(out, DataByte(r, 1));
-      if (fw >= 20070221) PutByte(out, DataByte(r, 2));
+      SimPutByte(out, first);
+      if (fw >= 20040622) SimPutByte(out, SimDataByte(r, 1));
+      if (fw >= 20070221) SimPutByte(out, SimDataByte(r, 2));
       break;
     case 13:
-      PutByte(out, first);
-      PutLong(out, ValueAt(card.counters, first));
+      SimPutByte(out, first);
+      SimPutLong(out, ValueAt(card.counters, first));
       break;
     case 14:
-      for (int k = 1; k <= 6; ++k) PutLong(out, card.counters[k]);
+      for (int k = 1; k <= 6; ++k) SimPutLong(out, card.counters[k]);
       break;
     case 15:
-      PutWord(out, fw / 10000);
-      PutByte(out, fw / 100 % 100);
-      PutByte(out, fw % 100);
+      SimPutWord(out, fw / 10000);
+      SimPutByte(out, fw / 100 % 100);
+      SimPutByte(out, fw % 100);
       break;
     case 16:
-      PutByte(out, first);
-      PutLong(out, card.protocolWord);
-      PutByte(out, card.protocolBits);
+      SimPutByte(out, first);
+      SimPutLong(out, card.protocolWord);
+      SimPutByte(out, card.protocolBits);
       break;
     case 17:
       card.protocolMode = first;
-      PutByte(out, first);
+      SimPutByte(out, first);
       break;
     case 18:
       out = card.protocolBcd.left(7).leftJustified(7, '\0');
@@ -170,30 +154,30 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       out = card.rs485Answer;
       break;
     case 21:
-      PutByte(out, first);
+      SimPutByte(out, first);
       if (InRange(first, card.analogOutputs.size()))
-        card.analogOutputs[first] = std::min(DataByte(r, 1), card.analogOutputMax);
-      PutByte(out, ValueAt(card.analogOutputs, first));
+        card.analogOutputs[first] = std::min(SimDataByte(r, 1), card.analogOutputMax);
+      SimPutByte(out, ValueAt(card.analogOutputs, first));
       break;
     case 22:
-      PutByte(out, first);
-      PutByte(out, ValueAt(card.analogOutputs, first));
+      SimPutByte(out, first);
+      SimPutByte(out, ValueAt(card.analogOutputs, first));
       break;
     case 23:
-      PutByte(out, first);
+      SimPutByte(out, first);
       out.append(card.protocolText.left(35).leftJustified(35, '\0'));
-      PutByte(out, card.protocolCount);
-      PutByte(out, card.protocolExtra);
+      SimPutByte(out, card.protocolCount);
+      SimPutByte(out, card.protocolExtra);
       break;
     case 26:
-      for (std::uint16_t t : card.temperatures) PutWord(out, t);
+      for (std::uint16_t t : card.temperatures) SimPutWord(out, t);
       break;
     case 30:
-      card.flash[static_cast<int>(DataByte(r, 0)) << 8 | DataByte(r, 1)] = r.data.mid(2, 32);
+      card.flash[static_cast<int>(SimDataByte(r, 0)) << 8 | SimDataByte(r, 1)] = r.data.mid(2, 32);
       out = r.data;
       break;
     case 31: {
-      const int block = static_cast<int>(DataByte(r, 0)) << 8 | DataByte(r, 1);
+      const int block = static_cast<int>(SimDataByte(r, 0)) << 8 | SimDataByte(r, 1);
       out = r.data.left(2);
       const auto found = card.flash.find(block);
       out.append(found == card.flash.end() ? QByteArray(32, '\0') : found->second);

@@ -12,26 +12,6 @@
 
 namespace zov::test {
 
-inline std::uint8_t SimDataByte(const SimRequest& r, int index) {
-  return index >= 0 && index < r.data.size() ? static_cast<std::uint8_t>(r.data[index]) : 0;
-}
-
-inline std::uint16_t SimDataWord(const SimRequest& r, int index) {
-  return static_cast<std::uint16_t>(SimDataByte(r, index) << 8 | SimDataByte(r, index + 1));
-}
-
-inline void SimPutByte(QByteArray& out, int value) { out.append(static_cast<char>(value & 0xFF)); }
-
-inline void SimPutWord(QByteArray& out, std::uint16_t value) {
-  SimPutByte(out, value >> 8);
-  SimPutByte(out, value);
-}
-
-inline void SimPutLong(QByteArray& out, std::uint32_t value) {
-  SimPutWord(out, static_cast<std::uint16_t>(value >> 16));
-  SimPutWord(out, static_cast<std::uint16_t>(value));
-}
-
 // A card with a state of its own behind a SimCard.
 template <typename CardState>
 class SimStatefulCard {
