@@ -6,6 +6,7 @@
 #include "mcu/event_line_writer.h"
 #include "mcu/main_window_services.h"
 #include "mcu/mcu_exchange.h"
+#include "mcu/serial_line.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,9 @@ namespace {
 // A stop request is seen within this time while the thread sleeps.
 constexpr std::int64_t kPauseStepMs = 50;
 constexpr std::int64_t kContactPollMs = 1000;
+constexpr std::int64_t kStatusRetryPauseMs = 500;
+// DMIS through a gateway: the pause after try i is i times this.
+constexpr std::int64_t kDmisPauseStepMs = 500;
 // Before Execute runs again after an exception, so a fault at every cycle does not spin.
 constexpr std::int64_t kRestartAfterErrorMs = 1000;
 // Slot of a machine stopped by the system: washer n at 607 + n, tunnel n at 647 + n.
@@ -128,7 +132,8 @@ void TMCU::run() {
 
 void TMCU::StopAndWait() {
   RequestStop();
-  if (!isRunning()) {
+  // Another thread may not run main-thread halves; the main thread serves the calls then.
+  if (!isRunning() || !InMainThread()) {
     wait();
     return;
   }
@@ -180,6 +185,60 @@ bool TMCU::Synchronize(std::function<void()> mainHalf) {
   std::lock_guard<std::mutex> guard(callLock_);
   if (pendingCall_ == call) pendingCall_.reset();
   return done;
+}
+
+void TMCU::LesStatus(int address, int retries, std::uint8_t selector, McuStatus& status, bool& ok) {
+  ::LesStatus(Tag, Port, address, selector, status, ok);
+  for (; !ok && retries > 0 && Pause(kStatusRetryPauseMs); --retries)
+    ::LesStatus(Tag, Port, address, selector, status, ok);
+}
+
+void TMCU::KjoerPumpe(int address, int output, int pump, std::uint16_t amount1, std::uint16_t amount2,
+                      std::uint8_t mode, std::uint8_t extra, std::uint16_t speed, std::uint8_t speedByte1,
+                      std::uint8_t speedByte2, bool& ok) {
+  if (speed == 0) {
+    ::KjoerPumpe(Tag, Port, address, output, pump, amount1, amount2, mode, extra, ok);
+    return;
+  }
+  ::KjoerPumpeAnalogSpeed(Tag, Port, address, output, static_cast<std::uint8_t>(output),
+                          static_cast<std::uint8_t>(pump), static_cast<std::uint8_t>(speed & 0xFF), speedByte1,
+                          speedByte2, amount1, amount2, ok);
+}
+
+void TMCU::DmisExchange(int gateway, int n, std::uint8_t address, std::uint8_t command, const DmisData& data,
+                        std::uint8_t& replyAddress, std::uint8_t& replyCommand, DmisData& replyData, bool& ok) {
+  if (DmisComPort > 0) {
+    ExchangeDmisTelegram(Tag, DmisComPort, n, address, command, data, replyAddress, replyCommand, replyData, ok);
+    return;
+  }
+  const QByteArray telegram = BuildDmisTelegram(n, address, command, data);
+  const int tracePort = McuComPort;
+  std::uint8_t gotAddress = 0, gotCommand = 0;
+  DmisData gotData{};
+  ok = false;
+  int tries = 1;
+  for (;; ++tries) {
+    QByteArray answer;
+    bool answered = false;
+    SkrivOgLes485(gateway, kDmisReplyWaitMs, telegram, answer, answered);
+    if (answered) {
+      ok = ParseDmisReply(answer, gotAddress, gotCommand, gotData);
+      if (!ok) WriteTraceNoteLocked(tracePort, QStringLiteral("DMIS.Sjekksum feilet - ") + QString::number(tries), false);
+    } else {
+      WriteTraceNoteLocked(tracePort, QStringLiteral("DMIS.SkrivOgLes feilet - ") + QString::number(tries), false);
+    }
+    if (ok || tries >= kDmisTries || !Pause(tries * kDmisPauseStepMs)) break;
+  }
+  WriteTraceNoteLocked(tracePort,
+                       QStringLiteral("DMIS.") + (ok ? QStringLiteral("OK") : QStringLiteral("Feil")) +
+                           QStringLiteral(" - ") + QString::number(tries),
+                       true);
+  CountDmisExchange(ok, tries);
+  if (ok) {
+    replyAddress = gotAddress;
+    replyCommand = gotCommand;
+    replyData = gotData;
+  }
 }
 
 bool TMCU::WaitForContact(int address) {

@@ -21,6 +21,8 @@
 // An exception never leaves the thread: Execute is run under a catch that appends a line
 // to the yearly run-time error file (module = Tag) and, unless a stop was asked for, runs
 // Execute again after a pause. A main-thread half that throws is caught the same way.
+#include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QThread>
 
@@ -31,6 +33,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "mcu/dmis_link.h"
+#include "mcu/input_cache.h"
+#include "mcu/mcu12_commands.h"
+#include "mcu/mv_commands.h"
 
 struct MainThreadCall;
 
@@ -51,14 +58,88 @@ class TMCU : public QThread {
   void RequestStop();
   // The stop request, readable from any thread.
   bool IsTerminated() const;
-  // Main thread: asks the thread to stop and returns when it has ended, running the
-  // main-thread halves of its marshalled calls meanwhile, so a thread blocked in one can
-  // still finish. Serves no other events.
+  // Asks the thread to stop and returns when it has ended. In the main thread it runs
+  // the main-thread halves of the thread's marshalled calls meanwhile, so a thread
+  // blocked in one can still finish; it serves no other events.
   void StopAndWait();
 
   // Writes the thread's persistent state (counters and the like) to the settings files.
   // Called in the main thread after the thread has ended.
   virtual void SaveState() = 0;
+
+  // The card commands on the thread's line with its tag: each takes the command's own
+  // arguments after tag and line, in the same order, and reports through ok.
+  //
+  // Status with up to `retries` more tries after a failed one, 500 ms apart, while the
+  // thread is not asked to stop.
+  void LesStatus(int address, int retries, std::uint8_t selector, McuStatus& status, bool& ok);
+  void LesInngang(int address, int input, bool& value, bool& ok) { ::LesInngang(Tag, Port, address, input, value, ok); }
+  void SettUtgang(int address, int output, std::uint8_t state, bool& ok) {
+    ::SettUtgang(Tag, Port, address, output, state, ok);
+  }
+  // A pump run; a speed other than 0 runs the analog-speed command with the output as its
+  // second output too, and mode and extra are not used; speed 0 leaves the speed bytes
+  // unused.
+  void KjoerPumpe(int address, int output, int pump, std::uint16_t amount1, std::uint16_t amount2, std::uint8_t mode,
+                  std::uint8_t extra, std::uint16_t speed, std::uint8_t speedByte1, std::uint8_t speedByte2, bool& ok);
+  void LesPumpeStatus(int address, int pump, std::uint16_t& count, std::uint16_t& time, bool& pumpActive,
+                      bool& pumpState2, bool& ok) {
+    ::LesPumpeStatus(Tag, Port, address, pump, count, time, pumpActive, pumpState2, ok);
+  }
+  void SettUtgangTid(int address, int output, double seconds, bool& ok) {
+    ::SettUtgangTid(Tag, Port, address, output, seconds, ok);
+  }
+  void LesUtganger(int address, std::uint32_t& outputs, bool& ok) { ::LesUtganger(Tag, Port, address, outputs, ok); }
+  void LesInnganger(int address, std::uint8_t time, std::uint32_t& inputs, bool& ok) {
+    ::LesInnganger(Tag, Port, address, time, inputs, ok);
+  }
+  void StartTeller(int address, int counter, std::uint8_t mode, int value, bool& ok) {
+    ::StartTeller(Tag, Port, address, counter, mode, value, ok);
+  }
+  void LesTeller(int address, int counter, std::uint32_t& value, bool& ok) {
+    ::LesTeller(Tag, Port, address, counter, value, ok);
+  }
+  void LesTellere(int address, std::array<std::uint32_t, 6>& counters, bool& ok) {
+    ::LesTellere(Tag, Port, address, counters, ok);
+  }
+  void LesVersjon(int address, QDate& date, bool& ok) { ::LesVersjon(Tag, Port, address, date, ok); }
+  void LesProtokoll1(int address, std::uint8_t selector, int tunnel, int& customer, int& kilo, int& program,
+                     int& bitCount, QString& text, bool& ok) {
+    ::LesProtokoll1(Tag, Port, address, selector, tunnel, customer, kilo, program, bitCount, text, ok);
+  }
+  void LesProtokoll2(int address, int tunnel, int& customer, int& kilo, int& program, QString& text, bool& complete,
+                     bool& ok) {
+    ::LesProtokoll2(Tag, Port, address, tunnel, customer, kilo, program, text, complete, ok);
+  }
+  void Skriv485(int address, int waitMs, const QByteArray& text, bool& ok) {
+    ::Skriv485(Tag, Port, address, waitMs, text, ok);
+  }
+  void SkrivOgLes485(int address, int waitMs, const QByteArray& text, QByteArray& answer, bool& ok) {
+    ::SkrivOgLes485(Tag, Port, address, waitMs, text, answer, ok);
+  }
+  // Output and time by value: what the card answers in them is not passed back.
+  void TMCUtTid(int address, std::uint8_t output, std::uint16_t time, bool& ok) {
+    ::TMCUtTid(Tag, Port, address, output, time, ok);
+  }
+  void MVCStatus(int address, TMvcCard& status, bool& ok) { ::MVCStatus(Tag, Port, address, status, ok); }
+  void MVCCounters(int address, std::uint8_t b1, std::uint8_t b2, std::array<std::uint8_t, 4>& kinds,
+                   std::array<std::uint32_t, 4>& counts, bool& ok) {
+    ::MVCCounters(Tag, Port, address, b1, b2, kinds, counts, ok);
+  }
+  void TouchScreenCfgRead(int address, std::uint8_t& item, std::uint16_t& value, bool& ok) {
+    ::TouchScreenCfgRead(Tag, Port, address, item, value, ok);
+  }
+  void TouchScreenCfgWrite(int address, std::uint8_t& item, std::uint8_t b, QString& text, bool& ok) {
+    ::TouchScreenCfgWrite(Tag, Port, address, item, b, text, ok);
+  }
+
+  // One request and answer with a washer's own controller: on the DMIS line when one is
+  // configured (DmisComPort), else through the RS-485 port of the gateway MCU2 card, up
+  // to five tries with pauses of 500 to 2000 ms that end on a stop request. The trail
+  // goes into the MCU line's trace and the DMIS statistics; the reply is written only
+  // when ok.
+  void DmisExchange(int gateway, int n, std::uint8_t address, std::uint8_t command, const DmisData& data,
+                    std::uint8_t& replyAddress, std::uint8_t& replyCommand, DmisData& replyData, bool& ok);
 
   // Waits until the card at `address` answered its last exchange (Kontakt, which sends
   // nothing: contact shows only through other traffic to the card), asking once a

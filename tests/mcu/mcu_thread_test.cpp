@@ -2,7 +2,6 @@
 
 #include "core/global_settings.h"
 #include "core/ini_access.h"
-#include "mcu/mcu_command.h"
 #include "mcu/mcu_frame.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
@@ -54,22 +53,20 @@ bool SpinUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// A status read of card 1, as the supervision thread polls it.
+// A status read of card 1 from outside the thread, as the supervision thread polls it.
 bool PollCard(const TMCU& thread) {
-  McuCommand status;
-  status.code = 0;
-  status.data = Bytes({0x01});
-  status.name = QStringLiteral("LesStatus");
-  status.lengthOk = ReplyLengthAtLeast(5);
+  McuStatus status;
   bool ok = false;
-  RunMcuCommand(thread.Tag, thread.Port, 1, status, ok);
+  LesStatus(QStringLiteral("Trobbel"), thread.Port, 1, 1, status, ok);
   return ok;
 }
 
 // A loop as the heirs write it: poll, show, pause.
 void PollAndShow(TestThread& t) {
   while (!t.IsTerminated()) {
-    const bool answered = PollCard(t);
+    McuStatus status;
+    bool answered = false;
+    t.LesStatus(1, 0, 1, status, answered);
     t.ShowProduction(answered ? t.cycles + 1 : -1);
     ++t.cycles;
     t.Pause(1000);
