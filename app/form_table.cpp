@@ -3,35 +3,15 @@
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
-#include "core/global_settings.h"
 #include "core/mcu_stop_setup.h"
-#include "core/program_start.h"
-#include "core/text_logs.h"
+#include "shell/main_window.h"
 
 #include <QApplication>
-#include <QMainWindow>
-
-namespace {
-
-QWidget* CreatePlainMainWindow() {
-  // What the main window's creation does first: every later window may use the settings.
-  LoadSettings();
-  InitExtractorLogHeader();
-  InitMachineDosingLogHeader();
-  InitMachineCycleLogHeader();
-  auto* window = new QMainWindow;
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [] { SaveSettingsOnExit(); });
-  window->setObjectName(QStringLiteral("ZovMCUControl"));
-  window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
-  window->resize(1024, 768);
-  return window;
-}
-
-}  // namespace
+#include <QTimer>
 
 const std::vector<FormEntry>& FormTable() {
   static const std::vector<FormEntry> table = {
-      {"TZovMCUControl", CreatePlainMainWindow},
+      {"TZovMCUControl", [] { return static_cast<QWidget*>(new TZovMCUControl); }},
       {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
@@ -41,12 +21,16 @@ const std::vector<FormEntry>& FormTable() {
 }
 
 QWidget* CreateAllForms() {
+  // The program ends when the main window closes, with its exit code, not when some
+  // other window happens to be the last one closed.
+  QApplication::setQuitOnLastWindowClosed(false);
   QWidget* mainWindow = nullptr;
   for (const FormEntry& entry : FormTable()) {
     QWidget* form = entry.create();
     RegisterForm(form);
     if (!mainWindow) mainWindow = form;
   }
-  if (mainWindow) mainWindow->show();
+  // Shown once the event loop runs, after every window has been translated.
+  if (mainWindow) QTimer::singleShot(0, mainWindow, [mainWindow] { mainWindow->show(); });
   return mainWindow;
 }

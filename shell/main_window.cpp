@@ -1,0 +1,1147 @@
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/col_width_form.h"
+#include "core/date_time_utils.h"
+#include "core/directories.h"
+#include "core/global_settings.h"
+#include "core/ini_access.h"
+#include "core/message_boxes.h"
+#include "core/program_start.h"
+#include "core/record_files.h"
+#include "core/rights.h"
+#include "core/settings_rows.h"
+#include "core/system_services.h"
+#include "core/text_conversions.h"
+#include "core/text_logs.h"
+#include "core/translation.h"
+#include "mcu/event_line_writer.h"
+#include "mcu/load_statistics.h"
+#include "mcu/mcu_thread.h"
+#include "mcu/serial_line.h"
+#include "platform/clock.h"
+#include "platform/file_paths.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "shell/colour_settings.h"
+#include "shell/screen_updates.h"
+#include "supervision/event_list_grid.h"
+#include "supervision/event_list_model.h"
+#include "supervision/standing_messages.h"
+
+TZovMCUControl* ZovMCUControl = nullptr;
+std::atomic<bool> JsonResetSettingsChanged{false};
+
+ShellStartServices& ShellStart() {
+  static ShellStartServices services;
+  return services;
+}
+
+std::vector<ReopenableWindow>& ReopenableWindows() {
+  static std::vector<ReopenableWindow> windows;
+  return windows;
+}
+
+namespace {
+
+const QString kProgram = QStringLiteral("Program");
+constexpr int kEventColour = 0xFF0000;
+constexpr int kErrorColour = 255;
+constexpr int kColumnWidthDefaults[3] = {55, 25, 120};
+
+QString RegistryValue(const char* name) {
+  QString value;
+  zov::Registry::ReadValue(QLatin1String(name), &value);
+  return value;
+}
+
+bool RegistryYes(const char* name) { return RegistryValue(name).compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0; }
+
+// Ordinal text comparison, as the stored values were compared.
+bool TextAbove(const QString& value, const char* than) { return value.compare(QLatin1String(than)) > 0; }
+
+// "h:mm" or "h:mm:ss".
+bool ParseTimeOfDay(const QString& text, QTime& time) {
+  const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  int values[3] = {0, 0, 0};
+  for (int i = 0; i < parts.size(); ++i) {
+    if (!TextToInt(parts[i], &values[i]) || values[i] < 0) return false;
+  }
+  time = QTime(values[0], values[1], values[2]);
+  return time.isValid();
+}
+
+QDate ParseDateSetting(const QString& text) {
+  const QDateTime parsed = ParseDateTimeText(text, QDateTime());
+  return parsed.isValid() ? parsed.date() : QDate();
+}
+
+// Days since 30.12.1899, the stored day numbering.
+int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).daysTo(date)); }
+
+QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
+
+void StartCompanion(const QString& name) {
+  const QString program = CompanionExecutable(name);
+  if (!program.isEmpty() && QFileInfo(program).isFile()) QProcess::startDetached(program, {});
+}
+
+QAction* AddAction(QMenu* menu, const QString& text, const char* name, bool checkable = false) {
+  auto* action = menu->addAction(text);
+  action->setObjectName(QLatin1String(name));
+  action->setCheckable(checkable);
+  return action;
+}
+
+QLabel* Panel(QWidget* owner, const char* name, const QString& text = QString()) {
+  auto* label = new QLabel(text, owner);
+  label->setObjectName(QLatin1String(name));
+  label->setFrameShape(QFrame::Panel);
+  label->setFrameShadow(QFrame::Sunken);
+  label->setMargin(2);
+  return label;
+}
+
+QPushButton* Button(QWidget* owner, const char* name, const QString& text) {
+  auto* button = new QPushButton(text, owner);
+  button->setObjectName(QLatin1String(name));
+  return button;
+}
+
+}  // namespace
+
+std::function<void(int, bool)>& TZovMCUControl::ProgramEnd() {
+  static std::function<void(int, bool)> end = [](int code, bool threadsLeft) {
+    // A thread that would not end cannot be joined; leaving the process with it running
+    // would let it meet freed program state, so the end is immediate then. Every file was
+    // written whole before this point.
+    if (threadsLeft) {
+      std::fflush(nullptr);
+      std::_Exit(code);
+    }
+    QCoreApplication::exit(code);
+  };
+  return end;
+}
+
+TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
+  ZovMCUControl = this;
+  threads_ = std::make_unique<TThreadTable>(*this, this);
+  BuildWindow();
+  CurrentScreenTargets().washerFrame = [this](int washer) -> TMaskinFrameOps* {
+    if (washer < 1 || washer > static_cast<int>(washerFrames_.size())) return nullptr;
+    return washerFrames_[static_cast<std::size_t>(washer - 1)];
+  };
+  CurrentScreenTargets().tunnelView = [this] { return tunnelView_; };
+  Guarded(this, [this] { FormCreate(); });
+}
+
+TZovMCUControl::~TZovMCUControl() {
+  FormDestroy();
+  if (qApp) qApp->removeEventFilter(this);
+  if (CurrentMessageListServices() == this) SetMessageListServices(nullptr);
+  if (CurrentMainWindowServices() == this) SetMainWindowServices(nullptr);
+  CurrentScreenTargets() = ScreenTargets();
+  if (tunnelView_ && TunnelDosing().FreeTunnelView) TunnelDosing().FreeTunnelView(tunnelView_);
+  tunnelView_ = nullptr;
+  if (ZovMCUControl == this) ZovMCUControl = nullptr;
+}
+
+void TZovMCUControl::BuildWindow() {
+  setObjectName(QStringLiteral("ZovMCUControl"));
+  setWindowTitle(QString::fromLatin1(kApplicationTitle));
+  resize(1024, 740);
+
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(2);
+  menuBar_ = new QMenuBar(this);
+  layout_->setMenuBar(menuBar_);
+
+  fileMenu_ = menuBar_->addMenu(QStringLiteral("File"));
+  fileMenu_->setObjectName(QStringLiteral("File1"));
+  closeAction_ = AddAction(fileMenu_, QStringLiteral("Close"), "Close1");
+  connect(closeAction_, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
+  options->setObjectName(QStringLiteral("Options1"));
+  changeAction_ = AddAction(options, QStringLiteral("Change"), "Change1", true);
+  connect(changeAction_, &QAction::toggled, this, [this](bool below) { ArrangeWasherBox(below); });
+  hideWashersAction_ = AddAction(options, QStringLiteral("Hide Washers"), "HideWashers1", true);
+  connect(hideWashersAction_, &QAction::toggled, this, [this](bool hide) { washerBox_->setVisible(!hide); });
+  showBigButtonsAction_ = AddAction(options, QStringLiteral("Show big buttons"), "Showbigbuttons1", true);
+  connect(showBigButtonsAction_, &QAction::triggered, this, [this](bool on) {
+    if (on)
+      LagStoreKnapper();
+    else
+      bigButtonPanel_->hide();
+  });
+  useMcuDateAction_ = AddAction(options, QStringLiteral("UseMCUDate"), "UseMCUDate1", true);
+  tagEditAction_ = AddAction(options, QStringLiteral("Tag edit"), "Tagedit1");
+  editMessageAction_ = AddAction(options, QStringLiteral("Edit message"), "Editmessage1");
+
+  washerMenu_ = menuBar_->addMenu(QStringLiteral("Washers"));
+  washerMenu_->setObjectName(QStringLiteral("Washers1"));
+  recipesAction_ = AddAction(washerMenu_, QStringLiteral("Recipes"), "WasherRecipes1");
+  dosingSetupsAction_ = AddAction(washerMenu_, QStringLiteral("DosingSetups"), "WasherDosingSetups1");
+  washerRedosingResultsAction_ = AddAction(washerMenu_, QStringLiteral("Redosing results"), "WasherRedosingResults1");
+
+  tunnelsMenu_ = menuBar_->addMenu(QStringLiteral("Tunnels"));
+  tunnelsMenu_->setObjectName(QStringLiteral("Tunnels1"));
+  tunnelViewAction_ = AddAction(tunnelsMenu_, QStringLiteral("Tunnels"), "TunnelView1");
+  configurationAction_ = AddAction(tunnelsMenu_, QStringLiteral("Configuration"), "Configuration1");
+  redosingAction_ = AddAction(tunnelsMenu_, QStringLiteral("Redosing"), "Redosing1");
+
+  tanksMenu_ = menuBar_->addMenu(QStringLiteral("Tanks"));
+  tanksMenu_->setObjectName(QStringLiteral("Tanks1"));
+  redosingResultsAction_ = menuBar_->addAction(QStringLiteral("Redosing results"));
+  redosingResultsAction_->setObjectName(QStringLiteral("RedosingResults1"));
+  heatExchangerAction_ = menuBar_->addAction(QStringLiteral("HeatExchanger"));
+  heatExchangerAction_->setObjectName(QStringLiteral("HeatExchanger1"));
+  waterflushingAction_ = menuBar_->addAction(QStringLiteral("Waterflushing result"));
+  waterflushingAction_->setObjectName(QStringLiteral("Waterflushingresult1"));
+  serviceUpdateAction_ = menuBar_->addAction(QStringLiteral("Service Update"));
+  serviceUpdateAction_->setObjectName(QStringLiteral("ServiceUpdate1"));
+  aboutAction_ = menuBar_->addAction(QStringLiteral("About"));
+  aboutAction_->setObjectName(QStringLiteral("About1"));
+
+  topPanel_ = new QWidget(this);
+  topPanel_->setObjectName(QStringLiteral("TopPanel"));
+  auto* top = new QHBoxLayout(topPanel_);
+  top->setContentsMargins(2, 2, 2, 2);
+  produsert1_ = Panel(topPanel_, "Produsert1", QStringLiteral("0"));
+  produsert1_->setMinimumWidth(90);
+  runningModePanel_ = Panel(topPanel_, "RunningModePanel");
+  queuePanel_ = Panel(topPanel_, "QueuePanel");
+  queuePanel_->hide();
+  restartTimePanel_ = Panel(topPanel_, "RestartTimePanel");
+  restartTimePanel_->hide();
+  rebootCheckBox_ = new QCheckBox(QStringLiteral("Reboot"), topPanel_);
+  rebootCheckBox_->setObjectName(QStringLiteral("RebootCheckBox"));
+  rebootCheckBox_->hide();
+  waterPressurePanel_ = Panel(topPanel_, "WaterPressurePanel");
+  waterPressurePanel_->hide();
+  airPressurePanel_ = Panel(topPanel_, "AirPressurePanel");
+  airPressurePanel_->hide();
+  alarmResetButton_ = Button(topPanel_, "AlarmReset", QStringLiteral("Alarm Reset"));
+  resetButton_ = Button(topPanel_, "ResetKnapp1", QStringLiteral("Reset"));
+  restartMachinesButton_ = Button(topPanel_, "StartMaskiner1", QStringLiteral("Restart Machines"));
+  defPosButton_ = Button(topPanel_, "DefPos", QStringLiteral("DefPos"));
+  defPosButton_->hide();
+  troubleSetupButton_ = Button(topPanel_, "TroubleSetup", QStringLiteral("Trouble setup"));
+  touchButton_ = Button(topPanel_, "TouchKeyboard", QStringLiteral("Keyboard"));
+  touchButton_->hide();
+  datePanel_ = Panel(topPanel_, "DatePanel", DateText(zov::Now().date()));
+  timePanel_ = Panel(topPanel_, "TimePanel", zov::Now().time().toString(QStringLiteral("HH:mm")));
+  for (QWidget* w : std::initializer_list<QWidget*>{produsert1_, runningModePanel_, queuePanel_, restartTimePanel_,
+                                                    rebootCheckBox_, waterPressurePanel_, airPressurePanel_})
+    top->addWidget(w);
+  top->addStretch(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{alarmResetButton_, resetButton_, restartMachinesButton_,
+                                                    defPosButton_, troubleSetupButton_, touchButton_, datePanel_,
+                                                    timePanel_})
+    top->addWidget(w);
+  layout_->addWidget(topPanel_);
+
+  centrePanel_ = new QWidget(this);
+  centrePanel_->setObjectName(QStringLiteral("CentrePanel"));
+  auto* centre = new QVBoxLayout(centrePanel_);
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->setSpacing(1);
+  auto* eventRow = new QHBoxLayout;
+  eventBar_ = Panel(centrePanel_, "EventPanel", QStringLiteral("Events"));
+  eventBar_->setAutoFillBackground(true);
+  flushingButton_ = Button(centrePanel_, "FlushingButton", QStringLiteral("Waterflushing"));
+  flushingButton_->hide();
+  eventRow->addWidget(eventBar_, 1);
+  eventRow->addWidget(flushingButton_);
+  centre->addLayout(eventRow);
+  events_ = new TStringGridEvAl(centrePanel_, QStringLiteral("events"));
+  centre->addWidget(events_, 3);
+  errorBar_ = Panel(centrePanel_, "ErrorPanel", QStringLiteral("Errors"));
+  errorBar_->setAutoFillBackground(true);
+  centre->addWidget(errorBar_);
+  errors_ = new TStringGridEvAl(centrePanel_, QStringLiteral("Errors"));
+  centre->addWidget(errors_, 2);
+
+  washerBox_ = new QFrame(this);
+  washerBox_->setObjectName(QStringLiteral("MachineBox"));
+  washerBox_->setFrameShape(QFrame::Box);
+  washerBox_->setAutoFillBackground(true);
+  washerBox_->setMinimumHeight(150);
+  auto* boxLayout = new QVBoxLayout(washerBox_);
+  boxLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(washerBox_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  washerBoxContent_ = new QWidget;
+  washerBoxContent_->setObjectName(QStringLiteral("MachineBoxContent"));
+  scroll->setWidget(washerBoxContent_);
+  boxLayout->addWidget(scroll);
+
+  bottomPanel_ = new QWidget(this);
+  bottomPanel_->setObjectName(QStringLiteral("BottomPanel"));
+  auto* bottom = new QVBoxLayout(bottomPanel_);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  hygieneBar_ = Panel(bottomPanel_, "HygienePanel");
+  hygieneBar_->hide();
+  bottom->addWidget(hygieneBar_);
+  bigButtonPanel_ = new QWidget(bottomPanel_);
+  bigButtonPanel_->setObjectName(QStringLiteral("BigButtonPanel"));
+  bigButtonPanel_->setMinimumHeight(91);
+  bigButtonPanel_->hide();
+  bottom->addWidget(bigButtonPanel_);
+
+  layout_->addWidget(washerBox_);
+  layout_->addWidget(centrePanel_, 1);
+  layout_->addWidget(bottomPanel_);
+
+  blinkTimer_ = new QTimer(this);
+  blinkTimer_->setInterval(750);
+  ioTimer_ = new QTimer(this);
+  ioTimer_->setInterval(5000);
+  minuttTimer_ = new QTimer(this);
+  minuttTimer_->setInterval(60000);
+  noedTimer_ = new QTimer(this);
+  noedTimer_->setInterval(1000);
+  killTimer_ = new QTimer(this);
+  killTimer_->setInterval(15000);
+  killTimer_->setSingleShot(true);
+  heartBeatTimer_ = new QTimer(this);
+  heartBeatTimer_->setInterval(600000);
+  connect(blinkTimer_, &QTimer::timeout, this, [this] { Guarded(blinkTimer_, [this] { BlinkTimerTimer(); }); });
+  connect(ioTimer_, &QTimer::timeout, this, [this] { Guarded(ioTimer_, [this] { IOTimerTimer(); }); });
+  connect(minuttTimer_, &QTimer::timeout, this, [this] { Guarded(minuttTimer_, [this] { MinuttTimerTimer(); }); });
+  connect(noedTimer_, &QTimer::timeout, this, [this] { Guarded(noedTimer_, [this] { NoedTimerTimer(); }); });
+  connect(killTimer_, &QTimer::timeout, this, [this] { Guarded(killTimer_, [this] { KillTimerTimer(); }); });
+  connect(heartBeatTimer_, &QTimer::timeout, this,
+          [this] { Guarded(heartBeatTimer_, [this] { HeartBeatTimerTimer(); }); });
+}
+
+void TZovMCUControl::ArrangeWasherBox(bool below) {
+  layout_->removeWidget(washerBox_);
+  const int centreIndex = layout_->indexOf(centrePanel_);
+  layout_->insertWidget(below ? centreIndex + 1 : centreIndex, washerBox_);
+}
+
+// --------------------------------------------------------------------------- creation
+
+void TZovMCUControl::FormCreate() {
+  // 1
+  SimulateCycles = ReadVarFilBool(kProgram, QStringLiteral("SimulerTakt"), false);
+  changeAction_->setChecked(ReadVarFilBool(kProgram, QStringLiteral("Change"), false));
+  ArrangeWasherBox(changeAction_->isChecked());
+
+  // 2: the handler of exceptions that escape the window's handlers is AppException (see
+  // Guarded); worker threads catch their own.
+  AlarmOnSeconds = 0;
+  shown_ = false;
+  qApp->installEventFilter(this);
+
+  // 3
+  LoadSettings();
+  SetMessageListServices(this);
+  SetMainWindowServices(this);
+
+  // 4
+  NumberOfTanks = ReadVarFilInt(kProgram, QStringLiteral("NumberOfTanks"), 0);
+  tanksMenu_->menuAction()->setVisible(NumberOfTanks > 0);
+  tagEditAction_->setVisible(!LanguageFile.isEmpty());
+  editMessageAction_->setVisible(!LanguageFile.isEmpty());
+
+  // 5
+  hideWashersAction_->setChecked(ReadVarFilBool(kProgram, QStringLiteral("HideWashers"), false));
+  washerBox_->setVisible(!hideWashersAction_->isChecked());
+  CheckStopSwitch = ReadVarFilBool(kProgram, QStringLiteral("CheckStopSwitch"), false);
+  if (NumberOfWashers == 0) {
+    washerBox_->hide();
+    hideWashersAction_->setVisible(false);
+  }
+
+  // 6: every date written as text already uses '.'.
+  EndSessionClose = RestartRequested = StopSwitchClose = ClosingDown = false;
+  StopSwitchMs = 0;
+  TunnelRestartRequest = 0;
+
+  // 7
+  NumberOfDayTanks = ReadVarFilInt(kProgram, QStringLiteral("NumberOfDayTanks"), 0);
+  LogOff();
+
+  // 8: a run that ended while Active was set, other than by the daily restart, was not
+  // closed cleanly.
+  const bool wasActive = ReadVarFilBool(kProgram, QStringLiteral("Active"), false);
+  AutoLogoffEnabled = ReadVarFilBool(kProgram, QStringLiteral("AllUsersOut"), false);
+  if (wasActive && RegistryValue("HarStoppet") != QLatin1String("1")) {
+    int reboots = 1;
+    if (!TextToInt(ReadVarFil(kProgram, QStringLiteral("Reboots"), QStringLiteral("0")), &reboots)) reboots = 1;
+    const QDateTime now = zov::Now();
+    AppendLogLine(ErrorDir + QStringLiteral("StopError") + QString::number(now.date().year()) + QStringLiteral(".Txt"),
+                  QStringLiteral("Date;Time"),
+                  DateText(now.date()) + QLatin1Char(';') + TimeText(now.time()) + QLatin1Char(';') +
+                      QString::number(reboots + 1));
+    WriteVarFil(kProgram, QStringLiteral("Reboots"), QString::number(reboots + 1));
+  }
+  // 9
+  WriteVarFil(kProgram, QStringLiteral("Active"), QStringLiteral("True"));
+
+  // 10
+  const QString stopTime = RegistryValue("StopTime");
+  StopTime = QTime();
+  if (!stopTime.isEmpty() && TextAbove(stopTime, "-1")) {
+    QTime parsed;
+    if (ParseTimeOfDay(stopTime, parsed))
+      StopTime = parsed;
+    else
+      AddMessageLine(true, EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time"));
+  }
+  restartTimePanel_->setVisible(TextAbove(stopTime, "0"));
+  restartTimePanel_->setText(stopTime);
+  rebootCheckBox_->setVisible(restartTimePanel_->isVisibleTo(topPanel_));
+
+  // 11
+  const QDate today = zov::Now().date();
+  const QString demoDate = ReadVarFil(kProgram, QStringLiteral("DemoDate"), QString());
+  if (!demoDate.isEmpty()) {
+    DemoMode = true;
+    ProductionDate = ParseDateSetting(demoDate);
+    if (!ProductionDate.isValid()) ProductionDate = today;
+  } else {
+    DemoMode = false;
+    QString stored = ReadVarFil(QStringLiteral("Counters"), QStringLiteral("Date"), QString());
+    if (stored.isEmpty()) {
+      stored = DateText(today);
+      WriteVarFil(QStringLiteral("Counters"), QStringLiteral("Date"), stored);
+    }
+    ProductionDate = ParseDateSetting(stored);
+    if (!ProductionDate.isValid()) ProductionDate = today.addDays(-1);
+    WeekNumber = ReadVarFilInt(QStringLiteral("Counters"), QStringLiteral("WeekNumber"), DecodeWeek(today).week);
+    MonthNumber = ReadVarFilInt(QStringLiteral("Counters"), QStringLiteral("month"), ProductionDate.month());
+  }
+  // 12
+  ProductionDayNumber = DayNumber(ProductionDate);
+  // 13
+  MasterSlaveMode = TextAbove(RegistryValue("MasterIP"), "1");
+  // 14
+  DayFilesCurrent = ProductionDate == today && !DemoMode;
+  if (DayFilesCurrent || (McuComPort == 0 && MicroComPort == 0) || (DemoMode && !MasterSlaveMode)) {
+    events_->LoadFromFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
+    errors_->LoadFromFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
+  }
+
+  // 15
+  if (WasherDosing().InitDosingQueue) WasherDosing().InitDosingQueue();
+  InitExtractorLogHeader();
+  InitMachineDosingLogHeader();
+  InitMachineCycleLogHeader();
+  CreateRecordFileLocks();
+
+  // 16
+  if (ShellStart().StartPlsServer) ShellStart().StartPlsServer();
+
+  // 17
+  CpuTimer = ReadVarFilInt(kProgram, QStringLiteral("CPUTimer"), 1800);
+  StartLoadStatistics();
+  CpuLogTick = zov::TickMs();
+  DmisTimer = ReadVarFilInt(kProgram, QStringLiteral("DmisTimer"), 1800);
+  if (ShellStart().ResetDmisStatistics) ShellStart().ResetDmisStatistics();
+  DmisLogTick = zov::TickMs();
+
+  // 18
+  WriteVarFil(QStringLiteral("Counters"), QStringLiteral("DateTest"), DateText(today));
+
+  // 19
+  EnergySystemCount = std::clamp(ReadVarFilInt(kProgram, QStringLiteral("ZovBrundoSystems"), 0), 0, kMaxEnergyPlants);
+  for (int plant = 1; plant <= EnergySystemCount; ++plant) {
+    QWidget* form = PlantUtilities().CreateHeatExchangerForm ? PlantUtilities().CreateHeatExchangerForm(plant) : nullptr;
+    energyForms_.push_back(form);
+    DayChangeState[plant] = 0;
+  }
+
+  // 20
+  QueueCheckEnabled = ReadVarFilBool(kProgram, QStringLiteral("KoeSjekking"), false);
+  touchButton_->setVisible(ReadVarFilBool(kProgram, QStringLiteral("ToutchScreen"), false));
+  EventSaveCounter = ReadVarFilInt(kProgram, QStringLiteral("EventSaveCounter"), 60);
+  JsonExport = ReadVarFilBool(kProgram, QStringLiteral("JSon"), false);
+  useMcuDateAction_->setChecked(ReadVarFilBool(QStringLiteral("program"), QStringLiteral("UseMCUDate"), true));
+  ExternalAlarmFlashRelay = ReadVarFilInt(kProgram, QStringLiteral("ExternalalarmblitzRelay"), 0);
+  const bool flushing = ReadVarFilInt(kProgram, QStringLiteral("WaterPulsesSec"), 0) > 0;
+  waterflushingAction_->setVisible(flushing);
+  flushingButton_->setVisible(flushing);
+
+  // 21
+  ReloadJsonSettings();
+
+  // 22
+  if (ReadVarFilBool(kProgram, QStringLiteral("Bareloggesystem"), false)) {
+    tanksMenu_->menuAction()->setVisible(false);
+    produsert1_->hide();
+    redosingResultsAction_->setVisible(false);
+    aboutAction_->setVisible(false);
+    alarmResetButton_->hide();
+    runningModePanel_->hide();
+    bottomPanel_->hide();
+    washerBox_->hide();
+  }
+
+  // 23
+  const QDateTime now = zov::Now();
+  AppendLogLine(ErrorDir + QStringLiteral("StartStopTime") + QString::number(now.date().year()) + QStringLiteral(".Txt"),
+                QStringLiteral("Date;Time"),
+                DateText(now.date()) + QLatin1Char(';') + TimeText(now.time()) + QStringLiteral(";Start software"));
+
+  // 24
+  if (ReadVarFilBool(kProgram, QStringLiteral("Showbigbuttons"), false)) {
+    LagStoreKnapper();
+    return;
+  }
+  waterPressurePanel_->setVisible(ReadVarFilInt(QStringLiteral("program"), QStringLiteral("WaterPressureAnalogCh"), 0) > 0);
+  airPressurePanel_->setVisible(ReadVarFilInt(QStringLiteral("program"), QStringLiteral("AirPressureAnalogCh"), 0) > 0);
+}
+
+void TZovMCUControl::ReloadJsonSettings() {
+  JsonExport = ReadVarFilBool(kProgram, QStringLiteral("JSon"), false);
+  AutoResetSeconds = ReadVarFilInt(kProgram, QStringLiteral("AutoResetTimer"), 0);
+  AutoResetCountdown = AutoResetSeconds;
+  JsonResetSettingsChanged = false;
+}
+
+void TZovMCUControl::LogOff() { RightCalibratePumps = false; }
+
+// --------------------------------------------------------------------------- first show
+
+void TZovMCUControl::showEvent(QShowEvent* event) {
+  TBasisForm::showEvent(event);
+  if (shown_ || closed_) return;
+  Guarded(this, [this] { FormShow(); });
+}
+
+void TZovMCUControl::FormShow() {
+  // 1
+  RestartDoneToday = RegistryValue("HarStoppet") == QLatin1String("1");
+  rebootCheckBox_->setChecked(ReadVarFilBool(kProgram, QStringLiteral("RebootComputer"), false));
+  shown_ = true;
+
+  // 2
+  const QString name = objectName();
+  auto layoutInt = [&](const QString& key, int current) {
+    return ReadIniInt(QLatin1String(kLayoutIniFile), kProgram, name + key, current);
+  };
+  const int height = layoutInt(QStringLiteral("Height"), this->height());
+  const int width = layoutInt(QStringLiteral("Width"), this->width());
+  const int topPos = layoutInt(QStringLiteral("Top"), y());
+  const int leftPos = layoutInt(QStringLiteral("Left"), x());
+  setGeometry(leftPos, topPos, width, height);
+  auto paint = [](QWidget* widget, const char* key, int defaultValue) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window,
+                     ColourFromValue(ColourValueFromText(ReadVarFil(kProgram, QLatin1String(key), QString()), defaultValue)));
+    widget->setPalette(palette);
+  };
+  paint(eventBar_, "EventColor", 0x8080);
+  paint(errorBar_, "ErrorColor", static_cast<int>(0xFF000002u));
+  paint(washerBox_, "MachineBoxColor", 0xFF00);
+  const int fontSize = ReadVarFilInt(kProgram, QStringLiteral("DBaseFontSize"), 10);
+  for (TStringGridEvAl* grid : {events_, errors_}) {
+    for (int c = 0; c < 3; ++c)
+      grid->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kProgram,
+                                       grid->objectName() + QString::number(c + 1), kColumnWidthDefaults[c]));
+    QFont font = grid->font();
+    if (fontSize > 0) font.setPointSize(fontSize);
+    grid->setFont(font);
+  }
+  if (airPressurePanel_->isVisibleTo(topPanel_))
+    airPressurePanel_->setText(ReadVarFil(kProgram, QStringLiteral("LuftTrykk"), QStringLiteral("1,5")));
+  if (waterPressurePanel_->isVisibleTo(topPanel_))
+    waterPressurePanel_->setText(ReadVarFil(kProgram, QStringLiteral("VannTrykk"), QStringLiteral("3,1")));
+
+  // 3
+  AlarmRelayByMcu.fill(0);
+
+  // 4
+  CreateWasherFrames();
+
+  // 5
+  threads_->SetPriority(ReadVarFilInt(kProgram, QStringLiteral("Priority"), -1));
+
+  // 6
+  lines_ = OpenConfiguredLines();
+  MicroPortOpen = lines_.microPortOpen;
+  for (const QString& line : lines_.errorLines) AddMessageLine(true, line);
+  if (lines_.hideTroubleSetup) troubleSetupButton_->hide();
+  if (lines_.micro > 0) tanksMenu_->menuAction()->setVisible(false);
+
+  // 7: the counter bookkeeping loads its offsets here once it is built.
+
+  // 8
+  const bool linesUsable = lines_.lineOk && McuComPort + MicroComPort > 0;
+  if (linesUsable) {
+    StartThreads(lines_);
+  } else {
+    comPortError_ = true;
+    SetCaption(QStringLiteral("COM-port error !"));
+  }
+
+  // 9
+  StartWatchdog();
+
+  // 10
+  blinkTimer_->start();
+  resetButton_->hide();
+  alarmResetButton_->setEnabled(false);
+  restartMachinesButton_->hide();
+  for (int n = 1; n <= NumberOfTunnels; ++n)
+    if (ReadVarFilBool(QStringLiteral("Tunnel") + QString::number(n), QStringLiteral("Redosing"), false))
+      restartMachinesButton_->show();
+
+  // 11
+  if (linesUsable) ioTimer_->start();
+  serviceUpdateAction_->setVisible(ReadVarFilBool(QStringLiteral("program"), QStringLiteral("ServiceMenu"), false));
+
+  // 12: the project's name stands in the caption until the end of the start, unless the
+  // lines failed: that caption stays.
+  MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
+  if (MicroSystem > 0) {
+    if (!comPortError_) SetCaption(ReadVarFil(QStringLiteral("ZovMicro"), QStringLiteral("Projectname"), QString()));
+    alarmResetButton_->hide();
+    serviceUpdateAction_->setVisible(false);
+    UpdateMcuData = ReadVarFilBool(QStringLiteral("ZovMicro"), QStringLiteral("UpDateMCUData"), false);
+  } else {
+    const QString project = ReadVarFil(kProgram, QStringLiteral("Projectname"), QString());
+    if (!comPortError_) SetCaption(project);
+    WriteIni(QStringLiteral("encode"), kProgram, QStringLiteral("Projectname"), project);
+  }
+  MicroIOLogging = ReadVarFilBool(QStringLiteral("ZovMicro"), QStringLiteral("IOLogging"), false);
+
+  // 13
+  produsert1_->setText(ReadVarFil(kProgram, QStringLiteral("Production"), QStringLiteral("0")));
+  if (ioTimer_->isActive()) IOTimerTimer();
+
+  // 14: lines that opened but no plant thread running: nothing can be dosed.
+  if (McuComPort + MicroComPort > 0 && threads_->LiveThreadCount() == 0) {
+    SetCaption(TranslatedStatusText(58) + QStringLiteral(" !!"));
+    zov::MessageBoxRequest box;
+    box.caption = QStringLiteral("Startup error");
+    box.text = Caption();
+    box.buttons = zov::BoxButtons::Ok;
+    zov::ShowBox(box);
+    QTimer::singleShot(0, this, &QWidget::close);
+    return;
+  }
+
+  // 15
+  ReopenWindows();
+
+  // 16
+  productionHelpKeyword_ = ReadVarFil(kProgram, QStringLiteral("WeekProduction"), QStringLiteral("0"));
+  productionHelpContext_ = ReadVarFilInt(kProgram, QStringLiteral("LastHourProduction"), 0);
+  LastEnergyKwh = ReadVarFilInt(kProgram, QStringLiteral("LastBrundokWt"), 0);
+  LastProductionHour = ReadVarFilInt(kProgram, QStringLiteral("LastProductionHour"), 0);
+
+  // 17
+  SwitchFixedOutputs();
+
+  // 18: the version mark also keeps the settings upgrades from running at every start.
+  AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("28:") +
+                            TranslatedEventText(28));
+  WriteVarFil(kProgram, QStringLiteral("Ver"), QStringLiteral("Quenmar V8"));
+
+  // 19
+  if (!WatchdogMessage.isEmpty())
+    AddMessageLine(true, EventLinePrefix(PlantMachineNumber(), kErrorColour) + QStringLiteral("81:") +
+                             TranslatedStatusText(81) + QStringLiteral(": ") + WatchdogMessage);
+
+  // 20
+  if (ReadVarFilBool(QStringLiteral("program"), QStringLiteral("ServiceMenu"), false) && Reports().ShowServiceReminder)
+    Reports().ShowServiceReminder(1);
+  DBaseCopy = ReadVarFilBool(QStringLiteral("program"), QStringLiteral("DBaseCopy"), false);
+  heatExchangerAction_->setVisible(EnergySystemCount > 0);
+
+  // 21
+  StartCompanionPrograms();
+
+  // 22
+  minuttTimer_->start();
+  MinuttTimerTimer();
+  StopOnDate = ReadVarFilBool(kProgram, QStringLiteral("StoppOnDate"), false);
+  LoadRedosingRequests();
+
+  // 23
+  ShowRedosingMenus();
+
+  // 24
+  if (DevelopComputer)
+    AddMessageLine(false, EventLinePrefix(0, kErrorColour) +
+                              QStringLiteral("0: Warning! Ftp client and PomraSync inactive by registry settings"));
+  if (DontStartSmtpMail)
+    AddMessageLine(false, EventLinePrefix(0, kErrorColour) +
+                              QStringLiteral("0: Warning! Smtp mail client inactive by registry settings"));
+
+  // 25
+  AudibleAlarmOffByMcu5 = ReadVarFilBool(kProgram, QStringLiteral("AudibleAlarmOffByMCU5"), false);
+  WriteVarFil(kProgram, QStringLiteral("EventPanelNavn"), eventBar_->text());
+  if (!comPortError_) SetCaption(QStringLiteral("Orvane"));
+  restartTimePanel_->hide();
+  rebootCheckBox_->hide();
+}
+
+void TZovMCUControl::CreateWasherFrames() {
+  const auto& create = WasherDosing().CreateWasherFrame;
+  int contentWidth = 0;
+  for (int n = 1; n <= NumberOfWashers; ++n) {
+    const QString section = QStringLiteral("Extractor") + QString::number(n);
+    WasherCycles[n] = ReadVarFilInt(section, QStringLiteral("Cycles"), 0);
+    WasherMachineGroup[n] = ReadVarFilInt(section, QStringLiteral("MachineGroup"), 1);
+    WasherTotalKilo[n] = ParseFloatText(ReadVarFil(section, QStringLiteral("TotalKilo"), QStringLiteral("0")));
+    TMaskinFrameOps* frame = create ? create(washerBoxContent_, n) : nullptr;
+    washerFrames_.push_back(frame);
+    if (!frame) continue;
+    QWidget* widget = frame->Widget();
+    widget->setObjectName(QStringLiteral("Maskin") + QString::number(n));
+    widget->move(180 * n - 170, widget->y());
+    widget->show();
+    contentWidth = std::max(contentWidth, widget->x() + widget->width());
+    frame->Setup(n);
+  }
+  washerBoxContent_->resize(std::max(contentWidth + 10, washerBoxContent_->width()), washerBoxContent_->height());
+}
+
+void TZovMCUControl::StartThreads(const StartupLines& lines) {
+  // 8.1
+  for (const QString& line : CheckMcuSoftware(McuComPort, NumberOfMCU1, NumberOfMCU2, ProgramFileDate()))
+    AddMessageLine(true, line);
+  // 8.2
+  if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(0);
+  // 8.3
+  if (Supervision().CreateTrobbel) threads_->StartSupervisionThread(Supervision().CreateTrobbel(McuComPort, ProductionDate));
+  // 8.4
+  DontStartSmtpMail = RegistryYes("DontStartSmtpMail");
+  DevelopComputer = RegistryYes("DevelopComputer");
+  // 8.5
+  if (Reports().CreateFtpThread) threads_->StartFtpThread(Reports().CreateFtpThread());
+  if (ReadVarFilBool(QStringLiteral("ftp"), QStringLiteral("aktive"), false)) FtpLogonTestState = 1;
+  // 8.6
+  const bool micro = lines.micro > 0 && MicroSystem > 0;
+  threads_->StartPlantThreads(EnergySystemCount, micro);
+  if (micro) {
+    if (MicroDosing().InitAndShowMicroForm) MicroDosing().InitAndShowMicroForm();
+    datePanel_->hide();
+    timePanel_->hide();
+    defPosButton_->show();
+  }
+}
+
+void TZovMCUControl::StartWatchdog() {
+  WatchdogActive = ReadVarFilBool(kProgram, QStringLiteral("WatchDog"), false) && McuComPort + MicroComPort > 0;
+  WatchdogNumber = ReadVarFilInt(QStringLiteral("program"), QStringLiteral("NewWatchDogNumber"), 0);
+  if (WatchdogActive) {
+    switch (WatchdogNumber) {
+      case 2:
+        WriteVarFil(QStringLiteral("program"), QStringLiteral("NewWatchDogNumber"), QStringLiteral("0"));
+        break;
+      case 1: {
+        QString failure;
+        WatchdogActive = ShellStart().StartWatchdogChip && ShellStart().StartWatchdogChip(failure);
+        if (!WatchdogActive) WatchdogMessage = failure.isEmpty() ? QStringLiteral("Can't find watchdog chip! (W83977EF)") : failure;
+        break;
+      }
+      case 4:
+        if (AlarmComPort > 0) StartCCCVakt(true);
+        break;
+      case 0:
+        WatchdogMessage = QStringLiteral("Can't find watchdog chip! (W83977EF)");
+        break;
+      default: break;
+    }
+  }
+  WriteVarFil(kProgram, QStringLiteral("AktiveDog"),
+              BoolToText(WatchdogActive && WatchdogMessage.isEmpty()));
+}
+
+void TZovMCUControl::ReopenWindows() {
+  for (const ReopenableWindow& window : ReopenableWindows()) {
+    if (!ReadVarFilBool(kProgram, window.key, false)) continue;
+    if (window.key.compare(QLatin1String("DayTanks"), Qt::CaseInsensitive) == 0 && NumberOfDayTanks <= 0) continue;
+    if (window.show) window.show();
+  }
+  if (ReadVarFilBool(kProgram, QStringLiteral("ShowHeatExchanger"), false))
+    for (QWidget* form : energyForms_)
+      if (form) form->show();
+}
+
+void TZovMCUControl::StartCompanionPrograms() {
+  if (DevelopComputer || threads_->SlotCount() <= 0) return;
+  StartCompanion(QStringLiteral("pomrasync"));
+  XEMail = ReadVarFilBool(QStringLiteral("ZovMail"), QStringLiteral("XEMail"), false);
+  if (XEMail && !DontStartSmtpMail && zov::FileExists(CompanionExecutable(QStringLiteral("smtp_mail.exe"))))
+    StartCompanion(QStringLiteral("smtp_mail"));
+}
+
+void TZovMCUControl::ShowRedosingMenus() {
+  bool tunnelRedosing = false;
+  for (int n = 1; n <= NumberOfTunnels; ++n)
+    if (ReadVarFilBool(QStringLiteral("Tunnel") + QString::number(n), QStringLiteral("RedosingActive"), false))
+      tunnelRedosing = true;
+  redosingAction_->setEnabled(tunnelRedosing);
+  int washers = 0;
+  if (!tunnelRedosing) {
+    for (int n = 1; n <= NumberOfWashers; ++n) {
+      if (!ReadVarFilBool(QStringLiteral("Extractor") + QString::number(n), QStringLiteral("RedoseringIBruk"), false))
+        continue;
+      ++washers;
+      redosingResultsAction_->setEnabled(true);
+    }
+  }
+  washerRedosingResultsAction_->setVisible(washers > 0);
+  if (tunnelRedosing && ReadVarFilBool(kProgram, QStringLiteral("TimeBasedDosing"), false)) {
+    hygieneBar_->setText(TranslateText(QStringLiteral("Caution! hygiene controled dosing system for Tunnel, forced to off")));
+    hygieneBar_->show();
+  }
+  redosingResultsAction_->setEnabled(redosingAction_->isEnabled());
+}
+
+void TZovMCUControl::LoadRedosingRequests() {
+  TRedoseringsFormOps* window = TunnelDosing().RedosingWindow ? TunnelDosing().RedosingWindow() : nullptr;
+  if (!window) return;
+  for (int n = 1; n <= NumberOfTunnels; ++n) {
+    const QString section = QStringLiteral("Tunnel") + QString::number(n);
+    if (!ReadVarFilBool(section, QStringLiteral("RedosingActive"), false)) continue;
+    const QString widths = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("ColWidths"), QString());
+    for (int k = 1; k <= 36; ++k) {
+      if (!TextAbove(GetFieldText(widths, k + 2), "0")) continue;
+      const QString row = ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString());
+      if (!row.isEmpty()) {
+        window->AddRedosingRow(n, GetFieldInt(row, 8), row);
+      } else if (ReadVarFilBool(section, QStringLiteral("RedosingSetToOff") + QString::number(k), false)) {
+        const QString back = ReadVarFil(section, QStringLiteral("SetBackToVolumeDosing") + QString::number(k), QString());
+        QString fields;
+        for (int f = 1; f <= 5; ++f) fields += GetFieldText(back, f) + QLatin1Char(';');
+        window->AddResetButton(n, fields);
+      }
+    }
+  }
+  for (int n = 1; n <= NumberOfWashers; ++n) {
+    const QString section = QStringLiteral("Extractor") + QString::number(n);
+    if (!ReadVarFilBool(section, QStringLiteral("RedoseringIBruk"), false)) continue;
+    for (int k = 1; k <= 36; ++k) {
+      const QString row = ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString());
+      if (row.isEmpty()) continue;
+      const QString name = ReadVarFil(section, QStringLiteral("Name"), QStringLiteral("Washer") + QString::number(n));
+      const QString text = QString::number(n) + QLatin1Char(';') + name + QStringLiteral(";3;") + GetFieldText(row, 4) +
+                           QStringLiteral(";5;6;7;") + GetFieldText(row, 3) + QString(12, QLatin1Char(';')) +
+                           GetFieldText(row, 20) + QLatin1Char(';') + GetFieldText(row, 21) + QLatin1Char(';');
+      window->AddRedosingRow(NumberOfTunnels + n, n, text);
+      break;
+    }
+  }
+}
+
+int TZovMCUControl::PlantMachineNumber() const {
+  if (MicroSystem > 0) return ReadVarFilInt(QStringLiteral("ZovMicro"), QStringLiteral("WashExtractorsMicro"), 0) + 1;
+  return NumberOfWashers + NumberOfTunnels + 1;
+}
+
+// --------------------------------------------------------------------------- big buttons
+
+void TZovMCUControl::LagStoreKnapper() {
+  showBigButtonsAction_->setChecked(true);
+  bottomPanel_->show();
+  bigButtonPanel_->show();
+  qDeleteAll(bigButtonPanel_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
+  auto make = [this](int k, const QString& caption, int left, int width, int tag, const QString& picture) {
+    auto* button = new QPushButton(caption.isEmpty() ? QString() : TranslateText(caption), bigButtonPanel_);
+    button->setObjectName(QStringLiteral("StoreKnapper") + QString::number(k));
+    button->setGeometry(left, 1, width, 89);
+    if (tag > 0) button->setProperty(kTagProperty, tag);
+    const QString file = zov::ResolvePath(BmpDir + picture);
+    if (!picture.isEmpty() && QFileInfo(file).isFile()) {
+      button->setIcon(QIcon(file));
+      button->setIconSize(QSize(width - 10, 50));
+    }
+    if (k > 0) button->setCursor(Qt::PointingHandCursor);
+    button->show();
+    return button;
+  };
+  make(0, QString(), 10, 190, 0, ReadVarFil(kProgram, QStringLiteral("ProgramLogo"), QString()) + QStringLiteral(".bmp"));
+  int k = 1;
+  if (NumberOfWashers > 0) {
+    connect(make(k, QStringLiteral("Dosing EX"), 202, 120, 116, QStringLiteral("Dostable.bmp")), &QPushButton::clicked,
+            recipesAction_, &QAction::trigger);
+    ++k;
+    connect(make(k, QStringLiteral("Program EX"), 322, 120, 117, QStringLiteral("Prgtable.bmp")), &QPushButton::clicked,
+            dosingSetupsAction_, &QAction::trigger);
+    ++k;
+  }
+  for (int t = 1; t <= NumberOfTunnels; ++t) {
+    for (int programs = 0; programs < 2; ++programs) {
+      const int help = programs ? t + 10 : t;
+      QPushButton* button =
+          make(k, (programs ? QStringLiteral("Program CBW") : QStringLiteral("Dosing CBW")) + QString::number(t),
+               120 * k + 82, 120, programs ? 119 : 118, programs ? QStringLiteral("Prgtable.bmp") : QStringLiteral("Dostable.bmp"));
+      button->setProperty(kHelpContextProperty, help);
+      connect(button, &QPushButton::clicked, this, [this, help] { VisDoseringFraStoreKnapper(help); });
+      ++k;
+    }
+  }
+  if (NumberOfTunnels > 0)
+    connect(make(k, QStringLiteral("CBW image"), 120 * k + 82, 120, 120, QStringLiteral("litevaskeror.bmp")),
+            &QPushButton::clicked, tunnelViewAction_, &QAction::trigger);
+}
+
+void TZovMCUControl::VisDoseringFraStoreKnapper(int helpContext) {
+  const auto& show = TunnelDosing().ShowTunnelTable;
+  if (!show) return;
+  if (helpContext > 9)
+    show(true, helpContext - 10);
+  else
+    show(false, helpContext);
+}
+
+// --------------------------------------------------------------------------- translation, layout
+
+void TZovMCUControl::AfterTranslate() {
+  if (!shown_) return;
+  runningModePanel_->setText(threads_->SlotCount() < 1 ? TranslatedStatusText(50) : TranslatedStatusText(9));
+  for (TMaskinFrameOps* frame : washerFrames_)
+    if (frame) frame->RefreshProduction();
+}
+
+QString TZovMCUControl::RunningModeText() const { return runningModePanel_->text(); }
+
+void TZovMCUControl::resizeEvent(QResizeEvent* event) {
+  TBasisForm::resizeEvent(event);
+  FormResize();
+}
+
+void TZovMCUControl::FormResize() {
+  for (TStringGridEvAl* grid : {events_, errors_}) {
+    if (!grid) continue;
+    grid->SetColWidths(2, std::max(0, width() - grid->ColWidths(0) - grid->ColWidths(1) - 36));
+  }
+  if (touchButton_ && touchButton_->parentWidget()) {
+    const int left = MicroSystem > 0 ? 245 : datePanel_->x() - 35;
+    touchButton_->setProperty("DesignLeft", left);
+  }
+}
+
+void TZovMCUControl::FormDestroy() {
+  const QString file = QLatin1String(kLayoutIniFile);
+  const QString name = objectName();
+  WriteIni(file, kProgram, name + QStringLiteral("Height"), QString::number(height()));
+  WriteIni(file, kProgram, name + QStringLiteral("Width"), QString::number(width()));
+  WriteIni(file, kProgram, name + QStringLiteral("Top"), QString::number(y()));
+  WriteIni(file, kProgram, name + QStringLiteral("Left"), QString::number(x()));
+  for (TStringGridEvAl* grid : {events_, errors_})
+    for (int c = 0; c < 3; ++c)
+      WriteIni(file, kProgram, grid->objectName() + QString::number(c + 1), QString::number(grid->ColWidths(c)));
+}
+
+bool TZovMCUControl::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress ||
+      (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton))
+    LastActivity = zov::Now();
+  return TBasisForm::eventFilter(watched, event);
+}
+
+// --------------------------------------------------------------------------- lists and panels
+
+void TZovMCUControl::AddMessageLine(bool isError, const QString& line) {
+  (isError ? errors_ : events_)->AddLine(line);
+}
+
+void TZovMCUControl::AddEventLine(bool isError, const QString& line) { AddMessageLine(isError, line); }
+
+void TZovMCUControl::SetStandingMessage(int slot, const QString& text) { ::SetStandingMessage(slot, text); }
+
+void TZovMCUControl::ActivateAlarmRelays(int, int, int) {
+  // The relay routine belongs to the timers and alarm relays of the window.
+  alarmResetButton_->setEnabled(true);
+}
+
+QString TZovMCUControl::ProductionText() const { return produsert1_->text(); }
+QString TZovMCUControl::ProductionHint() const { return produsert1_->toolTip(); }
+
+void TZovMCUControl::AddProduction(int count, double kilos) {
+  bool ok = false;
+  double total = produsert1_->text().trimmed().toDouble(&ok);
+  if (!ok) total = 0;
+  total += kilos;
+  produsert1_->setText(GeneralFloatText(total));
+  WriteVarFil(kProgram, QStringLiteral("Production"), FormatFixed(total, 0, 0));
+  productionHelpContext_ += static_cast<int>(std::nearbyint(kilos));
+  produsert1_->setToolTip(QString::number(count));
+}
+
+void TZovMCUControl::ShowProduction(double value) { produsert1_->setText(GeneralFloatText(value)); }
+
+// --------------------------------------------------------------------------- thread table owner
+
+QString TZovMCUControl::Caption() const { return windowTitle(); }
+
+void TZovMCUControl::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+void TZovMCUControl::SetBusyCursor(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+void TZovMCUControl::CloseWindow() { close(); }
+
+void TZovMCUControl::RecreateTunnelView() {
+  auto& tunnel = TunnelDosing();
+  if (tunnelView_ && tunnel.FreeTunnelView) tunnel.FreeTunnelView(tunnelView_);
+  tunnelView_ = tunnel.CreateTunnelView ? tunnel.CreateTunnelView() : nullptr;
+}
+
+void TZovMCUControl::ApplyTunnelViewRights() {
+  if (tunnelView_)
+    tunnelView_->ShowTunnelButtons(recipesAction_->isEnabled(), dosingSetupsAction_->isEnabled(),
+                                   configurationAction_->isEnabled());
+}
+
+void TZovMCUControl::ReinitWasherFrame(int washer) {
+  if (washer >= 1 && washer <= static_cast<int>(washerFrames_.size()))
+    if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(washer - 1)]) frame->Setup(washer);
+}
+
+void TZovMCUControl::SaveThreadState(QThread* thread) {
+  if (auto* worker = dynamic_cast<TMCU*>(thread)) worker->SaveState();
+}
+
+// --------------------------------------------------------------------------- timers
+
+void TZovMCUControl::BlinkTimerTimer() {}
+
+void TZovMCUControl::IOTimerTimer() {
+  if (TunnelRestartRequest > 0) {
+    tunnelsMenu_->setEnabled(false);
+    const int tunnel = TunnelRestartRequest.exchange(0);
+    threads_->RestartThreads(0, tunnel);
+    tunnelsMenu_->setEnabled(fileMenu_->isEnabled() && NumberOfTunnels > 0);
+    if (tunnelsMenu_->isEnabled() && tunnelView_ && tunnelView_->Window()) tunnelView_->Window()->show();
+  }
+  if (QueueCheckEnabled) threads_->SjekkKoe();
+}
+
+void TZovMCUControl::MinuttTimerTimer() {
+  datePanel_->setText(DateText(zov::Now().date()));
+  timePanel_->setText(zov::Now().time().toString(QStringLiteral("HH:mm")));
+}
+
+void TZovMCUControl::NoedTimerTimer() {}
+
+void TZovMCUControl::KillTimerTimer() {
+  threads_->ForceThreadsEnded();
+  if (!threads_->RestartingThreads()) close();
+}
+
+void TZovMCUControl::HeartBeatTimerTimer() {}
+
+// --------------------------------------------------------------------------- exceptions
+
+void TZovMCUControl::AppException(const QObject* sender, const QString& message) {
+  const QString className = sender ? QString::fromLatin1(sender->metaObject()->className()) : QString();
+  ShowErrorBox(QStringLiteral("Error"),
+               QStringLiteral("Unhandled exception: ") + message + QStringLiteral(" Sender: ") + className);
+}
+
+void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    AppException(sender, QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    AppException(sender, QStringLiteral("unknown exception"));
+  }
+}
+
+// --------------------------------------------------------------------------- close
+
+void TZovMCUControl::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  // Every thread is asked to end, the supervision and FTP threads too; the window closes
+  // when the last of them has ended, or when the kill timer gives up waiting.
+  if (threads_->StopAllThreads()) {
+    if (!ClosingDown) {
+      ClosingDown = true;
+      killTimer_->start();
+    }
+    event->ignore();
+    return;
+  }
+  killTimer_->stop();
+  closed_ = true;
+  event->accept();
+  Guarded(this, [this] { FormClose(); });
+  EndProgram();
+}
+
+void TZovMCUControl::SaveDayGrids() {
+  events_->SaveToFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
+  errors_->SaveToFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
+}
+
+void TZovMCUControl::FormClose() {
+  if (McuComPort > 0) WriteMcuLoadLog();
+  blinkTimer_->stop();
+  for (TMaskinFrameOps* frame : washerFrames_)
+    if (frame) frame->SaveValues();
+  if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
+  SaveSettingsOnExit();
+  FreeCsvLogLock();
+  AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("29:") +
+                            TranslatedEventText(29));
+  FreeRecordFileLocks();
+  SaveDayGrids();
+  if (McuComPort > 0) CloseComPort(McuComPort);
+  if (MicroPortOpen) CloseComPort(MicroComPort);
+  if (TermComPort > 0 && TermComPort != McuComPort && TermComPort != AlarmComPort && TermComPort != MicroComPort)
+    CloseComPort(TermComPort);
+  if (DmisComPort > 0 && DmisComPort != McuComPort && DmisComPort != AlarmComPort && DmisComPort != MicroComPort)
+    CloseComPort(DmisComPort);
+  WriteVarFil(kProgram, QStringLiteral("Active"), QStringLiteral("False"));
+  WriteVarFil(kProgram, QStringLiteral("Production"), produsert1_->text());
+
+  exitCode_ = kExitNormal;
+  if (StopSwitchClose) exitCode_ = kExitStopSwitch;
+  if (RestartRequested) exitCode_ = rebootCheckBox_->isChecked() ? kExitReboot : kExitRestart;
+
+  if (WatchdogActive && WatchdogNumber == 1 && ShellStart().StopWatchdogChip) ShellStart().StopWatchdogChip();
+  if (WatchdogActive && WatchdogNumber == 4 && AlarmComPort > 0) StartCCCVakt(false);
+  if (AlarmComPort > 0 && AlarmComPort != McuComPort && AlarmComPort != MicroComPort) CloseComPort(AlarmComPort);
+  if (XEMail) KillProcessByName(QStringLiteral("smtp_mail.exe"));
+  KillProcessByName(QStringLiteral("Pomrasync.exe"));
+}
+
+void TZovMCUControl::EndProgram() { ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0); }
+
+void TZovMCUControl::StartCCCVakt(bool) {}
+
+void TZovMCUControl::SwitchFixedOutputs() {}

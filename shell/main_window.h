@@ -1,0 +1,309 @@
+#pragma once
+// TZovMCUControl, the main window and the hub of the program. It is the first window the
+// program creates. Its creation loads the global settings, records an unclean previous
+// stop and prepares the window; its first showing opens the serial lines, checks the
+// MCU cards, starts every worker thread in the fixed order, arms the watchdog, starts
+// the timers and the companion programs. Its close stops and joins every thread and
+// ends the program with the exit code the outer restarter acts on.
+//
+// The threads reach the window only through marshalled calls: it serves the message
+// lists, the standing messages and the production panel to them (the services of
+// mcu/main_window_services.h) and finds their washer frames and tunnel view for them.
+#include <QDate>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "core/basis_form.h"
+#include "mcu/main_window_services.h"
+#include "shell/neighbour_services.h"
+#include "shell/startup_lines.h"
+#include "shell/thread_table.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
+class TStringGridEvAl;
+
+// Exit codes for the outer restarter.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitRestart = 111;
+inline constexpr int kExitStopSwitch = 222;
+inline constexpr int kExitReboot = 333;
+
+// Steps of the lower layers that are not built yet plug in here (app/ wires them):
+// each left empty is skipped.
+struct ShellStartServices {
+  // The PLC server on its TCP port.
+  std::function<void()> StartPlsServer;
+  // The DMIS exchange statistics of the period.
+  std::function<void()> ResetDmisStatistics;
+  // The motherboard watchdog: true when it runs; `failure` gets the reason otherwise.
+  std::function<bool(QString& failure)> StartWatchdogChip;
+  std::function<void()> StopWatchdogChip;
+};
+ShellStartServices& ShellStart();
+
+// A window that is reopened at start when it was open at the last close: VarFil
+// [Program] <key> remembers it.
+struct ReopenableWindow {
+  QString key;
+  std::function<void()> show;
+  std::function<bool()> isVisible;
+};
+// Filled by app/ for the windows that exist, in the order they are reopened.
+std::vector<ReopenableWindow>& ReopenableWindows();
+
+// The reload of the web-export and alarm auto-reset settings is due (set by the system
+// settings editor).
+extern std::atomic<bool> JsonResetSettingsChanged;
+
+class TZovMCUControl : public TBasisForm,
+                       public ThreadTableOwner,
+                       public MessageListServices,
+                       public MainWindowServices {
+  Q_OBJECT
+
+ public:
+  // Runs FormCreate.
+  explicit TZovMCUControl(QWidget* parent = nullptr);
+  ~TZovMCUControl() override;
+
+  // How the program ends once the window has closed: by default the event loop ends with
+  // the exit code; with threads that would not end, the process ends at once. Tests put
+  // their own here.
+  static std::function<void(int exitCode, bool threadsLeft)>& ProgramEnd();
+
+  // --- state read by the other parts of the window and by tests
+  QDate ProductionDate;
+  bool DemoMode = false;
+  bool DayFilesCurrent = false;
+  // The daily restart time; invalid when there is none.
+  QTime StopTime;
+  bool RestartDoneToday = false;
+  int EnergySystemCount = 0;
+  int MicroSystem = 0;
+  bool WatchdogActive = false;
+  int WatchdogNumber = 0;
+  QString WatchdogMessage;
+  int StopSwitchMs = 0;
+  int AlarmOnSeconds = 0;
+  std::array<int, 33> AlarmRelayByMcu{};
+  int AutoResetSeconds = 0;
+  int AutoResetCountdown = 0;
+  bool EndSessionClose = false;
+  bool RestartRequested = false;
+  bool StopSwitchClose = false;
+  bool ClosingDown = false;
+  bool DevelopComputer = false;
+  bool DontStartSmtpMail = false;
+  bool MicroPortOpen = false;
+  bool CheckStopSwitch = false;
+  bool JsonExport = false;
+  bool DBaseCopy = false;
+  bool XEMail = false;
+  bool MicroIOLogging = false;
+  bool UpdateMcuData = false;
+  bool StopOnDate = false;
+  bool AudibleAlarmOffByMcu5 = false;
+  int EventSaveCounter = 60;
+  int EventSaveTicks = 0;
+  int WeekNumber = 0;
+  int MonthNumber = 0;
+  int LastProductionHour = 0;
+  int LastEnergyKwh = 0;
+  int NumberOfTanks = 0;
+  int NumberOfDayTanks = 0;
+  std::int64_t CpuLogTick = 0;
+  std::int64_t DmisLogTick = 0;
+  int CpuTimer = 1800;
+  int DmisTimer = 1800;
+  int ExternalAlarmFlashRelay = 0;
+  QDateTime LastActivity;
+  bool Shown() const { return shown_; }
+  int ExitCode() const { return exitCode_; }
+
+  TThreadTable& Threads() { return *threads_; }
+  TStringGridEvAl* EventsGrid() const { return events_; }
+  TStringGridEvAl* ErrorsGrid() const { return errors_; }
+  const std::vector<TMaskinFrameOps*>& WasherFrames() const { return washerFrames_; }
+  const std::vector<QWidget*>& EnergyForms() const { return energyForms_; }
+  TGrafFormOps* TunnelView() const { return tunnelView_; }
+  QTimer* IOTimer() const { return ioTimer_; }
+  QTimer* BlinkTimer() const { return blinkTimer_; }
+  QTimer* MinuttTimer() const { return minuttTimer_; }
+  QTimer* KillTimer() const { return killTimer_; }
+
+  // The production panel: its caption, its hint (the last count), the week sum (help
+  // keyword) and the last hour's production (help context).
+  QString ProductionText() const;
+  QString ProductionHint() const;
+  int ProductionHelpContext() const { return productionHelpContext_; }
+  QString ProductionHelpKeyword() const { return productionHelpKeyword_; }
+  QString RunningModeText() const;
+
+  // --- events
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void FormResize();
+  void FormDestroy();
+  void AfterTranslate() override;
+
+  // The main-thread twin of the event line writer: a finished line into the error list
+  // (isError) or the event list.
+  void AddMessageLine(bool isError, const QString& line);
+  // The application's exception handler.
+  void AppException(const QObject* sender, const QString& message);
+  // Runs a handler of the window; an exception that escapes it goes to AppException.
+  void Guarded(const QObject* sender, const std::function<void()>& handler);
+
+  void ReloadJsonSettings();
+  void LoadRedosingRequests();
+  // The row of big buttons under the event list.
+  void LagStoreKnapper();
+  void VisDoseringFraStoreKnapper(int helpContext);
+  // The plant's machine number in event lines: after every washer and tunnel.
+  int PlantMachineNumber() const;
+
+  // --- timers; their work beyond the thread table belongs to the timer handlers
+  void BlinkTimerTimer();
+  void IOTimerTimer();
+  void MinuttTimerTimer();
+  void NoedTimerTimer();
+  void KillTimerTimer();
+  void HeartBeatTimerTimer();
+
+  // --- MessageListServices
+  void AddEventLine(bool isError, const QString& line) override;
+  void SetStandingMessage(int slot, const QString& text) override;
+  // --- MainWindowServices
+  void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
+  void AddProduction(int count, double kilos) override;
+  void ShowProduction(double value) override;
+
+  // --- ThreadTableOwner
+  QString Caption() const override;
+  void SetCaption(const QString& caption) override;
+  void SetBusyCursor(bool busy) override;
+  void CloseWindow() override;
+  void RecreateTunnelView() override;
+  void ApplyTunnelViewRights() override;
+  void ReinitWasherFrame(int washer) override;
+  void SaveThreadState(QThread* thread) override;
+
+  // Logs the user off; the program starts with nobody logged on.
+  void LogOff();
+  // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
+  void StartCCCVakt(bool start);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildWindow();
+  void ArrangeWasherBox(bool below);
+  void CreateWasherFrames();
+  void StartThreads(const StartupLines& lines);
+  void StartWatchdog();
+  void ReopenWindows();
+  void StartCompanionPrograms();
+  void ShowRedosingMenus();
+  void SaveDayGrids();
+  void SwitchFixedOutputs();
+  void EndProgram();
+
+  std::unique_ptr<TThreadTable> threads_;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool comPortError_ = false;
+  int exitCode_ = kExitNormal;
+  int productionHelpContext_ = 0;
+  QString productionHelpKeyword_;
+  StartupLines lines_;
+
+  std::vector<TMaskinFrameOps*> washerFrames_;  // index washer - 1
+  std::vector<QWidget*> energyForms_;           // index plant - 1
+  TGrafFormOps* tunnelView_ = nullptr;
+
+  // Widgets
+  QVBoxLayout* layout_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QWidget* topPanel_ = nullptr;
+  QWidget* centrePanel_ = nullptr;
+  QFrame* washerBox_ = nullptr;
+  QWidget* washerBoxContent_ = nullptr;
+  QWidget* bottomPanel_ = nullptr;
+  QWidget* bigButtonPanel_ = nullptr;
+  QLabel* produsert1_ = nullptr;
+  QLabel* runningModePanel_ = nullptr;
+  QLabel* queuePanel_ = nullptr;
+  QLabel* restartTimePanel_ = nullptr;
+  QCheckBox* rebootCheckBox_ = nullptr;
+  QLabel* waterPressurePanel_ = nullptr;
+  QLabel* airPressurePanel_ = nullptr;
+  QLabel* datePanel_ = nullptr;
+  QLabel* timePanel_ = nullptr;
+  QLabel* eventBar_ = nullptr;
+  QLabel* errorBar_ = nullptr;
+  QLabel* hygieneBar_ = nullptr;
+  QPushButton* touchButton_ = nullptr;
+  QPushButton* alarmResetButton_ = nullptr;
+  QPushButton* resetButton_ = nullptr;
+  QPushButton* restartMachinesButton_ = nullptr;
+  QPushButton* defPosButton_ = nullptr;
+  QPushButton* flushingButton_ = nullptr;
+  QPushButton* troubleSetupButton_ = nullptr;
+  TStringGridEvAl* events_ = nullptr;
+  TStringGridEvAl* errors_ = nullptr;
+
+  QMenu* fileMenu_ = nullptr;
+  QMenu* tanksMenu_ = nullptr;
+  QMenu* tunnelsMenu_ = nullptr;
+  QMenu* washerMenu_ = nullptr;
+  QAction* changeAction_ = nullptr;
+  QAction* hideWashersAction_ = nullptr;
+  QAction* tagEditAction_ = nullptr;
+  QAction* editMessageAction_ = nullptr;
+  QAction* useMcuDateAction_ = nullptr;
+  QAction* waterflushingAction_ = nullptr;
+  QAction* heatExchangerAction_ = nullptr;
+  QAction* serviceUpdateAction_ = nullptr;
+  QAction* redosingAction_ = nullptr;
+  QAction* redosingResultsAction_ = nullptr;
+  QAction* washerRedosingResultsAction_ = nullptr;
+  QAction* showBigButtonsAction_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  QAction* recipesAction_ = nullptr;
+  QAction* dosingSetupsAction_ = nullptr;
+  QAction* configurationAction_ = nullptr;
+  QAction* tunnelViewAction_ = nullptr;
+  QAction* closeAction_ = nullptr;
+
+  QTimer* blinkTimer_ = nullptr;
+  QTimer* ioTimer_ = nullptr;
+  QTimer* minuttTimer_ = nullptr;
+  QTimer* noedTimer_ = nullptr;
+  QTimer* killTimer_ = nullptr;
+  QTimer* heartBeatTimer_ = nullptr;
+};
+
+// The one instance, set while it exists.
+extern TZovMCUControl* ZovMCUControl;

@@ -1,0 +1,40 @@
+#include "shell/neighbour_services.h"
+
+namespace {
+
+struct NeighbourTables {
+  WasherDosingServices washer;
+  TunnelDosingServices tunnel;
+  MicroDosingServices micro;
+  PlantUtilityServices utilities;
+  ReportServices reports;
+  SupervisionServices supervision;
+};
+
+NeighbourTables& Tables() {
+  static NeighbourTables tables;
+  return tables;
+}
+
+}  // namespace
+
+WasherDosingServices& WasherDosing() { return Tables().washer; }
+TunnelDosingServices& TunnelDosing() { return Tables().tunnel; }
+MicroDosingServices& MicroDosing() { return Tables().micro; }
+PlantUtilityServices& PlantUtilities() { return Tables().utilities; }
+ReportServices& Reports() { return Tables().reports; }
+SupervisionServices& Supervision() { return Tables().supervision; }
+
+void ClearNeighbourServices() { Tables() = NeighbourTables(); }
+
+std::atomic<int> WasherCycles[kMaxWashers + 1];
+std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
+std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
+std::atomic<int> DayChangeState[kMaxEnergyPlants + 1];
+AtomicDateTime FtpHeartbeat;
+std::atomic<int> FtpLogonTestState{0};
+std::atomic<int> CFDiskBackupState{0};
+std::atomic<bool> SimulateCycles{false};
+std::atomic<bool> QueueCheckEnabled{false};
+std::atomic<bool> AutoLogoffEnabled{false};
+std::atomic<int> ProductionDayNumber{0};

@@ -1,0 +1,200 @@
+#pragma once
+// What the main window uses of the subsystems above it: the washer, tunnel, Micro,
+// plant-utility and report subsystems own their threads, frames and windows, and each
+// fills in its table here once at start (app/ wires them). This library links to none
+// of them. An entry left empty means that part of the plant is not built in: its
+// threads cannot be created and its windows do not exist, and the main window goes on
+// without them as it does for any thread that fails to start.
+//
+// Every entry is called in the main thread. Factories create a thread unstarted; the
+// main window hooks its end and starts it.
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "core/global_settings.h"
+
+class QThread;
+class QWidget;
+
+// The washer frame on the main window, one per washer-extractor.
+class TMaskinFrameOps {
+ public:
+  virtual ~TMaskinFrameOps() = default;
+  virtual QWidget* Widget() = 0;
+  // Initialise for washer n from VarFil [Extractor<n>].
+  virtual void Setup(int washer) = 0;
+  // Kilo, program, dosing group, customer and production result back to [Extractor<n>].
+  virtual void SaveValues() = 0;
+  virtual void EnableEdits(bool allowed) = 0;
+  virtual void ShowUserControls() = 0;
+  virtual void RefreshProduction() = 0;
+  // Once a second.
+  virtual void TickUsedTime() = 0;
+  virtual void SetStatusText(const QString& text) = 0;
+  // Values below 0 leave the shown value as it is (the dosing group: 0 and below).
+  virtual void ShowMachineState(int kilo, int classification, int dosingGroup, int customer, int calculatedTime,
+                                int okFlag, const QString& statusText, const QString& messageLines) = 0;
+  // The edit fields as integers, -1 for an empty or non-numeric field.
+  virtual void ReadOperatorValues(int& kilo, int& classification, int& dosingGroup, int& customer) = 0;
+};
+
+// A module frame's bag data as the tunnel view gives it out: the batch, the dosing state
+// of each of the 36 columns, three tables of eight value pairs and two further 8-byte
+// values, whose meaning the tunnel threads define.
+struct TBagData {
+  double kilo = 0;
+  int program = 0;
+  int customer = 0;
+  std::array<std::uint8_t, 36> columnStates{};
+  std::array<std::array<std::uint8_t, 64>, 3> tables{};
+  std::array<std::uint8_t, 8> extraA{};
+  std::array<std::uint8_t, 8> extraB{};
+};
+
+// The tunnel view, freed and created again when tunnel threads restart.
+class TGrafFormOps {
+ public:
+  virtual ~TGrafFormOps() = default;
+  virtual QWidget* Window() = 0;
+  virtual void ShowTunnelButtons(bool recipes, bool setups, bool configuration) = 0;
+  virtual void SetFramesEnabled(bool enabled) = 0;
+  virtual void ReadBagData(int viewRow, int tunnel, int module, int clearFlag, TBagData& data) = 0;
+  virtual void ShowBagData(int viewRow, int tunnel, int module, double kilo, int program, int customer) = 0;
+  virtual void ShowModuleMeasurement(int flag, int tunnel, int module, int kind, double tenths,
+                                     double secondValue) = 0;
+  virtual void MoveBagData(int viewRow, int tunnel, int module, int flag, int a, int b, int last) = 0;
+  virtual void MoveBagsForward(int flagA, int tunnel, int a, int b, int flagB, int c, int d) = 0;
+  virtual void ShowTunnelStatus(int tunnel, int kind, const QString& text) = 0;
+  virtual void UpdateModuleTimer(int tunnel, int module, int seconds) = 0;
+  virtual void ShowTunnelRunState(int tunnel, int state, double time, int unused) = 0;
+  virtual void SetColumnState(int tunnel, int module, int column, int state) = 0;
+};
+
+// The tunnel process picture.
+class TTunnelprosessform2Ops {
+ public:
+  virtual ~TTunnelprosessform2Ops() = default;
+  virtual void ShowDropProgram(int tunnel, int program) = 0;
+  virtual void ShowPumpState(int tunnel, int processNumber, int group, int kind, int value) = 0;
+};
+
+// The washer process picture.
+class TMaskinprosessOps {
+ public:
+  virtual ~TMaskinprosessOps() = default;
+  virtual void ShowPumpState(int pumpGroup, int washer, int pump, int kind, int value) = 0;
+  virtual void ShowColumnProgress(int pumpGroup, int washer, int kind, int value) = 0;
+};
+
+// The pumps-and-counters window.
+class TPumpsAndCntOps {
+ public:
+  virtual ~TPumpsAndCntOps() = default;
+  virtual void ShowPumpRun(int machine, std::uint8_t a, std::uint8_t b, int step, int dosingGroup, int c,
+                           const QString& rowText, int d, std::uint8_t e) = 0;
+};
+
+// The re-dosing window: pending re-doses restored at start.
+class TRedoseringsFormOps {
+ public:
+  virtual ~TRedoseringsFormOps() = default;
+  virtual void AddRedosingRow(int entry, int moduleOrMachine, const QString& rowText) = 0;
+  virtual void AddResetButton(int entry, const QString& rowText) = 0;
+};
+
+struct WasherDosingServices {
+  std::function<QThread*(int washer)> CreateMaskin;
+  std::function<QThread*(int washer)> CreateMaskinNy;
+  std::function<QThread*(int washer, int group, bool first)> CreateMaskinGr;
+  std::function<QThread*(int line, int terminal)> CreateTerminal;
+  std::function<void()> InitDosingQueue;
+  std::function<void()> SaveDosingQueue;
+  std::function<int()> CountQueuedWashers;
+  // Seconds since the washer entered the queue, -1 when its slot is empty.
+  std::function<int(int washer)> DosingQueueWaitSeconds;
+  std::function<void(int washer)> ReleaseDosingTurn;
+  // 0: every interface.
+  std::function<void(int interfaceNumber)> SendProtocolTables;
+  // Created with the main window's washer box as owner.
+  std::function<TMaskinFrameOps*(QWidget* owner, int washer)> CreateWasherFrame;
+  std::function<TPumpsAndCntOps*()> PumpsWindow;
+  std::function<TMaskinprosessOps*()> WasherPicture;
+};
+
+struct TunnelDosingServices {
+  std::function<QThread*(int tunnel)> CreateTunnel;
+  std::function<QThread*(int tunnel, int group)> CreateTunnelGr;
+  // The tunnel view: created at start and again after a restart of tunnel threads.
+  std::function<TGrafFormOps*()> CreateTunnelView;
+  std::function<void(TGrafFormOps*)> FreeTunnelView;
+  std::function<TTunnelprosessform2Ops*()> TunnelPicture;
+  std::function<TRedoseringsFormOps*()> RedosingWindow;
+  // Shows the dosing table (programmes false) or the programme table of a tunnel.
+  std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
+};
+
+struct MicroDosingServices {
+  std::function<QThread*()> CreateMicroFilTread;
+  // Prepares the Micro screen after its thread started, and shows it.
+  std::function<void()> InitAndShowMicroForm;
+};
+
+struct PlantUtilityServices {
+  std::function<QThread*(int tank)> CreateDayTank;
+  std::function<QThread*(int plant)> CreateHeatExchangerTread;
+  std::function<QThread*()> CreateDivTread;
+  // One energy display per energy-recovery plant, created with the main window.
+  std::function<QWidget*(int plant)> CreateHeatExchangerForm;
+};
+
+struct ReportServices {
+  std::function<QThread*()> CreateFtpThread;
+  std::function<void(int mode)> WriteWebJson;
+  std::function<void(int mode)> ShowServiceReminder;
+};
+
+// The supervision thread stands outside the slot table; it comes from below, but it is
+// built in the same way as the others.
+struct SupervisionServices {
+  std::function<QThread*(int mcuLine, const QDate& productionDate)> CreateTrobbel;
+};
+
+WasherDosingServices& WasherDosing();
+TunnelDosingServices& TunnelDosing();
+MicroDosingServices& MicroDosing();
+PlantUtilityServices& PlantUtilities();
+ReportServices& Reports();
+SupervisionServices& Supervision();
+// Empties every table (tests).
+void ClearNeighbourServices();
+
+// Values shared with the washer threads, indexed by washer number 1..40.
+extern std::atomic<int> WasherCycles[kMaxWashers + 1];
+extern std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
+extern std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
+
+// The energy day handshake, one entry per energy-recovery plant: 1 set by the main
+// window at the day change, 2 by the plant's thread after its daily save.
+inline constexpr int kMaxEnergyPlants = 8;
+extern std::atomic<int> DayChangeState[kMaxEnergyPlants + 1];
+
+// The FTP thread's last loop (set each second) and its logon test state (1 requested,
+// 2 ok, 3 and more failed).
+extern AtomicDateTime FtpHeartbeat;
+extern std::atomic<int> FtpLogonTestState;
+// 1 requested by the day change, 2 when the FTP thread made the backup copy.
+extern std::atomic<int> CFDiskBackupState;
+
+// The supervision thread simulates machine cycles ([Program] SimulerTakt).
+extern std::atomic<bool> SimulateCycles;
+// The dosing-queue time-out check runs ([Program] KoeSjekking).
+extern std::atomic<bool> QueueCheckEnabled;
+// Every user is logged off after an hour without input ([Program] AllUsersOut).
+extern std::atomic<bool> AutoLogoffEnabled;
+// The production day as a whole day number (days since 30.12.1899).
+extern std::atomic<int> ProductionDayNumber;

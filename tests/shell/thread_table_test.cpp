@@ -1,0 +1,315 @@
+// The worker-thread table against stand-in threads: the slots each plant gets and the
+// classes they are created with, the end of the last thread, the restart of one machine's
+// threads (also when an old thread will not end), the close and the dosing-queue check.
+#include "shell/thread_table.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/directories.h"
+#include "core/global_settings.h"
+#include "core/outbox_queue.h"
+#include "platform/clock.h"
+#include "shell/neighbour_services.h"
+#include "tests/shell/shell_test_threads.h"
+#include "tests/support/temp_tree.h"
+
+using zov::test::StandInThread;
+using zov::test::TempTree;
+using zov::test::ThreadLog;
+
+namespace {
+
+class RecordingOwner : public ThreadTableOwner {
+ public:
+  QString Caption() const override { return caption; }
+  void SetCaption(const QString& text) override {
+    caption = text;
+    captions.push_back(text);
+  }
+  void SetBusyCursor(bool) override {}
+  void CloseWindow() override { ++closes; }
+  void RecreateTunnelView() override { ++tunnelViews; }
+  void ApplyTunnelViewRights() override { ++rights; }
+  void ReinitWasherFrame(int washer) override { reinitWashers.push_back(washer); }
+  void SaveThreadState(QThread* thread) override {
+    if (auto* t = dynamic_cast<TMCU*>(thread)) t->SaveState();
+  }
+
+  QString caption = QStringLiteral("Plant");
+  std::vector<QString> captions;
+  int closes = 0;
+  int tunnelViews = 0;
+  int rights = 0;
+  std::vector<int> reinitWashers;
+};
+
+class ThreadTableTest : public ::testing::Test {
+ protected:
+  ThreadTableTest() {
+    tree.UseStandardDirectories();
+    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\n");
+    ClearNeighbourServices();
+    NumberOfWashers = 0;
+    NumberOfTunnels = 0;
+    NumberOfTerminals = 0;
+    TermComPort = 0;
+    UseMachineGroupUnits = false;
+    WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("Maskin%1").arg(n))); };
+    WasherDosing().CreateMaskinNy = [this](int n) { return Track(log.Make(QStringLiteral("MaskinNy%1").arg(n))); };
+    WasherDosing().CreateMaskinGr = [this](int n, int g, bool first) {
+      return Track(log.Make(QStringLiteral("MaskinGr%1/%2/%3").arg(n).arg(g).arg(first ? "first" : "next")));
+    };
+    TunnelDosing().CreateTunnel = [this](int n) { return Track(log.Make(QStringLiteral("Tunnel%1").arg(n))); };
+    TunnelDosing().CreateTunnelGr = [this](int n, int g) {
+      return Track(log.Make(QStringLiteral("TunnelGr%1/%2").arg(n).arg(g)));
+    };
+  }
+  ~ThreadTableTest() override {
+    if (table) {
+      table->StopAllThreads();
+      for (const auto& [tag, thread] : threads)
+        if (auto* t = dynamic_cast<StandInThread*>(thread.data())) t->Release();
+      EXPECT_TRUE(QTest::qWaitFor([this] { return table->RunningThreadObjects() == 0; }, 5000));
+      table.reset();
+    }
+    ClearNeighbourServices();
+    zov::SetClock(nullptr);
+  }
+
+  QThread* Track(StandInThread* thread) {
+    threads[thread->Tag] = thread;
+    return thread;
+  }
+  void MakeTable() { table = std::make_unique<TThreadTable>(owner); }
+  bool WaitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+
+  TempTree tree;
+  ThreadLog log;
+  RecordingOwner owner;
+  std::map<QString, QPointer<QThread>> threads;
+  std::unique_ptr<TThreadTable> table;
+};
+
+TEST_F(ThreadTableTest, MachineGroupUnitsGiveOneSlotPerGroupOfTheVisibleColumns) {
+  // Columns 1..4: groups 2, 2, 5 visible; column 4 (group 7) has width 0.
+  tree.WriteFile(QStringLiteral("Data/MachineDosing.ini"), "[Heading]\r\nColWidths=x;y;40;40;40;0\r\n");
+  QByteArray rows = "[Extractor1]\r\n";
+  int c = 1;
+  for (int group : {2, 2, 5, 7})
+    rows += QByteArray::number(c++) + "=" + QByteArray("f;").repeated(17) + QByteArray::number(group) + "\r\n";
+  tree.WriteFile(QStringLiteral("Data/MachineIO.ini"), rows);
+  NumberOfWashers = 1;
+  UseMachineGroupUnits = true;
+
+  EXPECT_EQ(WasherDosingGroups(1), (std::vector<int>{2, 5}));
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  ASSERT_EQ(table->SlotCount(), 2);
+  EXPECT_EQ(table->Slot(1).group, 2);
+  EXPECT_EQ(table->Slot(2).group, 5);
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"MaskinGr1/2/first", "MaskinGr1/5/next"}));
+  EXPECT_EQ(table->LiveThreadCount(), 2);
+}
+
+TEST_F(ThreadTableTest, TunnelGroupsAreTakenModuloHundredAndTheLastVisibleGroupIsStored) {
+  tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"), "[Tunnel1]\r\nColWidths=a;b;30;30;0\r\n");
+  QByteArray rows = "[Tunnel1]\r\n";
+  int c = 1;
+  for (int group : {103, 3, 4})
+    rows += QByteArray::number(c++) + "=" + QByteArray("f;").repeated(11) + QByteArray::number(group) + "\r\n";
+  tree.WriteFile(QStringLiteral("Data/CBWIO.ini"), rows);
+  NumberOfTunnels = 1;
+
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Tunnel1", "TunnelGr1/3"}));
+  EXPECT_EQ(table->Slot(1).kind, 0);
+  EXPECT_EQ(table->Slot(2).group, 3);
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Data/VarFil.ini")).contains("NumberOfGroups=3"));
+}
+
+TEST(ThreadPriority, StoredValuesKeepTheAdministratorFormsMeaning) {
+  EXPECT_EQ(ThreadPriorityFor(-1), QThread::InheritPriority);
+  EXPECT_EQ(ThreadPriorityFor(7), QThread::InheritPriority);
+  EXPECT_EQ(ThreadPriorityFor(0), QThread::LowestPriority);
+  EXPECT_EQ(ThreadPriorityFor(2), QThread::NormalPriority);
+  EXPECT_EQ(ThreadPriorityFor(5), QThread::TimeCriticalPriority);
+  EXPECT_EQ(ThreadPriorityFor(6), QThread::TimeCriticalPriority);
+}
+
+TEST_F(ThreadTableTest, TheLastSlotThreadsEndClosesTheWindowButTheSupervisionThreadsEndDoesNot) {
+  NumberOfWashers = 1;
+  MakeTable();
+  table->StartSupervisionThread(log.Make(QStringLiteral("Trobbel")));
+  table->StartPlantThreads(0, false);
+  ASSERT_EQ(table->LiveThreadCount(), 1);
+  const int savedBefore = StandInThread::SaveCount();
+  QPointer<QThread> supervision = table->SupervisionThread();
+
+  supervision->requestInterruption();
+  ASSERT_TRUE(WaitUntil([&] { return table->SupervisionThread() == nullptr; }));
+  EXPECT_EQ(table->LiveThreadCount(), 1) << "an uncounted thread must not count down";
+  EXPECT_EQ(owner.closes, 0);
+
+  QPointer<QThread> washer = threads[QStringLiteral("Maskin1")];
+  washer->requestInterruption();
+  ASSERT_TRUE(WaitUntil([&] { return owner.closes == 1; }));
+  EXPECT_EQ(table->LiveThreadCount(), 0);
+  EXPECT_EQ(table->Slot(1).thread, nullptr);
+  EXPECT_EQ(StandInThread::SaveCount() - savedBefore, 2);
+  EXPECT_TRUE(WaitUntil([&] { return washer.isNull(); })) << "an ended thread is joined and freed";
+}
+
+TEST_F(ThreadTableTest, RestartOfOneWasherReplacesOnlyItsThread) {
+  NumberOfWashers = 3;
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  QPointer<QThread> old2 = threads[QStringLiteral("Maskin2")];
+  QPointer<QThread> keep1 = threads[QStringLiteral("Maskin1")];
+
+  table->RestartThreads(1, 2);
+  EXPECT_FALSE(table->RestartingThreads());
+  EXPECT_EQ(owner.caption, QStringLiteral("Plant"));
+  EXPECT_EQ(owner.captions[0], QStringLiteral("Stop"));
+  EXPECT_EQ(owner.captions[1], QStringLiteral("Waiting"));
+  EXPECT_NE(std::find(owner.captions.begin(), owner.captions.end(), QStringLiteral("Restarting")), owner.captions.end());
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "Maskin3", "Maskin2"}));
+  EXPECT_EQ(table->LiveThreadCount(), 3);
+  EXPECT_TRUE(table->Slot(1).thread == keep1.data());
+  EXPECT_NE(table->Slot(2).thread, nullptr);
+  EXPECT_NE(table->Slot(2).thread, old2.data());
+  EXPECT_EQ(owner.tunnelViews, 1);
+  EXPECT_EQ(owner.reinitWashers, std::vector<int>{2});
+  EXPECT_EQ(owner.closes, 0);
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Error/TreadsRestartError.Txt")));
+}
+
+TEST_F(ThreadTableTest, AnOldThreadThatOutlivesTheWaitIsReplacedOnlyWhenItEnds) {
+  zov::ManualClock clock(QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+  zov::SetClock(&clock);
+  NumberOfTunnels = 1;
+  TunnelDosing().CreateTunnel = [this](int n) { return Track(log.Make(QStringLiteral("Tunnel%1").arg(n), true)); };
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  auto* old = dynamic_cast<StandInThread*>(threads[QStringLiteral("Tunnel1")].data());
+  TunnelDosing().CreateTunnel = [this](int n) { return Track(log.Make(QStringLiteral("New%1").arg(n))); };
+
+  table->RestartThreads(0, 1);
+  // The 20 s passed on the manual clock; the old thread still runs.
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/TreadsRestartError.Txt")), "04.03.2024 12:00:20;1/0/1\r\n");
+  EXPECT_EQ(log.Tags(), std::vector<QString>{"Tunnel1"}) << "no second thread beside the old one";
+  EXPECT_TRUE(table->RestartingThreads());
+  EXPECT_EQ(owner.tunnelViews, 0) << "the tunnel view stays while the old thread may marshal into it";
+  EXPECT_EQ(table->Slot(1).thread, old);
+
+  old->Release();
+  ASSERT_TRUE(WaitUntil([&] { return !table->RestartingThreads(); }));
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Tunnel1", "New1"}));
+  EXPECT_EQ(owner.tunnelViews, 1);
+  EXPECT_EQ(table->LiveThreadCount(), 1);
+  EXPECT_EQ(owner.closes, 0) << "the old thread's end during the restart must not close the window";
+}
+
+TEST_F(ThreadTableTest, ACloseDuringAPendingRestartStartsNothingAndWaitsForEveryThread) {
+  zov::ManualClock clock;
+  zov::SetClock(&clock);
+  NumberOfWashers = 1;
+  WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("Maskin%1").arg(n), true)); };
+  MakeTable();
+  table->StartFtpThread(log.Make(QStringLiteral("Ftp")));
+  table->StartPlantThreads(0, false);
+  table->RestartThreads(1, 1);
+  ASSERT_TRUE(table->RestartingThreads());
+
+  EXPECT_TRUE(table->StopAllThreads());
+  EXPECT_EQ(table->LiveThreadCount(), 2) << "the FTP thread is awaited too";
+  EXPECT_FALSE(table->RestartingThreads());
+  ASSERT_TRUE(WaitUntil([&] { return table->FtpThread() == nullptr; }));
+  EXPECT_EQ(owner.closes, 0);
+  dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin1")].data())->Release();
+  ASSERT_TRUE(WaitUntil([&] { return owner.closes == 1; }));
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Ftp", "Maskin1"}));
+}
+
+// The FTP thread is a plain thread, the one a forced end may cancel.
+class HangingFtpThread : public QThread {
+ protected:
+  void run() override {
+    for (;;) QThread::msleep(5);
+  }
+};
+
+TEST_F(ThreadTableTest, ForcedEndAfterTheCloseWaitStopsTheFtpThreadHard) {
+  NumberOfWashers = 1;
+  MakeTable();
+  table->StartFtpThread(new HangingFtpThread);
+  table->StartPlantThreads(0, false);
+  table->StopAllThreads();
+  ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 1; }));
+  table->ForceThreadsEnded();
+  EXPECT_EQ(table->LiveThreadCount(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return table->RunningThreadObjects() == 0; }));
+}
+
+TEST_F(ThreadTableTest, SlotsBeyondSixtyFourAndFailedCreationsShowInTheCaption) {
+  zov::ManualClock clock;
+  zov::SetClock(&clock);
+  NumberOfWashers = 40;
+  NumberOfTunnels = 8;
+  TermComPort = 1;
+  NumberOfTerminals = 1;
+  QByteArray dosing, io;
+  for (int t = 1; t <= 8; ++t) {
+    dosing += "[Tunnel" + QByteArray::number(t) + "]\r\nColWidths=a;b;30;30\r\n";
+    io += "[Tunnel" + QByteArray::number(t) + "]\r\n1=" + QByteArray("f;").repeated(11) + "1\r\n2=" +
+          QByteArray("f;").repeated(11) + "2\r\n";
+  }
+  tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"), dosing);
+  tree.WriteFile(QStringLiteral("Data/CBWIO.ini"), io);
+  TunnelDosing().CreateTunnelGr = nullptr;  // group threads are not built in
+
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  // 40 washers, per tunnel its thread and two group slots: the terminal would be slot 65.
+  EXPECT_EQ(table->SlotCount(), 64);
+  EXPECT_EQ(owner.caption, QStringLiteral("Threads=65"));
+  EXPECT_NE(std::find(owner.captions.begin(), owner.captions.end(),
+                      QStringLiteral("Error restarting tunnel group thread 42 (1/1)")),
+            owner.captions.end());
+  EXPECT_EQ(table->LiveThreadCount(), 40 + 8);
+}
+
+TEST_F(ThreadTableTest, AWasherLeftInTheDosingQueueIsTakenOutAndRestarted) {
+  NumberOfWashers = 2;
+  tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nFrigiStoppMail=+4799999999;ops@example.org\r\n");
+  std::vector<int> released;
+  WasherDosing().CountQueuedWashers = [] { return 2; };
+  WasherDosing().DosingQueueWaitSeconds = [](int n) { return n == 2 ? 901 : 900; };
+  WasherDosing().ReleaseDosingTurn = [&](int n) { released.push_back(n); };
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  WasherDosingActive[2] = true;
+
+  table->SjekkKoe();
+  EXPECT_EQ(released, std::vector<int>{2});
+  EXPECT_FALSE(WasherDosingActive[2]);
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "Maskin2"}));
+  const QString line = QString::fromUtf8(tree.ReadFile(QStringLiteral("Error/KoeFeilNy.Txt")));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                  "^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;Maskin :2 tatt ut av kø etter 900 sec;2\r\n$"))
+                  .match(line)
+                  .hasMatch())
+      << line.toStdString();
+  const QString outbox = QString::fromUtf8(tree.ReadFile(QStringLiteral("Data/SMSTemp.ini")));
+  EXPECT_TRUE(outbox.contains(QStringLiteral("Phone=+4799999999;ops@example.org"))) << outbox.toStdString();
+  EXPECT_TRUE(outbox.contains(QStringLiteral(" Plant Maskin: 2 tatt ut av kø etter 900 sec, antall i koe=2")))
+      << outbox.toStdString();
+}
+
+}  // namespace
