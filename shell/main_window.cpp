@@ -37,7 +37,10 @@
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/translation.h"
+#include "mcu/dmis_link.h"
 #include "mcu/event_line_writer.h"
+#include "mcu/mcu12_commands.h"
+#include "mcu/mcu5_commands.h"
 #include "mcu/load_statistics.h"
 #include "mcu/mcu_thread.h"
 #include "mcu/serial_line.h"
@@ -410,12 +413,14 @@ void TZovMCUControl::FormCreate() {
   // 10
   const QString stopTime = RegistryValue("StopTime");
   StopTime = QTime();
+  // Lines for the error list before the day files are loaded into it (step 14).
+  QStringList earlyErrors;
   if (!stopTime.isEmpty() && TextAbove(stopTime, "-1")) {
     QTime parsed;
     if (ParseTimeOfDay(stopTime, parsed))
       StopTime = parsed;
     else
-      AddMessageLine(true, EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time"));
+      earlyErrors << EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time");
   }
   restartTimePanel_->setVisible(TextAbove(stopTime, "0"));
   restartTimePanel_->setText(stopTime);
@@ -450,6 +455,8 @@ void TZovMCUControl::FormCreate() {
     events_->LoadFromFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
     errors_->LoadFromFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
   }
+  // A warning found before the load would be lost with the list it went into.
+  for (const QString& line : earlyErrors) AddMessageLine(true, line);
 
   // 15
   if (WasherDosing().InitDosingQueue) WasherDosing().InitDosingQueue();
@@ -466,7 +473,7 @@ void TZovMCUControl::FormCreate() {
   StartLoadStatistics();
   CpuLogTick = zov::TickMs();
   DmisTimer = ReadVarFilInt(kProgram, QStringLiteral("DmisTimer"), 1800);
-  if (ShellStart().ResetDmisStatistics) ShellStart().ResetDmisStatistics();
+  ResetDmisStatistics();
   DmisLogTick = zov::TickMs();
 
   // 18
@@ -661,7 +668,7 @@ void TZovMCUControl::FormShow() {
   LastProductionHour = ReadVarFilInt(kProgram, QStringLiteral("LastProductionHour"), 0);
 
   // 17
-  SwitchFixedOutputs();
+  SettFasteUtganger();
 
   // 18: the version mark also keeps the settings upgrades from running at every start.
   AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("28:") +
@@ -1113,6 +1120,12 @@ void TZovMCUControl::FormClose() {
   blinkTimer_->stop();
   for (TMaskinFrameOps* frame : washerFrames_)
     if (frame) frame->SaveValues();
+  if (McuComPort > 0) {
+    for (int mcu = 1; mcu <= NumberOfMCU1; ++mcu) {
+      bool ok = false;
+      ResetUtganger(QStringLiteral("MelbZovU"), McuComPort, mcu, ok);
+    }
+  }
   if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
   SaveSettingsOnExit();
   FreeCsvLogLock();
@@ -1142,6 +1155,51 @@ void TZovMCUControl::FormClose() {
 
 void TZovMCUControl::EndProgram() { ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0); }
 
-void TZovMCUControl::StartCCCVakt(bool) {}
+// --------------------------------------------------------------------------- computer card watchdog
 
-void TZovMCUControl::SwitchFixedOutputs() {}
+void TZovMCUControl::StartCCCVakt(bool start) {
+  const QString tag = objectName();
+  const int port = AlarmComPort;
+  constexpr int kCard = 1;
+  constexpr std::uint16_t kUntilChanged = 0xFFFF;
+  const bool coolingFan = ReadVarFilBool(QStringLiteral("ComputerCard1"), QStringLiteral("CoolingFanActive"), false);
+  auto output = [&](std::uint8_t mode, std::uint8_t number) {
+    bool ok = false;
+    MCU5SettUtgangsTid(tag, port, kCard, mode, number, kUntilChanged, ok);
+  };
+  std::uint32_t l3 = 0, l7 = 0;
+  std::uint8_t b11 = 0, b3 = 0;
+  std::uint16_t w4 = 0, w6 = 0;
+  bool ok = false;
+  if (!start) {
+    MCU5WatchDog(tag, port, kCard, 4, l3, l7, b11, ok);
+    output(0, 4);
+    output(0, 7);
+    output(2, 6);
+    if (coolingFan) MCU5GetTemperatureSetTreshold(tag, port, kCard, 8, 0, b3, w4, w6, ok);
+    return;
+  }
+  int selector = ReadVarFilInt(QStringLiteral("ComputerCard1"), QStringLiteral("DogSpeed"), 0);
+  switch (selector) {
+    case 0: selector = 4; break;
+    case 1: selector = 8; break;
+    case 2: selector = 16; break;
+    case 3: selector = 32; break;
+    default: break;
+  }
+  bool answered = false;
+  MCU5WatchDog(tag, port, kCard, static_cast<std::uint8_t>(selector), l3, l7, b11, answered);
+  WatchdogActive = answered;
+  if (coolingFan) MCU5GetTemperatureSetTreshold(tag, port, kCard, 4, 0, b3, w4, w6, ok);
+  if (!answered)
+    AddMessageLine(true, EventLinePrefix(PlantMachineNumber(), kErrorColour) + QStringLiteral("8:") +
+                             TranslatedErrorText(8) + QStringLiteral(". (Computer Control Card. Com:") +
+                             QString::number(port) + QStringLiteral("). BaudRate:") +
+                             ReadVarFil(QStringLiteral("Com") + QString::number(port), QStringLiteral("Baud"),
+                                        QStringLiteral("9600")));
+  output(b11 != 0 ? 1 : 0, 9);
+  if (answered) {
+    output(1, 4);
+    output(1, 6);
+  }
+}

@@ -50,8 +50,6 @@ inline constexpr int kExitReboot = 333;
 struct ShellStartServices {
   // The PLC server on its TCP port.
   std::function<void()> StartPlsServer;
-  // The DMIS exchange statistics of the period.
-  std::function<void()> ResetDmisStatistics;
   // The motherboard watchdog: true when it runs; `failure` gets the reason otherwise.
   std::function<bool(QString& failure)> StartWatchdogChip;
   std::function<void()> StopWatchdogChip;

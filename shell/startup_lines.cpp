@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <vector>
+
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/date_time_utils.h"
 #include "core/translation.h"
+#include "mcu/card_families.h"
+#include "mcu/mcu12_commands.h"
 #include "mcu/serial_line.h"
 
 void OpenStartupLines(StartupLines& lines, const std::function<bool(int port)>& open) {
@@ -70,4 +75,33 @@ QDate ProgramFileDate() {
   return QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
 }
 
-QStringList CheckMcuSoftware(int, int, int, const QDate&) { return {}; }
+QStringList CheckMcuSoftware(int port, int mcu1, int mcu2, const QDate& programDate) {
+  static const QString tag = QStringLiteral("MelbZovU");
+  QStringList lines;
+  std::vector<int> channels;
+  for (int ch = 1; ch <= mcu1; ++ch) channels.push_back(ch);
+  for (int ch = kFirstMcu2Address; ch <= kFirstMcu2Address - 1 + mcu2; ++ch) channels.push_back(ch);
+  for (int ch : channels) {
+    const QString channel = QStringLiteral("MCU-Ch(") + QString::number(ch) + QLatin1Char(')');
+    QDate firmware;
+    bool ok = false;
+    LesVersjon(tag, port, ch, firmware, ok);
+    if (!ok) {
+      lines << EventLinePrefix(0, 255) + QStringLiteral("0: No contact. ") + channel;
+      WriteVarFil(QStringLiteral("MCUVersion"), QString::number(ch), QStringLiteral("No Contact"));
+      continue;
+    }
+    const QDate reference = ch < kFirstMcu2Address ? QDate(2005, 3, 12) : QDate(2005, 9, 15);
+    if (firmware > programDate)
+      lines << EventLinePrefix(0, 255) + QStringLiteral("84: ") + channel + QLatin1Char(' ') + DateText(firmware) +
+                   QStringLiteral(". ") + TranslatedStatusText(84);
+    else if (firmware < reference)
+      lines << EventLinePrefix(0, 255) + QStringLiteral("54: ") + channel + QLatin1Char(' ') + TranslatedStatusText(54) +
+                   QStringLiteral(" !!!");
+    McuStatus status;
+    bool statusOk = false;
+    LesStatus(tag, port, ch, 1, status, statusOk);
+    WriteVarFil(QStringLiteral("MCUVersion"), QString::number(ch), DateText(firmware));
+  }
+  return lines;
+}

@@ -1,0 +1,347 @@
+// The main window's start as the plant PC runs it: its creation against the stored
+// state of the last run, its first showing against a configured plant whose cards are
+// simulated on a pseudo-terminal, both ways a start fails, and the close that stops and
+// joins every thread.
+#include "shell/main_window.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "core/global_settings.h"
+#include "core/ini_access.h"
+#include "mcu/card_families.h"
+#include "mcu/load_statistics.h"
+#include "mcu/serial_line.h"
+#include "platform/clock.h"
+#include "platform/registry.h"
+#include "shell/neighbour_services.h"
+#include "supervision/event_list_grid.h"
+#include "tests/shell/shell_test_threads.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/sim_card.h"
+#include "tests/support/sim_mcu12_card.h"
+#include "tests/support/temp_tree.h"
+
+using namespace zov::test;
+
+namespace {
+
+constexpr int kMcuPort = 4;
+
+// Every message of a list, oldest first.
+QStringList Messages(const TStringGridEvAl* grid) {
+  QStringList out;
+  const TEventListModel& model = grid->Model();
+  for (int row = model.LastRow(); row >= 1; --row) out << model.Row(row).message;
+  return out;
+}
+
+bool AnyContains(const QStringList& list, const QString& text) {
+  for (const QString& s : list)
+    if (s.contains(text)) return true;
+  return false;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
+    tree.UseStandardDirectories();
+    zov::SetClock(&clock_);
+    zov::SetModemLines(&modemLines_);
+    ClearNeighbourServices();
+    ShellStart() = ShellStartServices();
+    ReopenableWindows().clear();
+    savedEnd_ = TZovMCUControl::ProgramEnd();
+    TZovMCUControl::ProgramEnd() = [this](int code, bool threadsLeft) {
+      ++ends;
+      exitCode = code;
+      leftRunning = threadsLeft;
+    };
+  }
+  ~MainWindowTest() override {
+    if (window) {
+      if (!ends) window->close();
+      EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
+      delete window;
+    }
+    sim.reset();
+    TZovMCUControl::ProgramEnd() = savedEnd_;
+    ClearNeighbourServices();
+    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
+    zov::SetModemLines(nullptr);
+    zov::SetClock(nullptr);
+  }
+
+  void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
+    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
+  }
+  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
+  void Create() { window = new TZovMCUControl; }
+  void Show() {
+    if (!window) Create();
+    window->show();
+  }
+  // The cards on the MCU line.
+  SimMcu12Card& Cards() {
+    if (!sim) {
+      pty.AssignToPort(kMcuPort);
+      sim = std::make_unique<SimCard>(pty);
+      cards = std::make_unique<SimMcu12Card>(*sim);
+    }
+    return *cards;
+  }
+  // Stand-in threads for the washers, the supervision and the FTP thread.
+  void StandInThreads() {
+    WasherDosing().CreateMaskin = [this](int n) { return log.Make(QStringLiteral("Maskin%1").arg(n)); };
+    Supervision().CreateTrobbel = [this](int line, const QDate& date) {
+      trobbelArgs = QStringLiteral("%1 %2").arg(line).arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+      return log.Make(QStringLiteral("Trobbel"));
+    };
+    Reports().CreateFtpThread = [this] { return log.Make(QStringLiteral("Ftp")); };
+  }
+
+  TempTree tree;
+  BoxRecorder boxes;
+  ThreadLog log;
+  PtyPair pty;
+  std::unique_ptr<SimCard> sim;
+  std::unique_ptr<SimMcu12Card> cards;
+  TZovMCUControl* window = nullptr;
+  int ends = 0;
+  int exitCode = -1;
+  bool leftRunning = false;
+  QString trobbelArgs;
+
+ private:
+  zov::ManualClock clock_;
+  FakeModemLines modemLines_;
+  std::function<void(int, bool)> savedEnd_;
+};
+
+// ------------------------------------------------------------------ creation
+
+TEST_F(MainWindowTest, AnUncleanStopOfTheLastRunIsCountedOnce) {
+  VarFil("Active=True\r\nReboots=3\r\n");
+  Create();
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/StopError2024.Txt")), "Date;Time\r\n31.01.2024;10:15:02;4\r\n");
+  EXPECT_EQ(Read("Program", "Reboots"), QStringLiteral("4"));
+  EXPECT_EQ(Read("Program", "Active"), QStringLiteral("True"));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/StartStopTime2024.Txt")),
+            "Date;Time\r\n31.01.2024;10:15:02;Start software\r\n");
+}
+
+TEST_F(MainWindowTest, TheDailyRestartIsNoUncleanStopAndABadCountStartsAtOne) {
+  VarFil("Active=True\r\nReboots=x\r\n");
+  zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("1"));
+  Create();
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Error/StopError2024.Txt")));
+  delete window;
+  window = nullptr;
+
+  zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("0"));
+  Create();
+  EXPECT_EQ(Read("Program", "Reboots"), QStringLiteral("2"));
+}
+
+struct StopTimeCase {
+  const char* value;
+  QTime stopTime;  // invalid: no daily restart
+  bool panelShown;
+  bool warning;
+};
+
+class StopTimeTest : public MainWindowTest, public ::testing::WithParamInterface<StopTimeCase> {};
+
+TEST_P(StopTimeTest, RegistryStopTime) {
+  const StopTimeCase& c = GetParam();
+  VarFil("");
+  zov::Registry::WriteValue(QStringLiteral("StopTime"), QLatin1String(c.value));
+  Create();
+  EXPECT_EQ(window->StopTime, c.stopTime);
+  auto* panel = window->findChild<QLabel*>(QStringLiteral("RestartTimePanel"));
+  EXPECT_EQ(panel->isVisibleTo(window), c.panelShown);
+  EXPECT_EQ(AnyContains(Messages(window->ErrorsGrid()), QStringLiteral("Warning!! Software stopTime: Invalid time")),
+            c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StopTimeTest,
+                         ::testing::Values(StopTimeCase{"", QTime(), false, false},
+                                           StopTimeCase{"-1", QTime(), false, false},
+                                           StopTimeCase{"0", QTime(), false, true},
+                                           StopTimeCase{"05:30", QTime(5, 30), true, false},
+                                           StopTimeCase{"23:59:30", QTime(23, 59, 30), true, false},
+                                           StopTimeCase{"25:00", QTime(), true, true},
+                                           StopTimeCase{"soon", QTime(), true, true}));
+
+TEST_F(MainWindowTest, AMissingProductionDateIsTodayAndIsStoredFirst) {
+  VarFil("");
+  Create();
+  EXPECT_EQ(window->ProductionDate, QDate(2024, 1, 31));
+  EXPECT_EQ(Read("Counters", "Date"), QStringLiteral("31.01.2024"));
+  EXPECT_EQ(ProductionDayNumber, 45322);
+  EXPECT_TRUE(window->DayFilesCurrent);
+}
+
+TEST_F(MainWindowTest, AStoredDateThatIsNoDateGivesYesterdayAndADemoDateFixesTheDay) {
+  VarFil("", "[Counters]\r\nDate=soon\r\n");
+  Create();
+  EXPECT_EQ(window->ProductionDate, QDate(2024, 1, 30));
+  EXPECT_FALSE(window->DayFilesCurrent);
+  delete window;
+  window = nullptr;
+
+  VarFil("DemoDate=15.06.2023\r\n");
+  Create();
+  EXPECT_TRUE(window->DemoMode);
+  EXPECT_EQ(window->ProductionDate, QDate(2023, 6, 15));
+  EXPECT_FALSE(window->DayFilesCurrent);
+}
+
+// ------------------------------------------------------------------ production panel
+
+TEST_F(MainWindowTest, ProductionIsAddedToThePanelAndStored) {
+  VarFil("");
+  Create();
+  auto* panel = window->findChild<QLabel*>(QStringLiteral("Produsert1"));
+  panel->setText(QStringLiteral("100"));
+  window->AddProduction(5, 12.4);
+  EXPECT_EQ(window->ProductionText(), QStringLiteral("112.4"));
+  EXPECT_EQ(Read("Program", "Production"), QStringLiteral("112"));
+  EXPECT_EQ(window->ProductionHelpContext(), 12);
+  EXPECT_EQ(window->ProductionHint(), QStringLiteral("5"));
+
+  panel->setText(QStringLiteral("n/a"));
+  window->AddProduction(1, 2.5);
+  EXPECT_EQ(window->ProductionText(), QStringLiteral("2.5"));
+  EXPECT_EQ(Read("Program", "Production"), QStringLiteral("2")) << "halves to even";
+  EXPECT_EQ(window->ProductionHelpContext(), 14);
+  window->ShowProduction(7.25);
+  EXPECT_EQ(window->ProductionText(), QStringLiteral("7.25"));
+}
+
+// ------------------------------------------------------------------ start against a plant
+
+TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
+  VarFil("McuCom=0\r\nMicroCom=0\r\nAlarmCom=5\r\nProjectname=Plant\r\n");
+  StandInThreads();
+  Show();
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("COM-port error !"));
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->IOTimer()->isActive());
+  EXPECT_TRUE(log.Tags().empty()) << "no thread without a line";
+  EXPECT_EQ(AlarmComPort, 0);
+  QTest::qWait(50);
+  EXPECT_EQ(ends, 0);
+
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 5000));
+  EXPECT_EQ(exitCode, kExitNormal);
+  EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
+}
+
+TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseThatStopsEveryThread) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\n");
+  Cards();
+  StandInThreads();
+  Show();
+  const QString caption = QStringLiteral("Fatal Error COM-port error !!");
+  EXPECT_EQ(window->windowTitle(), caption);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Startup error"));
+  EXPECT_EQ(boxes.Boxes()[0].text, caption);
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Trobbel", "Ftp"}));
+
+  // The close stops the supervision and FTP threads as well and ends only when both ended.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 10000));
+  EXPECT_FALSE(leftRunning);
+  EXPECT_EQ(window->Threads().RunningThreadObjects(), 0);
+  EXPECT_EQ(exitCode, kExitNormal);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(ComLineOpen(kMcuPort));
+}
+
+TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=3\r\nNumberOfMCU2=2\r\nWashExtractors=2\r\nNumberOfTunnels=0\r\n"
+         "Projectname=Laundry\r\nPriority=2\r\n");
+  Cards().Set(3, [](SimMcu12State& s) { s.firmware = 20040101; });
+  Cards().Set(17, [](SimMcu12State& s) { s.firmware = 20990101; });
+  Cards().Set(18, [](SimMcu12State& s) { s.firmware = 20051231; });
+  sim->AnswerAddresses({1, 3, 17, 18});
+  StandInThreads();
+  Show();
+
+  // The version of every configured card, each answering card's status right after it.
+  std::vector<std::pair<int, int>> exchanges;
+  for (const SimRequest& r : sim->Requests()) {
+    if (r.command != 0 && r.command != 15) continue;
+    const std::pair<int, int> e{r.address, r.command};
+    if (exchanges.empty() || exchanges.back() != e) exchanges.push_back(e);
+  }
+  EXPECT_EQ(exchanges, (std::vector<std::pair<int, int>>{
+                           {1, 15}, {1, 0}, {2, 15}, {3, 15}, {3, 0}, {17, 15}, {17, 0}, {18, 15}, {18, 0}}));
+  for (const SimRequest& r : sim->Requests())
+    if (r.command == 0 && r.address != 3) {
+      // (card 3's firmware is older than the selector byte)
+      EXPECT_EQ(r.data, QByteArray(1, '\1')) << "the status is read with selector 1";
+    }
+
+  EXPECT_EQ(Read("MCUVersion", "1"), QStringLiteral("15.03.2010"));
+  EXPECT_EQ(Read("MCUVersion", "2"), QStringLiteral("No Contact"));
+  EXPECT_EQ(Read("MCUVersion", "3"), QStringLiteral("01.01.2004"));
+  EXPECT_EQ(Read("MCUVersion", "17"), QStringLiteral("01.01.2099"));
+  const QStringList errors = Messages(window->ErrorsGrid());
+  EXPECT_TRUE(AnyContains(errors, QStringLiteral("0: No contact. MCU-Ch(2)")));
+  EXPECT_TRUE(AnyContains(errors, QStringLiteral("54: MCU-Ch(3) A newer software version")));
+  EXPECT_TRUE(AnyContains(errors, QStringLiteral("84: MCU-Ch(17) 01.01.2099. MCU software and Zov-Control software")));
+  EXPECT_FALSE(AnyContains(errors, QStringLiteral("MCU-Ch(18)"))) << "18 is neither too old nor too new";
+  EXPECT_FALSE(AnyContains(errors, QStringLiteral("MCU-Ch(1)")));
+
+  EXPECT_EQ(trobbelArgs, QStringLiteral("4 31.01.2024"));
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Trobbel", "Ftp", "Maskin1", "Maskin2"}));
+  EXPECT_EQ(window->Threads().SlotCount(), 2);
+  EXPECT_EQ(window->Threads().LiveThreadCount(), 2);
+  EXPECT_EQ(window->Threads().ThreadCount(), 4);
+  EXPECT_TRUE(window->IOTimer()->isActive());
+  EXPECT_TRUE(window->BlinkTimer()->isActive());
+  EXPECT_TRUE(window->MinuttTimer()->isActive());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvane"));
+  EXPECT_EQ(Read("Program", "Ver"), QStringLiteral("Quenmar V8"));
+  const QStringList events = Messages(window->EventsGrid());
+  ASSERT_FALSE(events.isEmpty());
+  EXPECT_EQ(events.last(), QStringLiteral("28:Start of Zov-Control"));
+  EXPECT_EQ(window->EventsGrid()->Model().Row(1).machine, QStringLiteral("M3"));
+  EXPECT_EQ(ReadIni(QStringLiteral("encode"), QStringLiteral("Program"), QStringLiteral("Projectname"), QString()),
+            QStringLiteral("Laundry"));
+  EXPECT_EQ(ends, 0) << "slot threads run: the window stays";
+
+  const int savedBefore = StandInThread::SaveCount();
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 10000));
+  EXPECT_FALSE(leftRunning);
+  EXPECT_EQ(StandInThread::SaveCount() - savedBefore, 4) << "every ended thread saves its state";
+  EXPECT_EQ(exitCode, kExitNormal);
+  EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
+  EXPECT_TRUE(Messages(window->EventsGrid()).last().startsWith(QStringLiteral("29:Stop of Zov-Control")));
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Alarm/013124_1.Txt")).contains(";28:Start of Zov-Control;"));
+  EXPECT_FALSE(ComLineOpen(kMcuPort));
+  // The outputs of every MCU card went off at the close.
+  int resets = 0;
+  for (const SimRequest& r : sim->Requests())
+    if (r.command == 10) ++resets;
+  EXPECT_GE(resets, 3);
+}
+
+TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
+  Cards();
+  Show();  // no washer threads are built in
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Fatal Error COM-port error !!"));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 10000));
+}
+
+}  // namespace
