@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void RunInMainThread(const std::function<void()>& call) {
+bool RunInMainThread(const std::function<void()>& call) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {
     call();
-    return;
+    return true;
   }
-  QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+  if (QCoreApplication::closingDown()) return false;
+  return QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
 }
 
 ScreenTargets& CurrentScreenTargets() {
@@ -46,6 +47,15 @@ TPumpsAndCntOps* PumpsWindow() {
 
 }  // namespace
 
+TScreenUpdates::TScreenUpdates(Synchronizer synchronize) : synchronize_(std::move(synchronize)) {}
+
+void TScreenUpdates::Call(std::function<void()> mainHalf) {
+  if (synchronize_)
+    synchronize_(std::move(mainHalf));
+  else
+    RunInMainThread(mainHalf);
+}
+
 void TScreenUpdates::ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer,
                                      int okFlag, const QString& statusText, const QString& messageLines) {
   int_[0] = machine;
@@ -56,7 +66,7 @@ void TScreenUpdates::ShowWasherState(int machine, int kilo, int classification, 
   lastOkFlag_ = okFlag;
   text_ = statusText;
   lastMessageLines_ = messageLines;
-  RunInMainThread([this] {
+  Call([this] {
     if (TMaskinFrameOps* frame = WasherFrame(int_[0]))
       frame->ShowMachineState(int_[1], int_[2], int_[3], int_[4], -1, lastOkFlag_, text_, lastMessageLines_);
   });
@@ -66,7 +76,7 @@ void TScreenUpdates::ShowWasherDosingTime(int machine, int calculatedTime, const
   int_[0] = machine;
   int_[1] = calculatedTime;
   text_ = statusText;
-  RunInMainThread([this] {
+  Call([this] {
     if (TMaskinFrameOps* frame = WasherFrame(int_[0]))
       frame->ShowMachineState(-1, -1, -1, -1, int_[1], lastOkFlag_, text_, lastMessageLines_);
   });
@@ -75,7 +85,7 @@ void TScreenUpdates::ShowWasherDosingTime(int machine, int calculatedTime, const
 void TScreenUpdates::ReadWasherOperatorValues(int machine, int& kilo, int& classification, int& dosingGroup,
                                               int& customer) {
   int_[0] = machine;
-  RunInMainThread([this] {
+  Call([this] {
     int_[1] = int_[2] = int_[3] = int_[4] = -1;
     if (TMaskinFrameOps* frame = WasherFrame(int_[0])) frame->ReadOperatorValues(int_[1], int_[2], int_[3], int_[4]);
   });
@@ -96,7 +106,7 @@ void TScreenUpdates::ShowPumpRun(int machine, std::uint8_t a, std::uint8_t b, in
   text_ = rowText;
   int_[4] = d;
   byte_[2] = e;
-  RunInMainThread([this] {
+  Call([this] {
     if (TPumpsAndCntOps* pumps = PumpsWindow())
       pumps->ShowPumpRun(int_[0], byte_[0], byte_[1], int_[1], int_[2], int_[3], text_, int_[4], byte_[2]);
   });
@@ -109,7 +119,7 @@ void TScreenUpdates::ReadBagData(std::uint8_t viewRow, int tunnel, int module, s
   int_[1] = module;
   byte_[1] = clearFlag;
   bag_ = data;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->ReadBagData(byte_[0], int_[0], int_[1], byte_[1], bag_);
   });
   data = bag_;
@@ -123,7 +133,7 @@ void TScreenUpdates::ShowBagData(std::uint8_t viewRow, int tunnel, int module, i
   int_[2] = program;
   int_[3] = customer;
   real_[0] = kilo;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->ShowBagData(byte_[0], int_[0], int_[1], real_[0], int_[2], int_[3]);
     if (byte_[0] == 0 && int_[1] == 1)
       if (TTunnelprosessform2Ops* picture = TunnelPicture()) picture->ShowDropProgram(int_[0], int_[2]);
@@ -138,7 +148,7 @@ void TScreenUpdates::ShowModuleMeasurement(std::uint8_t flag, int tunnel, int mo
   int_[2] = kind;
   real_[0] = tenths;
   real_[1] = secondValue;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView())
       view->ShowModuleMeasurement(byte_[0], int_[0], int_[1], int_[2], real_[0], real_[1]);
   });
@@ -151,7 +161,7 @@ void TScreenUpdates::MoveBagData(std::uint8_t viewRow, int tunnel, int module, s
   byte_[1] = flag;
   int_[2] = a;
   int_[3] = b;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->MoveBagData(byte_[0], int_[0], int_[1], byte_[1], int_[2], int_[3], 1);
   });
 }
@@ -165,7 +175,7 @@ void TScreenUpdates::MoveBagsForward(std::uint8_t flagA, int tunnel, int a, int 
   byte_[1] = flagB;
   int_[3] = c;
   int_[4] = d;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView())
       view->MoveBagsForward(byte_[0], int_[0], int_[1], int_[2], byte_[1], int_[3], int_[4]);
   });
@@ -175,7 +185,7 @@ void TScreenUpdates::ShowTunnelStatus(int tunnel, int kind, const QString& text)
   int_[0] = tunnel;
   int_[1] = kind;
   text_ = text;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->ShowTunnelStatus(int_[0], int_[1], text_);
   });
 }
@@ -185,7 +195,7 @@ void TScreenUpdates::UpdateModuleTimer(int tunnel, int module, int seconds) {
   int_[0] = tunnel;
   int_[1] = module;
   int_[2] = seconds;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->UpdateModuleTimer(int_[0], int_[1], int_[2]);
   });
 }
@@ -195,7 +205,7 @@ void TScreenUpdates::ShowTunnelRunState(int tunnel, int state, double time, int 
   int_[1] = state;
   real_[0] = time;
   int_[2] = further;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->ShowTunnelRunState(int_[0], int_[1], real_[0], int_[2]);
   });
 }
@@ -206,7 +216,7 @@ void TScreenUpdates::SetColumnState(int tunnel, int module, int column, int stat
   int_[1] = module < kFirstModule ? kFirstModule : module;
   int_[2] = column;
   int_[3] = state;
-  RunInMainThread([this] {
+  Call([this] {
     if (TGrafFormOps* view = TunnelView()) view->SetColumnState(int_[0], int_[1], int_[2], int_[3]);
   });
 }
@@ -219,7 +229,7 @@ void TScreenUpdates::ShowProcessPump(std::uint8_t isWasher, int machine, int num
   int_[2] = pumpGroup;
   int_[3] = kind;
   int_[4] = value;
-  RunInMainThread([this] {
+  Call([this] {
     if (byte_[0] != 0) {
       if (TMaskinprosessOps* picture = WasherPicture())
         picture->ShowPumpState(int_[2], int_[0], int_[1], int_[3], int_[4]);
@@ -235,7 +245,7 @@ void TScreenUpdates::ShowColumnProgress(int unused, int pumpGroup, int washer, i
   int_[2] = washer;
   int_[3] = kind;
   int_[4] = value;
-  RunInMainThread([this] {
+  Call([this] {
     if (TMaskinprosessOps* picture = WasherPicture()) picture->ShowColumnProgress(int_[1], int_[2], int_[3], int_[4]);
   });
 }

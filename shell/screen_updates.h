@@ -16,10 +16,10 @@
 
 #include "shell/neighbour_services.h"
 
-// Runs `call` in the main thread and returns when it is done; in the main thread itself
-// it runs at once. The main thread must never wait for a worker thread while one of
-// these may be pending.
-void RunInMainThread(const std::function<void()>& call);
+// Runs `call` in the main thread and returns when it is done (true); in the main thread
+// itself it runs at once. False, without running it, once the application is closing
+// down. The main thread must never wait for a worker thread while one may be pending.
+bool RunInMainThread(const std::function<void()>& call);
 
 // Where the updates find the main window's washer frames and the tunnel view; installed
 // by the main window (main thread only). An empty lookup finds nothing.
@@ -35,6 +35,12 @@ inline constexpr int kLastModule = 21;
 // One per thread object.
 class TScreenUpdates {
  public:
+  // How the thread hands a window half to the main thread and waits for it. A TMCU heir
+  // passes its own marshalled call, which the main window serves while it waits for the
+  // thread to end; without one, RunInMainThread.
+  using Synchronizer = std::function<bool(std::function<void()>)>;
+  explicit TScreenUpdates(Synchronizer synchronize = {});
+
   void ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
                        const QString& statusText, const QString& messageLines);
   // Shows a calculated time and a status text with the ok flag and message lines of this
@@ -61,6 +67,9 @@ class TScreenUpdates {
   void ShowColumnProgress(int unused, int pumpGroup, int washer, int kind, int value);
 
  private:
+  void Call(std::function<void()> mainHalf);
+
+  Synchronizer synchronize_;
   // The marshalling fields, sized for the largest update.
   int int_[9] = {};
   double real_[2] = {};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mcu/mcu_thread.h"
 #include "tests/support/qt_print.h"
 
 namespace {
@@ -185,6 +186,31 @@ TEST_F(ScreenUpdatesTest, ModulesOutsideTheTunnelAreDroppedBeforeTheMainThread) 
   });
   EXPECT_EQ(r.calls, (QStringList{QStringLiteral("timer 1 21 0"), QStringLiteral("column 1 1 4 2"),
                                   QStringLiteral("column 1 1 5 1")}));
+}
+
+// A dosing thread hands its updates over with its own marshalled call, which the main
+// thread serves even while it waits for the thread to end.
+class WasherThread : public TMCU {
+ public:
+  WasherThread() : TMCU(0, QStringLiteral("Extractor3")) {}
+  void SaveState() override {}
+
+ protected:
+  void Execute() override {
+    screen_.ShowWasherState(3, 20, 1, 2, 3, 0, QStringLiteral("Ready"), QString());
+    while (!IsTerminated()) Pause(5);
+  }
+
+ private:
+  TScreenUpdates screen_{[this](std::function<void()> half) { return Synchronize(std::move(half)); }};
+};
+
+TEST_F(ScreenUpdatesTest, AThreadsOwnMarshalledCallIsServedWhileTheMainThreadWaitsForIt) {
+  WasherThread thread;
+  thread.start();
+  thread.StopAndWait();
+  EXPECT_EQ(r.calls, QStringList{QStringLiteral("state 20 1 2 3 -1 0 Ready ")});
+  EXPECT_FALSE(r.offMainThread);
 }
 
 }  // namespace
