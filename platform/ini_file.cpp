@@ -15,17 +15,37 @@ struct IniText {
   bool existed = false;
 };
 
+// Reads and decodes a whole file; false when it cannot be opened.
+bool LoadText(const QString& resolved, QString* text, TextEncoding* encoding) {
+  QFile f(resolved);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  *text = DecodeText(f.readAll(), encoding);
+  return true;
+}
+
+// Calls visit(line) for every line (ended by CR LF, LF or CR) until it returns false.
+template <typename Visit>
+void ForEachLine(QStringView text, Visit visit) {
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  while (start < n) {
+    qsizetype end = start;
+    while (end < n && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
+    if (!visit(text.mid(start, end - start))) return;
+    if (end < n && text[end] == QLatin1Char('\r') && end + 1 < n && text[end + 1] == QLatin1Char('\n')) ++end;
+    start = end + 1;
+  }
+}
+
 IniText LoadLines(const QString& resolved) {
   IniText ini;
-  QFile f(resolved);
-  if (!f.open(QIODevice::ReadOnly)) return ini;
+  QString text;
+  if (!LoadText(resolved, &text, &ini.encoding)) return ini;
   ini.existed = true;
-  QString text = DecodeText(f.readAll(), &ini.encoding);
-  if (text.isEmpty()) return ini;
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  ini.lines = text.split(QLatin1Char('\n'));
-  if (!ini.lines.isEmpty() && ini.lines.last().isEmpty()) ini.lines.removeLast();
+  ForEachLine(text, [&](QStringView line) {
+    ini.lines.append(line.toString());
+    return true;
+  });
   return ini;
 }
 
@@ -38,31 +58,42 @@ bool SaveLines(const QString& resolved, const IniText& ini) {
   return WriteFileAtomic(resolved, EncodeText(text, ini.encoding));
 }
 
-// A section header gives its name; other lines give an empty string.
-bool SectionName(const QString& line, QString* name) {
-  const QString t = line.trimmed();
+// A section header gives its name.
+bool SectionName(QStringView line, QStringView* name) {
+  const QStringView t = line.trimmed();
   if (!t.startsWith(QLatin1Char('['))) return false;
-  const int close = t.indexOf(QLatin1Char(']'));
+  const qsizetype close = t.indexOf(QLatin1Char(']'));
   *name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
   return true;
 }
 
-bool IsComment(const QString& trimmed) {
-  return trimmed.startsWith(QLatin1Char(';'));
-}
-
 // Splits an entry line; false for blank lines and comments.
-bool EntryOf(const QString& line, QString* key, QString* value) {
-  const QString t = line.trimmed();
-  if (t.isEmpty() || IsComment(t)) return false;
-  const int eq = t.indexOf(QLatin1Char('='));
+bool EntryOf(QStringView line, QStringView* key, QStringView* value) {
+  const QStringView t = line.trimmed();
+  if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return false;
+  const qsizetype eq = t.indexOf(QLatin1Char('='));
   if (eq < 0) {
     *key = t;
-    value->clear();
+    *value = QStringView();
   } else {
     *key = t.left(eq).trimmed();
     *value = t.mid(eq + 1).trimmed();
   }
+  return true;
+}
+
+bool SectionName(const QString& line, QString* name) {
+  QStringView view;
+  if (!SectionName(QStringView(line), &view)) return false;
+  *name = view.toString();
+  return true;
+}
+
+bool EntryOf(const QString& line, QString* key, QString* value) {
+  QStringView k, v;
+  if (!EntryOf(QStringView(line), &k, &v)) return false;
+  *key = k.toString();
+  *value = v.toString();
   return true;
 }
 
@@ -75,9 +106,7 @@ QString Unquote(const QString& value) {
   return value;
 }
 
-bool SameName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Line range [begin, end) of the first section with that name; begin is the header line.
 // end is the next header or the end of the file. Returns false when there is none.
@@ -142,18 +171,83 @@ void AppendSection(IniText& ini, const QString& section) {
 
 }  // namespace
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+QByteArrayView TrimmedBytes(QByteArrayView v) {
+  qsizetype b = 0, e = v.size();
+  while (b < e && IsBlank(v[b])) ++b;
+  while (e > b && IsBlank(v[e - 1])) --e;
+  return v.sliced(b, e - b);
+}
+
+QString DecodeBytes(QByteArrayView bytes, TextEncoding encoding) {
+  return encoding == TextEncoding::Windows1252 ? DecodeWindows1252(bytes.toByteArray())
+                                               : QString::fromUtf8(bytes);
+}
+
+// Reads a file into a buffer kept per thread: reads are the program's hot path, and a
+// fresh buffer of a large settings file each time costs more than the scan.
+bool LoadBytes(const QString& resolved, QByteArray& buffer) {
+  QFile f(resolved);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = f.size();
+  buffer.resize(size);
+  const qint64 got = size > 0 ? f.read(buffer.data(), size) : 0;
+  buffer.resize(got < 0 ? 0 : got);
+  if (!f.atEnd()) buffer += f.readAll();  // the file grew while we read
+  return true;
+}
+
+}  // namespace
+
 QString IniFile::Read(const QString& path, const QString& section, const QString& key,
                       const QString& defaultValue, int maxLength) {
-  return ReadFile(path, [&](const IniText& ini) {
-    int begin, end;
-    QString value;
-    if (!FindSection(ini.lines, section, &begin, &end) || FindKey(ini.lines, begin, end, key, &value) < 0)
-      value = defaultValue;
-    else
-      value = Unquote(value);
-    if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
-    return value;
-  });
+  // Scans the raw bytes and decodes only the few lines it looks at.
+  const QString resolved = ResolvePath(path);
+  thread_local QByteArray buffer;
+  bool loaded;
+  {
+    std::lock_guard<std::mutex> guard(FileLock(resolved));
+    loaded = LoadBytes(resolved, buffer);
+  }
+  QString value = defaultValue;
+  if (loaded) {
+    QByteArrayView text(buffer);
+    TextEncoding encoding = TextEncoding::Windows1252;
+    if (text.startsWith("\xEF\xBB\xBF") && IsValidUtf8(buffer.sliced(3))) {
+      text = text.sliced(3);
+      encoding = TextEncoding::Utf8;
+    } else if (IsValidUtf8(buffer)) {
+      encoding = TextEncoding::Utf8;
+    }
+    bool inSection = false;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+      qsizetype end = start;
+      while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+      const QByteArrayView line = TrimmedBytes(text.sliced(start, end - start));
+      if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+      start = end + 1;
+      if (line.startsWith('[')) {
+        if (inSection) break;  // only the first section of that name counts
+        const qsizetype close = line.indexOf(']');
+        const QByteArrayView name = close < 0 ? line.sliced(1) : line.sliced(1, close - 1);
+        inSection = SameName(DecodeBytes(TrimmedBytes(name), encoding), section);
+        continue;
+      }
+      if (!inSection || line.isEmpty() || line.startsWith(';')) continue;
+      const qsizetype eq = line.indexOf('=');
+      const QByteArrayView k = TrimmedBytes(eq < 0 ? line : line.first(eq));
+      if (!SameName(DecodeBytes(k, encoding), key)) continue;
+      value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
+      break;
+    }
+  }
+  if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
+  return value;
 }
 
 bool IniFile::Write(const QString& path, const QString& section, const QString& key,
