@@ -943,13 +943,11 @@ void TZovMCUControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TZovMCUControl::FormResize() {
+  // The message column takes the width the time and machine columns leave; the touch
+  // keyboard button keeps its place beside the date panel by the layout.
   for (TStringGridEvAl* grid : {events_, errors_}) {
     if (!grid) continue;
     grid->SetColWidths(2, std::max(0, width() - grid->ColWidths(0) - grid->ColWidths(1) - 36));
-  }
-  if (touchButton_ && touchButton_->parentWidget()) {
-    const int left = MicroSystem > 0 ? 245 : datePanel_->x() - 35;
-    touchButton_->setProperty("DesignLeft", left);
   }
 }
 

@@ -222,6 +222,15 @@ TEST_F(MainWindowTest, ProductionIsAddedToThePanelAndStored) {
   EXPECT_EQ(window->ProductionText(), QStringLiteral("7.25"));
 }
 
+TEST_F(MainWindowTest, AnExceptionThatEscapesAHandlerIsShownWithItsSender) {
+  VarFil("");
+  Create();
+  window->Guarded(window->IOTimer(), [] { throw std::runtime_error("disk full"); });
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Unhandled exception: disk full Sender: QTimer"));
+}
+
 // ------------------------------------------------------------------ start against a plant
 
 TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
