@@ -37,6 +37,7 @@
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/translation.h"
+#include "mcu/card_families.h"
 #include "mcu/dmis_link.h"
 #include "mcu/event_line_writer.h"
 #include "mcu/mcu12_commands.h"
@@ -980,9 +981,23 @@ void TZovMCUControl::AddEventLine(bool isError, const QString& line) { AddMessag
 
 void TZovMCUControl::SetStandingMessage(int slot, const QString& text) { ::SetStandingMessage(slot, text); }
 
-void TZovMCUControl::ActivateAlarmRelays(int, int, int) {
-  // The relay routine belongs to the timers and alarm relays of the window.
+void TZovMCUControl::ActivateAlarmRelays(int mcu, int relay, int seconds) {
   alarmResetButton_->setEnabled(true);
+  if (McuComPort <= 0) return;
+  const QString tag = QStringLiteral("MelbZovU");
+  bool ok = false;
+  if (mcu >= 1 && mcu <= kMaxMcuAddress) {
+    SettUtgangTid(tag, McuComPort, mcu, relay, seconds, ok);
+    AlarmRelayByMcu[static_cast<std::size_t>(mcu)] = relay;
+    AlarmOnSeconds = std::max(AlarmOnSeconds, seconds + 5);
+  }
+  const int buzzer = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerRelay"), 0);
+  if (buzzer > 0)
+    SettUtgangTid(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerMCU"), 0), buzzer,
+                  seconds, ok);
+  const int flash = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBlitzRelay"), 0);
+  if (flash > 0)
+    SettUtgang(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalalarmblitzMCU"), 1), flash, 1, ok);
 }
 
 QString TZovMCUControl::ProductionText() const { return produsert1_->text(); }

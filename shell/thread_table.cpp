@@ -343,6 +343,8 @@ void TThreadTable::Release(QThread* thread) {
 }
 
 bool TThreadTable::StopAllThreads() {
+  // After a forced end nothing is awaited any longer.
+  if (forcedEnd_) return false;
   closing_ = true;
   // Restarts still waiting for an old thread are dropped: nothing starts during a close.
   for (int slot = 1; slot <= slotCount_; ++slot) slots_[static_cast<std::size_t>(slot - 1)].restartPending = false;
@@ -364,6 +366,7 @@ void TThreadTable::ForceThreadsEnded() {
   }
   liveThreadCount_ = 0;
   counted_.clear();
+  forcedEnd_ = true;
 }
 
 int TThreadTable::RunningThreadObjects() const {

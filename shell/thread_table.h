@@ -137,6 +137,7 @@ class TThreadTable : public QObject {
   bool restarting_ = false;
   bool inRestartWait_ = false;
   bool closing_ = false;
+  bool forcedEnd_ = false;
   // A restart whose old threads outlived the wait: the tunnel view is recreated and the
   // washer frame initialised once the last of them has ended.
   int pendingRestarts_ = 0;

@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -343,6 +344,43 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
   for (const SimRequest& r : sim->Requests())
     if (r.command == 10) ++resets;
   EXPECT_GE(resets, 3);
+}
+
+TEST_F(MainWindowTest, AThreadThatWillNotEndIsLeftBehindWhenTheKillTimerGivesUp) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
+  Cards();
+  StandInThreads();
+  StandInThread* stubborn = nullptr;
+  WasherDosing().CreateMaskin = [&](int n) { return stubborn = log.Make(QStringLiteral("Maskin%1").arg(n), true); };
+  Show();
+  ASSERT_NE(stubborn, nullptr);
+  window->close();
+  EXPECT_TRUE(window->KillTimer()->isActive());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window->Threads().LiveThreadCount() == 1; }, 5000))
+      << "supervision and FTP threads ended";
+  EXPECT_EQ(ends, 0);
+  window->KillTimerTimer();
+  ASSERT_EQ(ends, 1);
+  EXPECT_TRUE(leftRunning) << "the program ends without joining the thread that would not end";
+  EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
+  stubborn->Release();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window->Threads().RunningThreadObjects() == 0; }, 5000));
+}
+
+TEST_F(MainWindowTest, AThreadsAlarmSwitchesTheRelayAndTheExternalBuzzerAndFlash) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=2\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\nExternalAlarmBuzzerRelay=5\r\n"
+         "ExternalAlarmBuzzerMCU=1\r\nExternalAlarmBlitzRelay=6\r\n");
+  Cards();
+  StandInThreads();
+  Show();
+  sim->ClearRequests();
+  window->ActivateAlarmRelays(2, 22, 10);
+  EXPECT_EQ(window->AlarmRelayByMcu[2], 22);
+  EXPECT_EQ(window->AlarmOnSeconds, 15);
+  std::vector<std::pair<int, int>> sent;  // address, command
+  for (const SimRequest& r : sim->Requests()) sent.push_back({r.address, r.command});
+  EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{2, 6}, {1, 6}, {1, 3}}));
+  EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("AlarmReset"))->isEnabled());
 }
 
 TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError) {
