@@ -800,9 +800,10 @@ void TZovMCUControl::ReopenWindows() {
 }
 
 void TZovMCUControl::StartCompanionPrograms() {
+  // The close ends the mail sender by this switch, whether or not it was started here.
+  XEMail = ReadVarFilBool(QStringLiteral("ZovMail"), QStringLiteral("XEMail"), false);
   if (DevelopComputer || threads_->SlotCount() <= 0) return;
   StartCompanion(QStringLiteral("pomrasync"));
-  XEMail = ReadVarFilBool(QStringLiteral("ZovMail"), QStringLiteral("XEMail"), false);
   if (XEMail && !DontStartSmtpMail && zov::FileExists(CompanionExecutable(QStringLiteral("smtp_mail.exe"))))
     StartCompanion(QStringLiteral("smtp_mail"));
 }
