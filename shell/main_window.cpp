@@ -164,7 +164,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
 }
 
 TZovMCUControl::~TZovMCUControl() {
-  FormDestroy();
+  if (!layoutSaved_) FormDestroy();
   if (qApp) qApp->removeEventFilter(this);
   if (CurrentMessageListServices() == this) SetMessageListServices(nullptr);
   if (CurrentMainWindowServices() == this) SetMainWindowServices(nullptr);
@@ -541,8 +541,13 @@ void TZovMCUControl::LogOff() { RightCalibratePumps = false; }
 // --------------------------------------------------------------------------- first show
 
 void TZovMCUControl::showEvent(QShowEvent* event) {
+  // Only the first showing places the window; later it keeps where the user put it.
+  if (shown_) {
+    QDialog::showEvent(event);
+    return;
+  }
   TBasisForm::showEvent(event);
-  if (shown_ || closed_) return;
+  if (closed_) return;
   Guarded(this, [this] { FormShow(); });
 }
 
@@ -954,6 +959,7 @@ void TZovMCUControl::FormResize() {
 }
 
 void TZovMCUControl::FormDestroy() {
+  layoutSaved_ = true;
   const QString file = QLatin1String(kLayoutIniFile);
   const QString name = objectName();
   WriteIni(file, kProgram, name + QStringLiteral("Height"), QString::number(height()));
@@ -1121,6 +1127,8 @@ void TZovMCUControl::closeEvent(QCloseEvent* event) {
   closed_ = true;
   event->accept();
   Guarded(this, [this] { FormClose(); });
+  // The program ends without destroying its windows: the layout is kept now.
+  FormDestroy();
   EndProgram();
 }
 

@@ -231,6 +231,7 @@ class TZovMCUControl : public TBasisForm,
   std::unique_ptr<TThreadTable> threads_;
   bool shown_ = false;
   bool closed_ = false;
+  bool layoutSaved_ = false;
   bool comPortError_ = false;
   int exitCode_ = kExitNormal;
   int productionHelpContext_ = 0;

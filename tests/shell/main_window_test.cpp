@@ -251,6 +251,9 @@ TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 5000));
   EXPECT_EQ(exitCode, kExitNormal);
   EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
+  EXPECT_EQ(ReadIni(QStringLiteral("melbzovc"), QStringLiteral("Program"), QStringLiteral("events1"), QString()),
+            QStringLiteral("55"))
+      << "the close keeps the layout";
 }
 
 TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseThatStopsEveryThread) {
