@@ -53,6 +53,7 @@
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
+#include "supervision/message_list_link.h"
 #include "supervision/standing_messages.h"
 
 TZovMCUControl* ZovMCUControl = nullptr;
@@ -166,7 +167,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
 TZovMCUControl::~TZovMCUControl() {
   if (!layoutSaved_) FormDestroy();
   if (qApp) qApp->removeEventFilter(this);
-  if (CurrentMessageListServices() == this) SetMessageListServices(nullptr);
+  if (messageLink_ && CurrentMessageListServices() == messageLink_.get()) SetMessageListServices(nullptr);
   if (CurrentMainWindowServices() == this) SetMainWindowServices(nullptr);
   CurrentScreenTargets() = ScreenTargets();
   if (tunnelView_ && TunnelDosing().FreeTunnelView) TunnelDosing().FreeTunnelView(tunnelView_);
@@ -367,7 +368,8 @@ void TZovMCUControl::FormCreate() {
 
   // 3
   LoadSettings();
-  SetMessageListServices(this);
+  messageLink_ = std::make_unique<MessageListLink>(*events_, *errors_);
+  SetMessageListServices(messageLink_.get());
   SetMainWindowServices(this);
 
   // 4
@@ -983,10 +985,6 @@ bool TZovMCUControl::eventFilter(QObject* watched, QEvent* event) {
 void TZovMCUControl::AddMessageLine(bool isError, const QString& line) {
   (isError ? errors_ : events_)->AddLine(line);
 }
-
-void TZovMCUControl::AddEventLine(bool isError, const QString& line) { AddMessageLine(isError, line); }
-
-void TZovMCUControl::SetStandingMessage(int slot, const QString& text) { ::SetStandingMessage(slot, text); }
 
 void TZovMCUControl::ActivateAlarmRelays(int mcu, int relay, int seconds) {
   alarmResetButton_->setEnabled(true);

@@ -6,9 +6,10 @@
 // the timers and the companion programs. Its close stops and joins every thread and
 // ends the program with the exit code the outer restarter acts on.
 //
-// The threads reach the window only through marshalled calls: it serves the message
-// lists, the standing messages and the production panel to them (the services of
-// mcu/main_window_services.h) and finds their washer frames and tunnel view for them.
+// The threads reach the window only through marshalled calls: it serves its message
+// lists, the standing messages, the alarm relays and the production panel to them (the
+// services of mcu/main_window_services.h) and finds their washer frames and tunnel view
+// for them.
 #include <QDate>
 #include <QDateTime>
 #include <QPointer>
@@ -37,6 +38,7 @@ class QPushButton;
 class QTimer;
 class QVBoxLayout;
 class QWidget;
+class MessageListLink;
 class TStringGridEvAl;
 
 // Exit codes for the outer restarter.
@@ -70,10 +72,7 @@ std::vector<ReopenableWindow>& ReopenableWindows();
 // settings editor).
 extern std::atomic<bool> JsonResetSettingsChanged;
 
-class TZovMCUControl : public TBasisForm,
-                       public ThreadTableOwner,
-                       public MessageListServices,
-                       public MainWindowServices {
+class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWindowServices {
   Q_OBJECT
 
  public:
@@ -186,9 +185,6 @@ class TZovMCUControl : public TBasisForm,
   void KillTimerTimer();
   void HeartBeatTimerTimer();
 
-  // --- MessageListServices
-  void AddEventLine(bool isError, const QString& line) override;
-  void SetStandingMessage(int slot, const QString& text) override;
   // --- MainWindowServices
   void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
   void AddProduction(int count, double kilos) override;
@@ -229,6 +225,8 @@ class TZovMCUControl : public TBasisForm,
   void EndProgram();
 
   std::unique_ptr<TThreadTable> threads_;
+  // Where the threads' message lines and standing messages land.
+  std::unique_ptr<MessageListLink> messageLink_;
   bool shown_ = false;
   bool closed_ = false;
   bool layoutSaved_ = false;

@@ -232,6 +232,30 @@ TEST_F(MainWindowTest, AnExceptionThatEscapesAHandlerIsShownWithItsSender) {
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Unhandled exception: disk full Sender: QTimer"));
 }
 
+// A plant thread's message line and production, marshalled to the window.
+class ReportingThread : public TMCU {
+ public:
+  ReportingThread() : TMCU(0, QStringLiteral("Extractor1")) {}
+  void SaveState() override {}
+
+ protected:
+  void Execute() override {
+    WriteEventLine(true, 1, 255, 0, QStringLiteral("Dosing time-out"), QString());
+    AddProduction(2, 30);
+  }
+};
+
+TEST_F(MainWindowTest, AThreadsMessageLinesAndProductionReachTheWindow) {
+  VarFil("");
+  Create();
+  ReportingThread thread;
+  thread.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
+  thread.wait();
+  EXPECT_EQ(Messages(window->ErrorsGrid()).last(), QStringLiteral("0:Dosing time-out"));
+  EXPECT_EQ(window->ProductionText(), QStringLiteral("30"));
+}
+
 // ------------------------------------------------------------------ start against a plant
 
 TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
