@@ -291,6 +291,7 @@ TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseTha
   EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Startup error"));
   EXPECT_EQ(boxes.Boxes()[0].text, caption);
   EXPECT_EQ(log.Tags(), (std::vector<QString>{"Trobbel", "Ftp"}));
+  EXPECT_FALSE(AnyContains(Messages(window->EventsGrid()), QStringLiteral("28:"))) << "a failed start is no start";
 
   // The close stops the supervision and FTP threads as well and ends only when both ended.
   ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 10000));
