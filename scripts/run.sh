@@ -10,7 +10,7 @@ scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 BUILD=build-release
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_LINKER=mold >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
+cmake --build "$BUILD" -j"$(nproc)" --target zov-control
 
 if [[ -z "${ZOV_REGISTRY:-}" ]]; then
   PLANT="$PWD/$BUILD/demo-plant"
