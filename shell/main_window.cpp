@@ -587,6 +587,8 @@ void TZovMCUControl::FormShow() {
     if (fontSize > 0) font.setPointSize(fontSize);
     grid->setFont(font);
   }
+  // The window got its size before the widths were read: fit the message column now.
+  FormResize();
   if (airPressurePanel_->isVisibleTo(topPanel_))
     airPressurePanel_->setText(ReadVarFil(kProgram, QStringLiteral("LuftTrykk"), QStringLiteral("1,5")));
   if (waterPressurePanel_->isVisibleTo(topPanel_))

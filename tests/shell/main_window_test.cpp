@@ -268,6 +268,8 @@ TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
   EXPECT_FALSE(window->IOTimer()->isActive());
   EXPECT_TRUE(log.Tags().empty()) << "no thread without a line";
   EXPECT_EQ(AlarmComPort, 0);
+  for (TStringGridEvAl* grid : {window->EventsGrid(), window->ErrorsGrid()})
+    EXPECT_EQ(grid->ColWidths(2), window->width() - 55 - 25 - 36) << "the message column fills the window at once";
   QTest::qWait(50);
   EXPECT_EQ(ends, 0);
 
