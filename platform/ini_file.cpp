@@ -5,6 +5,7 @@
 #include "platform/text_codec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace zov {
 namespace {
@@ -13,14 +14,20 @@ struct IniText {
   TextEncoding encoding = TextEncoding::Utf8;
   QStringList lines;
   bool existed = false;
+  // The file is there but could not be read whole: nothing may be written over it.
+  bool unreadable = false;
 };
 
-// Reads and decodes a whole file; false when it cannot be opened.
-bool LoadText(const QString& resolved, QString* text, TextEncoding* encoding) {
+enum class Load { Read, Missing, Unreadable };
+
+// Reads and decodes a whole file.
+Load LoadText(const QString& resolved, QString* text, TextEncoding* encoding) {
   QFile f(resolved);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  *text = DecodeText(f.readAll(), encoding);
-  return true;
+  if (!f.open(QIODevice::ReadOnly)) return QFileInfo::exists(resolved) ? Load::Unreadable : Load::Missing;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return Load::Unreadable;
+  *text = DecodeText(bytes, encoding);
+  return Load::Read;
 }
 
 // Calls visit(line) for every line (ended by CR LF, LF or CR) until it returns false.
@@ -40,7 +47,9 @@ void ForEachLine(QStringView text, Visit visit) {
 IniText LoadLines(const QString& resolved) {
   IniText ini;
   QString text;
-  if (!LoadText(resolved, &text, &ini.encoding)) return ini;
+  const Load load = LoadText(resolved, &text, &ini.encoding);
+  ini.unreadable = load == Load::Unreadable;
+  if (load != Load::Read) return ini;
   ini.existed = true;
   ForEachLine(text, [&](QStringView line) {
     ini.lines.append(line.toString());
@@ -143,11 +152,14 @@ int InsertionPoint(const QStringList& lines, int begin, int end) {
   return at;
 }
 
+// The name is resolved under the file's lock (which ignores case), so two writers that
+// create a new file under two spellings of its name make one file.
 template <typename Edit>
 bool EditFile(const QString& path, Edit edit) {
+  std::lock_guard<std::mutex> guard(FileLock(ToLocalPath(path)));
   const QString resolved = ResolvePath(path);
-  std::lock_guard<std::mutex> guard(FileLock(resolved));
   IniText ini = LoadLines(resolved);
+  if (ini.unreadable) return false;
   const bool changed = edit(ini);
   if (!changed) return true;
   return SaveLines(resolved, ini);
@@ -155,11 +167,10 @@ bool EditFile(const QString& path, Edit edit) {
 
 template <typename Use>
 auto ReadFile(const QString& path, Use use) {
-  const QString resolved = ResolvePath(path);
   IniText ini;
   {
-    std::lock_guard<std::mutex> guard(FileLock(resolved));
-    ini = LoadLines(resolved);
+    std::lock_guard<std::mutex> guard(FileLock(ToLocalPath(path)));
+    ini = LoadLines(ResolvePath(path));
   }
   return use(ini);
 }

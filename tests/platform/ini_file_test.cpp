@@ -2,8 +2,17 @@
 #include "platform/text_codec.h"
 #include "tests/support/temp_tree.h"
 
-#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <thread>
 
 using zov::IniFile;
@@ -174,6 +183,77 @@ TEST(TextCodec, Windows1252RoundTripsEveryByte) {
   EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xC3")));
   EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xED\xA0\x80")));  // a surrogate
   EXPECT_TRUE(zov::IsValidUtf8(QStringLiteral(u"Grüße €").toUtf8()));
+}
+
+}  // namespace
+
+namespace {
+
+// Root reads every file whatever its permissions; for the calling thread this takes that
+// right away for a while, so a file without read permission is unreadable as it is for
+// the plant's own user.
+class WithoutReadOverride {
+ public:
+  WithoutReadOverride() { Set(false); }
+  ~WithoutReadOverride() { Set(true); }
+
+ private:
+  static void Set(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2];
+    if (::syscall(SYS_capget, &header, data) != 0) return;
+    const auto bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    if (on)
+      data[0].effective |= bits & data[0].permitted;
+    else
+      data[0].effective &= ~bits;
+    ::syscall(SYS_capset, &header, data);
+  }
+};
+
+// A settings file that exists but cannot be read must not be replaced by the one entry
+// being written: that would throw away every other setting in it.
+TEST(IniFile, FileThatCannotBeReadIsNeverReplaced) {
+  TempTree tree;
+  const QByteArray original = "[A]\r\nk=1\r\nother=2\r\n[B]\r\nz=3\r\n";
+  tree.WriteFile(QStringLiteral("t.ini"), original);
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_EQ(::chmod(name.constData(), 0), 0);
+  {
+    WithoutReadOverride unprivileged;
+    ASSERT_LT(::open(name.constData(), O_RDONLY), 0) << "the file is still readable";
+    EXPECT_FALSE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("9")));
+    EXPECT_FALSE(IniFile::Write(path, QStringLiteral("C"), QStringLiteral("n"), QStringLiteral("9")));
+    EXPECT_FALSE(IniFile::DeleteKey(path, QStringLiteral("A"), QStringLiteral("k")));
+    EXPECT_FALSE(IniFile::EraseSection(path, QStringLiteral("B")));
+    EXPECT_FALSE(IniFile::WriteSection(path, QStringLiteral("A"), {{QStringLiteral("k"), QStringLiteral("9")}}));
+  }
+  ASSERT_EQ(::chmod(name.constData(), 0644), 0);
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")), original);
+}
+
+// Two threads creating the same new file under two spellings of its name make one file
+// that holds both entries, as the old case-blind file system did.
+TEST(IniFile, NewFileWrittenUnderTwoSpellingsAtOnceIsOneFile) {
+  TempTree tree;
+  for (int round = 0; round < 20; ++round) {
+    const QString base = QStringLiteral("new%1").arg(round);
+    std::atomic<int> ready{0};
+    auto writer = [&](const QString& name, const QString& key) {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      IniFile::Write(tree.Path(name), QStringLiteral("S"), key, QStringLiteral("1"));
+    };
+    std::thread a(writer, base + QStringLiteral(".INI"), QStringLiteral("a"));
+    std::thread b(writer, base.toUpper() + QStringLiteral(".ini"), QStringLiteral("b"));
+    a.join();
+    b.join();
+    const QStringList files =
+        QDir(tree.Root()).entryList({base + QStringLiteral(".ini")}, QDir::Files);  // name filters ignore case
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(IniFile::SectionKeys(tree.Path(files[0]), QStringLiteral("S")).size(), 2) << round;
+  }
 }
 
 }  // namespace
