@@ -40,9 +40,13 @@ zov::TextEncoding EncodingOfFile(const QString& resolved) {
 }
 
 // Appends the lines in one write; a header is written only when the file is created.
+// The name is resolved under the file's lock (which ignores case), so two writers that
+// create a log under two spellings of its name make one file. What a failed write left
+// is cut off again: a half line would run into the next one, and a file without its
+// whole header would never get one.
 bool AppendLines(const QString& file, const QString* header, const QString& line) {
+  std::lock_guard<std::mutex> guard(zov::FileLock(zov::ToLocalPath(file)));
   const QString resolved = zov::ResolvePath(file);
-  std::lock_guard<std::mutex> guard(zov::FileLock(resolved));
   const bool existed = QFileInfo::exists(resolved);
   QString text;
   if (!existed && header) text = *header + kLineEnd;
@@ -51,9 +55,15 @@ bool AppendLines(const QString& file, const QString* header, const QString& line
       (existed && !IsAscii(text)) ? EncodingOfFile(resolved) : zov::TextEncoding::Utf8;
   const QByteArray bytes = zov::EncodeText(text, encoding);
   QFile f(resolved);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
+  const qint64 before = f.size();
   bool ok = f.write(bytes) == bytes.size();
-  ok = f.flush() && ok;
+  if (!ok) {
+    if (existed)
+      f.resize(before);
+    else
+      f.remove();
+  }
   f.close();
   return ok && f.error() == QFileDevice::NoError;
 }

@@ -8,7 +8,10 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -201,6 +204,68 @@ TEST_F(TextLogs, WeekEndMarksOnlyExistingProductionLogs) {
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Prod/EX2409.Txt")), QByteArray("h\r\nl\r\n#\r\n"));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Prod/CBW22409.Txt")), QByteArray("h\r\n#\r\n"));
   EXPECT_FALSE(tree.Exists(QStringLiteral("Prod/CBW12409.Txt")));
+}
+
+}  // namespace
+
+namespace {
+
+// Lets the test cut a file's growth short, as a full disk does, for its own lifetime.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = nullptr;
+};
+
+// A line that does not fit is not left half written: the next line would run on from it.
+TEST_F(TextLogs, LineThatCannotBeWrittenWholeLeavesNothingBehind) {
+  const QString file = tree.Path(QStringLiteral("Error/full.txt"));
+  ASSERT_TRUE(AppendLogLine(file, QStringLiteral("A;B"), QStringLiteral("1;2")));
+  const QByteArray before = tree.ReadFile(QStringLiteral("Error/full.txt"));
+  {
+    FileSizeLimit limit(static_cast<rlim_t>(before.size() + 4));
+    EXPECT_FALSE(AppendLogLine(file, QStringLiteral("A;B"), QStringLiteral("a line far longer than what fits")));
+    EXPECT_FALSE(AppendLogLine(tree.Path(QStringLiteral("Error/fresh.txt")), QStringLiteral("a header that is long"),
+                               QStringLiteral("x")));
+  }
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/full.txt")), before);
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Error/fresh.txt"))) << "a file without its whole header was left";
+  ASSERT_TRUE(AppendLogLine(file, QStringLiteral("A;B"), QStringLiteral("3;4")));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/full.txt")), QByteArray("A;B\r\n1;2\r\n3;4\r\n"));
+}
+
+// Two writers that create the same log under two spellings of its name make one file with
+// one header.
+TEST_F(TextLogs, NewLogAppendedUnderTwoSpellingsAtOnceIsOneFile) {
+  for (int round = 0; round < 20; ++round) {
+    const QString base = QStringLiteral("log%1").arg(round);
+    std::atomic<int> ready{0};
+    auto writer = [&](const QString& name) {
+      ++ready;
+      while (ready < 2) std::this_thread::yield();
+      AppendLogLine(tree.Path(QStringLiteral("Error/") + name), QStringLiteral("H"), QStringLiteral("line"));
+    };
+    std::thread a(writer, base + QStringLiteral(".Txt"));
+    std::thread b(writer, base.toUpper() + QStringLiteral(".TXT"));
+    a.join();
+    b.join();
+    const QStringList files = QDir(tree.Path(QStringLiteral("Error"))).entryList({base + QStringLiteral(".txt")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/") + files[0]), QByteArray("H\r\nline\r\nline\r\n"));
+  }
 }
 
 }  // namespace
