@@ -91,14 +91,20 @@ void OpenComPort(int port, bool& ok) {
 void CloseComPort(int port) {
   if (!IsComPortNumber(port)) return;
   ComLineState& line = ComLineStates[port];
-  // An exchange still running finishes first; later users find the line closed.
-  std::lock_guard<std::mutex> guard(line.LineLock);
-  CloseWinCom(port);
-  line.LineOpen = false;
-  if (line.TraceOpen) {
-    TraceWrite(line, "![STOP]\r\n");
-    CloseTraceFile(line);
+  bool closed;
+  {
+    // An exchange still running finishes first; later users find the line closed.
+    std::lock_guard<std::mutex> guard(line.LineLock);
+    closed = CloseWinComDevice(port);
+    line.LineOpen = false;
+    if (line.TraceOpen) {
+      TraceWrite(line, "![STOP]\r\n");
+      CloseTraceFile(line);
+    }
   }
+  // The box waits for the operator: not with the line locked, which a timer of the main
+  // thread or another thread may want meanwhile.
+  if (!closed) ShowCloseWinComFailure(port);
 }
 
 void ReadComByte(int port, std::uint8_t& value, bool& ok) {

@@ -190,14 +190,21 @@ void OpenWinCom(int port, bool& ok) {
 }
 
 void CloseWinCom(int port) {
+  if (!CloseWinComDevice(port)) ShowCloseWinComFailure(port);
+}
+
+bool CloseWinComDevice(int port) {
   ComType* com = OpenPort(port);
-  if (!com) return;
+  if (!com) return true;
   ClearDcbFlags(com->LineSettings, DcbFlag::RtsControlMask | DcbFlag::DtrControlEnable);
   const bool applied = ApplyLineSettings(port, *com);
   ClosePortHandle(*com);
-  if (!applied)
-    ShowMessageBox(TranslateText(QString::fromLatin1(StatusTexts[59])) + QLatin1Char(':') + QString::number(port),
-                   TranslateText(QString::fromLatin1(StatusTexts[55])));
+  return applied;
+}
+
+void ShowCloseWinComFailure(int port) {
+  ShowMessageBox(TranslateText(QString::fromLatin1(StatusTexts[59])) + QLatin1Char(':') + QString::number(port),
+                 TranslateText(QString::fromLatin1(StatusTexts[55])));
 }
 
 void ReadWinComByte(int port, std::uint8_t& value, bool& ok) {

@@ -80,6 +80,11 @@ QString ComPortDevice(int port);
 void OpenWinCom(int port, bool& ok);
 // Lowers RTS and DTR, applies the settings once more and closes the device.
 void CloseWinCom(int port);
+// CloseWinCom in two halves, for a caller that closes under a lock: the close itself,
+// false when the port would not take the closing settings, and then, with the lock
+// released, the box that tells the operator so.
+bool CloseWinComDevice(int port);
+void ShowCloseWinComFailure(int port);
 
 // One byte with the read time-out (200 ms); ok false on a time-out or an error.
 void ReadWinComByte(int port, std::uint8_t& value, bool& ok);

@@ -3,6 +3,7 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_tree.h"
 
@@ -67,6 +68,34 @@ TEST_F(SerialLineTest, OpenChecksThePortAndMarksTheLineOpen) {
   EXPECT_FALSE(ComLineStates[3].TraceOpen);
   CloseComPort(3);
   EXPECT_FALSE(ComLineOpen(3));
+}
+
+// Closing runs in the main thread while timers may still want the line: the box about a
+// port that would not take its closing settings waits for the operator, so it must not
+// keep the line locked.
+TEST_F(SerialLineTest, CloseFailureBoxIsShownWithTheLineFree) {
+  OpenLine(false);
+  ComPortTable[3].LineSettings.BaudRate = 12345;  // no speed the device takes
+  std::vector<zov::MessageBoxRequest> boxes;
+  bool lineFree = false;
+  zov::SetBoxHandler([&](const zov::MessageBoxRequest& request) {
+    boxes.push_back(request);
+    std::thread([&] {
+      if (ComLineStates[3].LineLock.try_lock()) {
+        lineFree = true;
+        ComLineStates[3].LineLock.unlock();
+      }
+    }).join();
+    return zov::IdOk;
+  });
+  CloseComPort(3);
+  zov::SetBoxHandler({});
+  EXPECT_FALSE(ComLineOpen(3));
+  EXPECT_EQ(ComPortTable[3].Handle, -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, QStringLiteral("Closing Comport:3"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("Actual Comport in use ???"));
+  EXPECT_TRUE(lineFree);
 }
 
 TEST_F(SerialLineTest, TraceOfOneExchangeIsOneLine) {
