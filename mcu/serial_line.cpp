@@ -16,6 +16,9 @@ namespace {
 
 // The RS-485 driver needs this long after the last byte before RTS may drop.
 constexpr int kRs485TurnAroundMs = 33;
+// The longest RS-485 reply read: a telegram is a handful of bytes, and a bus that keeps
+// sending without an end byte must not hold the line for ever.
+constexpr qsizetype kMaxRs485ReplyBytes = 255;
 
 const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
                                        "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
@@ -231,6 +234,10 @@ void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByt
   reply.clear();
   std::uint8_t last = 0;
   while (ok && last < 0xC0) {
+    if (reply.size() >= kMaxRs485ReplyBytes) {
+      ok = false;
+      break;
+    }
     ReadComByte(port, last, ok);
     if (ok) reply.append(static_cast<char>(last));
   }

@@ -72,5 +72,6 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
                         const QByteArray& data, QByteArray& reply, bool& ok);
 
 // RS-485 exchange; the caller holds the line lock. The reply ends with its first byte of
-// 0xC0 or above, which is kept; a time-out before it fails with the partial reply.
+// 0xC0 or above, which is kept; a time-out before it, or 255 bytes without it, fails with
+// the partial reply.
 void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByteArray& reply);

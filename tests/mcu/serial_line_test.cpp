@@ -214,6 +214,19 @@ TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
   EXPECT_EQ(Trace(), "![START]\r\n@[DLE]@[SPACE]![;]#[SOH]#[STX]#[197]@0![;]#[BEL]![TimeOut]\r\n");
 }
 
+// A bus that never falls silent and never sends an end byte (a shorted pair reads as a
+// stream of zero bytes) must not hold the line and its thread for ever.
+TEST_F(SerialLineTest, Rs485ReplyWithoutEndIsGivenUpAfter255Bytes) {
+  OpenLine(false);
+  ASSERT_TRUE(pty_.Write(QByteArray(600, '\0')));
+  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  QByteArray reply;
+  bool ok = true;
+  WriteReadRs485(3, 0, "\x10", ok, reply);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(reply.size(), 255);
+}
+
 TEST_F(SerialLineTest, StringsOfTwoThreadsNeverInterleave) {
   OpenLine(false);
   const QByteArray a(300, 'a'), b(300, 'b');
