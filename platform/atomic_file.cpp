@@ -39,7 +39,9 @@ void SyncFolder(const QString& folder) {
 // `path`. `fill` returns false to abandon the write.
 template <typename Fill>
 bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill) {
-  const QFileInfo info(path);
+  // A file that is a link is replaced where the link points, so the link stays.
+  QFileInfo info(path);
+  if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
   const QString folder = info.absolutePath();
   if (makeFolders && !QDir().mkpath(folder)) return false;
   const QString tmp = TemporarySibling(info.absoluteFilePath());

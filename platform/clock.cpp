@@ -15,7 +15,12 @@ class SystemClock : public Clock {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
   void SleepMs(std::int64_t ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // A sleep of 0 gives the processor to another thread, as callers that release a
+    // line lock and take it again rely on.
+    if (ms > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    else
+      std::this_thread::yield();
   }
 };
 

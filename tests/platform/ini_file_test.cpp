@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -254,6 +257,17 @@ TEST(IniFile, NewFileWrittenUnderTwoSpellingsAtOnceIsOneFile) {
     ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(IniFile::SectionKeys(tree.Path(files[0]), QStringLiteral("S")).size(), 2) << round;
   }
+}
+
+
+TEST(IniFile, AFileBehindALinkIsRewrittenWhereTheLinkPoints) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("shared/VarFil.ini"), "[A]\r\nk=1\r\n");
+  ASSERT_TRUE(QFile::link(tree.Path(QStringLiteral("shared/VarFil.ini")), tree.Path(QStringLiteral("VarFil.ini"))));
+  ASSERT_TRUE(IniFile::Write(tree.Path(QStringLiteral("VarFil.ini")), QStringLiteral("A"), QStringLiteral("k"),
+                             QStringLiteral("2")));
+  EXPECT_TRUE(QFileInfo(tree.Path(QStringLiteral("VarFil.ini"))).isSymLink());
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("shared/VarFil.ini")), QByteArray("[A]\r\nk=2\r\n"));
 }
 
 }  // namespace
