@@ -138,6 +138,25 @@ QPushButton* Button(QWidget* owner, const char* name, const QString& text) {
 
 }  // namespace
 
+// Watches every event of the application for the last user activity. It is an object of
+// its own: the window's own event filter edits texts of the controls bound to it, and
+// seeing every window's controls it would edit theirs into the main window's section.
+class TZovMCUControl::ActivityWatch : public QObject {
+ public:
+  explicit ActivityWatch(TZovMCUControl& window) : QObject(&window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress ||
+        (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton))
+      window_.LastActivity = zov::Now();
+    return false;
+  }
+
+ private:
+  TZovMCUControl& window_;
+};
+
 std::function<void(int, bool)>& TZovMCUControl::ProgramEnd() {
   static std::function<void(int, bool)> end = [](int code, bool threadsLeft) {
     // A thread that would not end cannot be joined; leaving the process with it running
@@ -166,7 +185,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
 
 TZovMCUControl::~TZovMCUControl() {
   if (!layoutSaved_) FormDestroy();
-  if (qApp) qApp->removeEventFilter(this);
+  if (qApp && activityWatch_) qApp->removeEventFilter(activityWatch_);
   if (messageLink_ && CurrentMessageListServices() == messageLink_.get()) SetMessageListServices(nullptr);
   if (CurrentMainWindowServices() == this) SetMainWindowServices(nullptr);
   CurrentScreenTargets() = ScreenTargets();
@@ -364,7 +383,10 @@ void TZovMCUControl::FormCreate() {
   // Guarded); worker threads catch their own.
   AlarmOnSeconds = 0;
   shown_ = false;
-  qApp->installEventFilter(this);
+  if (!activityWatch_) {
+    activityWatch_ = new ActivityWatch(*this);
+    qApp->installEventFilter(activityWatch_);
+  }
 
   // 3
   LoadSettings();
@@ -975,12 +997,6 @@ void TZovMCUControl::FormDestroy() {
       WriteIni(file, kProgram, grid->objectName() + QString::number(c + 1), QString::number(grid->ColWidths(c)));
 }
 
-bool TZovMCUControl::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress ||
-      (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton))
-    LastActivity = zov::Now();
-  return TBasisForm::eventFilter(watched, event);
-}
 
 // --------------------------------------------------------------------------- lists and panels
 

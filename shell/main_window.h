@@ -209,7 +209,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildWindow();
@@ -224,6 +223,9 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void SwitchFixedOutputs();
   void EndProgram();
 
+  class ActivityWatch;
+  // Sets LastActivity from every key press and left click of the application.
+  ActivityWatch* activityWatch_ = nullptr;
   std::unique_ptr<TThreadTable> threads_;
   // Where the threads' message lines and standing messages land.
   std::unique_ptr<MessageListLink> messageLink_;

@@ -5,18 +5,25 @@
 #include "shell/main_window.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "core/ask_form.h"
+#include "core/basis_form.h"
+#include "core/directories.h"
+#include "core/form_translation.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/translation.h"
 #include "mcu/card_families.h"
 #include "mcu/load_statistics.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
+#include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
@@ -411,6 +418,65 @@ TEST_F(MainWindowTest, AThreadsAlarmSwitchesTheRelayAndTheExternalBuzzerAndFlash
   for (const SimRequest& r : sim->Requests()) sent.push_back({r.address, r.command});
   EXPECT_EQ(sent, (std::vector<std::pair<int, int>>{{2, 6}, {1, 6}, {1, 3}}));
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("AlarmReset"))->isEnabled());
+}
+
+// A window of the program whose texts an administrator edits in place.
+class OtherTranslatedForm : public TBasisForm {
+ public:
+  OtherTranslatedForm() {
+    setObjectName(QStringLiteral("OtherForm"));
+    label = new QLabel(QStringLiteral("Pressure"), this);
+    label->setProperty(kTagProperty, 3);
+    label->resize(120, 20);
+  }
+  QLabel* label;
+};
+
+TEST_F(MainWindowTest, AnInPlaceEditOnAnotherWindowGoesToThatWindowsSection) {
+  VarFil("");
+  tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[OtherForm]\r\n3=Trykk\r\n[ZovMCUControl]\r\n3=Fil\r\n");
+  const QString languageBefore = LanguageFile;
+  LanguageFile = LanguageDir + QStringLiteral("Norsk");
+  SetAdminAccessTest([] { return true; });
+  Create();
+  TAskForm ask;
+  int prompts = 0;
+  QString promptForm;
+  // Answers the prompt as soon as it shows.
+  struct Answerer : QObject {
+    std::function<void()> onShow;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show) QTimer::singleShot(0, this, onShow);
+      return false;
+    }
+  } answerer;
+  answerer.onShow = [&] {
+    ++prompts;
+    ask.Answer->setText(QStringLiteral("Trykk (bar)"));
+    ask.OK->click();
+  };
+  ask.installEventFilter(&answerer);
+  OtherTranslatedForm other;
+  TranslateForm(&other);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+  QTest::mouseClick(other.label, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 5));
+  const QString file = LanguageFile + QStringLiteral(".ini");
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(other.label->text(), QStringLiteral("Trykk (bar)"));
+  EXPECT_EQ(zov::IniFile::Read(file, QStringLiteral("OtherForm"), QStringLiteral("3"), QString()),
+            QStringLiteral("Trykk (bar)"));
+  EXPECT_EQ(zov::IniFile::Read(file, QStringLiteral("ZovMCUControl"), QStringLiteral("3"), QString()),
+            QStringLiteral("Fil"))
+      << "the main window's own entry of that number is left alone";
+  // The activity watch sees the clicks of every window, as before.
+  window->LastActivity = QDateTime();
+  QTest::mouseClick(other.label, Qt::LeftButton);
+  EXPECT_EQ(window->LastActivity, zov::Now());
+  ask.removeEventFilter(&answerer);
+  SetAdminAccessTest({});
+  LanguageFile = languageBefore;
 }
 
 TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError) {
