@@ -634,7 +634,8 @@ void TZovMCUControl::FormShow() {
 
   // 7: the counter bookkeeping loads its offsets here once it is built.
 
-  // 8
+  // 8: the Micro card thread starts here only on a Micro system, so that is known first.
+  MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
   const bool linesUsable = lines_.lineOk && McuComPort + MicroComPort > 0;
   if (linesUsable) {
     StartThreads(lines_);

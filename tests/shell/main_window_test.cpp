@@ -420,6 +420,22 @@ TEST_F(MainWindowTest, AThreadsAlarmSwitchesTheRelayAndTheExternalBuzzerAndFlash
   EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("AlarmReset"))->isEnabled());
 }
 
+TEST_F(MainWindowTest, AMicroPlantStartsItsCardThreadAndItsScreen) {
+  VarFil("McuCom=0\r\nMicroCom=5\r\nZovMicro=1\r\nNumberOfMCU1=0\r\nNumberOfMCU2=0\r\n",
+         "[ZovMicro]\r\nProjectname=Micro plant\r\n");
+  pty.AssignToPort(5);
+  StandInThreads();
+  int microScreens = 0;
+  MicroDosing().CreateMicroFilTread = [this] { return log.Make(QStringLiteral("MicroFil")); };
+  MicroDosing().InitAndShowMicroForm = [&] { ++microScreens; };
+  Show();
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Trobbel", "Ftp", "MicroFil"}));
+  EXPECT_EQ(microScreens, 1);
+  EXPECT_EQ(window->Threads().LiveThreadCount(), 1);
+  EXPECT_TRUE(boxes.Boxes().empty()) << "the Micro card thread runs: no startup error";
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Orvane"));
+}
+
 // A window of the program whose texts an administrator edits in place.
 class OtherTranslatedForm : public TBasisForm {
  public:
