@@ -1,6 +1,7 @@
 #include "shell/thread_table.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 #include <exception>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kMaxRememberedGroup = 255;
 // A washer that waited this long in the dosing queue is taken out of it.
 constexpr int kQueueTimeoutSeconds = 900;
+// How long the close's last resort waits for the FTP thread it stopped hard.
+constexpr int kForcedEndWaitMs = 2000;
 
 // Each group above 0 once, in the order the rows give them.
 void AddGroupOnce(std::vector<int>& groups, std::array<bool, kMaxRememberedGroup + 1>& seen, int group) {
@@ -362,7 +365,9 @@ bool TThreadTable::StopAllThreads() {
 void TThreadTable::ForceThreadsEnded() {
   if (ftp_ && ftp_->isRunning()) {
     ftp_->terminate();
-    ftp_->wait();
+    // The hard stop only takes effect where the thread can be cancelled; the close goes
+    // on after a short wait and leaves a thread it cannot reach behind.
+    ftp_->wait(QDeadlineTimer(kForcedEndWaitMs));
   }
   liveThreadCount_ = 0;
   counted_.clear();

@@ -3,13 +3,17 @@
 // threads (also when an old thread will not end), the close and the dosing-queue check.
 #include "shell/thread_table.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+
+#include <pthread.h>
 
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -254,6 +258,40 @@ TEST_F(ThreadTableTest, ForcedEndAfterTheCloseWaitStopsTheFtpThreadHard) {
   ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 1; }));
   table->ForceThreadsEnded();
   EXPECT_EQ(table->LiveThreadCount(), 0);
+  ASSERT_TRUE(WaitUntil([&] { return table->RunningThreadObjects() == 0; }));
+}
+
+// A plain thread that the hard stop cannot reach: it never comes to a point where it
+// could be cancelled until the test lets it go (or, should the close wait for it, after
+// a while of its own).
+class UncancellableThread : public QThread {
+ public:
+  std::atomic<bool> release{false};
+  std::atomic<bool> shielded{false};
+
+ protected:
+  void run() override {
+    int old = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &old);
+    shielded = true;
+    QElapsedTimer alive;
+    alive.start();
+    while (!release && alive.elapsed() < 20000) {
+    }
+  }
+};
+
+TEST_F(ThreadTableTest, TheForcedEndDoesNotWaitForAThreadTheHardStopCannotReach) {
+  MakeTable();
+  auto* ftp = new UncancellableThread;
+  table->StartFtpThread(ftp);
+  ASSERT_TRUE(WaitUntil([&] { return ftp->shielded.load(); }));
+  table->StopAllThreads();
+  table->ForceThreadsEnded();
+  EXPECT_TRUE(ftp->isRunning()) << "the close went on without waiting for the thread to end";
+  EXPECT_EQ(table->LiveThreadCount(), 0);
+  EXPECT_EQ(table->RunningThreadObjects(), 1) << "the program ends without joining it";
+  ftp->release = true;
   ASSERT_TRUE(WaitUntil([&] { return table->RunningThreadObjects() == 0; }));
 }
 
