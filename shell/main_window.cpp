@@ -87,10 +87,10 @@ bool RegistryYes(const char* name) { return RegistryValue(name).compare(QLatin1S
 // Ordinal text comparison, as the stored values were compared.
 bool TextAbove(const QString& value, const char* than) { return value.compare(QLatin1String(than)) > 0; }
 
-// "h:mm" or "h:mm:ss".
+// "h", "h:mm" or "h:mm:ss", as the platform's time conversion takes them.
 bool ParseTimeOfDay(const QString& text, QTime& time) {
   const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-  if (parts.size() < 2 || parts.size() > 3) return false;
+  if (parts.size() > 3) return false;
   int values[3] = {0, 0, 0};
   for (int i = 0; i < parts.size(); ++i) {
     if (!TextToInt(parts[i], &values[i]) || values[i] < 0) return false;
@@ -442,9 +442,10 @@ void TZovMCUControl::FormCreate() {
   QStringList earlyErrors;
   if (!stopTime.isEmpty() && TextAbove(stopTime, "-1")) {
     QTime parsed;
-    if (ParseTimeOfDay(stopTime, parsed))
-      StopTime = parsed;
-    else
+    // "0" is a time (midnight) but stands for none, as the panel shows: no warning.
+    if (ParseTimeOfDay(stopTime, parsed)) {
+      if (TextAbove(stopTime, "0")) StopTime = parsed;
+    } else
       earlyErrors << EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time");
   }
   restartTimePanel_->setVisible(TextAbove(stopTime, "0"));
