@@ -85,8 +85,9 @@ void TScreenUpdates::ShowWasherDosingTime(int machine, int calculatedTime, const
 void TScreenUpdates::ReadWasherOperatorValues(int machine, int& kilo, int& classification, int& dosingGroup,
                                               int& customer) {
   int_[0] = machine;
+  // A call that does not get through leaves no values, not those of an earlier update.
+  int_[1] = int_[2] = int_[3] = int_[4] = -1;
   Call([this] {
-    int_[1] = int_[2] = int_[3] = int_[4] = -1;
     if (TMaskinFrameOps* frame = WasherFrame(int_[0])) frame->ReadOperatorValues(int_[1], int_[2], int_[3], int_[4]);
   });
   kilo = int_[1];

@@ -154,6 +154,21 @@ TEST_F(ScreenUpdatesTest, ReadsBringTheWindowsValuesBackToTheThread) {
   EXPECT_TRUE(r.calls.contains(QStringLiteral("readbag 1 2 5 1")));
 }
 
+TEST_F(ScreenUpdatesTest, ARefusedReadGivesNoValuesRatherThanThoseOfAnEarlierUpdate) {
+  // Once the application closes down a thread's call no longer reaches the main thread.
+  bool closingDown = false;
+  TScreenUpdates screen([&](std::function<void()> half) {
+    if (closingDown) return false;
+    half();
+    return true;
+  });
+  screen.ShowWasherState(3, 50, 2, 4, 77, 1, QStringLiteral("Dosing"), QString());
+  closingDown = true;
+  int kilo = 0, cls = 0, group = 0, customer = 0;
+  screen.ReadWasherOperatorValues(3, kilo, cls, group, customer);
+  EXPECT_EQ((std::vector<int>{kilo, cls, group, customer}), (std::vector<int>{-1, -1, -1, -1}));
+}
+
 TEST_F(ScreenUpdatesTest, TheLoadingPlaceAlsoShowsItsProgramOnTheTunnelPicture) {
   OnWorker([this] {
     updates.ShowBagData(0, 2, 1, 12, 345, 60.5);
