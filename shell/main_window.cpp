@@ -1082,14 +1082,17 @@ void TZovMCUControl::SaveThreadState(QThread* thread) {
 void TZovMCUControl::BlinkTimerTimer() {}
 
 void TZovMCUControl::IOTimerTimer() {
-  if (TunnelRestartRequest > 0) {
+  // A tick that comes while a restart waits for its threads could start no restart: the
+  // tunnel request and the queue check wait for a later tick.
+  const bool restartPossible = !threads_->RestartWaiting();
+  if (restartPossible && TunnelRestartRequest > 0) {
     tunnelsMenu_->setEnabled(false);
     const int tunnel = TunnelRestartRequest.exchange(0);
     threads_->RestartThreads(0, tunnel);
     tunnelsMenu_->setEnabled(fileMenu_->isEnabled() && NumberOfTunnels > 0);
     if (tunnelsMenu_->isEnabled() && tunnelView_ && tunnelView_->Window()) tunnelView_->Window()->show();
   }
-  if (QueueCheckEnabled) threads_->SjekkKoe();
+  if (restartPossible && QueueCheckEnabled) threads_->SjekkKoe();
 }
 
 void TZovMCUControl::MinuttTimerTimer() {

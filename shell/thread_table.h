@@ -78,6 +78,8 @@ class TThreadTable : public QObject {
   int SlotCount() const { return slotCount_; }
   int LiveThreadCount() const { return liveThreadCount_; }
   bool RestartingThreads() const { return restarting_; }
+  // A restart is waiting for old threads to end; the window's events run meanwhile.
+  bool RestartWaiting() const { return inRestartWait_; }
   bool Closing() const { return closing_; }
   // Slots 1..SlotCount().
   const TThreadSlot& Slot(int slot) const { return slots_[static_cast<std::size_t>(slot - 1)]; }

@@ -497,6 +497,36 @@ TEST_F(MainWindowTest, AnInPlaceEditOnAnotherWindowGoesToThatWindowsSection) {
   LanguageFile = languageBefore;
 }
 
+TEST_F(MainWindowTest, ATunnelRestartAskedForDuringAnotherRestartIsKeptForALaterTick) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\nNumberOfTunnels=2\r\n");
+  Cards();
+  StandInThreads();
+  StandInThread* stubborn = nullptr;
+  TunnelDosing().CreateTunnel = [&](int n) {
+    const bool first = n == 1 && !stubborn;
+    StandInThread* thread = log.Make(QStringLiteral("Tunnel%1").arg(n), first);
+    if (first) stubborn = thread;
+    return thread;
+  };
+  Show();
+  ASSERT_NE(stubborn, nullptr);
+  // Tunnel 1's old thread keeps its restart waiting; meanwhile the timer ticks again with
+  // a request for tunnel 2.
+  QTimer::singleShot(0, window, [this] {
+    TunnelRestartRequest = 2;
+    window->IOTimerTimer();
+  });
+  TunnelRestartRequest = 1;
+  window->IOTimerTimer();
+  EXPECT_EQ(TunnelRestartRequest, 2) << "the request waits for the restart in progress";
+  window->IOTimerTimer();
+  EXPECT_EQ(TunnelRestartRequest, 0);
+  const std::vector<QString> tags = log.Tags();
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), QStringLiteral("Tunnel2")), 2) << "tunnel 2 was restarted";
+  stubborn->Release();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Threads().RestartingThreads(); }, 5000));
+}
+
 TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError) {
   VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
   Cards();
