@@ -591,7 +591,10 @@ void TZovMCUControl::FormShow() {
   const int width = layoutInt(QStringLiteral("Width"), this->width());
   const int topPos = layoutInt(QStringLiteral("Top"), y());
   const int leftPos = layoutInt(QStringLiteral("Left"), x());
-  setGeometry(leftPos, topPos, width, height);
+  // Top and Left are the frame's place, as the close stores them: the window goes back to
+  // where it was, not a frame's height lower at every start.
+  resize(width, height);
+  move(leftPos, topPos);
   auto paint = [](QWidget* widget, const char* key, int defaultValue) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window,

@@ -291,6 +291,23 @@ TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
       << "the close keeps the layout";
 }
 
+TEST_F(MainWindowTest, TheWindowComesBackWhereItWasClosed) {
+  VarFil("");
+  tree.WriteFile(QStringLiteral("Data/melbzovc.ini"),
+                 "[Program]\r\nZovMCUControlTop=50\r\nZovMCUControlLeft=60\r\nZovMCUControlWidth=900\r\n"
+                 "ZovMCUControlHeight=700\r\n");
+  Show();
+  window->close();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 5000));
+  auto layout = [](const char* key) {
+    return ReadIni(QStringLiteral("melbzovc"), QStringLiteral("Program"), QLatin1String(key), QString());
+  };
+  EXPECT_EQ(layout("ZovMCUControlTop"), QStringLiteral("50")) << "a window frame must not move it at every start";
+  EXPECT_EQ(layout("ZovMCUControlLeft"), QStringLiteral("60"));
+  EXPECT_EQ(layout("ZovMCUControlWidth"), QStringLiteral("900"));
+  EXPECT_EQ(layout("ZovMCUControlHeight"), QStringLiteral("700"));
+}
+
 TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseThatStopsEveryThread) {
   VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\n");
   Cards();
