@@ -2,10 +2,15 @@
 #include "core/form_translation.h"
 #include "core/program_start.h"
 #include "core/record_upgrade.h"
+#include "mcu/card_families.h"
+#include "mcu/serial_line.h"
 
 int main(int argc, char** argv) {
   ProgramStartHooks hooks;
   hooks.upgradeRecordFiles = UpgradeRecordFiles;
+  // The serial line layer, then the card command layer with its settings (input cache
+  // life, MCU3 pacing), before any window exists.
+  hooks.unitStartup = {ClearComLineStates, InitMcuCom};
   hooks.createForms = CreateAllForms;
   hooks.translateAllForms = TranslateAllForms;
   return RunProgram(argc, argv, hooks);
