@@ -1059,25 +1059,36 @@ void TZovMCUControl::SetBusyCursor(bool busy) {
 
 void TZovMCUControl::CloseWindow() { close(); }
 
+// The thread table calls these from a thread's end notification and in the middle of a
+// restart: an exception goes to the exception handler and the table's work goes on.
 void TZovMCUControl::RecreateTunnelView() {
-  auto& tunnel = TunnelDosing();
-  if (tunnelView_ && tunnel.FreeTunnelView) tunnel.FreeTunnelView(tunnelView_);
-  tunnelView_ = tunnel.CreateTunnelView ? tunnel.CreateTunnelView() : nullptr;
+  Guarded(this, [this] {
+    auto& tunnel = TunnelDosing();
+    if (tunnelView_ && tunnel.FreeTunnelView) tunnel.FreeTunnelView(tunnelView_);
+    tunnelView_ = nullptr;
+    tunnelView_ = tunnel.CreateTunnelView ? tunnel.CreateTunnelView() : nullptr;
+  });
 }
 
 void TZovMCUControl::ApplyTunnelViewRights() {
-  if (tunnelView_)
-    tunnelView_->ShowTunnelButtons(recipesAction_->isEnabled(), dosingSetupsAction_->isEnabled(),
-                                   configurationAction_->isEnabled());
+  Guarded(this, [this] {
+    if (tunnelView_)
+      tunnelView_->ShowTunnelButtons(recipesAction_->isEnabled(), dosingSetupsAction_->isEnabled(),
+                                     configurationAction_->isEnabled());
+  });
 }
 
 void TZovMCUControl::ReinitWasherFrame(int washer) {
-  if (washer >= 1 && washer <= static_cast<int>(washerFrames_.size()))
-    if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(washer - 1)]) frame->Setup(washer);
+  Guarded(this, [this, washer] {
+    if (washer >= 1 && washer <= static_cast<int>(washerFrames_.size()))
+      if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(washer - 1)]) frame->Setup(washer);
+  });
 }
 
 void TZovMCUControl::SaveThreadState(QThread* thread) {
-  if (auto* worker = dynamic_cast<TMCU*>(thread)) worker->SaveState();
+  Guarded(thread, [thread] {
+    if (auto* worker = dynamic_cast<TMCU*>(thread)) worker->SaveState();
+  });
 }
 
 // --------------------------------------------------------------------------- timers

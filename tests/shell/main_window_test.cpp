@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -542,6 +543,37 @@ TEST_F(MainWindowTest, ATunnelRestartAskedForDuringAnotherRestartIsKeptForALater
   EXPECT_EQ(std::count(tags.begin(), tags.end(), QStringLiteral("Tunnel2")), 2) << "tunnel 2 was restarted";
   stubborn->Release();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Threads().RestartingThreads(); }, 5000));
+}
+
+// A washer thread whose state cannot be saved when it ends.
+class FailingSaveThread : public TMCU {
+ public:
+  FailingSaveThread() : TMCU(0, QStringLiteral("Extractor1")) {}
+  void SaveState() override { throw std::runtime_error("disk full"); }
+
+ protected:
+  void Execute() override {
+    while (!IsTerminated()) QThread::msleep(2);
+  }
+};
+
+TEST_F(MainWindowTest, AFailingStateSaveAtAThreadsEndIsShownAndTheEndGoesOn) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
+  Cards();
+  QPointer<QThread> washer;
+  WasherDosing().CreateMaskin = [&](int) {
+    washer = new FailingSaveThread;
+    return washer.data();
+  };
+  Show();
+  ASSERT_FALSE(washer.isNull());
+  washer->requestInterruption();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 5000)) << "the last slot thread's end closes the window";
+  EXPECT_EQ(window->Threads().LiveThreadCount(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Error"));
+  EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(QStringLiteral("Unhandled exception: disk full Sender: ")))
+      << boxes.Boxes()[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError) {
