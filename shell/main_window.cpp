@@ -1032,10 +1032,8 @@ QString TZovMCUControl::ProductionText() const { return produsert1_->text(); }
 QString TZovMCUControl::ProductionHint() const { return produsert1_->toolTip(); }
 
 void TZovMCUControl::AddProduction(int count, double kilos) {
-  bool ok = false;
-  double total = produsert1_->text().trimmed().toDouble(&ok);
-  if (!ok) total = 0;
-  total += kilos;
+  // The stored total may carry a decimal comma, as the plant PC wrote it before.
+  const double total = ParseFloatText(produsert1_->text()) + kilos;
   produsert1_->setText(GeneralFloatText(total));
   WriteVarFil(kProgram, QStringLiteral("Production"), FormatFixed(total, 0, 0));
   productionHelpContext_ += static_cast<int>(std::nearbyint(kilos));

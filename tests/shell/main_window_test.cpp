@@ -231,6 +231,11 @@ TEST_F(MainWindowTest, ProductionIsAddedToThePanelAndStored) {
   EXPECT_EQ(window->ProductionHelpContext(), 14);
   window->ShowProduction(7.25);
   EXPECT_EQ(window->ProductionText(), QStringLiteral("7.25"));
+
+  // A total stored with a decimal comma, as the plant PC wrote it before, counts on.
+  panel->setText(QStringLiteral("100,5"));
+  window->AddProduction(1, 2);
+  EXPECT_EQ(window->ProductionText(), QStringLiteral("102.5"));
 }
 
 TEST_F(MainWindowTest, AnExceptionThatEscapesAHandlerIsShownWithItsSender) {
