@@ -946,7 +946,8 @@ void TZovMCUControl::LagStoreKnapper() {
           make(k, (programs ? QStringLiteral("Program CBW") : QStringLiteral("Dosing CBW")) + QString::number(t),
                120 * k + 82, 120, programs ? 119 : 118, programs ? QStringLiteral("Prgtable.bmp") : QStringLiteral("Dostable.bmp"));
       button->setProperty(kHelpContextProperty, help);
-      connect(button, &QPushButton::clicked, this, [this, help] { VisDoseringFraStoreKnapper(help); });
+      connect(button, &QPushButton::clicked, this,
+              [this, button, help] { Guarded(button, [this, help] { VisDoseringFraStoreKnapper(help); }); });
       ++k;
     }
   }

@@ -247,6 +247,18 @@ TEST_F(MainWindowTest, AnExceptionThatEscapesAHandlerIsShownWithItsSender) {
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Unhandled exception: disk full Sender: QTimer"));
 }
 
+TEST_F(MainWindowTest, AFailingTunnelTableBehindABigButtonIsShownByTheExceptionHandler) {
+  VarFil("Showbigbuttons=True\r\nNumberOfTunnels=1\r\n");
+  TunnelDosing().ShowTunnelTable = [](bool, int) { throw std::runtime_error("no table"); };
+  Create();
+  auto* button = window->findChild<QPushButton*>(QStringLiteral("StoreKnapper1"));
+  ASSERT_NE(button, nullptr);
+  button->click();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(QStringLiteral("Unhandled exception: no table Sender: ")))
+      << boxes.Boxes()[0].text.toStdString();
+}
+
 // A plant thread's message line and production, marshalled to the window.
 class ReportingThread : public TMCU {
  public:
