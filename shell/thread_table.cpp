@@ -263,8 +263,8 @@ void TThreadTable::RestartThreads(int kind, int number) {
     TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
     if (!matches(s)) continue;
     if (s.thread) {
+      if (!s.restartPending) ++pendingRestarts_;
       s.restartPending = true;
-      ++pendingRestarts_;
     } else if (!CreateSlotThread(slot)) {
       ok = false;
     }
@@ -277,8 +277,6 @@ void TThreadTable::RestartThreads(int kind, int number) {
                        QString::number(expected) + QLatin1Char('/') + QString::number(slotCount_));
   }
   if (stillRunning > 0) {
-    pendingTunnelView_ = true;
-    if (kind == 1) pendingWasher_ = number;
     owner_.SetBusyCursor(false);
     return;
   }
@@ -288,25 +286,43 @@ void TThreadTable::RestartThreads(int kind, int number) {
 }
 
 void TThreadTable::FinishRestart() {
-  restarting_ = false;
+  // A restart whose old threads still run keeps the flag until they have ended, and so
+  // does one that is waiting for its threads now.
+  if (pendingRestarts_ == 0 && !inRestartWait_) restarting_ = false;
   owner_.ApplyTunnelViewRights();
 }
 
-void TThreadTable::StartReplacement(int slot) {
-  TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
-  s.restartPending = false;
-  --pendingRestarts_;
+void TThreadTable::StartReplacements(int kind, int number) {
+  for (int slot = 1; slot <= slotCount_; ++slot) {
+    const TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
+    if (s.restartPending && s.kind == kind && s.number == number && s.thread) return;
+  }
+  // The last old thread of this washer or tunnel has ended: its new ones may start.
+  owner_.RecreateTunnelView();
+  for (int slot = 1; slot <= slotCount_; ++slot) {
+    TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
+    if (!s.restartPending || s.kind != kind || s.number != number) continue;
+    s.restartPending = false;
+    --pendingRestarts_;
+    CreateSlotThread(slot);
+  }
+  if (kind == 1) owner_.ReinitWasherFrame(number);
+  FinishRestart();
 }
 
 void TThreadTable::ThreadTerminated(QThread* thread) {
   if (!owned_.count(thread)) return;
   owner_.SaveThreadState(thread);
   bool replacementDue = false;
+  int endedKind = 0, endedNumber = 0;
   for (int slot = 1; slot <= slotCount_; ++slot) {
     TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
     if (s.thread != thread) continue;
     s.thread = nullptr;
-    if (s.restartPending) replacementDue = true;
+    if (!s.restartPending) continue;
+    replacementDue = true;
+    endedKind = s.kind;
+    endedNumber = s.number;
   }
   if (ftp_ == thread) ftp_ = nullptr;
   if (supervision_ == thread) supervision_ = nullptr;
@@ -314,27 +330,7 @@ void TThreadTable::ThreadTerminated(QThread* thread) {
   if (counted) --liveThreadCount_;
   Release(thread);
 
-  if (replacementDue && pendingRestarts_ > 0) {
-    // The last old thread of the restart has ended: now the new ones may start.
-    bool anyOldLeft = false;
-    for (int slot = 1; slot <= slotCount_; ++slot) {
-      const TThreadSlot& s = slots_[static_cast<std::size_t>(slot - 1)];
-      if (s.restartPending && s.thread) anyOldLeft = true;
-    }
-    if (!anyOldLeft) {
-      if (pendingTunnelView_) owner_.RecreateTunnelView();
-      pendingTunnelView_ = false;
-      for (int slot = 1; slot <= slotCount_; ++slot) {
-        if (!slots_[static_cast<std::size_t>(slot - 1)].restartPending) continue;
-        StartReplacement(slot);
-        CreateSlotThread(slot);
-      }
-      pendingRestarts_ = 0;
-      if (pendingWasher_ > 0) owner_.ReinitWasherFrame(pendingWasher_);
-      pendingWasher_ = 0;
-      FinishRestart();
-    }
-  }
+  if (replacementDue) StartReplacements(endedKind, endedNumber);
   if (counted && liveThreadCount_ == 0 && !restarting_) owner_.CloseWindow();
 }
 
@@ -352,8 +348,6 @@ bool TThreadTable::StopAllThreads() {
   // Restarts still waiting for an old thread are dropped: nothing starts during a close.
   for (int slot = 1; slot <= slotCount_; ++slot) slots_[static_cast<std::size_t>(slot - 1)].restartPending = false;
   pendingRestarts_ = 0;
-  pendingTunnelView_ = false;
-  pendingWasher_ = 0;
   restarting_ = false;
   for (QThread* outside : {supervision_, ftp_}) {
     if (outside && outside->isRunning() && counted_.insert(outside).second) ++liveThreadCount_;

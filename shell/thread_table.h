@@ -126,7 +126,9 @@ class TThreadTable : public QObject {
  private:
   void Hook(QThread* thread);
   QThread* CreateThreadFor(const TThreadSlot& slot, bool first);
-  void StartReplacement(int slot);
+  // Starts the new threads of one washer (kind 1) or tunnel (kind 0) once none of its old
+  // threads runs any more.
+  void StartReplacements(int kind, int number);
   void FinishRestart();
   void Release(QThread* thread);
   // Blocks the main thread for a failed creation, as a pause for the operator to read.
@@ -140,11 +142,10 @@ class TThreadTable : public QObject {
   bool inRestartWait_ = false;
   bool closing_ = false;
   bool forcedEnd_ = false;
-  // A restart whose old threads outlived the wait: the tunnel view is recreated and the
-  // washer frame initialised once the last of them has ended.
+  // Slots whose old thread outlived a restart's wait: the replacement starts, the tunnel
+  // view is made again and the washer frame initialised once that washer's or tunnel's
+  // last old thread has ended.
   int pendingRestarts_ = 0;
-  int pendingWasher_ = 0;
-  bool pendingTunnelView_ = false;
   QString restartCaption_;
   QThread::Priority priority_ = QThread::InheritPriority;
   QThread* supervision_ = nullptr;

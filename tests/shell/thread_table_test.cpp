@@ -91,8 +91,16 @@ class ThreadTableTest : public ::testing::Test {
     return thread;
   }
   void MakeTable() { table = std::make_unique<TThreadTable>(owner); }
+  // Washers whose threads end only when the test lets them go; a restart's wait runs on
+  // the manual clock.
+  void StubbornWashers(int count) {
+    zov::SetClock(&manualClock);
+    NumberOfWashers = count;
+    WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("Maskin%1").arg(n), true)); };
+  }
   bool WaitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 
+  zov::ManualClock manualClock;
   TempTree tree;
   ThreadLog log;
   RecordingOwner owner;
@@ -220,11 +228,35 @@ TEST_F(ThreadTableTest, AnOldThreadThatOutlivesTheWaitIsReplacedOnlyWhenItEnds) 
   EXPECT_EQ(owner.closes, 0) << "the old thread's end during the restart must not close the window";
 }
 
+TEST_F(ThreadTableTest, EachMachinesReplacementStartsWhenItsOwnOldThreadEnds) {
+  StubbornWashers(2);
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  auto* old1 = dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin1")].data());
+  auto* old2 = dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin2")].data());
+  WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("New%1").arg(n))); };
+  // Both restarts outlive the wait: washer 1's old thread hangs on.
+  table->RestartThreads(1, 1);
+  table->RestartThreads(1, 2);
+  ASSERT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2"}));
+
+  old2->Release();
+  ASSERT_TRUE(WaitUntil([&] { return table->Slot(2).thread != nullptr && table->Slot(2).thread != old2; }))
+      << "washer 2 gets its new thread without waiting for washer 1's old one";
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "New2"}));
+  EXPECT_EQ(owner.reinitWashers, std::vector<int>{2});
+  EXPECT_TRUE(table->RestartingThreads()) << "washer 1's restart still waits";
+
+  old1->Release();
+  ASSERT_TRUE(WaitUntil([&] { return !table->RestartingThreads(); }));
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "New2", "New1"}));
+  EXPECT_EQ(owner.reinitWashers, (std::vector<int>{2, 1}));
+  EXPECT_EQ(table->LiveThreadCount(), 2);
+  EXPECT_EQ(owner.closes, 0);
+}
+
 TEST_F(ThreadTableTest, ACloseDuringAPendingRestartStartsNothingAndWaitsForEveryThread) {
-  zov::ManualClock clock;
-  zov::SetClock(&clock);
-  NumberOfWashers = 1;
-  WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("Maskin%1").arg(n), true)); };
+  StubbornWashers(1);
   MakeTable();
   table->StartFtpThread(log.Make(QStringLiteral("Ftp")));
   table->StartPlantThreads(0, false);
