@@ -19,13 +19,7 @@ namespace {
 class StartProbe {
  public:
   explicit StartProbe(const TempTree& tree) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOV_REGISTRY"), tree.RegistryPath());
-    // Lock, socket and temp folder of our own, so tests and a real copy never meet.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tree.Path(QStringLiteral("run")));
-    env.insert(QStringLiteral("TMPDIR"), tree.Path(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process_.setProcessEnvironment(env);
+    process_.setProcessEnvironment(tree.ProgramEnvironment());
     process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/start_probe"));
     process_.start();
   }

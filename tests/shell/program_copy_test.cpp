@@ -24,12 +24,7 @@ QString ProgramPath() {
 class Program {
  public:
   explicit Program(const TempTree& tree) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZOV_REGISTRY"), tree.RegistryPath());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tree.Path(QStringLiteral("run")));
-    env.insert(QStringLiteral("TMPDIR"), tree.Path(QStringLiteral("tmp")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process_.setProcessEnvironment(env);
+    process_.setProcessEnvironment(tree.ProgramEnvironment());
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(ProgramPath(), {});
     process_.waitForStarted(10000);

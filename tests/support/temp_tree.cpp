@@ -64,6 +64,15 @@ QByteArray TempTree::ReadFile(const QString& relative) const {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QProcessEnvironment TempTree::ProgramEnvironment() const {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZOV_REGISTRY"), RegistryPath());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
+  env.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  return env;
+}
+
 bool TempTree::Exists(const QString& relative) const { return QFileInfo::exists(Path(relative)); }
 
 BoxRecorder::BoxRecorder(int answer) : answer_(answer) {

@@ -2,6 +2,7 @@
 // A temporary directory tree with its own registry file and data folders, set as the
 // program's directories for the life of the fixture.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -29,6 +30,9 @@ class TempTree {
   void WriteFile(const QString& relative, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& relative) const;
   bool Exists(const QString& relative) const;
+  // The environment for a copy of the program started on this tree: its registry, and a
+  // lock, socket and temp folder of its own, so tests and a real copy never meet.
+  QProcessEnvironment ProgramEnvironment() const;
 
  private:
   QTemporaryDir dir_;
