@@ -26,12 +26,6 @@ std::function<bool()>& AdminTest() {
   return test;
 }
 
-int NumberProperty(const QObject* o, const char* name) {
-  bool ok = false;
-  const int n = o->property(name).toInt(&ok);
-  return ok ? n : 0;
-}
-
 }  // namespace
 
 void CentreOnDesktop(QWidget* window) {

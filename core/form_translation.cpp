@@ -18,12 +18,7 @@
 
 namespace {
 
-int Number(const QObject* o, const char* property) {
-  bool ok = false;
-  const int n = o->property(property).toInt(&ok);
-  return ok ? n : 0;
-}
-int TagOf(const QObject* o) { return Number(o, kTagProperty); }
+int TagOf(const QObject* o) { return NumberProperty(o, kTagProperty); }
 
 bool IsFrame(const QObject* o) { return o->property(kFrameProperty).toBool(); }
 bool IsButton(const QObject* o) { return qobject_cast<const QPushButton*>(o) || qobject_cast<const QToolButton*>(o); }
@@ -54,7 +49,7 @@ void Caption(QObject* form, QObject* o) {
 }
 
 void Hint(QObject* form, QObject* o) {
-  const int n = Number(o, kHelpContextProperty);
+  const int n = NumberProperty(o, kHelpContextProperty);
   if (n > 0) SetHint(o, TranslateFormText(form, n, HintOf(o)));
 }
 
@@ -69,6 +64,12 @@ QMutex gFormsLock;
 QList<QPointer<QObject>> gForms;
 
 }  // namespace
+
+int NumberProperty(const QObject* o, const char* property) {
+  bool ok = false;
+  const int n = o->property(property).toInt(&ok);
+  return ok ? n : 0;
+}
 
 QString CaptionOf(const QObject* o) {
   if (const auto* b = qobject_cast<const QAbstractButton*>(o)) return b->text();

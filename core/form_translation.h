@@ -31,6 +31,9 @@ class BasisFormTranslation {
 // a nested frame (the frame itself is one of them).
 QList<QObject*> OwnedComponents(QObject* owner);
 
+// A number property such as "Tag"; 0 when it is missing or no number.
+int NumberProperty(const QObject* o, const char* property);
+
 // A control's caption (button or label text, group-box title, menu-item text, tab text of
 // a page, a window's title) and hint, whatever kind of control it is.
 QString CaptionOf(const QObject* o);

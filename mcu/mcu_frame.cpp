@@ -1,5 +1,6 @@
 #include "mcu/mcu_frame.h"
 
+#include "core/text_conversions.h"
 #include "mcu/serial_line.h"
 
 #include <algorithm>
@@ -33,10 +34,7 @@ bool CheckedPayload(const QByteArray& payload) { return ComputeXorCheck(payload)
 
 }  // namespace
 
-char EncodeHexDigit(int nibble) {
-  nibble &= 0x0F;
-  return static_cast<char>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
-}
+char EncodeHexDigit(int nibble) { return HexDigit(nibble).toLatin1(); }
 
 QByteArray EncodeHexByte(std::uint8_t value) {
   QByteArray text(2, '0');

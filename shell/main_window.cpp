@@ -49,7 +49,7 @@
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
-#include "shell/colour_settings.h"
+#include "core/colour_settings.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
@@ -665,8 +665,7 @@ void TZovMCUControl::FormShow() {
   serviceUpdateAction_->setVisible(ReadVarFilBool(QStringLiteral("program"), QStringLiteral("ServiceMenu"), false));
 
   // 12: the project's name stands in the caption until the end of the start, unless the
-  // lines failed: that caption stays.
-  MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
+  // lines failed: that caption stays. MicroSystem was read before the threads (step 8).
   if (MicroSystem > 0) {
     if (!comPortError_) SetCaption(ReadVarFil(QStringLiteral("ZovMicro"), QStringLiteral("Projectname"), QString()));
     alarmResetButton_->hide();

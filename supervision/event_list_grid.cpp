@@ -1,5 +1,7 @@
 #include "supervision/event_list_grid.h"
 
+#include "core/colour_settings.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QPalette>
@@ -11,11 +13,6 @@ TStringGridEvAl::TStringGridEvAl(QWidget* owner, const QString& name) : TStringG
   SetRowCount(1);
   SetDefaultRowHeight(16);
   ShowAll();
-}
-
-QColor TStringGridEvAl::PlatformColour(int value) {
-  const auto v = static_cast<unsigned>(value);
-  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
 }
 
 void TStringGridEvAl::ShowRow(int row) {
@@ -95,7 +92,7 @@ void TStringGridEvAl::ApplyAdminHide(bool showAll) {
 void TStringGridEvAl::DrawCell(int col, int row, const QRect& rect, GridDrawState) {
   GridCanvas& canvas = Canvas();
   canvas.brushColor = row == 0 ? palette().color(QPalette::Button) : QColor(Qt::white);
-  canvas.fontColor = PlatformColour(Objects(0, row));
+  canvas.fontColor = ColourFromValue(Objects(0, row));
   canvas.FillRect(rect);
   canvas.TextRect(rect, rect.left() + 2, rect.top() + 2, Cells(col, row));
 }

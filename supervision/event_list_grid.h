@@ -30,9 +30,6 @@ class TStringGridEvAl : public TStringGridDraw {
   void Retranslate();
   void ApplyAdminHide(bool showAll);
 
-  // A platform colour value (0x00BBGGRR) as a colour to paint with.
-  static QColor PlatformColour(int value);
-
  protected:
   void DrawCell(int col, int row, const QRect& rect, GridDrawState state) override;
 

@@ -1,4 +1,5 @@
 #include "supervision/event_list_grid.h"
+#include "core/colour_settings.h"
 
 #include "core/directories.h"
 #include "core/rights.h"
@@ -92,8 +93,8 @@ TEST_F(EventListGridTest, CopySelectionAndLoad) {
 }
 
 TEST_F(EventListGridTest, RowsPaintedInTheirMessageColour) {
-  EXPECT_EQ(TStringGridEvAl::PlatformColour(255), QColor(255, 0, 0));
-  EXPECT_EQ(TStringGridEvAl::PlatformColour(0xFF0000), QColor(0, 0, 255));
+  EXPECT_EQ(ColourFromValue(255), QColor(255, 0, 0));
+  EXPECT_EQ(ColourFromValue(0xFF0000), QColor(0, 0, 255));
   TStringGridEvAl grid(nullptr, QStringLiteral("events"));
   grid.resize(400, 120);
   grid.SetColWidths(2, 200);

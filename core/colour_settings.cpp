@@ -1,4 +1,4 @@
-#include "shell/colour_settings.h"
+#include "core/colour_settings.h"
 
 #include <QApplication>
 #include <QPalette>
