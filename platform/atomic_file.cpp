@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -62,6 +63,40 @@ bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill) {
   return true;
 }
 
+// True when `target` is a regular file with exactly the bytes of the open source; the
+// source is left at its start.
+bool SameContent(int in, const struct stat& sourceStat, const QString& target) {
+  struct stat tst;
+  const QByteArray name = QFile::encodeName(target);
+  if (::stat(name.constData(), &tst) != 0 || !S_ISREG(tst.st_mode) || tst.st_size != sourceStat.st_size) return false;
+  const int other = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (other < 0) return false;
+  bool same = true;
+  char a[65536], b[65536];
+  for (;;) {
+    const ssize_t n = ::read(in, a, sizeof a);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && ::read(other, b, 1) == 0;
+      break;
+    }
+    ssize_t got = 0;
+    while (got < n) {
+      const ssize_t m = ::read(other, b + got, static_cast<size_t>(n - got));
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) break;
+      got += m;
+    }
+    if (got != n || std::memcmp(a, b, static_cast<size_t>(n)) != 0) {
+      same = false;
+      break;
+    }
+  }
+  ::close(other);
+  ::lseek(in, 0, SEEK_SET);
+  return same;
+}
+
 }  // namespace
 
 QString TemporarySibling(const QString& target) {
@@ -84,6 +119,12 @@ bool CopyFileAtomic(const QString& source, const QString& target) {
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
     return false;
+  }
+  // Mirrors are copied after every single settings write, most of which change nothing:
+  // a target that already holds the same bytes needs no flushed rewrite.
+  if (SameContent(in, st, target)) {
+    ::close(in);
+    return true;
   }
   const bool ok = ReplaceThroughTemporary(target, true, [&](int out) {
     char buf[65536];

@@ -14,7 +14,8 @@ namespace zov {
 bool WriteFileAtomic(const QString& path, const QByteArray& data, bool makeFolders = true);
 
 // Copies `source` to `target` through a ".Tmp" file of its own in the target's folder;
-// the target is replaced only when the whole source arrived (size checked).
+// the target is replaced only when the whole source arrived (size checked). A target that
+// already holds the same bytes is left as it is.
 bool CopyFileAtomic(const QString& source, const QString& target);
 
 // A temporary name in the folder of `target`, unique within this process, ending ".Tmp".

@@ -1,3 +1,4 @@
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "tests/support/temp_tree.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -268,6 +271,26 @@ TEST(IniFile, AFileBehindALinkIsRewrittenWhereTheLinkPoints) {
                              QStringLiteral("2")));
   EXPECT_TRUE(QFileInfo(tree.Path(QStringLiteral("VarFil.ini"))).isSymLink());
   EXPECT_EQ(tree.ReadFile(QStringLiteral("shared/VarFil.ini")), QByteArray("[A]\r\nk=2\r\n"));
+}
+
+
+TEST(AtomicFile, CopyLeavesATargetWithTheSameBytesAlone) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("src.ini"), "[A]\r\nk=1\r\n");
+  const QString target = tree.Path(QStringLiteral("mirror/src.ini"));
+  ASSERT_TRUE(zov::CopyFileAtomic(tree.Path(QStringLiteral("src.ini")), target));
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(target).constData(), &st);
+    return st.st_ino;
+  };
+  const auto first = inode();
+  ASSERT_TRUE(zov::CopyFileAtomic(tree.Path(QStringLiteral("src.ini")), target));
+  EXPECT_EQ(inode(), first) << "the same bytes: not rewritten";
+  tree.WriteFile(QStringLiteral("src.ini"), "[A]\r\nk=2\r\n");  // same size, other bytes
+  ASSERT_TRUE(zov::CopyFileAtomic(tree.Path(QStringLiteral("src.ini")), target));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("mirror/src.ini")), QByteArray("[A]\r\nk=2\r\n"));
 }
 
 }  // namespace
