@@ -5,3 +5,7 @@
 
 // The user may calibrate pumps; it also lets the user see the messages kept from others.
 inline std::atomic<bool> RightCalibratePumps{false};
+// An administrator-level log-on.
+inline std::atomic<bool> AdminAccess{false};
+// The user may set the PC's date and time.
+inline std::atomic<bool> RightAdjustTime{false};

@@ -30,11 +30,9 @@ void ClearNeighbourServices() { Tables() = NeighbourTables(); }
 std::atomic<int> WasherCycles[kMaxWashers + 1];
 std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
-std::atomic<int> DayChangeState[kMaxEnergyPlants + 1];
 AtomicDateTime FtpHeartbeat;
 std::atomic<int> FtpLogonTestState{0};
 std::atomic<int> CFDiskBackupState{0};
-std::atomic<bool> SimulateCycles{false};
 std::atomic<bool> QueueCheckEnabled{false};
 std::atomic<bool> AutoLogoffEnabled{false};
 std::atomic<int> ProductionDayNumber{0};

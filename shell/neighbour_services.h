@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "core/global_settings.h"
+#include "supervision/supervision_state.h"
 
 class QThread;
 class QWidget;
@@ -178,11 +179,6 @@ extern std::atomic<int> WasherCycles[kMaxWashers + 1];
 extern std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 extern std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
 
-// The energy day handshake, one entry per energy-recovery plant: 1 set by the main
-// window at the day change, 2 by the plant's thread after its daily save.
-inline constexpr int kMaxEnergyPlants = 8;
-extern std::atomic<int> DayChangeState[kMaxEnergyPlants + 1];
-
 // The FTP thread's last loop (set each second) and its logon test state (1 requested,
 // 2 ok, 3 and more failed).
 extern AtomicDateTime FtpHeartbeat;
@@ -190,8 +186,6 @@ extern std::atomic<int> FtpLogonTestState;
 // 1 requested by the day change, 2 when the FTP thread made the backup copy.
 extern std::atomic<int> CFDiskBackupState;
 
-// The supervision thread simulates machine cycles ([Program] SimulerTakt).
-extern std::atomic<bool> SimulateCycles;
 // The dosing-queue time-out check runs ([Program] KoeSjekking).
 extern std::atomic<bool> QueueCheckEnabled;
 // Every user is logged off after an hour without input ([Program] AllUsersOut).
