@@ -202,6 +202,10 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
 
   // Logs the user off; the program starts with nobody logged on.
   void LogOff();
+  // The minute timer's automatic log-off of a user idle for an hour.
+  void AutomaticLogOff();
+  // Closes the production day (run by the IOTimer when today is after ProductionDate).
+  void DayChange();
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
