@@ -4,6 +4,7 @@
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "shell/identification.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
+      {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
   };
   return table;
 }
