@@ -28,11 +28,11 @@ TIdentification* Identification = nullptr;
 
 namespace {
 
-const QString kUser = QStringLiteral("User");
-const QString kCounter = QStringLiteral("Counter");
-const QString kProgram = QStringLiteral("Program");
-constexpr int kDefaultColumnWidth = 50;
-constexpr int kMaxUsers = 10;
+const QString kEditorUser = QStringLiteral("User");
+const QString kEditorCounter = QStringLiteral("Counter");
+const QString kEditorProgram = QStringLiteral("Program");
+constexpr int kEditorColumnWidth = 50;
+constexpr int kEditorMaxUsers = 10;
 
 // When a row of the grid is hidden.
 enum class Hidden {
@@ -154,7 +154,7 @@ bool RowHidden(Hidden hidden, const PlantShape& plant) {
 
 QString UserKey(const char* name, int user) { return QLatin1String(name) + QString::number(user); }
 
-QLabel* Caption(QWidget* owner, const QString& text) {
+QLabel* SideCaption(QWidget* owner, const QString& text) {
   auto* label = new QLabel(text, owner);
   return label;
 }
@@ -168,14 +168,14 @@ TIdentification::TIdentification(QWidget* parent) : TBasisForm(parent) {
 
   Grid1 = new TMultiGrid(this);
   Grid1->setObjectName(QStringLiteral("Grid1"));
-  Grid1->SetDefaultColWidth(kDefaultColumnWidth);
+  Grid1->SetDefaultColWidth(kEditorColumnWidth);
 
   auto* side = new QWidget(this);
   side->setObjectName(QStringLiteral("Panel1"));
   auto* form = new QFormLayout(side);
   AntallBrukere = new QSpinBox(side);
   AntallBrukere->setObjectName(QStringLiteral("AntallBrukere"));
-  AntallBrukere->setRange(1, kMaxUsers);
+  AntallBrukere->setRange(1, kEditorMaxUsers);
   AdmNummer = new QSpinBox(side);
   AdmNummer->setObjectName(QStringLiteral("AdmNummer"));
   AdmNummer->setRange(1, 10);
@@ -187,9 +187,9 @@ TIdentification::TIdentification(QWidget* parent) : TBasisForm(parent) {
   CellLabel->setObjectName(QStringLiteral("CellLabel"));
   SMSWarning = new QLineEdit(side);
   SMSWarning->setObjectName(QStringLiteral("SMSWarning"));
-  form->addRow(Caption(side, QStringLiteral("Users")), AntallBrukere);
-  form->addRow(Caption(side, QStringLiteral("Adm")), AdmNummer);
-  form->addRow(Caption(side, QStringLiteral("SMS warning")), SMSWarning);
+  form->addRow(SideCaption(side, QStringLiteral("Users")), AntallBrukere);
+  form->addRow(SideCaption(side, QStringLiteral("Adm")), AdmNummer);
+  form->addRow(SideCaption(side, QStringLiteral("SMS warning")), SMSWarning);
   form->addRow(SystemNumber, CellLabel);
 
   Lagre = new QPushButton(QStringLiteral("Save"), this);
@@ -262,15 +262,15 @@ void TIdentification::FormShow() {
   loading_ = true;
   // 1
   PlantShape plant;
-  plant.tanks = ReadVarFilInt(kProgram, QStringLiteral("NumberOfTanks"), 0);
-  plant.micro = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0) > 0;
-  plant.dayTanks = ReadVarFilInt(kProgram, QStringLiteral("NumberOfDayTanks"), 0);
+  plant.tanks = ReadVarFilInt(kEditorProgram, QStringLiteral("NumberOfTanks"), 0);
+  plant.micro = ReadVarFilInt(kEditorProgram, QStringLiteral("ZovMicro"), 0) > 0;
+  plant.dayTanks = ReadVarFilInt(kEditorProgram, QStringLiteral("NumberOfDayTanks"), 0);
   for (int n = 1; n <= NumberOfTunnels && !plant.redosing; ++n)
     plant.redosing = ReadVarFilBool(QStringLiteral("Tunnel") + QString::number(n), QStringLiteral("RedosingActive"), false);
   ReadPassword1->setVisible(ConstructorAccess);
   SystemNumber->setVisible(AdminAccess);
   SystemNumber->setReadOnly(!ConstructorAccess);
-  storedSystemNumber_ = ReadVarFilInt(kCounter, QStringLiteral("SystemNumber"), 0);
+  storedSystemNumber_ = ReadVarFilInt(kEditorCounter, QStringLiteral("SystemNumber"), 0);
   SystemNumber->setValue(storedSystemNumber_);
 
   // 2
@@ -278,19 +278,19 @@ void TIdentification::FormShow() {
   Grid1->SetFixedRows(1);
   Grid1->SetFixedCols(1);
   setWindowTitle(QStringLiteral("[") + objectName() + QStringLiteral("] ") +
-                 ReadVarFil(kProgram, QStringLiteral("Projectname"), QString()));
+                 ReadVarFil(kEditorProgram, QStringLiteral("Projectname"), QString()));
 
   // 3
-  const int users = std::clamp(ReadVarFilInt(kUser, QStringLiteral("NumberOfUsers"), 1), 1, kMaxUsers);
+  const int users = std::clamp(ReadVarFilInt(kEditorUser, QStringLiteral("NumberOfUsers"), 1), 1, kEditorMaxUsers);
   AntallBrukere->setValue(users);
   Grid1->SetColCount(users + 1);
   Grid1->SetCells(0, 0, TranslateFormText(this, 201, QStringLiteral("Active Menus")));
   for (int i = 1; i <= users; ++i)
-    Grid1->SetCells(i, 0, ReadVarFil(kUser, UserKey("UserName", i), QStringLiteral("????")));
+    Grid1->SetCells(i, 0, ReadVarFil(kEditorUser, UserKey("UserName", i), QStringLiteral("????")));
   for (int c = 0; c < Grid1->ColCount(); ++c)
-    Grid1->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kProgram,
+    Grid1->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kEditorProgram,
                                       Grid1->objectName() + QStringLiteral("Colwidth") + QString::number(c),
-                                      kDefaultColumnWidth));
+                                      kEditorColumnWidth));
 
   // 4, 7: every row a row of check boxes; rows a user of this plant has no use for are
   // hidden but keep their values.
@@ -313,15 +313,15 @@ void TIdentification::FormShow() {
 
   // 5
   for (int i = 1; i <= users; ++i) {
-    const QStringList fields = ReadVarFil(kUser, QString::number(i), QString()).split(QLatin1Char(';'));
+    const QStringList fields = ReadVarFil(kEditorUser, QString::number(i), QString()).split(QLatin1Char(';'));
     for (int r = 1; r <= kRightRows; ++r) Grid1->SetCells(i, r, r <= fields.size() ? fields[r - 1] : QString());
   }
 
   // 6
-  storedAdm_ = ReadVarFilInt(kUser, QStringLiteral("Adm"), AdmNummer->value());
+  storedAdm_ = ReadVarFilInt(kEditorUser, QStringLiteral("Adm"), AdmNummer->value());
   AdmNummer->setValue(storedAdm_);
   shownAdm_ = AdmNummer->value();
-  SMSWarning->setText(ReadVarFil(kUser, QStringLiteral("SMSWarning"), QString()));
+  SMSWarning->setText(ReadVarFil(kEditorUser, QStringLiteral("SMSWarning"), QString()));
   SMSWarning->setReadOnly(!AdminAccess);
 
   // 8
@@ -341,24 +341,24 @@ void TIdentification::LagreClick() {
   for (int i = 1; i < Grid1->ColCount(); ++i) {
     QString row;
     for (int r = 1; r <= lastRow; ++r) row += Grid1->Cells(i, r) + QLatin1Char(';');
-    WriteVarFil(kUser, QString::number(i), row);
+    WriteVarFil(kEditorUser, QString::number(i), row);
   }
   // A level number or group stored outside what the fields can show is kept unless the
   // user changed the field.
   if (AdmNummer->value() != shownAdm_ || shownAdm_ == storedAdm_)
-    WriteVarFil(kUser, QStringLiteral("Adm"), QString::number(AdmNummer->value()));
+    WriteVarFil(kEditorUser, QStringLiteral("Adm"), QString::number(AdmNummer->value()));
   for (int i = 1; i <= AntallBrukere->value() && i < Grid1->ColCount(); ++i)
-    WriteVarFil(kUser, UserKey("UserName", i), Grid1->Cells(i, 0));
-  WriteVarFil(kUser, QStringLiteral("NumberOfUsers"), QString::number(AntallBrukere->value()));
-  WriteVarFil(kUser, QStringLiteral("SMSWarning"), SMSWarning->text());
+    WriteVarFil(kEditorUser, UserKey("UserName", i), Grid1->Cells(i, 0));
+  WriteVarFil(kEditorUser, QStringLiteral("NumberOfUsers"), QString::number(AntallBrukere->value()));
+  WriteVarFil(kEditorUser, QStringLiteral("SMSWarning"), SMSWarning->text());
   if (SystemNumber->value() != shownSystemNumber_ || shownSystemNumber_ == storedSystemNumber_)
-    WriteVarFil(kCounter, QStringLiteral("SystemNumber"), QString::number(SystemNumber->value()));
+    WriteVarFil(kEditorCounter, QStringLiteral("SystemNumber"), QString::number(SystemNumber->value()));
   Lagre->setEnabled(false);
 }
 
 void TIdentification::StoreColumnWidths() {
   for (int c = 0; c < Grid1->ColCount(); ++c)
-    WriteIni(QLatin1String(kLayoutIniFile), kProgram,
+    WriteIni(QLatin1String(kLayoutIniFile), kEditorProgram,
              Grid1->objectName() + QStringLiteral("Colwidth") + QString::number(c), QString::number(Grid1->ColWidths(c)));
 }
 
@@ -387,7 +387,7 @@ void TIdentification::Redigerbrukernavn1Click() {
   AskForm->Ask(Redigerbrukernavn1->text(), TranslateText(QStringLiteral("New user name")), name, ok, true);
   if (!ok) return;
   Grid1->SetCells(user, 0, name);
-  WriteVarFil(kUser, UserKey("UserName", user), name);
+  WriteVarFil(kEditorUser, UserKey("UserName", user), name);
 }
 
 void TIdentification::ChangePassword1Click() {
@@ -401,7 +401,7 @@ void TIdentification::ChangePassword1Click() {
   AskForm->Ask(ChangePassword1->text(), TranslateText(QStringLiteral("Password")) + QStringLiteral("  ") + name,
                password, ok, true);
   if (!ok) return;
-  WriteVarFil(kUser, UserKey("Password", user), ScramblePassword(password));
+  WriteVarFil(kEditorUser, UserKey("Password", user), ScramblePassword(password));
   ShowErrorBox(QStringLiteral("Change Password"), TranslateText(QStringLiteral("Password")) + QStringLiteral(": ") +
                                                       name + QStringLiteral(", ") +
                                                       TranslateText(QStringLiteral("is now updated")));
@@ -413,7 +413,7 @@ void TIdentification::ReadPassword1Click() {
   if (!UserColumnChosen()) return;
   ShowMessageBox(QStringLiteral("Password"),
                  QStringLiteral("Password value:") +
-                     UnscramblePassword(ReadVarFil(kUser, UserKey("Password", popupColumn_), QString())));
+                     UnscramblePassword(ReadVarFil(kEditorUser, UserKey("Password", popupColumn_), QString())));
 }
 
 void TIdentification::Colums1Click() {

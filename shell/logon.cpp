@@ -39,9 +39,9 @@
 
 namespace {
 
-const QString kUser = QStringLiteral("User");
-const QString kProgramSection = QStringLiteral("Program");
-constexpr int kMaxUsers = 10;
+const QString kLogonUser = QStringLiteral("User");
+const QString kLogonProgram = QStringLiteral("Program");
+constexpr int kLogonMaxUsers = 10;
 // Clicks on the bottom panel that open the level log-on.
 constexpr int kLevelLogonClicks = 6;
 constexpr char kClickCountProperty[] = "LogonClicks";
@@ -59,21 +59,21 @@ LogonFacts PlantFacts(int watchdogNumber) {
   facts.mcu2 = NumberOfMCU2;
   facts.mcu3 = NumberOfMCU3;
   facts.watchdogNumber = watchdogNumber;
-  facts.micro = ReadVarFilInt(kProgramSection, QStringLiteral("ZovMicro"), 0) > 0;
+  facts.micro = ReadVarFilInt(kLogonProgram, QStringLiteral("ZovMicro"), 0) > 0;
   facts.customerInUse = CustomerInUse;
-  facts.waterFlushing = ReadVarFilInt(kProgramSection, QStringLiteral("WaterPulsesSec"), 0) > 0;
+  facts.waterFlushing = ReadVarFilInt(kLogonProgram, QStringLiteral("WaterPulsesSec"), 0) > 0;
   facts.ftpActive = ReadVarFilBool(QStringLiteral("ftp"), QStringLiteral("aktive"), false);
-  facts.systemCheckList = ReadVarFilBool(kProgramSection, QStringLiteral("SystemCheckListe"), false);
+  facts.systemCheckList = ReadVarFilBool(kLogonProgram, QStringLiteral("SystemCheckListe"), false);
   facts.countersInUse = ActiveCounterCount > 0;
   facts.analogLogging = AnalogLoggingUsed;
   facts.troubleOut = TroubleOutEnabled;
-  facts.sites = ReadIniInt(ExeDirectory() + QStringLiteral("Vaskeri"), kProgramSection, QStringLiteral("Vaskeri"), 0);
-  facts.myMenus = ReadIniInt(ExeDirectory() + QStringLiteral("mymenues"), kProgramSection, QStringLiteral("menues"), 0);
+  facts.sites = ReadIniInt(ExeDirectory() + QStringLiteral("Vaskeri"), kLogonProgram, QStringLiteral("Vaskeri"), 0);
+  facts.myMenus = ReadIniInt(ExeDirectory() + QStringLiteral("mymenues"), kLogonProgram, QStringLiteral("menues"), 0);
   return facts;
 }
 
 // The users tried at a log-on, as the users editor allows them.
-int StoredUserCount() { return std::clamp(ReadVarFilInt(kUser, QStringLiteral("NumberOfUsers"), 1), 1, kMaxUsers); }
+int StoredUserCount() { return std::clamp(ReadVarFilInt(kLogonUser, QStringLiteral("NumberOfUsers"), 1), 1, kLogonMaxUsers); }
 
 QString DefaultUserName(int user) { return QStringLiteral("User-") + QChar(QLatin1Char('A').unicode() + user - 1); }
 
@@ -175,7 +175,7 @@ void TZovMCUControl::BottomBottomPanelClick() {
 
 void TZovMCUControl::Newuser1Click() {
   // 1
-  const int adm = ReadVarFilInt(kUser, QStringLiteral("Adm"), 1);
+  const int adm = ReadVarFilInt(kLogonUser, QStringLiteral("Adm"), 1);
   const int systemNumber = ReadVarFilInt(QStringLiteral("Counter"), QStringLiteral("SystemNumber"), 0);
 
   // 2: the gestures ask like "Identify" does; what is typed decides the level. Only the
@@ -208,7 +208,7 @@ void TZovMCUControl::Newuser1Click() {
   int user = users;
   bool matched = false;
   for (int i = 1; i <= users; ++i) {
-    if (UnscramblePassword(ReadVarFil(kUser, QStringLiteral("Password") + QString::number(i), QString())) == typed) {
+    if (UnscramblePassword(ReadVarFil(kLogonUser, QStringLiteral("Password") + QString::number(i), QString())) == typed) {
       user = i;
       matched = true;
       break;
@@ -216,13 +216,13 @@ void TZovMCUControl::Newuser1Click() {
   }
 
   // 7
-  const QString warned = ReadVarFil(kUser, QStringLiteral("SMSWarning"), QString());
+  const QString warned = ReadVarFil(kLogonUser, QStringLiteral("SMSWarning"), QString());
   if (!warned.isEmpty() && admin && !constructor)
     QueueOutboxMessage(warned, QStringLiteral("Masterpass used:") + QString::number(user - 1));
 
   // 8, 9: a field grants its right only as "1"; "Change wash process" counts any text
   // above "0".
-  const QStringList fields = ReadVarFil(kUser, QString::number(user), QString()).split(QLatin1Char(';'));
+  const QStringList fields = ReadVarFil(kLogonUser, QString::number(user), QString()).split(QLatin1Char(';'));
   LogonFacts facts = PlantFacts(WatchdogNumber);
   facts.admin = admin;
   facts.constructor = constructor;
@@ -244,7 +244,7 @@ void TZovMCUControl::Newuser1Click() {
   RightReadDatabase = facts.Granted(RightFieldReadDatabase);
   RightChangeWashProcess =
       facts.Granted(RightFieldChangeWashProcess) ||
-      ReadVarFilBool(kProgramSection, QStringLiteral("AdjustProgramsInWasherWindow"), false);
+      ReadVarFilBool(kLogonProgram, QStringLiteral("AdjustProgramsInWasherWindow"), false);
   RightSetMcu1Active = facts.Granted(RightFieldSetMcu1Active);
   RightSetMcu2Active = facts.Granted(RightFieldSetMcu2Active);
   RightPhRegulation = facts.Granted(RightFieldPhRegulation);
@@ -279,12 +279,12 @@ void TZovMCUControl::Newuser1Click() {
   if (admin)
     panel = TranslateText(QStringLiteral("Administrator"));
   else if (matched)
-    panel = ReadVarFil(kUser, QStringLiteral("UserName") + QString::number(user), DefaultUserName(user));
+    panel = ReadVarFil(kLogonUser, QStringLiteral("UserName") + QString::number(user), DefaultUserName(user));
   else
     panel = TranslateText(QStringLiteral("Anonymous"));
   if (constructor) panel = QStringLiteral("Construction");
   userPanel_->setText(panel);
-  WriteVarFil(kProgramSection, QStringLiteral("ActiveUser"), panel);
+  WriteVarFil(kLogonProgram, QStringLiteral("ActiveUser"), panel);
 
   // 13: trouble messages set off show on the user panel.
   QPalette palette = userPanel_->palette();
@@ -353,7 +353,7 @@ void TZovMCUControl::Loggoff1Click(QObject* sender) {
   AdminAccess = false;
   ConstructorAccess = false;
   LogonName.clear();
-  WriteVarFil(kProgramSection, QStringLiteral("ActiveUser"), QStringLiteral("None"));
+  WriteVarFil(kLogonProgram, QStringLiteral("ActiveUser"), QStringLiteral("None"));
 
   // 2, 3
   ApplyLogonRules(this, LogonPhase::LogOff, PlantFacts(WatchdogNumber));
@@ -362,7 +362,7 @@ void TZovMCUControl::Loggoff1Click(QObject* sender) {
   ClearAllRights();
 
   // 5: at start the other windows do not exist yet.
-  const bool micro = ReadVarFilInt(kProgramSection, QStringLiteral("ZovMicro"), 0) > 0;
+  const bool micro = ReadVarFilInt(kLogonProgram, QStringLiteral("ZovMicro"), 0) > 0;
   if (sender) {
     for (TMaskinFrameOps* frame : washerFrames_) {
       if (!frame) continue;
