@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 #include "platform/secrets.h"
 
 namespace {
@@ -40,6 +42,25 @@ constexpr NamedRight kNamedRights[] = {
     {"pH regulation", RightFieldPhRegulation},
 };
 
+// The rights in use that stand for one field each.
+const std::pair<int, std::atomic<bool>*> kRightFlags[] = {
+    {RightFieldSaveActive, &RightSaveActive},
+    {RightFieldCalibratePumps, &RightCalibratePumps},
+    {RightFieldColumnTest, &RightColumnTest},
+    {RightFieldCalibrate, &RightCalibrate},
+    {RightFieldActivateOutputs, &RightActivateOutputs},
+    {RightFieldRenameIo, &RightRenameIO},
+    {RightFieldAdjustTime, &RightAdjustTime},
+    {RightFieldReadDatabase, &RightReadDatabase},
+    {RightFieldChangeWashProcess, &RightChangeWashProcess},
+    {RightFieldSetMcu1Active, &RightSetMcu1Active},
+    {RightFieldSetMcu2Active, &RightSetMcu2Active},
+    {RightFieldPhRegulation, &RightPhRegulation},
+    {RightFieldDayTankPump, &RightDayTankPump},
+    {RightFieldOverrideOutputRestriction, &RightOverrideOutputRestriction},
+    {RightFieldRedosingControl, &RightRedosingControl},
+};
+
 std::array<RightsWindowHooks, static_cast<std::size_t>(RightsWindow::Count)>& Hooks() {
   static std::array<RightsWindowHooks, static_cast<std::size_t>(RightsWindow::Count)> hooks;
   return hooks;
@@ -66,17 +87,10 @@ bool RightGranted(QStringView name) {
 void SetGrantedRights(const std::array<bool, kRightFieldCount + 1>& granted) {
   for (int field = 1; field <= kRightFieldCount; ++field)
     gGranted[static_cast<std::size_t>(field)] = granted[static_cast<std::size_t>(field)];
+  for (const auto& [field, flag] : kRightFlags) *flag = granted[static_cast<std::size_t>(field)];
 }
 
-void ClearAllRights() {
-  for (auto& right : gGranted) right = false;
-  for (std::atomic<bool>* flag :
-       {&RightSaveActive, &RightCalibratePumps, &RightColumnTest, &RightCalibrate, &RightActivateOutputs,
-        &RightRenameIO, &RightAdjustTime, &RightReadDatabase, &RightChangeWashProcess, &RightSetMcu1Active,
-        &RightSetMcu2Active, &RightPhRegulation, &RightDayTankPump, &RightOverrideOutputRestriction,
-        &RightRedosingControl})
-    *flag = false;
-}
+void ClearAllRights() { SetGrantedRights({}); }
 
 bool IsConstructorCode(const QString& text) {
   const QString code = zov::Secrets::Read(kLogonSection, QStringLiteral("ConstructorCode"), kDefaultConstructorCode);

@@ -108,7 +108,8 @@ bool RightGranted(int field);
 bool RightGranted(QStringView name);
 // The field of a named right, 0 for an unknown name.
 int RightFieldByName(QStringView name);
-// Replaces every granted right at once (index 1..46; index 0 is ignored).
+// Replaces every granted right at once (index 1..46; index 0 is ignored), and sets each
+// right flag above from its field.
 void SetGrantedRights(const std::array<bool, kRightFieldCount + 1>& granted);
 // Clears every right flag above and every granted right.
 void ClearAllRights();

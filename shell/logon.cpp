@@ -234,23 +234,8 @@ void TZovMCUControl::Newuser1Click() {
     facts.granted[static_cast<std::size_t>(k)] = admin || (matched && stored);
   }
   SetGrantedRights(facts.granted);
-  RightSaveActive = facts.Granted(RightFieldSaveActive);
-  RightCalibratePumps = facts.Granted(RightFieldCalibratePumps);
-  RightColumnTest = facts.Granted(RightFieldColumnTest);
-  RightCalibrate = facts.Granted(RightFieldCalibrate);
-  RightActivateOutputs = facts.Granted(RightFieldActivateOutputs);
-  RightRenameIO = facts.Granted(RightFieldRenameIo);
-  RightAdjustTime = facts.Granted(RightFieldAdjustTime);
-  RightReadDatabase = facts.Granted(RightFieldReadDatabase);
-  RightChangeWashProcess =
-      facts.Granted(RightFieldChangeWashProcess) ||
-      ReadVarFilBool(kLogonProgram, QStringLiteral("AdjustProgramsInWasherWindow"), false);
-  RightSetMcu1Active = facts.Granted(RightFieldSetMcu1Active);
-  RightSetMcu2Active = facts.Granted(RightFieldSetMcu2Active);
-  RightPhRegulation = facts.Granted(RightFieldPhRegulation);
-  RightDayTankPump = facts.Granted(RightFieldDayTankPump);
-  RightOverrideOutputRestriction = facts.Granted(RightFieldOverrideOutputRestriction);
-  RightRedosingControl = facts.Granted(RightFieldRedosingControl);
+  if (!RightChangeWashProcess)
+    RightChangeWashProcess = ReadVarFilBool(kLogonProgram, QStringLiteral("AdjustProgramsInWasherWindow"), false);
   ApplyLogonRules(this, LogonPhase::LogOn, facts);
   ApplyTunnelViewRights();
   if (tunnelView_) tunnelView_->SetFramesEnabled(facts.Granted(RightEditTunnelFrames));

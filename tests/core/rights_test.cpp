@@ -60,8 +60,11 @@ TEST_F(RightsTest, RightsByFieldAndByTheEditorsNames) {
 
   std::array<bool, kRightFieldCount + 1> granted{};
   granted[0] = true;  // not a field
-  granted[27] = granted[46] = true;
+  granted[27] = granted[46] = granted[11] = true;
   SetGrantedRights(granted);
+  EXPECT_TRUE(RightCalibratePumps) << "the flag of field 11";
+  EXPECT_TRUE(RightRedosingControl) << "the flag of field 46";
+  EXPECT_FALSE(RightSaveActive);
   EXPECT_TRUE(RightGranted(27));
   EXPECT_TRUE(RightGranted(u"Setup"));
   EXPECT_TRUE(RightGranted(46));
@@ -69,7 +72,6 @@ TEST_F(RightsTest, RightsByFieldAndByTheEditorsNames) {
   EXPECT_FALSE(RightGranted(0));
   EXPECT_FALSE(RightGranted(47));
   EXPECT_FALSE(RightGranted(u"Nothing"));
-  RightCalibratePumps = true;
   ClearAllRights();
   EXPECT_FALSE(RightGranted(27));
   EXPECT_FALSE(RightCalibratePumps);

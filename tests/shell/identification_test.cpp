@@ -267,11 +267,11 @@ TEST_F(IdentificationTest, NameAndPasswordAreWrittenAtOnceAndOnlyForThatUser) {
   const QByteArray before = tree.ReadFile(QStringLiteral("Data/VarFil.ini"));
   prompts.Queue(QStringLiteral("s3cret"));
   editor.ChangePassword1->trigger();
-  ASSERT_EQ(prompts.Seen().size(), 1u);
-  EXPECT_EQ(prompts.Seen()[0].title, QStringLiteral("[Change Password]"));
-  EXPECT_EQ(prompts.Seen()[0].heading, QStringLiteral("Password  Kari"));
-  EXPECT_TRUE(prompts.Seen()[0].masked);
-  EXPECT_EQ(prompts.Seen()[0].startText, QString()) << "the old password is never shown";
+  ASSERT_EQ(prompts.seen.size(), 1u);
+  EXPECT_EQ(prompts.seen[0].title, QStringLiteral("[Change Password]"));
+  EXPECT_EQ(prompts.seen[0].heading, QStringLiteral("Password  Kari"));
+  EXPECT_TRUE(prompts.seen[0].masked);
+  EXPECT_EQ(prompts.seen[0].text, QString()) << "the old password is never shown";
   QByteArray expected = before;
   expected.replace(ScrambledLine(2, QStringLiteral("4711")), ScrambledLine(2, QStringLiteral("s3cret")));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/VarFil.ini")), expected) << "only Password2 changed";
@@ -297,9 +297,9 @@ TEST_F(IdentificationTest, NameAndPasswordAreWrittenAtOnceAndOnlyForThatUser) {
   PopupAt(1, 0);
   prompts.Queue(QStringLiteral("Ola Nordmann"));
   editor.Redigerbrukernavn1->trigger();
-  EXPECT_EQ(prompts.Seen().back().startText, QStringLiteral("Ola"));
-  EXPECT_EQ(prompts.Seen().back().heading, QStringLiteral("New user name"));
-  EXPECT_FALSE(prompts.Seen().back().masked);
+  EXPECT_EQ(prompts.seen.back().text, QStringLiteral("Ola"));
+  EXPECT_EQ(prompts.seen.back().heading, QStringLiteral("New user name"));
+  EXPECT_FALSE(prompts.seen.back().masked);
   EXPECT_EQ(editor.Grid1->Cells(1, 0), QStringLiteral("Ola Nordmann"));
   EXPECT_EQ(User(QStringLiteral("UserName1")), QStringLiteral("Ola Nordmann"));
   prompts.Queue(QStringLiteral("Nobody"), false);
@@ -323,7 +323,7 @@ TEST_F(IdentificationTest, ItemsOutsideAUserColumnGiveTheSelectionError) {
     EXPECT_EQ(box.caption, QStringLiteral("Sorry, selection error !!"));
     EXPECT_EQ(box.text, QStringLiteral("Please reselect the user label"));
   }
-  EXPECT_TRUE(prompts.Seen().empty());
+  EXPECT_TRUE(prompts.seen.empty());
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/VarFil.ini")), before);
 }
 

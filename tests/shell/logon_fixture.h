@@ -1,10 +1,7 @@
 #pragma once
-// A main window on a plant of settings files, with the shared prompt played by the test:
-// each prompt that opens takes the next queued answer (none queued: it is left by Exit)
-// and what it showed is kept.
+// A main window on a plant of settings files, with the shared prompt played by the test.
 #include <QByteArray>
 #include <QDateTime>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,52 +23,10 @@
 #include "shell/logon_rights.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
+#include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 
 namespace zov::test {
-
-// What one prompt showed.
-struct SeenPrompt {
-  QString title;
-  QString heading;
-  QString startText;
-  bool masked = false;
-};
-
-class PromptPlayer : public QObject {
- public:
-  explicit PromptPlayer(TAskForm& form) : form_(form) { form_.installEventFilter(this); }
-  ~PromptPlayer() override { form_.removeEventFilter(this); }
-
-  void Queue(const QString& typed, bool confirm = true) { answers_.push_back({typed, confirm}); }
-  const std::vector<SeenPrompt>& Seen() const { return seen_; }
-  std::size_t Pending() const { return answers_.size(); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Play(); });
-    return false;
-  }
-
- private:
-  void Play() {
-    if (!form_.isVisible()) return;
-    seen_.push_back({form_.windowTitle(), form_.Heading->text(), form_.Answer->text(),
-                     form_.Answer->echoMode() == QLineEdit::Password});
-    if (answers_.empty()) {
-      form_.Avbryt->click();
-      return;
-    }
-    const auto [typed, confirm] = answers_.front();
-    answers_.pop_front();
-    form_.Answer->setText(typed);
-    (confirm ? form_.OK : form_.Avbryt)->click();
-  }
-
-  TAskForm& form_;
-  std::deque<std::pair<QString, bool>> answers_;
-  std::vector<SeenPrompt> seen_;
-};
 
 // The plant every case starts from, unless it says otherwise: two washers, one tunnel,
 // two MCU cards and one MCU2 card.

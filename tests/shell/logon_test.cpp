@@ -127,7 +127,7 @@ TEST_P(LogonCaseTest, TypedTextDecidesLevelUserAndRights) {
   if (!c.secrets.isEmpty()) SecretsFile(c.secrets);
   Create();
   Identify(QString::fromLatin1(c.typed));
-  ASSERT_EQ(prompts.Seen().size(), 1u);
+  ASSERT_EQ(prompts.seen.size(), 1u);
 
   EXPECT_EQ(AdminAccess, c.admin);
   EXPECT_EQ(ConstructorAccess, c.constructor);

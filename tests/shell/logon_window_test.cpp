@@ -125,11 +125,11 @@ TEST_F(LogonWindow, ThePromptIsMaskedAndEmptyAndALeftPromptChangesNothing) {
   Plant(kLogonPlant, KariUsers());
   Create();
   Identify(QStringLiteral("4711"));
-  ASSERT_EQ(prompts.Seen().size(), 1u);
-  EXPECT_EQ(prompts.Seen()[0].title, QStringLiteral("[Logon]"));
-  EXPECT_EQ(prompts.Seen()[0].heading, QStringLiteral("User identification"));
-  EXPECT_TRUE(prompts.Seen()[0].masked);
-  EXPECT_EQ(prompts.Seen()[0].startText, QString());
+  ASSERT_EQ(prompts.seen.size(), 1u);
+  EXPECT_EQ(prompts.seen[0].title, QStringLiteral("[Logon]"));
+  EXPECT_EQ(prompts.seen[0].heading, QStringLiteral("User identification"));
+  EXPECT_TRUE(prompts.seen[0].masked);
+  EXPECT_EQ(prompts.seen[0].text, QString());
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Kari"));
   const int lines = UserLogLines().size();
 
@@ -160,12 +160,12 @@ TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
   for (int round = 0; round < 2; ++round) {
     for (int click = 1; click <= 5; ++click) QTest::mouseClick(bottom, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(prompts.Seen().size(), 1u + round) << "five clicks do nothing";
+    EXPECT_EQ(prompts.seen.size(), 1u + round) << "five clicks do nothing";
     prompts.Queue(QStringLiteral("ccccc3"));
     QTest::mouseClick(bottom, Qt::LeftButton);
-    ASSERT_EQ(prompts.Seen().size(), 2u + round) << "the sixth opens the prompt";
-    EXPECT_TRUE(prompts.Seen().back().masked);
-    EXPECT_EQ(prompts.Seen().back().startText, QString());
+    ASSERT_EQ(prompts.seen.size(), 2u + round) << "the sixth opens the prompt";
+    EXPECT_TRUE(prompts.seen.back().masked);
+    EXPECT_EQ(prompts.seen.back().text, QString());
     EXPECT_TRUE(AdminAccess);
     EXPECT_FALSE(ConstructorAccess);
     EXPECT_EQ(window->UserPanelText(), QStringLiteral("Administrator"));
@@ -181,11 +181,11 @@ TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
   // A right click without Shift does nothing; with Shift it asks.
   QTest::mouseClick(running, Qt::RightButton);
   QCoreApplication::processEvents();
-  EXPECT_EQ(prompts.Seen().size(), 4u);
+  EXPECT_EQ(prompts.seen.size(), 4u);
   prompts.Queue(QStringLiteral("plomvek"));
   QTest::mousePress(running, Qt::RightButton, Qt::ShiftModifier);
   QTest::mouseRelease(running, Qt::RightButton, Qt::ShiftModifier);
-  ASSERT_EQ(prompts.Seen().size(), 5u);
+  ASSERT_EQ(prompts.seen.size(), 5u);
   EXPECT_TRUE(ConstructorAccess);
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Construction"));
   EXPECT_EQ(LogonName, QStringLiteral("4711"));
@@ -200,7 +200,7 @@ TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
   EXPECT_EQ(UserLogLines().last(), QStringLiteral("14.03.2025 09:00:00;Anonymous;Off"));
   prompts.Queue(QStringLiteral("4711"));
   QTest::mouseDClick(user, Qt::LeftButton);
-  EXPECT_EQ(prompts.Seen().size(), 6u);
+  EXPECT_EQ(prompts.seen.size(), 6u);
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Kari"));
   EXPECT_EQ(prompts.Pending(), 0u);
 }
@@ -455,6 +455,17 @@ TEST_F(LogonWindow, SitesAndMyMenuAreRebuiltAtEachLogOn) {
   Identify(QStringLiteral("4711"));
   EXPECT_FALSE(Visible("Laundry1")) << "sites are switched by an administrator";
   EXPECT_TRUE(Visible("MyMenu1"));
+}
+
+TEST_F(LogonWindow, WashProcessChangesFollowThePlantSettingWithoutTheRight) {
+  for (const char* setting : {"False", "True"}) {
+    Plant("AdjustProgramsInWasherWindow=" + QByteArray(setting) + "\r\n" + kLogonPlant, KariUsers());
+    Create();
+    Identify(QStringLiteral("4711"));
+    EXPECT_FALSE(RightGranted(RightFieldChangeWashProcess));
+    EXPECT_EQ(RightChangeWashProcess, QByteArray(setting) == "True") << setting;
+    Finish();
+  }
 }
 
 TEST_F(LogonWindow, TroubleMessagesSetOffShowOnTheUserPanel) {
