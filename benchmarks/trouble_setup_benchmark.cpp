@@ -2,16 +2,10 @@
 // group filled): the supervision thread's load of all groups and the set-up window's
 // Save of one group, each key through the ini engine, which caches nothing.
 //   build/benchmarks/trouble_setup_benchmark
-#include "core/directories.h"
+#include "benchmarks/plant_benchmark_support.h"
 #include "core/global_settings.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trouble_inputs.h"
-
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -41,26 +35,12 @@ QByteArray TroublePlantVarFil() {
   return text;
 }
 
-class TroublePlantFolders {
+class TroublePlantFolders : public BenchmarkPlantFolders {
  public:
-  TroublePlantFolders() {
-    const QString root = root_.path() + QLatin1Char('/');
-    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) *dir = root;
-    QFile f(root + QStringLiteral("VarFil.ini"));
-    const QByteArray text = TroublePlantVarFil();
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
-    lines_ = text.count('\n');
+  TroublePlantFolders() : BenchmarkPlantFolders(TroublePlantVarFil()) {
     NumberOfMCU1 = 8;
     NumberOfMCU2 = 8;
   }
-  ~TroublePlantFolders() {
-    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) dir->clear();
-  }
-  int Lines() const { return lines_; }
-
- private:
-  QTemporaryDir root_;
-  int lines_ = 0;
 };
 
 class IdleTroubleActions : public TroubleActions {
@@ -98,12 +78,4 @@ BENCHMARK(BM_TroubleSetupSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
