@@ -3,6 +3,7 @@
 // rights, and the menu tree whose items the rights table enables and shows.
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -659,6 +660,23 @@ TEST_F(LogonWindow, TheMainMenuTreeHasItsCaptionsAndShortcuts) {
                                 "Deactivate  watchdog", "Events Setups"}));
   EXPECT_EQ(window->findChild<QMenu*>(QStringLiteral("UserPopupMenu"))->actions()[0]->text(),
             QStringLiteral("Set trouble messages off"));
+}
+
+TEST_F(LogonWindow, TheListsBarsAndUserPanelOpenTheirPopUps) {
+  Plant(kLogonPlant);
+  Show();
+  auto* gridPopup = window->findChild<QMenu*>(QStringLiteral("GridPopupMenu"));
+  auto* userPopup = window->findChild<QMenu*>(QStringLiteral("UserPopupMenu"));
+  QWidget* events = window->EventsGrid()->viewport();
+  for (QWidget* control : {events, window->findChild<QWidget*>(QStringLiteral("ErrorPanel")),
+                           window->findChild<QWidget*>(QStringLiteral("UserPanel"))}) {
+    ASSERT_NE(control, nullptr);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(control, &event);
+    QMenu* expected = control->objectName() == QLatin1String("UserPanel") ? userPopup : gridPopup;
+    EXPECT_TRUE(QTest::qWaitFor([expected] { return expected->isVisible(); }, 5000)) << control->objectName().toStdString();
+    expected->hide();
+  }
 }
 
 }  // namespace
