@@ -519,7 +519,8 @@ void TZovMCUControl::ClockBackCheck() {
   const QDateTime target(QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4]));
   QString error;
   if (!numbers || !target.isValid())
-    ReportClockFailure(QStringLiteral("Invalid date and time in ActualTime: ") + actual);
+    // The list cuts a message at its first ';'.
+    ReportClockFailure(QStringLiteral("ActualTime is no date and time: ") + QString(actual).replace(QLatin1Char(';'), QLatin1Char(',')));
   else if (!SetSystemClock(target, &error))
     ReportClockFailure(error);
   WriteIni(QStringLiteral("varfil"), QStringLiteral("counters"), QStringLiteral("TimeAdjust"), QStringLiteral("True"));
