@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/qt_benchmark_main.h"
+
 namespace {
 
 constexpr int kDayRows = 2000;
@@ -138,12 +140,4 @@ BENCHMARK(BM_GridAddLineOnDayList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmarks/qt_benchmark_main.h"
+
 #include <memory>
 
 #include "core/ini_access.h"
@@ -107,12 +109,4 @@ BENCHMARK(BM_IOTimerTick)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
