@@ -761,10 +761,7 @@ TEST_F(MainTimersTest, RestartMachinesClearsAChemicalAlarmOnlyOnceItsDrumPipeIsQ
       EXPECT_EQ(Read("Tunnel1", "KjemiAlarmAktive"), QString());
       EXPECT_FALSE(restart->isVisibleTo(window));
     }
-    window->close();
-    ASSERT_TRUE(Closed());
-    delete window;
-    window = nullptr;
+    CloseWindow();
     ends = 0;
     for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
   }

@@ -56,11 +56,7 @@ class MainWindowTest : public ::testing::Test {
     };
   }
   ~MainWindowTest() override {
-    if (window) {
-      if (!ends) window->close();
-      EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
-      delete window;
-    }
+    CloseWindow();
     sim.reset();
     TZovMCUControl::ProgramEnd() = savedEnd_;
     ClearNeighbourServices();
@@ -69,6 +65,14 @@ class MainWindowTest : public ::testing::Test {
     zov::SetClock(nullptr);
   }
 
+  // Closes the window as the plant does and frees it.
+  void CloseWindow() {
+    if (!window) return;
+    if (!ends) window->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
+    delete window;
+    window = nullptr;
+  }
   void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
     tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
   }
