@@ -27,6 +27,17 @@ QString MachineSection(bool tunnel, int n) {
   return (tunnel ? QStringLiteral("Tunnel") : QStringLiteral("Extractor")) + QString::number(n);
 }
 
+// The card key differs: washers name it MCUInterFaceNr, tunnels MCUInterFace.
+TMachineStopRelay ReadStopRelay(bool tunnel, int n) {
+  const QString section = MachineSection(tunnel, n);
+  TMachineStopRelay r;
+  r.relay = ReadVarFilInt(section, QStringLiteral("StopRelay"), 0);
+  r.failSafe = ReadVarFilBool(section, QStringLiteral("FailSafe"), false);
+  r.mcu = ReadVarFilInt(section, tunnel ? QStringLiteral("MCUInterFace") : QStringLiteral("MCUInterFaceNr"), 1);
+  if (tunnel) r.railSystem = ReadVarFilInt(section, QStringLiteral("RailSystem"), 0);
+  return r;
+}
+
 bool MvRelayHeld(int washer) {
   if (washer < 0 || washer > kMaxMvcCards) return false;
   std::lock_guard<std::mutex> guard(MvcCardLocks[washer]);
@@ -95,24 +106,9 @@ void ReleaseWashers(int mcuInterface, bool forced, int port) {
 
 }  // namespace
 
-TMachineStopRelay ReadWasherStopRelay(int washer) {
-  const QString section = MachineSection(false, washer);
-  TMachineStopRelay r;
-  r.relay = ReadVarFilInt(section, QStringLiteral("StopRelay"), 0);
-  r.failSafe = ReadVarFilBool(section, QStringLiteral("FailSafe"), false);
-  r.mcu = ReadVarFilInt(section, QStringLiteral("MCUInterFaceNr"), 1);
-  return r;
-}
+TMachineStopRelay ReadWasherStopRelay(int washer) { return ReadStopRelay(false, washer); }
 
-TMachineStopRelay ReadTunnelStopRelay(int tunnel) {
-  const QString section = MachineSection(true, tunnel);
-  TMachineStopRelay r;
-  r.relay = ReadVarFilInt(section, QStringLiteral("StopRelay"), 0);
-  r.failSafe = ReadVarFilBool(section, QStringLiteral("FailSafe"), false);
-  r.mcu = ReadVarFilInt(section, QStringLiteral("MCUInterFace"), 1);
-  r.railSystem = ReadVarFilInt(section, QStringLiteral("RailSystem"), 0);
-  return r;
-}
+TMachineStopRelay ReadTunnelStopRelay(int tunnel) { return ReadStopRelay(true, tunnel); }
 
 bool LostCommListHolds(const QString& list, int mcu) {
   return (QLatin1Char(',') + list + QLatin1Char(',')).contains(QLatin1Char(',') + QString::number(mcu) + QLatin1Char(','));

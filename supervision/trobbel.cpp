@@ -124,6 +124,8 @@ void TTrobbel::Execute() {
   }
 }
 
+// The tick's checks in their fixed order; an exception skips the rest of the list for this
+// tick only.
 void TTrobbel::RunTickChecks(int tick) {
   tickGuard_.Run([this, tick] {
     if (tick % 5 == 1) WasherDataExchange();                          // 1
@@ -144,18 +146,18 @@ void TTrobbel::RunTickChecks(int tick) {
 }
 
 void TTrobbel::RunCyclePart(bool endedByCheck) {
-  watchGuard_.Run([this] {
+  const QDate today = zov::Now().date();
+  watchGuard_.Run([this, &today] {
     StatusWatch();
-    DayChange();
+    DayChange(today);
   });
   if (endedByCheck) Pause(kTickPauseMs);
-  // An exception here once ended the thread and with it the emergency and lost-card watch
-  // for the rest of the run; it is caught like the others.
+  // The trouble evaluation has a guard of its own too: an exception escaping here would
+  // end the thread, and with it the emergency and lost-card watch for the rest of the run.
   troubleGuard_.Run([this] { TroubleDispatch(); });
 }
 
-void TTrobbel::DayChange() {
-  const QDate today = zov::Now().date();
+void TTrobbel::DayChange(const QDate& today) {
   if (!(today > productionDate_)) return;
   const int entries = DayChangeEntries(energySystems_);
   for (int n = 1; n <= entries; ++n)

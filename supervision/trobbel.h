@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,7 @@ class TTrobbel : public TMCU {
   static std::vector<int> PolledMcuAddresses();
   // The watch's state of card 1..32 (a default state for any other number).
   const McuWatchState& McuState(int address) const;
+  // The day whose counters are being gathered; read it while the thread does not run.
   QDate ProductionDate() const { return productionDate_; }
   int TickNumber() const { return tickNumber_; }
 
@@ -85,13 +87,14 @@ class TTrobbel : public TMCU {
   void Execute() override;
 
  private:
-  // Stands for the persisted value of a step machine or timer not stamped yet.
+  // The tick count a timer was stamped with; empty until the first stamp, and a timer
+  // never stamped counts as long run out.
   using Stamp = std::optional<std::int64_t>;
 
   // --- The loop.
   void RunTickChecks(int tickNumber);
   void RunCyclePart(bool endedByCheck);
-  void DayChange();
+  void DayChange(const QDate& today);
 
   // --- This thread's own tick checks.
   void MailResultCheck();
@@ -119,7 +122,8 @@ class TTrobbel : public TMCU {
   int GetHoldState();
   void SetHoldState(int value);
   QString GetStatusMessage(int mcu, int kind);
-  // An empty text clears the slot; while trouble output is off a non-empty text is dropped.
+  // An empty text clears the slot; while the trouble messages are switched out
+  // (TroubleOutEnabled) a non-empty text is dropped.
   void SetStatusMessage(int mcu, int kind, const QString& text);
   void FindActiveStatusMessage();
   void ReleaseMachineStopsInMainThread(int mcu);
@@ -157,7 +161,7 @@ class TTrobbel : public TMCU {
 
   // Cycle.
   QDate productionDate_;
-  int tickNumber_ = 0;
+  std::atomic<int> tickNumber_{0};  // never reset while the thread runs
   int plageTid_ = 0;        // seconds of the periodic output pulse; 0 = off
   Stamp plagePulseTick_;    // the last pulse
   int simStepA_ = 0;

@@ -145,26 +145,24 @@ class TrobbelTest : public McuLineTest {
   // The message lines since the last call, without their time: "E|M0;0;0:text:detail" for
   // the error list, "V|..." for the event list.
   std::vector<std::string> TakeLines() {
-    std::vector<std::string> out;
-    const auto calls = services_.Calls();
-    for (size_t i = seenCalls_; i < calls.size(); ++i) {
-      const auto& c = calls[i];
-      if (c.what != QLatin1String("AddEventLine")) continue;
+    return CallsSinceSeen("AddEventLine", [](const RecordingThreadServices::Call& c) {
       QStringList fields = c.text.split(QLatin1Char(';'));
       if (fields.size() > 3) fields.removeAt(2);
-      out.push_back((c.flag ? "E|" : "V|") + fields.join(QLatin1Char(';')).toStdString());
-    }
-    return out;
+      return (c.flag ? "E|" : "V|") + fields.join(QLatin1Char(';')).toStdString();
+    });
   }
   // The alarm relay calls since the last call: "mcu/relay/seconds".
   std::vector<std::string> TakeRelays() {
+    return CallsSinceSeen("ActivateAlarmRelays", [](const RecordingThreadServices::Call& c) {
+      return std::to_string(c.a) + "/" + std::to_string(c.b) + "/" + std::to_string(c.c);
+    });
+  }
+  std::vector<std::string> CallsSinceSeen(const char* what,
+                                          const std::function<std::string(const RecordingThreadServices::Call&)>& show) {
     std::vector<std::string> out;
     const auto calls = services_.Calls();
-    for (size_t i = seenCalls_; i < calls.size(); ++i) {
-      const auto& c = calls[i];
-      if (c.what == QLatin1String("ActivateAlarmRelays"))
-        out.push_back(std::to_string(c.a) + "/" + std::to_string(c.b) + "/" + std::to_string(c.c));
-    }
+    for (size_t i = seenCalls_; i < calls.size(); ++i)
+      if (calls[i].what == QLatin1String(what)) out.push_back(show(calls[i]));
     return out;
   }
   void MarkCallsSeen() { seenCalls_ = services_.Calls().size(); }

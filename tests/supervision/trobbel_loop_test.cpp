@@ -228,6 +228,8 @@ TEST_F(ScheduleTest, DayChangeWaitsForTheDayToEnd) {
   RunTicks(trobbel, 30);
   EXPECT_EQ(dayLogs, std::vector<QDate>{QDate(2024, 1, 30)});
   EXPECT_EQ(trobbel.ProductionDate(), QDate(2024, 1, 31));
+  // No mail result file: nothing to report.
+  EXPECT_TRUE(TakeLines().empty());
 }
 
 class SimulationHoursTest : public TrobbelLoopTest {

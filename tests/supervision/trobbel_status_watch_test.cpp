@@ -93,28 +93,22 @@ class StatusWatchTest : public TrobbelTest {
     return out;
   }
 
-  static std::vector<std::string> AfterTab(const std::vector<std::string>& lines) {
+  // The lines' texts without their date and time, which `stamp` finds in each line.
+  static std::vector<std::string> WithoutTime(const std::vector<std::string>& lines, const QString& stamp, bool textAfter) {
     std::vector<std::string> out;
+    const QRegularExpression pattern(stamp);
     for (const std::string& line : lines) {
-      EXPECT_TRUE(QRegularExpression(QStringLiteral("^31\\.01\\.2024 10:1\\d:\\d\\d\\t"))
-                      .match(QString::fromStdString(line))
-                      .hasMatch())
-          << line;
-      out.push_back(line.substr(line.find('\t') + 1));
+      const QRegularExpressionMatch m = pattern.match(QString::fromStdString(line));
+      EXPECT_TRUE(m.hasMatch()) << line;
+      out.push_back(textAfter ? line.substr(static_cast<size_t>(m.capturedEnd())) : line.substr(0, static_cast<size_t>(m.capturedStart())));
     }
     return out;
   }
-
+  static std::vector<std::string> AfterTab(const std::vector<std::string>& lines) {
+    return WithoutTime(lines, QStringLiteral("^31\\.01\\.2024 10:1\\d:\\d\\d\\t"), true);
+  }
   static std::vector<std::string> BeforeSemicolon(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) {
-      EXPECT_TRUE(QRegularExpression(QStringLiteral(";31\\.01\\.2024 10:1\\d:\\d\\d$"))
-                      .match(QString::fromStdString(line))
-                      .hasMatch())
-          << line;
-      out.push_back(line.substr(0, line.find(';')));
-    }
-    return out;
+    return WithoutTime(lines, QStringLiteral(";31\\.01\\.2024 10:1\\d:\\d\\d$"), false);
   }
 
   void Run(const Scenario& s) {
@@ -385,6 +379,27 @@ TEST_F(StatusWatchTest, CardsBetweenTheMcuCardsAndTheMcu2CardsAreNeverPolled) {
   NumberOfMCU1 = 0;
   NumberOfMCU2 = 0;
   EXPECT_TRUE(TTrobbel::PolledMcuAddresses().empty());
+}
+
+// The supervision logs are named by the ISO week and the calendar year: 30.12.2024 lies in
+// week 1 of 2025.
+TEST_F(StatusWatchTest, LogNamesAtTheTurnOfTheYear) {
+  clock_.SetNow(QDateTime(QDate(2024, 12, 30), QTime(9, 0)));
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  "[Program]\r\nWashExtractors=1\r\n[Extractor1]\r\nStopRelay=5\r\nMCUInterFaceNr=9\r\n");
+  NumberOfWashers = 1;
+  TTrobbel trobbel(kMcuTestPort, QDate(2024, 12, 30));
+  ApplyCards({{2, kEmergency}});
+  trobbel.StatusWatch();
+  ApplyCards({{2, kSilent}});
+  trobbel.StatusWatch();
+  EXPECT_EQ(TakeFileLines(QStringLiteral("01EmergencySwitch.Txt")),
+            std::vector<std::string>{kEmergencyText + " [(MCU1) (Ch:2)] Signal ON;30.12.2024 09:00:00"});
+  EXPECT_EQ(TakeFileLines(QStringLiteral("2024_01MCUStatus.Txt")),
+            std::vector<std::string>{"30.12.2024 09:00:00\tLost communication to MCU MCU1 Ch:2"});
+  // Card 9 is not configured: the washer's hold fails without traffic and is logged.
+  EXPECT_EQ(tree_.ReadFile(QStringLiteral("Error/01StopRelayError.Txt")),
+            "Maskin;Stilling;Resultat;Tid\r\n1;True;False;30.12.2024 09:00:00\r\n");
 }
 
 // RTS of the alarm line over 40 ticks, by the communication standing of cards 1, 2 and 17.
