@@ -13,9 +13,7 @@
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/support/temp_tree.h"
 
-#include <QCoreApplication>
-
-#include <benchmark/benchmark.h>
+#include "benchmarks/plant_benchmark_support.h"
 
 namespace {
 
@@ -51,10 +49,4 @@ BENCHMARK(BM_StatusWatchOf32Cards)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
