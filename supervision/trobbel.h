@@ -25,6 +25,7 @@
 #include "core/global_settings.h"
 #include "mcu/mcu_thread.h"
 #include "supervision/loop_guard.h"
+#include "supervision/trouble_inputs.h"
 
 // Sends the protocol tables of one MCU interface to its card again, after the card
 // restarted (the washer dosing's entry; app/ wires it). Called in the main thread. Empty:
@@ -131,7 +132,26 @@ class TTrobbel : public TMCU {
   // The PLC server's reply word of a tunnel run by a PLC (main thread).
   void PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask);
 
-  // --- Trouble inputs (trobbel_trouble.cpp).
+  // --- Trouble inputs (trobbel_trouble.cpp): the evaluation reaches the cards, the main
+  // window and the standing messages through this thread.
+  class TroubleLink : public TroubleActions {
+   public:
+    explicit TroubleLink(TTrobbel& thread) : thread_(thread) {}
+    bool CardReady(int mcu) override;
+    bool ReadInputs(int mcu, std::uint32_t& inputs) override;
+    void SetAlarmOutput(int mcu, int relay, int seconds) override;
+    void QueueOutboxMessage(const QString& recipients, const QString& text) override;
+    bool StopMachines(bool stop) override;
+    int GetHoldState() override;
+    void SetHoldState(int value) override;
+    QString GetStatusMessage(int mcu, int kind) override;
+    void SetStatusMessage(int mcu, int kind, const QString& text) override;
+    void WriteEventLine(bool isError, int machineNo, int colour, int eventNo, const QString& text,
+                        const QString& detail) override;
+
+   private:
+    TTrobbel& thread_;
+  };
   void LoadTroubleSetup(bool first);
   void TroubleDispatch();
   void ResetTroubleRows();
@@ -176,6 +196,10 @@ class TTrobbel : public TMCU {
 
   // Per MCU address 1..32.
   std::array<McuWatchState, kMaxWatchedMcu + 1> mcu_{};
+
+  // The trouble inputs with their set-up and state.
+  TroubleLink troubleLink_{*this};
+  TTroubleInputs trouble_{troubleLink_};
 
   // Lost-communication sets: the cards whose loss holds washer 1..40 and tunnel 1..8.
   std::array<std::bitset<256>, kMaxWashers + 1> lostCommWashers_{};

@@ -414,3 +414,55 @@ TEST_F(CloseTest, PollCutShortByTheCloseIsNoLostCard) {
 
 }  // namespace
 }  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+class TroubleInTheLoopTest : public TrobbelLoopTest {
+ protected:
+  TroubleInTheLoopTest()
+      : TrobbelLoopTest(
+            "[Program]\r\nNewWatchDogNumber=1\r\nWashExtractors=1\r\n[Extractor1]\r\nStopRelay=5\r\nMCUInterFaceNr=2\r\n"
+            "[Trouble1]\r\nTroubleMCU=1\r\nInput1=3\r\nDelayTimer1=5\r\nNumberOfRepeats1=1\r\nStopActiv1=1\r\n"
+            "Message1=Door open\r\n") {}
+};
+
+// A door contact with stop on MCU 1 through the whole hold handshake: the alarm holds the
+// machines, the next status watch shows the reset button, the contact clearing asks for
+// the release and the watch after that releases them.
+TEST_F(TroubleInTheLoopTest, StopAndReleaseByATroubleInput) {
+  NumberOfWashers = 1;
+  SetCard(1, [](SimMcu12State& s) { s.inputs = 0x4; });
+  marks_.onTick = [this](int tick) {
+    if (tick == 20) SetCard(1, [](SimMcu12State& s) { s.inputs = 0; });
+  };
+  TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
+  RunTicks(trobbel, 40);
+
+  const std::string detail = "Door open [(1) (1) (1) (3)].";
+  const std::map<int, std::vector<std::string>> expected = {
+      {8,
+       {"2:3:0501", "M2;16711935;10:15:10;27:Message from trouble system,:" + detail,
+        "M2;255;10:15:10;9:All machines are put on hold:" + detail}},
+      {16, {"2:3:0501"}},
+      {32, {"2:3:0500"}},
+  };
+  const auto happened = PerTick();
+  for (int tick = 1; tick <= 40; ++tick) {
+    std::vector<std::string> relaysAndAlarms;
+    for (const std::string& e : happened[static_cast<size_t>(tick)])
+      if (e.rfind("2:3:", 0) == 0 || e.find(";27:") != std::string::npos || e.find(";9:") != std::string::npos)
+        relaysAndAlarms.push_back(e);
+    const auto found = expected.find(tick);
+    EXPECT_EQ(relaysAndAlarms, found == expected.end() ? std::vector<std::string>{} : found->second) << "tick " << tick;
+  }
+  EXPECT_EQ(TakeRelays(), std::vector<std::string>{"1/22/10"});
+  EXPECT_EQ(PlantHoldState, 0);
+  EXPECT_EQ(Slot(1, 2), QString());
+  EXPECT_EQ(Slot(1, 3), QString());
+  EXPECT_EQ(ReadVarFil(QStringLiteral("Program"), QStringLiteral("ShowButtonResetKnapp"), QString()),
+            QStringLiteral("True"));
+}
+
+}  // namespace
+}  // namespace zov::test
