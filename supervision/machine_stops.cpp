@@ -23,13 +23,13 @@ constexpr std::int64_t kMvReleasePauseMs = 1000;
 // Relay status value of an MV/MVC card record: the card holds its stop relay.
 constexpr std::uint16_t kMvRelayHeld = 4;
 
-QString MachineSection(bool tunnel, int n) {
+QString StopMachineSection(bool tunnel, int n) {
   return (tunnel ? QStringLiteral("Tunnel") : QStringLiteral("Extractor")) + QString::number(n);
 }
 
 // The card key differs: washers name it MCUInterFaceNr, tunnels MCUInterFace.
 TMachineStopRelay ReadStopRelay(bool tunnel, int n) {
-  const QString section = MachineSection(tunnel, n);
+  const QString section = StopMachineSection(tunnel, n);
   TMachineStopRelay r;
   r.relay = ReadVarFilInt(section, QStringLiteral("StopRelay"), 0);
   r.failSafe = ReadVarFilBool(section, QStringLiteral("FailSafe"), false);
@@ -38,7 +38,7 @@ TMachineStopRelay ReadStopRelay(bool tunnel, int n) {
   return r;
 }
 
-bool MvRelayHeld(int washer) {
+bool MvCardHoldsRelay(int washer) {
   if (washer < 0 || washer > kMaxMvcCards) return false;
   std::lock_guard<std::mutex> guard(MvcCardLocks[washer]);
   return (MvcCards[washer].relayStatus & kMvRelayHeld) != 0;
@@ -47,7 +47,7 @@ bool MvRelayHeld(int washer) {
 void ReleaseTunnels(int mcuInterface, bool forced, int port) {
   const int tunnels = std::min(NumberOfTunnels.load(), kMaxTunnels);
   for (int n = 1; n <= tunnels; ++n) {
-    const QString section = MachineSection(true, n);
+    const QString section = StopMachineSection(true, n);
     // A redosing holds the tunnel on its own; only the system's message goes.
     if (ReadVarFilBool(section, QStringLiteral("RedosingActive"), false) &&
         ReadVarFilBool(section, QStringLiteral("Redosing"), false)) {
@@ -73,7 +73,7 @@ void ReleaseTunnels(int mcuInterface, bool forced, int port) {
 void ReleaseWashers(int mcuInterface, bool forced, int port) {
   const int washers = std::min(NumberOfWashers.load(), kMaxWashers);
   for (int n = 1; n <= washers; ++n) {
-    const QString section = MachineSection(false, n);
+    const QString section = StopMachineSection(false, n);
     const TMachineStopRelay r = ReadWasherStopRelay(n);
     if (r.relay <= 0) continue;
     if (!forced && !ReadVarFilBool(section, QStringLiteral("MachineStop"), false)) continue;
@@ -87,7 +87,7 @@ void ReleaseWashers(int mcuInterface, bool forced, int port) {
       // MCU3 and Micro cards (33..39) carry no stop relay and get no command.
       bool ok = false;
       SettUtgang(kReleaseTag, port, r.mcu, r.relay, r.RelayValue(false), ok);
-    } else if (releasable && onMvCard && (r.failSafe || MvRelayHeld(n))) {
+    } else if (releasable && onMvCard && (r.failSafe || MvCardHoldsRelay(n))) {
       bool ok = r.relay <= std::numeric_limits<std::uint8_t>::max();
       if (ok) {
         for (int attempt = 1; attempt <= kMvReleaseTries; ++attempt) {
@@ -115,7 +115,7 @@ bool LostCommListHolds(const QString& list, int mcu) {
 }
 
 QString ReadLostCommList(bool tunnel, int machine) {
-  return ReadVarFil(QStringLiteral("LostComm"), MachineSection(tunnel, machine), QString());
+  return ReadVarFil(QStringLiteral("LostComm"), StopMachineSection(tunnel, machine), QString());
 }
 
 void ReleaseMachineStops(int mcuInterface, bool forced) {

@@ -2,7 +2,6 @@
 
 #include "core/global_settings.h"
 #include "core/ini_access.h"
-#include "core/text_logs.h"
 #include "core/text_tables.h"
 #include "core/utilities.h"
 #include "mcu/plc_reply_bits.h"
@@ -17,7 +16,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral("Program");
+const QString kTrobbelProgram = QStringLiteral("Program");
 
 // A cycle lasts this long, and the tick loop ends after more ticks than the limit even
 // when the deadline has not come.
@@ -38,7 +37,7 @@ constexpr int kSimulationLastHour = 19;
 constexpr int kMailSendingError = 23;
 
 // The first n entries of DayChangeState the day change waits for.
-int DayChangeEntries(int energySystems) { return std::clamp(energySystems, 1, kMaxEnergyPlants); }
+int DayChangeWaitEntries(int energySystems) { return std::clamp(energySystems, 1, kMaxEnergyPlants); }
 
 }  // namespace
 
@@ -60,17 +59,17 @@ TTrobbel::TTrobbel(int port, const QDate& productionDate) : TMCU(port, QStringLi
   for (auto& set : lostCommWashers_) set.reset();
   for (auto& set : lostCommTunnels_) set.reset();
 
-  newWatchDogNumber_ = ReadVarFilInt(kProgram, QStringLiteral("NewWatchDogNumber"), 0);
-  masterSlaveStartMcu1_ = ReadVarFilInt(kProgram, QStringLiteral("MasterSlaveStartMCU1"), 9);
+  newWatchDogNumber_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("NewWatchDogNumber"), 0);
+  masterSlaveStartMcu1_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("MasterSlaveStartMCU1"), 9);
   masterSlaveRole_ = -1;
 
   zov::Registry::ReadValue(QStringLiteral("MasterIP"), &masterIp_);
   // Ordinal comparison, as the stored address was compared: any address set is above "1".
   if (masterIp_.compare(QLatin1String("1")) > 0) PrepareMasterSlave();
 
-  onlyLoggingByMvc_ = ReadVarFilBool(kProgram, QStringLiteral("OnlyLoggingByMVC"), false);
+  onlyLoggingByMvc_ = ReadVarFilBool(kTrobbelProgram, QStringLiteral("OnlyLoggingByMVC"), false);
   waterLowTick_ = airLowTick_ = zov::TickMs();
-  simStepB_ = ReadVarFilInt(kProgram, QStringLiteral("SimulerStegM"), 0);
+  simStepB_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("SimulerStegM"), 0);
   simStampB_ = zov::TickMs();
   simStepA_ = 0;
 }
@@ -102,7 +101,7 @@ void TTrobbel::Execute() {
   // polled at once.
   std::int64_t deadline = zov::TickMs();
   tickNumber_ = 0;
-  plageTid_ = ReadVarFilInt(kProgram, QStringLiteral("PlageTid"), 0);
+  plageTid_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("PlageTid"), 0);
 
   while (!IsTerminated()) {
     int ticksThisCycle = 0;
@@ -159,7 +158,7 @@ void TTrobbel::RunCyclePart(bool endedByCheck) {
 
 void TTrobbel::DayChange(const QDate& today) {
   if (!(today > productionDate_)) return;
-  const int entries = DayChangeEntries(energySystems_);
+  const int entries = DayChangeWaitEntries(energySystems_);
   for (int n = 1; n <= entries; ++n)
     if (DayChangeState[n] != 2) return;  // an energy-recovery thread has not saved its day yet
   if (const auto& logger = DayEnergyLogger()) logger(productionDate_);
@@ -170,7 +169,7 @@ void TTrobbel::DayChange(const QDate& today) {
 void TTrobbel::SaveState() {
   SaveAnalogValues();
   SaveHouseLogger();
-  WriteVarFil(kProgram, QStringLiteral("SimulerStegM"), QString::number(simStepB_));
+  WriteVarFil(kTrobbelProgram, QStringLiteral("SimulerStegM"), QString::number(simStepB_));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -179,13 +178,13 @@ void TTrobbel::SaveState() {
 void TTrobbel::MailResultCheck() {
   // Written by the companion mail sender; no file means nothing to report.
   const QString file = QStringLiteral("MailResult");
-  if (!ReadIniBool(file, kProgram, QStringLiteral("Error"), false)) return;
-  const QString counter = ReadIni(file, kProgram, QStringLiteral("Counter"), QStringLiteral("0"));
-  const QString lastMessage = ReadIni(file, kProgram, QStringLiteral("LastMsg"), QString());
+  if (!ReadIniBool(file, kTrobbelProgram, QStringLiteral("Error"), false)) return;
+  const QString counter = ReadIni(file, kTrobbelProgram, QStringLiteral("Counter"), QStringLiteral("0"));
+  const QString lastMessage = ReadIni(file, kTrobbelProgram, QStringLiteral("LastMsg"), QString());
   WriteEventLine(true, NumberOfWashers + NumberOfTunnels + 1, ReadMsgColour(QStringLiteral("Errors"), kMailSendingError, 255),
                  kMailSendingError, QString::fromLatin1(ErrorTexts[kMailSendingError]),
                  QStringLiteral(" [(") + counter + QStringLiteral(") (") + lastMessage + QStringLiteral(")]."));
-  WriteIni(file, kProgram, QStringLiteral("Error"), QStringLiteral("False"));
+  WriteIni(file, kTrobbelProgram, QStringLiteral("Error"), QStringLiteral("False"));
 }
 
 bool TTrobbel::WaitOver(const Stamp& stamp, int seconds) {
@@ -273,7 +272,7 @@ void TTrobbel::PeriodicOutputPulse() {
   bool ok = false;
   SettUtgangTid(kPulseMcu, kPulseOutput, plageTid_, ok);
   plagePulseTick_ = zov::TickMs();
-  plageTid_ = ReadVarFilInt(kProgram, QStringLiteral("PlageTid"), 0);
+  plageTid_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("PlageTid"), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -289,7 +288,7 @@ void TTrobbel::SetHoldState(int value) {
   Sync.Int[0] = value;
   Synchronize([this] {
     PlantHoldState = Sync.Int[0];
-    WriteVarFil(kProgram, QStringLiteral("ShowButtonResetKnapp"), QStringLiteral("True"));
+    WriteVarFil(kTrobbelProgram, QStringLiteral("ShowButtonResetKnapp"), QStringLiteral("True"));
   });
 }
 

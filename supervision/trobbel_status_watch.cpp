@@ -48,19 +48,19 @@ constexpr std::uint16_t kComputerCardAlways = 65535;
 constexpr int kSignalLost = 10;
 constexpr int kSignalNormal = 0;
 
-QString Family(int address) { return address > 16 ? QStringLiteral("2") : QStringLiteral("1"); }
+QString WatchFamily(int address) { return address > 16 ? QStringLiteral("2") : QStringLiteral("1"); }
 
 // "MCU<family> Ch:<address>, " — the head of the card's standing messages.
-QString CardHead(int address) {
-  return QStringLiteral("MCU") + Family(address) + QStringLiteral(" Ch:") + QString::number(address) +
+QString WatchCardHead(int address) {
+  return QStringLiteral("MCU") + WatchFamily(address) + QStringLiteral(" Ch:") + QString::number(address) +
          QStringLiteral(", ");
 }
 
-QString Error(int number) { return QString::fromLatin1(ErrorTexts[number]); }
+QString WatchErrorText(int number) { return QString::fromLatin1(ErrorTexts[number]); }
 
-int PlantMachine() { return NumberOfWashers + NumberOfTunnels + 1; }
+int WatchPlantMachine() { return NumberOfWashers + NumberOfTunnels + 1; }
 
-QString TwoDigitWeek(const QDate& date) { return QStringLiteral("%1").arg(DecodeWeek(date).week, 2, 10, QLatin1Char('0')); }
+QString WatchWeek(const QDate& date) { return QStringLiteral("%1").arg(DecodeWeek(date).week, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
@@ -107,7 +107,7 @@ void TTrobbel::WatchCard(int address, bool& allAnswered) {
 
 void TTrobbel::CardAnswered(int address, const McuStatus& status) {
   McuWatchState& state = mcu_[static_cast<std::size_t>(address)];
-  const QString family = Family(address);
+  const QString family = WatchFamily(address);
   const QString channel = QStringLiteral("Ch:") + QString::number(address);
   const QString cause = GetResetCauseText(status.ResetCause);
 
@@ -117,11 +117,11 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
   if (!state.CommOk) ReleaseAfterRestoredComm(address);
 
   if (status.EmergencyStop) {
-    SetStatusMessage(address, kKindComm, CardHead(address) + TranslatedStatusText(kStatusEmergency));
+    SetStatusMessage(address, kKindComm, WatchCardHead(address) + TranslatedStatusText(kStatusEmergency));
     if (address > 1) SetAlarmOutput(1, kAlarmRelay, kEmergencyRelaySeconds);
     if (!state.EmergencyActive) {
-      WriteEventLine(true, PlantMachine(), ReadMsgColour(QStringLiteral("Error"), kEmergencyButton, 255),
-                     kEmergencyButton, Error(kEmergencyButton),
+      WriteEventLine(true, WatchPlantMachine(), ReadMsgColour(QStringLiteral("Error"), kEmergencyButton, 255),
+                     kEmergencyButton, WatchErrorText(kEmergencyButton),
                      QStringLiteral("[(MCU") + family + QStringLiteral(") (") + channel + QStringLiteral(")]"));
       AppendEmergencyLine(address, true);
     }
@@ -140,7 +140,7 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
   if (status.Missing24Vac) {
     if (!state.Vac24Missing)
-      SetStatusMessage(address, kKindSupply, CardHead(address) + TranslatedStatusText(kStatus24VacMissing));
+      SetStatusMessage(address, kKindSupply, WatchCardHead(address) + TranslatedStatusText(kStatus24VacMissing));
     state.Vac24Missing = true;
     SetAlarmOutput(ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("24VACMissingAlarmMCU"), 1), kAlarmRelay,
                    kSupplyRelaySeconds);
@@ -151,11 +151,11 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
   // Both reported at once: the card's 24 VDC supply failed.
   if (status.EmergencyStop && status.Missing24Vac) {
-    WriteEventLine(true, PlantMachine(), ReadMsgColour(QStringLiteral("Error"), kPowerError24Vdc, 255),
+    WriteEventLine(true, WatchPlantMachine(), ReadMsgColour(QStringLiteral("Error"), kPowerError24Vdc, 255),
                    kPowerError24Vdc, TranslatedErrorText(kPowerError24Vdc),
                    QStringLiteral("[(") + QString::number(address) + QStringLiteral(")]"));
     if (state.Dc24Count == 1)
-      SetStatusMessage(address, kKindSupply, CardHead(address) + TranslatedErrorText(kPowerError24Vdc));
+      SetStatusMessage(address, kKindSupply, WatchCardHead(address) + TranslatedErrorText(kPowerError24Vdc));
     if (state.Dc24Count < 2) ++state.Dc24Count;
   } else {
     state.Dc24Count = 0;
@@ -169,7 +169,7 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
   const QString scsr = QStringLiteral(", SCSR: ") + ByteToHex(status.Scsr);
   if (!status.NoRxError) {
-    WriteEventLine(true, PlantMachine(), 255, 0, QStringLiteral("RX-Error in Comunication line. MCU") + family,
+    WriteEventLine(true, WatchPlantMachine(), 255, 0, QStringLiteral("RX-Error in Comunication line. MCU") + family,
                    channel + scsr);
     AppendMcuStatusLine(QStringLiteral("Error in Comunication line. MCU") + family + QStringLiteral("-Rx ") + channel +
                         scsr);
@@ -205,13 +205,13 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
 void TTrobbel::CardSilent(int address) {
   McuWatchState& state = mcu_[static_cast<std::size_t>(address)];
-  const QString lost = Error(kLostCommunication);
+  const QString lost = WatchErrorText(kLostCommunication);
   SetStatusMessage(address, kKindComm, lost + QStringLiteral(": ") + QString::number(address));
   if (state.CommOk)
     WriteEventLine(true, 0, ReadMsgColour(QStringLiteral("Error"), kLostCommunication, 255), kLostCommunication,
                    lost + QStringLiteral(": ") + QString::number(address), QString());
   if (newWatchDogNumber_ == kWatchdogComputerCard && computerCardSignal_ == kSignalNormal) ComputerCardSignal(true);
-  AppendMcuStatusLine(lost + QStringLiteral(" MCU") + Family(address) + QStringLiteral(" Ch:") +
+  AppendMcuStatusLine(lost + QStringLiteral(" MCU") + WatchFamily(address) + QStringLiteral(" Ch:") +
                       QString::number(address));
   if (state.CommOk) StopAfterLostComm(address);
   state.CommOk = false;
@@ -278,15 +278,15 @@ void TTrobbel::AlarmLineSignal(int tickNumber) {
 
 void TTrobbel::AppendMcuStatusLine(const QString& text) {
   const QDateTime now = zov::Now();
-  AppendTextLine(ErrorDir + QString::number(now.date().year()) + QLatin1Char('_') + TwoDigitWeek(now.date()) +
+  AppendTextLine(ErrorDir + QString::number(now.date().year()) + QLatin1Char('_') + WatchWeek(now.date()) +
                      QStringLiteral("MCUStatus.Txt"),
                  DateText(now.date()) + QLatin1Char(' ') + TimeText(now.time()) + QLatin1Char('\t') + text);
 }
 
 void TTrobbel::AppendEmergencyLine(int address, bool on) {
   const QDateTime now = zov::Now();
-  AppendTextLine(ErrorDir + TwoDigitWeek(now.date()) + QStringLiteral("EmergencySwitch.Txt"),
-                 Error(kEmergencyButton) + QStringLiteral(" [(MCU") + Family(address) + QStringLiteral(") (Ch:") +
+  AppendTextLine(ErrorDir + WatchWeek(now.date()) + QStringLiteral("EmergencySwitch.Txt"),
+                 WatchErrorText(kEmergencyButton) + QStringLiteral(" [(MCU") + WatchFamily(address) + QStringLiteral(") (Ch:") +
                      QString::number(address) + (on ? QStringLiteral(")] Signal ON;") : QStringLiteral(")] Signal OFF;")) +
                      DateTimeText(now));
 }
