@@ -72,3 +72,8 @@ QColor ColourFromValue(int value) {
   }
   return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
 }
+
+int ColourValueOf(const QColor& colour) {
+  const QColor rgb = colour.toRgb();
+  return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}

@@ -9,3 +9,6 @@
 int ColourValueFromText(const QString& text, int defaultValue);
 // A colour value as a colour to paint with; system colours take the palette's.
 QColor ColourFromValue(int value);
+// The way back: the colour value (0x00BBGGRR) of a colour, as the settings store it in
+// decimal ("16711680" is blue).
+int ColourValueOf(const QColor& colour);

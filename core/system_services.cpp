@@ -80,6 +80,18 @@ bool StartCompanionProgram(const QString& name) {
   return !program.isEmpty() && QFileInfo(program).isFile() && QProcess::startDetached(program, {});
 }
 
+bool StartProgram(const QString& program, const QStringList& arguments) {
+  return !program.isEmpty() && QProcess::startDetached(program, arguments);
+}
+
+QString FirstInstalledProgram(const QStringList& names) {
+  for (const QString& name : names) {
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty()) return found;
+  }
+  return QString();
+}
+
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
   QString failure;
   QProcess process;

@@ -25,6 +25,13 @@ bool KillProcessByName(const QString& name);
 // it could not be started.
 bool StartCompanionProgram(const QString& name);
 
+// Starts a program with its arguments detached from this one, never through a shell, so
+// blanks and quotes in an argument arrive as they are. False when it could not be started.
+bool StartProgram(const QString& program, const QStringList& arguments);
+// The first of `names` installed as a program on the PATH, as its full path; empty when
+// none is.
+QString FirstInstalledProgram(const QStringList& names);
+
 // Runs a program with its arguments, never through a shell, and waits for its end. True
 // when it ran and ended with exit code 0; otherwise `error` (when given) says why: the
 // program's own complaint on its error output when it gave one, else what went wrong.

@@ -8,10 +8,18 @@
 
 #include <QObject>
 
+#include <mutex>
+
 QString LanguageFile;
 bool TemporaryLanguage = false;
 
 namespace {
+
+// Guards LanguageFile against a change while a worker thread copies it.
+std::mutex& LanguageFileLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 bool HasLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
@@ -31,7 +39,17 @@ void LoadLanguageFile() {
   // inside the language folder.
   const bool plain = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                      name != QLatin1String("..") && name != QLatin1String(".");
-  LanguageFile = (name.isEmpty() || !plain) ? QString() : LanguageDir + name;
+  SetLanguageFile((name.isEmpty() || !plain) ? QString() : LanguageDir + name);
+}
+
+void SetLanguageFile(const QString& file) {
+  std::lock_guard<std::mutex> guard(LanguageFileLock());
+  LanguageFile = file;
+}
+
+QString CurrentLanguageFile() {
+  std::lock_guard<std::mutex> guard(LanguageFileLock());
+  return LanguageFile;
 }
 
 bool LanguageKeyIsStorable(const QString& key) {
@@ -49,10 +67,11 @@ QString TranslateText(const QString& text) {
   QString result = key;
   // The profile format trims keys, so a key is looked up as it would be read back.
   const QString stored = key.trimmed();
-  if (!stored.isEmpty() && !LanguageFile.isEmpty() && LanguageKeyIsStorable(stored)) {
-    const QString value = ReadIni(LanguageFile, QStringLiteral("Text"), stored, QString());
+  const QString languageFile = CurrentLanguageFile();
+  if (!stored.isEmpty() && !languageFile.isEmpty() && LanguageKeyIsStorable(stored)) {
+    const QString value = ReadIni(languageFile, QStringLiteral("Text"), stored, QString());
     if (value.isEmpty())
-      WriteIniFile(LanguageFile, QStringLiteral("Text"), stored, stored);
+      WriteIniFile(languageFile, QStringLiteral("Text"), stored, stored);
     else
       result = value;
   }
@@ -61,11 +80,13 @@ QString TranslateText(const QString& text) {
 }
 
 QString TranslateSectionText(const QString& section, int number, const QString& defaultText) {
-  if (number <= 0 || LanguageFile.isEmpty()) return defaultText;
+  if (number <= 0) return defaultText;
+  const QString languageFile = CurrentLanguageFile();
+  if (languageFile.isEmpty()) return defaultText;
   const QString key = QString::number(number);
-  const QString value = ReadIni(LanguageFile, section, key, QString());
+  const QString value = ReadIni(languageFile, section, key, QString());
   if (!value.isEmpty()) return value;
-  if (!HasLineBreak(defaultText)) WriteIniFile(LanguageFile, section, key, defaultText);
+  if (!HasLineBreak(defaultText)) WriteIniFile(languageFile, section, key, defaultText);
   return defaultText;
 }
 

@@ -8,8 +8,14 @@
 class QObject;
 
 // LanguageDir + [Program] "Language", without extension; empty: nothing is translated.
+// Set in the main thread only, through SetLanguageFile; the main thread reads it freely.
+// Worker threads translate too: they take it through CurrentLanguageFile.
 extern QString LanguageFile;
 extern bool TemporaryLanguage;
+
+// Changes the language file while threads may be translating (the main menu's choice).
+void SetLanguageFile(const QString& file);
+QString CurrentLanguageFile();
 
 // Sets LanguageFile from VarFil.ini [Program] "Language". A name that would lead out of
 // the language folder is refused (nothing is translated).

@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "shell/identification.h"
 #include "shell/logon_rights.h"
+#include "shell/menu_programs.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/supervision_state.h"
 
@@ -69,6 +70,11 @@ LogonFacts PlantFacts(int watchdogNumber) {
   facts.troubleOut = TroubleOutEnabled;
   facts.sites = ReadIniInt(ExeDirectory() + QStringLiteral("Vaskeri"), kLogonProgram, QStringLiteral("Vaskeri"), 0);
   facts.myMenus = ReadIniInt(ExeDirectory() + QStringLiteral("mymenues"), kLogonProgram, QStringLiteral("menues"), 0);
+  // Read from this PC's own key whatever directory file it names, as the administrator
+  // settings write it.
+  QString restore;
+  ReadDirectorySetting(true, QStringLiteral("Restore"), restore);
+  facts.restoreDisabled = restore == QLatin1String("1");
   return facts;
 }
 
@@ -137,7 +143,10 @@ void TZovMCUControl::BuildLogonControls() {
   for (QWidget* control : {static_cast<QWidget*>(eventBar_), static_cast<QWidget*>(errorBar_),
                            static_cast<QWidget*>(events_), static_cast<QWidget*>(errors_)}) {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(control, &QWidget::customContextMenuRequested, this, [this] { gridPopup_->popup(QCursor::pos()); });
+    connect(control, &QWidget::customContextMenuRequested, this, [this, control] {
+      PrepareGridPopup(control);
+      gridPopup_->popup(QCursor::pos());
+    });
   }
   userPanel_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(userPanel_, &QWidget::customContextMenuRequested, this, [this] { userPopup_->popup(QCursor::pos()); });
@@ -328,7 +337,10 @@ void TZovMCUControl::RebuildMyMenu(int entries) {
     const QString section = QStringLiteral("MenuName") + QString::number(n);
     QAction* item = menu->addAction(ReadIni(file, section, QStringLiteral("Name"), QString()));
     item->setObjectName(QStringLiteral("MyMenuEntry") + QString::number(n));
-    item->setToolTip(ReadIni(file, section, QStringLiteral("exefile"), QString()));
+    const QString exeFile = ReadIni(file, section, QStringLiteral("exefile"), QString());
+    item->setToolTip(exeFile);
+    // The hint would give the caption when the entry names no file.
+    item->setProperty(kExeFileProperty, exeFile);
   }
 }
 

@@ -30,6 +30,9 @@ const LogonRule kRules[] = {
     {kOn, "RegistryEditor1", P::Visible, Constructor},
     {kOn, "gpedit1", P::Visible, Constructor},
     {kOn, "SetupUsers1", P::Enabled, Admin},
+    // The restore overwrites VarFil.ini, its users included: an administrator's, unless
+    // this PC's administrator settings keep the restore away.
+    {kOn, "Restore1", P::Enabled, [](F f) { return f.admin && !f.restoreDisabled; }},
     {kOn, "Chat1", P::Visible, Admin},
     // The rights of the row, field by field.
     {kOn, "File1", P::Enabled, Right<RightMainMenu>},
@@ -135,6 +138,7 @@ const LogonRule kRules[] = {
     {kOff, "ComputerIO1", P::Enabled, Never},
     {kOff, "Counters1", P::Enabled, Never},
     {kOff, "SetupUsers1", P::Enabled, Never},
+    {kOff, "Restore1", P::Enabled, Never},
     {kOff, "Util1", P::Enabled, Never},
     {kOff, "TroubleSetup", P::Enabled, Never},
     {kOff, "Terminals1", P::Enabled, Never},

@@ -36,6 +36,7 @@ struct LogonFacts {
   bool troubleOut = false;       // trouble messages are set off
   int sites = 0;                 // "Vaskeri" [Program] Vaskeri
   int myMenus = 0;               // "mymenues" [Program] menues
+  bool restoreDisabled = false;  // registry "Restore" is "1" ("Disable Restore Menu")
 
   bool Granted(int field) const { return field >= 1 && field <= kRightFieldCount && granted[static_cast<std::size_t>(field)]; }
 };

@@ -105,6 +105,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {"Util1", "Web1", "Web"},
 
     {nullptr, "About1", "About"},
+    {nullptr, "Restore1", "Restore"},
 
     {nullptr, "Admin1", "Admin", K::Submenu},
     {"Admin1", "ChecklistSystem1", "Checklist System", K::Item, nullptr, 1},
@@ -121,6 +122,9 @@ constexpr MenuEntry kMenuEntries[] = {
     {"Admin1", "Customerfile1", "Customer file", K::Item, nullptr, 6},
     {"Admin1", "Autorestart1", "Autorestart", K::Item, nullptr, 15},
     {"Admin1", "Stoperrors1", "Stop errors", K::Item, nullptr, 16},
+    {"Admin1", "Sitefile1", "Site file", K::Item, nullptr, 10},
+    {"Admin1", "Hygienereport1", "Hygiene stop report", K::Item, nullptr, 13},
+    {"Admin1", "FtpZiperrors1", "FtpZip errors", K::Item, nullptr, 14},
 
     {nullptr, "Tools1", "Tools", K::Submenu},
     {"Tools1", "SystemApplications1", "System Applications", K::Submenu},

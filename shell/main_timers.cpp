@@ -67,8 +67,10 @@ constexpr double kLostComRelaySeconds = 250;
 // The DefPos button counts IOTimer ticks: 180 are 15 minutes.
 constexpr int kDefPosTicks = 180;
 // The default place of a Micro plant's window.
-constexpr int kMicroWindowWidth = 390;
+constexpr int kMicroWindowLeft = 1;
 constexpr int kMicroWindowTop = 1;
+constexpr int kMicroWindowWidth = 390;
+constexpr int kMicroWindowHeight = 600;
 // Messages the shared events file holds that a new master does not take back.
 constexpr int kEventsNotTakenOver[] = {0, 18, 21, 24, 27, 28, 29, 30, 31, 32, 45};
 
@@ -538,7 +540,12 @@ void TZovMCUControl::ReportClockFailure(const QString& message) {
   AddMessageLine(false, EventLinePrefix(0, kPlantErrorColour) + QStringLiteral("0: ") + message);
 }
 
-void TZovMCUControl::DefPosClick() {}
+void TZovMCUControl::DefPosClick() {
+  defPosButton_->hide();
+  defPosButton_->setProperty(kHelpContextProperty, 0);
+  move(kMicroWindowLeft, kMicroWindowTop);
+  resize(kMicroWindowWidth, kMicroWindowHeight);
+}
 
 // --------------------------------------------------------------------------- NoedTimer
 

@@ -285,6 +285,7 @@ void TZovMCUControl::BuildWindow() {
   layout_->addWidget(centrePanel_, 1);
   layout_->addWidget(bottomPanel_);
   BuildLogonControls();
+  ConnectMenuCommands();
 
   blinkTimer_ = new QTimer(this);
   blinkTimer_->setInterval(750);

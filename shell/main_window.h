@@ -206,8 +206,10 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   int CardTemperature = 0;
   // Date syncs tried outside the production day; the day change starts them again.
   int DateSyncTries = 0;
-  // The value of the energy counter now (set with the energy totals).
+  // The value of the energy counter now and the energy saved in all, as the energy
+  // recovery last gave them (SetEnergyTotals).
   int EnergyCounterNow = 0;
+  int EnergySavedTotal = 0;
   // The grid menu "Deactivate  watchdog" is ticked, and when it was last clicked.
   bool WatchdogDeactivated = false;
   QDateTime WatchdogToggledAt;
@@ -269,6 +271,46 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
+
+  // --- menu commands (main_menu_commands.cpp, menu_programs.cpp)
+  // The "Laundry" menu: the folders of site n become the directory settings for the next
+  // start, and the window closes.
+  void ByttKatalog(int site);
+  // A "My Menu" entry: starts its exefile.
+  void KjorPrg(const QString& exeFile);
+  // The tools launcher and the Admin menu's file viewers, by the item's help context.
+  void UltraVNC1Click(int helpContext);
+  void Varfil1Click(int helpContext);
+  // "Language" (a language file chosen in the language folder) and "Set Uk Language":
+  // the windows and both lists show that language until the next start.
+  void Language1Click();
+  void SetUkLanguage1Click();
+  // The main-thread writer of the Micro screen and the energy windows: the message's
+  // text is the language file's for its number, and the line goes into the error list
+  // (isError) or the event list.
+  void AddMessageLine(bool isError, int machineNo, const QDateTime& time, const QString& detail, const QString& text,
+                      int eventNo, int colour);
+  // The energy recovery's counter and saved total, for the hourly values and the web file.
+  void SetEnergyTotals(int counter, int total);
+  // The grid pop-up opens on a message bar or list: it offers what belongs there.
+  void PrepareGridPopup(QWidget* source);
+  // The list the grid pop-up opened on (a bar's own list for a bar), or nullptr.
+  TStringGridEvAl* PopupList() const;
+  void HideAllMessagesClick();
+  void CopyMessageClick();
+  void EditMessageClick();
+  // The bar and washer box colours of the grid pop-up: a colour dialog, the colour shown
+  // and kept in VarFil [Program] under `key`.
+  void ColourClick(QWidget* target, const QString& key);
+  void TroubleMessagesOffClick(bool off);
+  // The panels and buttons of the window.
+  void MessageBarClick(bool errors);
+  void MessageListClick(bool errors);
+  void RestartTimeClick();
+  void ClockPanelClick(bool date);
+  void ProductionPanelClick(Qt::MouseButton button);
+  void TouchKeyboardClick();
+  void HygieneBarClick();
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
@@ -283,6 +325,17 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void BuildMainMenu();
   // shell/logon.cpp
   void BuildLogonControls();
+  // shell/main_menu_commands.cpp
+  void ConnectMenuCommands();
+  void PanelClick(QWidget* panel, Qt::MouseButton button);
+  void ApplyLanguage(const QString& languageFile);
+  // A set-up window closed with OK asks for a restart.
+  void RestartAfterOk(const QString& className);
+  void ShowWasherTable(const QString& className);
+  void ShowTunnelTableWindow(const QString& className);
+  void TunnelViewClick();
+  void ShowWaterFlushingResults();
+  void ShowChecklist(int mode);
   void RebuildLaundryMenu(int sites);
   void RebuildMyMenu(int entries);
   void ArrangeWasherBox(bool below);
@@ -309,6 +362,10 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   class ActivityWatch;
   class LogonGestures;
   LogonGestures* logonGestures_ = nullptr;
+  class PanelClicks;
+  PanelClicks* panelClicks_ = nullptr;
+  // The bar or list the grid pop-up last opened on.
+  QPointer<QWidget> popupSource_;
   // Sets LastActivity from every key press and left click of the application.
   ActivityWatch* activityWatch_ = nullptr;
   std::unique_ptr<TThreadTable> threads_;

@@ -125,6 +125,8 @@ struct WasherDosingServices {
   std::function<TMaskinFrameOps*(QWidget* owner, int washer)> CreateWasherFrame;
   std::function<TPumpsAndCntOps*()> PumpsWindow;
   std::function<TMaskinprosessOps*()> WasherPicture;
+  // The washer whose programme and settings tables open next (the menus choose 1).
+  std::function<void(int washer)> SelectTableWasher;
 };
 
 struct TunnelDosingServices {
@@ -137,6 +139,8 @@ struct TunnelDosingServices {
   std::function<TRedoseringsFormOps*()> RedosingWindow;
   // Shows the dosing table (programmes false) or the programme table of a tunnel.
   std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
+  // The tunnel (its number and section) the three tunnel tables open on next.
+  std::function<void(int tunnel)> SelectTableTunnel;
 };
 
 struct MicroDosingServices {
@@ -157,6 +161,14 @@ struct ReportServices {
   std::function<QThread*()> CreateFtpThread;
   std::function<void(int mode)> WriteWebJson;
   std::function<void(int mode)> ShowServiceReminder;
+  // The checklist window built for a mode (1 system, 2 computer, 3 on-site training,
+  // 4 Micro report, 5 service) and shown.
+  std::function<void(int mode)> ShowChecklist;
+  // The water-flushing results window.
+  std::function<void()> ShowWaterFlushingResults;
+  // Writes the hygiene-stop check report under the report name, as a PDF in the
+  // production folder.
+  std::function<void(const QString& reportName)> MakeHygieneStopReport;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is

@@ -32,6 +32,11 @@
 // nothing is sent.
 std::function<void(int mcuInterface)>& ProtocolTablesSender();
 
+// The status watch's file of the week that holds `date`: ErrorDir + "<yyyy>_<ww>" +
+// "MCUStatus.Txt", the calendar year and the two-digit ISO week. Whoever shows the file
+// takes its name from here.
+QString McuStatusFileName(const QDate& date);
+
 class TTrobbel : public TMCU {
  public:
   // Addresses of the per-card tables: MCU cards 1..16 and MCU2 cards 17..32.

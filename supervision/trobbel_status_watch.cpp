@@ -276,10 +276,13 @@ void TTrobbel::AlarmLineSignal(int tickNumber) {
   SettRtsDtr(AlarmComPort, true, false, on);
 }
 
+QString McuStatusFileName(const QDate& date) {
+  return ErrorDir + QString::number(date.year()) + QLatin1Char('_') + WatchWeek(date) + QStringLiteral("MCUStatus.Txt");
+}
+
 void TTrobbel::AppendMcuStatusLine(const QString& text) {
   const QDateTime now = zov::Now();
-  AppendTextLine(ErrorDir + QString::number(now.date().year()) + QLatin1Char('_') + WatchWeek(now.date()) +
-                     QStringLiteral("MCUStatus.Txt"),
+  AppendTextLine(McuStatusFileName(now.date()),
                  DateText(now.date()) + QLatin1Char(' ') + TimeText(now.time()) + QLatin1Char('\t') + text);
 }
 

@@ -591,6 +591,7 @@ const MenuPathCase kMenuPaths[] = {
     {"Util > Service", "", 5},
     {"Util > Web", "", 0},
     {"About", "", 0},
+    {"Restore", "", 0},
     {"Admin > Checklist System", "", 1},
     {"Admin > CheckList Computer", "", 2},
     {"Admin > On Site Training", "", 3},
@@ -604,6 +605,9 @@ const MenuPathCase kMenuPaths[] = {
     {"Admin > Customer file", "", 6},
     {"Admin > Autorestart", "", 15},
     {"Admin > Stop errors", "", 16},
+    {"Admin > Site file", "", 10},
+    {"Admin > Hygiene stop report", "", 13},
+    {"Admin > FtpZip errors", "", 14},
     {"Tools > System Applications > Windows Command Processor", "", 21},
     {"Tools > System Applications > Total Commander", "", 22},
     {"Tools > System Applications > Sysinternals Process Explorer", "", 23},
@@ -635,8 +639,8 @@ TEST_F(LogonWindow, TheMainMenuTreeHasItsCaptionsAndShortcuts) {
   ASSERT_NE(bar, nullptr);
   QStringList top;
   for (QAction* action : bar->actions()) top << action->text();
-  EXPECT_EQ(top, (QStringList{"File", "Tunnels", "Users", "Counters", "Tanks", "Util", "About", "Admin", "Tools",
-                              "Pomra-Micro", "Redosing results", "Web-data"}));
+  EXPECT_EQ(top, (QStringList{"File", "Tunnels", "Users", "Counters", "Tanks", "Util", "About", "Restore", "Admin",
+                              "Tools", "Pomra-Micro", "Redosing results", "Web-data"}));
   for (const MenuPathCase& c : kMenuPaths) {
     const QStringList path = QString::fromLatin1(c.path).split(QStringLiteral(" > "));
     QList<QAction*> level = bar->actions();
