@@ -14,6 +14,7 @@
 
 #include <mutex>
 
+#include "core/directories.h"
 #include "core/file_dialogs.h"
 #include "core/message_boxes.h"
 #include "core/translation.h"
@@ -125,7 +126,9 @@ bool TTextWindow::Save(QString* error) {
   }
   QString target = file_;
   if (target.isEmpty()) {
-    target = ChooseSaveFile(this, TranslateText(QStringLiteral("Save")), QString(), QStringLiteral("Text files (*.txt *.ini);;All files (*)"));
+    // An untitled text starts where the plant's own files lie.
+    target = ChooseSaveFile(this, TranslateText(QStringLiteral("Save")), DataDir,
+                            QStringLiteral("Text files (*.txt *.ini);;All files (*)"));
     if (target.isEmpty()) return false;
   }
   target = zov::ResolvePath(target);

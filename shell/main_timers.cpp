@@ -543,6 +543,9 @@ void TZovMCUControl::ReportClockFailure(const QString& message) {
 void TZovMCUControl::DefPosClick() {
   defPosButton_->hide();
   defPosButton_->setProperty(kHelpContextProperty, 0);
+  // A Micro plant's main window is a narrow strip beside the Micro screen: it may be
+  // narrower than the contents the plant does not use.
+  setMinimumSize(1, 1);
   move(kMicroWindowLeft, kMicroWindowTop);
   resize(kMicroWindowWidth, kMicroWindowHeight);
 }
