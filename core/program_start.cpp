@@ -1,6 +1,8 @@
 #include "core/program_start.h"
 
+#include "core/builtin_passwords.h"
 #include "core/directories.h"
+#include "core/message_boxes.h"
 #include "core/translation.h"
 #include "platform/single_instance.h"
 
@@ -11,6 +13,9 @@
 #include <QWidget>
 
 namespace {
+
+// The running copy's claim, while RunProgram holds it.
+zov::SingleInstance* HeldInstance = nullptr;
 
 // Hints stay up one minute.
 class HintPause : public QObject {
@@ -45,20 +50,33 @@ int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
   // The application object comes first here: the start-up work below may show boxes.
   QApplication app(argc, argv);
 
-  LoadDirectories();
-  LoadTestMode();
-  if (hooks.upgradeRecordFiles) hooks.upgradeRecordFiles();
-  LoadLanguageFile();
-  for (const auto& step : hooks.unitStartup)
-    if (step) step();
-
   const QString title = QString::fromLatin1(kApplicationTitle);
   QApplication::setApplicationName(title);
   QApplication::setApplicationDisplayName(title);
 
+  // The check for a running copy comes before any start-up work that writes (directory
+  // settings, record upgrade, lines), so that a second copy changes nothing under the
+  // running one.
   QPointer<QWidget> mainWindow;
   zov::SingleInstance instance(title, [&mainWindow] { BringWindowForward(mainWindow); });
   if (!instance.Claim()) return 0;
+  HeldInstance = &instance;
+  const struct ForgetHeldInstance {
+    ~ForgetHeldInstance() { HeldInstance = nullptr; }
+  } forget;
+  if (!instance.LockProblem().isEmpty())
+    ShowErrorBox(QStringLiteral("Warning !!!"),
+                 QStringLiteral("The check for another running copy of the program could not use its lock file ") +
+                     instance.LockProblem() + QStringLiteral(".\r\rThe program starts; make sure that no other "
+                                                             "copy runs on this PC."));
+
+  LoadDirectories();
+  LoadTestMode();
+  MoveBuiltinPasswordsToSecrets();
+  if (hooks.upgradeRecordFiles) hooks.upgradeRecordFiles();
+  LoadLanguageFile();
+  for (const auto& step : hooks.unitStartup)
+    if (step) step();
 
   HintPause hintPause;
   app.installEventFilter(&hintPause);
@@ -66,4 +84,8 @@ int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
   if (hooks.createForms) mainWindow = hooks.createForms();
   if (hooks.translateAllForms) hooks.translateAllForms();
   return QApplication::exec();
+}
+
+void ReleaseSingleInstance() {
+  if (HeldInstance) HeldInstance->Release();
 }

@@ -2,6 +2,8 @@
 // single-instance check. It prints what happens on stdout:
 // FIRST when it became the running copy, RESTORED when a later copy restored its
 // minimised window (then it ends with code 5), BOX:<caption> for every message box.
+// Started with the argument "release", it gives up its claim right after FIRST and
+// prints RELEASED, then runs on.
 #include "core/program_start.h"
 #include "platform/message_box.h"
 
@@ -10,15 +12,17 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+  const bool release = argc > 1 && std::strcmp(argv[1], "release") == 0;
   zov::SetBoxHandler([](const zov::MessageBoxRequest& r) {
     std::printf("BOX:%s\n", qPrintable(r.caption));
     std::fflush(stdout);
     return int(zov::IdOk);
   });
   ProgramStartHooks hooks;
-  hooks.createForms = [] {
+  hooks.createForms = [release] {
     auto* window = new QWidget;
     window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
     window->showMinimized();
@@ -33,6 +37,11 @@ int main(int argc, char** argv) {
     poll->start(20);
     std::printf("FIRST title=%s\n", qPrintable(QCoreApplication::applicationName()));
     std::fflush(stdout);
+    if (release) {
+      ReleaseSingleInstance();
+      std::printf("RELEASED\n");
+      std::fflush(stdout);
+    }
     return window;
   };
   return RunProgram(argc, argv, hooks);
