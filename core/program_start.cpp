@@ -3,6 +3,7 @@
 #include "core/builtin_passwords.h"
 #include "core/directories.h"
 #include "core/message_boxes.h"
+#include "core/record_files.h"
 #include "core/translation.h"
 #include "platform/single_instance.h"
 
@@ -83,7 +84,10 @@ int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
 
   if (hooks.createForms) mainWindow = hooks.createForms();
   if (hooks.translateAllForms) hooks.translateAllForms();
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  // The tunnel graphic's table stays open from its first use until the program ends.
+  CloseGrafRecFile();
+  return exitCode;
 }
 
 void ReleaseSingleInstance() {

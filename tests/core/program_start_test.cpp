@@ -135,4 +135,13 @@ TEST_F(SecondInstance, ACopyThatReleasedItsClaimLetsTheNextOneStart) {
   EXPECT_FALSE(first.Output().contains("RESTORED"));
 }
 
+// The tunnel graphic's table, open from its first use, is closed when the program ends.
+TEST_F(SecondInstance, TheTunnelGraphicTableIsClosedAtTheEnd) {
+  StartProbe probe(tree.ProgramEnvironment(), {QStringLiteral("graf")});
+  ASSERT_TRUE(probe.WaitForExit()) << probe.Output().constData();
+  EXPECT_EQ(probe.ExitCode(), 7) << probe.Output().constData();
+  EXPECT_TRUE(tree.Exists(QStringLiteral("Data/Graf4.Rec")));
+  EXPECT_TRUE(probe.Output().contains("GRAF CLOSED")) << probe.Output().constData();
+}
+
 }  // namespace
