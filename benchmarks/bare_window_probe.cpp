@@ -2,34 +2,14 @@
 // else, shown from the event loop as the program's main window is, which writes "shown"
 // to stdout once that showing is complete and ends at once. With the argument "text" the
 // window holds one line of text, which is what makes a program load its fonts.
+#include "benchmarks/shown_mark.h"
+
 #include <QApplication>
 #include <QLabel>
-#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-
-namespace {
-
-class BareShownMark : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, [] {
-        static const char kShown[] = "shown\n";
-        [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kShown, sizeof kShown - 1);
-        std::_Exit(0);
-      });
-    return false;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -37,7 +17,7 @@ int main(int argc, char** argv) {
   window.setWindowTitle(QStringLiteral("Bare"));
   window.resize(800, 600);
   if (argc > 1 && std::strcmp(argv[1], "text") == 0) (new QLabel(QStringLiteral("Start of the plant"), &window))->move(20, 20);
-  window.installEventFilter(new BareShownMark(&window));
+  window.installEventFilter(new ShownMark(&window));
   QTimer::singleShot(0, &window, [&window] { window.show(); });
   return QApplication::exec();
 }

@@ -3,39 +3,14 @@
 // is complete and then ends at once, without the close: the start-up benchmark times a
 // process from its start to that line.
 #include "app/form_table.h"
+#include "benchmarks/shown_mark.h"
 #include "core/form_translation.h"
 #include "core/program_start.h"
 #include "core/record_upgrade.h"
 #include "mcu/card_families.h"
 #include "mcu/serial_line.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <QWidget>
-
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-class ShownMark : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    // The showing's own work (the main window's show handler) runs before the next turn
-    // of the event loop.
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, [] {
-        static const char kShown[] = "shown\n";
-        [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, kShown, sizeof kShown - 1);
-        std::_Exit(0);
-      });
-    return false;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   ProgramStartHooks hooks;
