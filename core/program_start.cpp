@@ -1,5 +1,6 @@
 #include "core/program_start.h"
 
+#include "core/application.h"
 #include "core/builtin_passwords.h"
 #include "core/directories.h"
 #include "core/message_boxes.h"
@@ -49,11 +50,9 @@ void BringWindowForward(QWidget* window) {
 
 int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
   // The application object comes first here: the start-up work below may show boxes.
-  QApplication app(argc, argv);
+  TZovApplication app(argc, argv);
 
   const QString title = QString::fromLatin1(kApplicationTitle);
-  QApplication::setApplicationName(title);
-  QApplication::setApplicationDisplayName(title);
 
   // The check for a running copy comes before any start-up work that writes (directory
   // settings, record upgrade, lines), so that a second copy changes nothing under the
