@@ -1,8 +1,9 @@
-// The program's start sequence as the program runs it (the same start-up work, windows
-// and translation), which writes "shown" to stdout once the main window's first showing
-// is complete and then ends at once, without the close: the start-up benchmark times a
-// process from its start to that line.
+// The program's start sequence as app/main.cpp runs it (the same wiring, start-up work,
+// windows and translation), which writes "shown" to stdout once the main window's first
+// showing is complete and then ends at once, without the close: the start-up benchmark
+// times a process from its start to that line.
 #include "app/form_table.h"
+#include "app/neighbour_wiring.h"
 #include "benchmarks/shown_mark.h"
 #include "core/form_translation.h"
 #include "core/program_start.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 int main(int argc, char** argv) {
+  WireNeighbourServices();
   ProgramStartHooks hooks;
   hooks.upgradeRecordFiles = UpgradeRecordFiles;
   hooks.unitStartup = {ClearComLineStates, InitMcuCom};
