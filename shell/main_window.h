@@ -119,6 +119,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   bool AudibleAlarmOffByMcu5 = false;
   int EventSaveCounter = 60;
   int EventSaveTicks = 0;
+  // Tries of the date check since the last day change.
+  int DateSyncTries = 0;
   int WeekNumber = 0;
   int MonthNumber = 0;
   int LastProductionHour = 0;
@@ -206,6 +208,11 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void AutomaticLogOff();
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
+  // Saves both lists to the day files of a date.
+  void SaveDayGrids(const QDate& date);
+  // Shuts the computer down or reboots it (flags 6: forced reboot). Empty: nothing
+  // happens; the shutdown code fills it, tests put their own.
+  std::function<void(int flags)> ShutdownWindows;
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
@@ -223,7 +230,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReopenWindows();
   void StartCompanionPrograms();
   void ShowRedosingMenus();
-  void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
 
