@@ -40,20 +40,20 @@ const QString kDayCounters = QStringLiteral("Counters");
 const QString kDayZovMail = QStringLiteral("ZovMail");
 // Writes through this name reach the second sync folder as well; "VarFil" writes do not.
 const QString kMirroredVarFil = QStringLiteral("varfil");
-constexpr double kMsPerDay = 86400000.0;
+constexpr double kDayChangeMsPerDay = 86400000.0;
 
 // A stored span of days as the platform's time text: the time of day it reaches.
 QString DaySpanTimeText(double days) {
   double whole = 0;
   const double fraction = std::modf(std::max(0.0, days), &whole);
-  const int ms = static_cast<int>(std::nearbyint(fraction * kMsPerDay)) % static_cast<int>(kMsPerDay);
+  const int ms = static_cast<int>(std::nearbyint(fraction * kDayChangeMsPerDay)) % static_cast<int>(kDayChangeMsPerDay);
   return TimeText(QTime::fromMSecsSinceStartOfDay(ms));
 }
 
 // "<date time>;<text>" into the yearly runtime-error file.
 void AppendDayChangeError(const QString& text) { AppendYearLog(text, QString(), QStringLiteral("RuntimeError")); }
 
-QString ExceptionText(const std::exception_ptr& error) {
+QString DayChangeExceptionText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -63,7 +63,7 @@ QString ExceptionText(const std::exception_ptr& error) {
   }
 }
 
-void RemoveIfPresent(const QString& file) {
+void RemoveDayChangeFile(const QString& file) {
   const QString resolved = zov::ResolvePath(file);
   if (zov::FileExists(resolved)) QFile::remove(resolved);
 }
@@ -100,7 +100,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       reports.MakeProductionReport(washers, QStringLiteral("Ex"), false, productionDate, 0, reportType, noData);
       if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers. File not found :") + washers);
     } catch (...) {
-      AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers :") + ExceptionText(std::current_exception()));
+      AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers :") + DayChangeExceptionText(std::current_exception()));
     }
     for (int t = 1; t <= std::min<int>(NumberOfTunnels, kMaxTunnels); ++t) {
       const QString unit = QStringLiteral("CBW") + QString::number(t);
@@ -110,7 +110,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
         reports.MakeProductionReport(tunnel, unit, false, productionDate, t, reportType, noData);
         if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel. File not found :") + tunnel);
       } catch (...) {
-        AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel:") + ExceptionText(std::current_exception()));
+        AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel:") + DayChangeExceptionText(std::current_exception()));
         break;
       }
     }
@@ -186,8 +186,8 @@ void TZovMCUControl::DayChange() {
   RestartDoneToday = false;
 
   // 2
-  RemoveIfPresent(SynkDir + QStringLiteral("Events_errors.Txt"));
-  RemoveIfPresent(LoggDir + QStringLiteral("Events_errors.Txt"));
+  RemoveDayChangeFile(SynkDir + QStringLiteral("Events_errors.Txt"));
+  RemoveDayChangeFile(LoggDir + QStringLiteral("Events_errors.Txt"));
 
   // 3
   const int washers = std::clamp<int>(NumberOfWashers, 0, kMaxWashers);
@@ -301,8 +301,8 @@ void TZovMCUControl::DayChange() {
 
   // 15
   if (MasterSlaveMode) {
-    RemoveIfPresent(DataDir + QStringLiteral("events.txt"));
-    RemoveIfPresent(DataDir + QStringLiteral("errors.txt"));
+    RemoveDayChangeFile(DataDir + QStringLiteral("events.txt"));
+    RemoveDayChangeFile(DataDir + QStringLiteral("errors.txt"));
   }
 
   // 16
@@ -349,7 +349,7 @@ void TZovMCUControl::DayChange() {
     if (ReadVarFilBool(kDayZovMail, QStringLiteral("Kill_smtp_mail"), false))
       KillProcessByName(QStringLiteral("smtp_mail.exe"));
   } catch (...) {
-    AppendDayChangeError(QStringLiteral("New day. Production reset :") + ExceptionText(std::current_exception()));
+    AppendDayChangeError(QStringLiteral("New day. Production reset :") + DayChangeExceptionText(std::current_exception()));
   }
 
   // 19

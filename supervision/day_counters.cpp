@@ -36,13 +36,13 @@ constexpr int kEnergyValuesPerSystem = 5;
 // Counter k of an MCU card is card counter k + 4 for the clearing command.
 constexpr int kCardCounterBase = 4;
 
-QString CounterSection(int position) { return QStringLiteral("MCU") + QString::number(position); }
-QString MvcSection(int card) { return QStringLiteral("MVC") + QString::number(card); }
-QString NumberedKey(const char* name, int n) { return QLatin1String(name) + QString::number(n); }
+QString DayCounterSection(int position) { return QStringLiteral("MCU") + QString::number(position); }
+QString DayCounterMvcSection(int card) { return QStringLiteral("MVC") + QString::number(card); }
+QString DayCounterKey(const char* name, int n) { return QLatin1String(name) + QString::number(n); }
 
 // The value the counter logging stored last for a counter, for a card that did not answer.
-std::uint32_t StoredCounterValue(int position, int k) {
-  return UnsignedCounterText(ReadVarFil(CounterSection(position), NumberedKey("CntValue", k), QStringLiteral("0")));
+std::uint32_t StoredDayCounterValue(int position, int k) {
+  return UnsignedCounterText(ReadVarFil(DayCounterSection(position), DayCounterKey("CntValue", k), QStringLiteral("0")));
 }
 
 int EnergySystemsLogged() {
@@ -52,13 +52,13 @@ int EnergySystemsLogged() {
 
 // Column titles of an MCU position: a counter in use is titled by the name of its input.
 QString McuCounterTitles(int position) {
-  const QString section = CounterSection(position);
+  const QString section = DayCounterSection(position);
   const int inputBase = position <= 16 ? 10 : 26;
   QString titles;
   for (int k = 1; k <= kCountersPerCard; ++k) {
-    if (ReadVarFilInt(section, NumberedKey("Cnt", k), 0) >= 1) {
+    if (ReadVarFilInt(section, DayCounterKey("Cnt", k), 0) >= 1) {
       const int input = k + inputBase;
-      titles += ReadVarFil(section, NumberedKey("Input", input), QString::number(input));
+      titles += ReadVarFil(section, DayCounterKey("Input", input), QString::number(input));
     } else {
       titles += QString::number(k);
     }
@@ -68,11 +68,11 @@ QString McuCounterTitles(int position) {
 }
 
 QString MvcCounterTitles(int card) {
-  const QString section = MvcSection(card);
+  const QString section = DayCounterMvcSection(card);
   QString titles;
   for (int k = 1; k <= kMvcCounterCount; ++k) {
-    titles += ReadVarFilInt(section, NumberedKey("Cnt", k), 0) >= 1
-                  ? ReadVarFil(section, NumberedKey("CntName", k), QString::number(k))
+    titles += ReadVarFilInt(section, DayCounterKey("Cnt", k), 0) >= 1
+                  ? ReadVarFil(section, DayCounterKey("CntName", k), QString::number(k))
                   : QString::number(k);
     titles += QLatin1Char(';');
   }
@@ -84,7 +84,7 @@ QString EnergyHeaderTitles() {
   for (int s = 1; s <= EnergySystemsLogged(); ++s) {
     const QString section = QStringLiteral("HeatExchanger") + QString::number(s);
     for (int k = 1; k <= kEnergyValuesPerSystem; ++k) {
-      const QString name = ReadVarFil(section, NumberedKey("EnergyName", k), QString());
+      const QString name = ReadVarFil(section, DayCounterKey("EnergyName", k), QString());
       titles += (name.isEmpty() ? QString::number(k) : name) + QLatin1Char(';');
     }
   }
@@ -95,7 +95,7 @@ QString EnergyDayValues() {
   QString values;
   for (int s = 1; s <= EnergySystemsLogged(); ++s)
     for (int k = 1; k <= kEnergyValuesPerSystem; ++k)
-      values += ReadVarFil(QStringLiteral("HeatExchanger") + QString::number(s), NumberedKey("Energy", k),
+      values += ReadVarFil(QStringLiteral("HeatExchanger") + QString::number(s), DayCounterKey("Energy", k),
                            QStringLiteral("0")) +
                 QLatin1Char(';');
   return values;
@@ -116,7 +116,7 @@ bool ClearMcuCounter(int position, int k) {
   const int cardCounter = k + kCardCounterBase;
   bool ok = false;
   // A counter set up as "2" is a time counter: it is restarted as one, once.
-  if (ReadVarFil(CounterSection(position), NumberedKey("Cnt", k), QString()) == QLatin1String("2")) {
+  if (ReadVarFil(DayCounterSection(position), DayCounterKey("Cnt", k), QString()) == QLatin1String("2")) {
     StartTeller(kDayCounterTag, port, position, cardCounter, 1, 1, ok);
     return ok;
   }
@@ -146,7 +146,7 @@ QString McuPositionDayValues(int position) {
     const std::uint32_t cardValue = read[static_cast<std::size_t>(k - 1)];
     // A card that did not answer, or answers 0, contributes what the counter logging
     // stored last.
-    const std::uint32_t value = readOk && cardValue != 0 ? cardValue : StoredCounterValue(position, k);
+    const std::uint32_t value = readOk && cardValue != 0 ? cardValue : StoredDayCounterValue(position, k);
     raw[static_cast<std::size_t>(k - 1)] = value;
     values += QString::number(static_cast<std::uint32_t>(value + CounterOffsets[position][k])) + QLatin1Char(';');
     CounterLastValues[position][k] = 0;
@@ -166,14 +166,14 @@ QString McuPositionDayValues(int position) {
 // The four counters of an MV/MVC card and two empty places for the MCU's fifth and
 // sixth; the card clears each counter it reported.
 QString MvcPositionDayValues(int card, int position) {
-  const QString section = MvcSection(card);
+  const QString section = DayCounterMvcSection(card);
   const int port = McuComPort;
   const int address = card + 39;
   QString values;
   for (int k = 1; k <= kMvcCounterCount; ++k) {
     CounterLastValues[position][k] = 0;
     CounterOffsets[position][k] = 0;
-    if (ReadVarFil(section, NumberedKey("Cnt", k), QString()).compare(QLatin1String("0")) <= 0) {
+    if (ReadVarFil(section, DayCounterKey("Cnt", k), QString()).compare(QLatin1String("0")) <= 0) {
       values += QStringLiteral("0;");
       continue;
     }
@@ -261,12 +261,12 @@ void LoadCounterOffsets() {
     std::array<std::uint32_t, kCountersPerCard> raw{};
     bool ok = false;
     LesTellere(kDayCounterTag, port, a, raw, ok);
-    const QString section = CounterSection(a);
+    const QString section = DayCounterSection(a);
     for (int k = 1; k <= kCountersPerCard; ++k) {
       const std::uint32_t saved =
-          UnsignedCounterText(ReadIni(kCounterBookFile, section, NumberedKey("OffsetCnt", k), QString()));
+          UnsignedCounterText(ReadIni(kCounterBookFile, section, DayCounterKey("OffsetCnt", k), QString()));
       const std::uint32_t last =
-          UnsignedCounterText(ReadIni(kCounterBookFile, section, NumberedKey("LastCnt", k), QString()));
+          UnsignedCounterText(ReadIni(kCounterBookFile, section, DayCounterKey("LastCnt", k), QString()));
       // A card that restarted while the program was off counts from 0 again: its count
       // before goes into the offset.
       const bool restarted = ok && last > raw[static_cast<std::size_t>(k - 1)];
@@ -285,11 +285,11 @@ void SaveCounterOffsets() {
     std::array<std::uint32_t, kCountersPerCard> raw{};
     bool ok = false;
     LesTellere(kDayCounterTag, port, a, raw, ok);
-    const QString section = CounterSection(a);
+    const QString section = DayCounterSection(a);
     for (int k = 1; k <= kCountersPerCard; ++k) {
       if (ok) CounterLastValues[a][k] = raw[static_cast<std::size_t>(k - 1)];
-      WriteIni(kCounterBookFile, section, NumberedKey("LastCnt", k), QString::number(CounterLastValues[a][k].load()));
-      WriteIni(kCounterBookFile, section, NumberedKey("OffsetCnt", k), QString::number(CounterOffsets[a][k].load()));
+      WriteIni(kCounterBookFile, section, DayCounterKey("LastCnt", k), QString::number(CounterLastValues[a][k].load()));
+      WriteIni(kCounterBookFile, section, DayCounterKey("OffsetCnt", k), QString::number(CounterOffsets[a][k].load()));
     }
   }
 }

@@ -186,6 +186,9 @@ TEST_F(DayCountersTest, ACounterReadAsZeroOrFromACardThatFailsTakesItsStoredValu
   EXPECT_EQ(resets.count(";2;"), 6);
   EXPECT_EQ(CounterOffsets[2][1], 0u - 333u) << "a card that did not answer holds what the line took";
   EXPECT_EQ(CounterOffsets[1][1], 0u);
+  // The failures are booked under the day counters' own tag.
+  EXPECT_TRUE(CopyLoadStatistics().ErrorList.contains(QStringLiteral("2:DagBytte.LesTellere")))
+      << CopyLoadStatistics().ErrorList.toStdString();
 }
 
 TEST_F(DayCountersTest, NoCounterInUseAndNoTerminalCardWritesNothing) {
