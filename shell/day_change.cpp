@@ -100,7 +100,8 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       reports.MakeProductionReport(washers, QStringLiteral("Ex"), false, productionDate, 0, reportType, noData);
       if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers. File not found :") + washers);
     } catch (...) {
-      AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers :") + DayChangeExceptionText(std::current_exception()));
+      AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers :") +
+                           DayChangeExceptionText(std::current_exception()));
     }
     for (int t = 1; t <= std::min<int>(NumberOfTunnels, kMaxTunnels); ++t) {
       const QString unit = QStringLiteral("CBW") + QString::number(t);
@@ -110,7 +111,8 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
         reports.MakeProductionReport(tunnel, unit, false, productionDate, t, reportType, noData);
         if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel. File not found :") + tunnel);
       } catch (...) {
-        AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel:") + DayChangeExceptionText(std::current_exception()));
+        AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel:") +
+                             DayChangeExceptionText(std::current_exception()));
         break;
       }
     }
@@ -132,7 +134,8 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
     reports.MakeGridReport(DayListRows(events, ReadVarFilBool(kDayZovMail, QStringLiteral("OnlyWashMsg"), true)),
                            QStringLiteral("Events_") + day, eventReport);
   }
-  QueueOutboxMessage(ReadVarFil(kDayZovMail, QStringLiteral("AutoReportAdress"), QString()), QStringLiteral("Prodfile"));
+  QueueOutboxMessage(ReadVarFil(kDayZovMail, QStringLiteral("AutoReportAdress"), QString()),
+                     QStringLiteral("Prodfile"));
 }
 
 // Saves a list to its day file. A list that cannot be written there is kept in the error
@@ -142,10 +145,9 @@ void SaveDayListKept(TStringGridEvAl& list, const QString& dayFile) {
   if (list.SaveToFile(dayFile)) return;
   const QString kept = ErrorDir + QFileInfo(dayFile).fileName();
   const bool saved = list.SaveToFile(kept);
-  AppendRuntimeErrorLine(QStringLiteral("SaveDayGrids"), QStringLiteral("Day file ") + dayFile +
-                                                             QStringLiteral(" not written, the list ") +
-                                                             (saved ? QStringLiteral("is in ") : QStringLiteral("is lost, also not in ")) +
-                                                             kept);
+  AppendRuntimeErrorLine(QStringLiteral("SaveDayGrids"),
+                         QStringLiteral("Day file ") + dayFile + QStringLiteral(" not written, the list ") +
+                             (saved ? QStringLiteral("is in ") : QStringLiteral("is lost, also not in ")) + kept);
 }
 
 }  // namespace
@@ -166,9 +168,8 @@ void TZovMCUControl::SaveDayGrids(const QDate& date) {
     const QFileInfo source(zov::ResolvePath(eventsFile));
     if (source.isFile() && source.size() > 0) {
       const QString name = source.fileName();
-      ReplaceFileViaTmp(source.filePath(),
-                        source.path() + QLatin1Char('/') + name.left(name.indexOf(QLatin1Char('.'))) +
-                            QStringLiteral("Copy.txt"));
+      ReplaceFileViaTmp(source.filePath(), source.path() + QLatin1Char('/') +
+                                               name.left(name.indexOf(QLatin1Char('.'))) + QStringLiteral("Copy.txt"));
     }
   }
   // 3
@@ -211,7 +212,8 @@ void TZovMCUControl::DayChange() {
     WriteVarFil(section, QStringLiteral("QueueTime"), QStringLiteral("0"));
     WriteIni(kMirroredVarFil, section, QStringLiteral("Production"), QString());
     if (n <= static_cast<int>(washerFrames_.size()))
-      if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(n - 1)]) frame->SetStatusText(QStringLiteral("New day"));
+      if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(n - 1)])
+        frame->SetStatusText(QStringLiteral("New day"));
   }
 
   // 4
@@ -276,7 +278,8 @@ void TZovMCUControl::DayChange() {
   // 12
   if (DayFilesCurrent) {
     SaveDayGrids(ProductionDate);
-    WriteVarFil(QStringLiteral("ftp"), QStringLiteral("EventFileName"), ProductionDate.toString(QStringLiteral("MMddyy")));
+    WriteVarFil(QStringLiteral("ftp"), QStringLiteral("EventFileName"),
+                ProductionDate.toString(QStringLiteral("MMddyy")));
     events_->Clear();
     errors_->Clear();
   }
@@ -293,7 +296,8 @@ void TZovMCUControl::DayChange() {
   clearReportCounters(QStringLiteral("Reportpdf"));
   const int reportTunnels =
       std::clamp(ReadIniInt(kMirroredVarFil, kDayProgram, QStringLiteral("NumberOfTunnels"), 0), 0, kMaxTunnels);
-  for (int t = 1; t <= reportTunnels; ++t) clearReportCounters(QStringLiteral("ReportpdfTunnel") + QString::number(100 + t));
+  for (int t = 1; t <= reportTunnels; ++t)
+    clearReportCounters(QStringLiteral("ReportpdfTunnel") + QString::number(100 + t));
   clearReportCounters(QStringLiteral("ReportJson"));
   WriteIni(QStringLiteral("MailResult"), kDayProgram, QStringLiteral("Counter"), QStringLiteral("0"));
   WriteIni(kMirroredVarFil, QStringLiteral("counters"), QStringLiteral("TimeAdjust"), QStringLiteral("False"));
@@ -328,8 +332,9 @@ void TZovMCUControl::DayChange() {
       WriteVarFil(kDayCounters, QStringLiteral("Year"), year);
     const int week = DecodeWeek(today).week;
     if (week == WeekNumber) {
-      const double weekSum = ParseFloatText(production) +
-                             ParseFloatText(ReadVarFil(kDayProgram, QStringLiteral("WeekProduction"), QStringLiteral("0")));
+      const double weekSum =
+          ParseFloatText(production) +
+          ParseFloatText(ReadVarFil(kDayProgram, QStringLiteral("WeekProduction"), QStringLiteral("0")));
       productionHelpKeyword_ = QString::number(weekSum, 'g', 15);
       WriteVarFil(kDayProgram, QStringLiteral("WeekProduction"), productionHelpKeyword_);
     } else {
@@ -349,7 +354,8 @@ void TZovMCUControl::DayChange() {
     if (ReadVarFilBool(kDayZovMail, QStringLiteral("Kill_smtp_mail"), false))
       KillProcessByName(QStringLiteral("smtp_mail.exe"));
   } catch (...) {
-    AppendDayChangeError(QStringLiteral("New day. Production reset :") + DayChangeExceptionText(std::current_exception()));
+    AppendDayChangeError(QStringLiteral("New day. Production reset :") +
+                         DayChangeExceptionText(std::current_exception()));
   }
 
   // 19
@@ -360,8 +366,9 @@ void TZovMCUControl::DayChange() {
 
   // 20
   if (ReadVarFilBool(kDayProgram, QStringLiteral("VuzoD"), false)) {
-    AppendTextLine(ProdDir + QStringLiteral("powderusage") + year + QStringLiteral(".Txt"),
-                   yesterday + QLatin1Char(';') + QString::number(static_cast<qint64>(std::nearbyint(PowderUsage.load()))));
+    AppendTextLine(
+        ProdDir + QStringLiteral("powderusage") + year + QStringLiteral(".Txt"),
+        yesterday + QLatin1Char(';') + QString::number(static_cast<qint64>(std::nearbyint(PowderUsage.load()))));
     PowderUsage = 0;
   }
 

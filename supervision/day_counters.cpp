@@ -42,7 +42,8 @@ QString DayCounterKey(const char* name, int n) { return QLatin1String(name) + QS
 
 // The value the counter logging stored last for a counter, for a card that did not answer.
 std::uint32_t StoredDayCounterValue(int position, int k) {
-  return UnsignedCounterText(ReadVarFil(DayCounterSection(position), DayCounterKey("CntValue", k), QStringLiteral("0")));
+  return UnsignedCounterText(
+      ReadVarFil(DayCounterSection(position), DayCounterKey("CntValue", k), QStringLiteral("0")));
 }
 
 int EnergySystemsLogged() {
@@ -302,8 +303,8 @@ bool LogDayEnergyCounters(const QDate& productionDay) {
     written = false;
   }
   if (!written)
-    AppendRuntimeErrorLine(kDayCounterTag,
-                           QStringLiteral("Energy day line of ") + DateText(productionDay) + QStringLiteral(" not written"));
+    AppendRuntimeErrorLine(kDayCounterTag, QStringLiteral("Energy day line of ") + DateText(productionDay) +
+                                               QStringLiteral(" not written"));
   return written;
 }
 

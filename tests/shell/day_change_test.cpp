@@ -96,8 +96,8 @@ class DayChangeTest : public ::testing::Test {
     };
     Reports().WriteWebJson = [this](int mode) { webJsonModes.push_back(mode); };
     Reports().ClearLog = [this] { ++ftpLogClears; };
-    ReportCalls().MakeProductionReport = [this](const QString& file, const QString& name, bool show,
-                                                const QDate& day, int number, int mode, bool& noData) {
+    ReportCalls().MakeProductionReport = [this](const QString& file, const QString& name, bool show, const QDate& day,
+                                                int number, int mode, bool& noData) {
       productionReports.push_back({file, name, show, day, number, mode});
       if (throwFor == name) throw std::runtime_error("disk full");
       noData = !QFileInfo::exists(file);
@@ -154,7 +154,9 @@ class DayChangeTest : public ::testing::Test {
     clock_.SetNow(now);
     window->DayChange();
   }
-  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
+  QString Read(const QString& section, const QString& key) {
+    return ReadVarFil(section, key, QStringLiteral("<none>"));
+  }
   QByteArray RuntimeErrors(const char* year = "2024") {
     return tree.ReadFile(QStringLiteral("Error/RuntimeError") + QLatin1String(year) + QStringLiteral(".txt"));
   }
@@ -180,9 +182,10 @@ class DayChangeTest : public ::testing::Test {
 // ------------------------------------------------------------------ the day's lines
 
 TEST_F(DayChangeTest, TheDayThatEndedLeavesItsLinesAndTheNewDayStartsFromZero) {
-  Start("[Extractor1]\r\nCycles=5\r\nTotalKilo=100\r\nQueueTime=0,06\r\nProduction=1;2;3\r\n"
-        "[Tunnel1]\r\nNumberOfCycles=7\r\nNumberOfKilo=700\r\nEmptyCycles=1\r\nWaterUsage=9\r\nRunningSec=60\r\n",
-        "VuzoD=True\r\nLastHourProduction=55\r\n");
+  Start(
+      "[Extractor1]\r\nCycles=5\r\nTotalKilo=100\r\nQueueTime=0,06\r\nProduction=1;2;3\r\n"
+      "[Tunnel1]\r\nNumberOfCycles=7\r\nNumberOfKilo=700\r\nEmptyCycles=1\r\nWaterUsage=9\r\nRunningSec=60\r\n",
+      "VuzoD=True\r\nLastHourProduction=55\r\n");
   zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("1"));
   window->RestartDoneToday = true;
   window->AddProduction(17, 0);  // the hint: the day's last count
@@ -301,7 +304,9 @@ TEST_P(QuietDays, OnlyAProductionAboveZeroIsLoggedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Panels, QuietDays,
                          ::testing::Values(QuietDayCase{"Zero", "0", false}, QuietDayCase{"Empty", "", false},
                                            QuietDayCase{"NoNumber", "abc", true}),
-                         [](const ::testing::TestParamInfo<QuietDayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<QuietDayCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(DayChangeTest, AProgramStoppedForThreeDaysMakesOneChangeDatedByBothDays) {
   Start();
@@ -345,12 +350,13 @@ TEST_F(DayChangeTest, TheMonthChangeMakesTheMonthReportOfTheStoredMonth) {
 // ------------------------------------------------------------------ automatic reports
 
 TEST_F(DayChangeTest, TheAutomaticReportsFindTheWeeksLogsInEitherFolder) {
-  Start("[ZovMail]\r\nAutoReport=True\r\nRType=1\r\nAutoReportAdress=boss@laundry.example\r\n"
-        "SendErrors=True\r\nSendEvents=True\r\nRemoveString=21;30\r\nEventReportA3=True\r\n"
-        "EventReportPaperA3=False\r\nEventReportSorter=True\r\n",
-        "NumberOfTunnels=2\r\n");
-  tree.WriteFile(QStringLiteral("Log/sync/EX2409.Txt"), "h\r\nl\r\n");    // written by the washers
-  tree.WriteFile(QStringLiteral("Prod/CBW12409.Txt"), "h\r\nl\r\n");      // a copy in the production folder
+  Start(
+      "[ZovMail]\r\nAutoReport=True\r\nRType=1\r\nAutoReportAdress=boss@laundry.example\r\n"
+      "SendErrors=True\r\nSendEvents=True\r\nRemoveString=21;30\r\nEventReportA3=True\r\n"
+      "EventReportPaperA3=False\r\nEventReportSorter=True\r\n",
+      "NumberOfTunnels=2\r\n");
+  tree.WriteFile(QStringLiteral("Log/sync/EX2409.Txt"), "h\r\nl\r\n");  // written by the washers
+  tree.WriteFile(QStringLiteral("Prod/CBW12409.Txt"), "h\r\nl\r\n");    // a copy in the production folder
   tree.WriteFile(QStringLiteral("Log/sync/CBW12409.Txt"), "h\r\nl\r\n");
   window->AddMessageLine(false, QStringLiteral("M3;255;23:10:00;21:Cycle"));
   window->AddMessageLine(true, QStringLiteral("M1;255;23:30:00;34:Lost communication to MCU"));
@@ -412,8 +418,10 @@ TEST_F(DayChangeTest, AReportMakerThatFailsIsNotedAndAFailingTunnelEndsTheTunnel
   DayChangeAt(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 10)));
 
   const QByteArray runtime = RuntimeErrors();
-  EXPECT_TRUE(runtime.contains("\r\n04.03.2024 00:00:10;LagPDFProdRaportWashers :disk full\r\n")) << runtime.toStdString();
-  EXPECT_TRUE(runtime.contains("\r\n05.03.2024 00:00:10;LagPDFProdRaport Tunnel:disk full\r\n")) << runtime.toStdString();
+  EXPECT_TRUE(runtime.contains("\r\n04.03.2024 00:00:10;LagPDFProdRaportWashers :disk full\r\n"))
+      << runtime.toStdString();
+  EXPECT_TRUE(runtime.contains("\r\n05.03.2024 00:00:10;LagPDFProdRaport Tunnel:disk full\r\n"))
+      << runtime.toStdString();
   std::vector<QString> names;
   for (const ProductionReportCall& c : productionReports) names.push_back(c.name);
   EXPECT_EQ(names, (std::vector<QString>{"Ex", "CBW1", "CBW2", "Ex", "CBW1"}));
@@ -426,8 +434,7 @@ TEST_F(DayChangeTest, AReportMakerThatFailsIsNotedAndAFailingTunnelEndsTheTunnel
 
 TEST_F(DayChangeTest, AWeekThatBeganInTheOldYearIsReportedFromItsOwnLogs) {
   clock_.SetNow(QDateTime(QDate(2027, 1, 1), QTime(20, 0)));
-  Start("[ZovMail]\r\nAutoReport=True\r\n", "NumberOfTunnels=0\r\n",
-        "Date=01.01.2027\r\nWeekNumber=53\r\nmonth=1\r\n");
+  Start("[ZovMail]\r\nAutoReport=True\r\n", "NumberOfTunnels=0\r\n", "Date=01.01.2027\r\nWeekNumber=53\r\nmonth=1\r\n");
   DayChangeAt(QDateTime(QDate(2027, 1, 2), QTime(0, 0, 5)));
   ASSERT_EQ(productionReports.size(), 1u);
   EXPECT_EQ(QFileInfo(productionReports[0].file).fileName(), QStringLiteral("EX2653.Txt"));
@@ -472,9 +479,9 @@ TEST_F(DayChangeTest, AListThatCannotBeSavedIsKeptInTheErrorFolder) {
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/030324_2.Txt")).contains(";34:Lost communication to MCU;"));
   const QList<QByteArray> lines = RuntimeErrors().split('\n');
   ASSERT_EQ(lines.size(), 4) << RuntimeErrors().toStdString();
-  EXPECT_EQ(lines[1], "04.03.2024 00:00:10;SaveDayGrids;Day file " + tree.Path(QStringLiteral("Gone/030324_1.Txt")).toUtf8() +
-                          " not written, the list is in " + tree.Path(QStringLiteral("Error/030324_1.Txt")).toUtf8() +
-                          "\r");
+  EXPECT_EQ(lines[1], "04.03.2024 00:00:10;SaveDayGrids;Day file " +
+                          tree.Path(QStringLiteral("Gone/030324_1.Txt")).toUtf8() + " not written, the list is in " +
+                          tree.Path(QStringLiteral("Error/030324_1.Txt")).toUtf8() + "\r");
   EXPECT_TRUE(lines[2].contains("030324_2.Txt not written, the list is in "));
   EXPECT_EQ(window->EventsGrid()->Model().LastRow(), 0);
 }

@@ -77,9 +77,10 @@ class DayCountersTest : public McuLineTest {
 // ------------------------------------------------------------------ the day line
 
 TEST_F(DayCountersTest, ANewWeekFileOnAThursdayGetsItsHeaderAndThreeFillLines) {
-  VarFil("[Program]\r\nZovBrundoSystems=1\r\n"
-         "[MCU1]\r\nCnt1=1\r\nInput11=Water\r\nCntValue3=9\r\n"
-         "[HeatExchanger1]\r\nEnergyName1=kWh\r\nEnergy1=12.5\r\n");
+  VarFil(
+      "[Program]\r\nZovBrundoSystems=1\r\n"
+      "[MCU1]\r\nCnt1=1\r\nInput11=Water\r\nCntValue3=9\r\n"
+      "[HeatExchanger1]\r\nEnergyName1=kWh\r\nEnergy1=12.5\r\n");
   ActiveCounterCount = 1;
   McuHasCounters[1] = true;
   cards_.Set(1, [](SimMcu12State& s) {
@@ -94,8 +95,8 @@ TEST_F(DayCountersTest, ANewWeekFileOnAThursdayGetsItsHeaderAndThreeFillLines) {
   EXPECT_TRUE(LogDayEnergyCounters(kThursday));
 
   const QByteArray header = "Date;Water;2;3;4;5;6;" + NumberTitles(2, 32) + "kWh;2;3;4;5;";
-  const QByteArray day = "05.03.2026;705;0;9;5032704;0;0;" + QByteArray("0;0;0;3;0;0;") + Zeros(6 * 30) +
-                         "12.5;0;0;0;0;";
+  const QByteArray day =
+      "05.03.2026;705;0;9;5032704;0;0;" + QByteArray("0;0;0;3;0;0;") + Zeros(6 * 30) + "12.5;0;0;0;0;";
   EXPECT_EQ(EnergyFile(), header + "\r\n02.03.2026;0;\r\n03.03.2026;0;\r\n04.03.2026;0;\r\n" + day + "\r\n");
 
   // The tables start the new day from 0; only the card with counters was read and cleared.
@@ -131,8 +132,7 @@ TEST_P(EnergyFillLines, OneLineForEachEarlierDayOfTheWeekWithout) {
   ActiveCounterCount = 2;
   const QString name = EnergyDayFileName(c.day).mid(ProdDir.size());
   if (c.linesPresent > 0)
-    tree_.WriteFile(QStringLiteral("Prod/") + name,
-                    "Date;\r\n" + QByteArray("old;\r\n").repeated(c.linesPresent));
+    tree_.WriteFile(QStringLiteral("Prod/") + name, "Date;\r\n" + QByteArray("old;\r\n").repeated(c.linesPresent));
   ASSERT_TRUE(LogDayEnergyCounters(c.day));
   QStringList lines = QString::fromLatin1(tree_.ReadFile(QStringLiteral("Prod/") + name)).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.takeLast(), QString());
@@ -146,12 +146,12 @@ TEST_P(EnergyFillLines, OneLineForEachEarlierDayOfTheWeekWithout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Days, EnergyFillLines,
-    ::testing::Values(FillCase{"ThursdayNewFile", kThursday, 0, {"02.03.2026", "03.03.2026", "04.03.2026"}},
-                      FillCase{"FridayAfterMondayToThursday", QDate(2026, 3, 6), 4, {}},
-                      FillCase{"MondayNewFile", QDate(2026, 3, 2), 0, {}},
-                      FillCase{"SundayAfterTwoDays", QDate(2026, 3, 8), 2,
-                               {"04.03.2026", "05.03.2026", "06.03.2026", "07.03.2026"}},
-                      FillCase{"MoreLinesThanDays", QDate(2026, 3, 4), 5, {}}),
+    ::testing::Values(
+        FillCase{"ThursdayNewFile", kThursday, 0, {"02.03.2026", "03.03.2026", "04.03.2026"}},
+        FillCase{"FridayAfterMondayToThursday", QDate(2026, 3, 6), 4, {}},
+        FillCase{"MondayNewFile", QDate(2026, 3, 2), 0, {}},
+        FillCase{"SundayAfterTwoDays", QDate(2026, 3, 8), 2, {"04.03.2026", "05.03.2026", "06.03.2026", "07.03.2026"}},
+        FillCase{"MoreLinesThanDays", QDate(2026, 3, 4), 5, {}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DayCountersTest, AWeekAcrossTheYearsEndIsFiledUnderItsWeekYear) {
@@ -160,9 +160,10 @@ TEST_F(DayCountersTest, AWeekAcrossTheYearsEndIsFiledUnderItsWeekYear) {
 }
 
 TEST_F(DayCountersTest, ACounterReadAsZeroOrFromACardThatFailsTakesItsStoredValuePlusOffset) {
-  VarFil("[Program]\r\nZovBrundoSystems=0\r\n"
-         "[MCU1]\r\nCnt1=1\r\nCntValue1=111\r\nCntValue2=222\r\n"
-         "[MCU2]\r\nCnt1=1\r\nCntValue1=333\r\nCntValue2=x\r\n");
+  VarFil(
+      "[Program]\r\nZovBrundoSystems=0\r\n"
+      "[MCU1]\r\nCnt1=1\r\nCntValue1=111\r\nCntValue2=222\r\n"
+      "[MCU2]\r\nCnt1=1\r\nCntValue1=333\r\nCntValue2=x\r\n");
   ActiveCounterCount = 2;
   McuHasCounters[1] = McuHasCounters[2] = true;
   // Card 1 reads 0 on counter 1; card 2 answers nothing that is a reply.
@@ -233,8 +234,7 @@ TEST_F(DayCountersTest, ACardThatRefusesTheClearCountsOnFromTheLoggedValue) {
   ASSERT_EQ(errors.size(), 7);
   EXPECT_EQ(errors[0], "DateTime;MCUCh;Cnt;\r");
   const int counters[] = {5, 7, 8, 9, 10};
-  for (int i = 0; i < 5; ++i)
-    EXPECT_TRUE(errors[i + 1].startsWith("06.03.2026 00:00:")) << errors[i + 1].toStdString();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(errors[i + 1].startsWith("06.03.2026 00:00:")) << errors[i + 1].toStdString();
   for (int i = 0; i < 5; ++i)
     EXPECT_TRUE(errors[i + 1].endsWith(";1;" + QByteArray::number(counters[i]) + "\r")) << errors[i + 1].toStdString();
   EXPECT_EQ(CounterOffsets[1][1], 0u - 700u);
@@ -278,12 +278,13 @@ TEST_F(DayCountersTest, AFileThatCannotBeOpenedLosesNothingAndIsNoted) {
 // ------------------------------------------------------------------ MV/MVC cards
 
 TEST_F(DayCountersTest, ATerminalCardPositionLogsItsFourCountersAndClearsThem) {
-  VarFil("[Program]\r\nZovBrundoSystems=1\r\n"
-         "[Extractor1]\r\nMCUInterFaceNr=40\r\n"
-         "[Extractor2]\r\nMCUInterFaceNr=3\r\n"
-         "[MVC1]\r\nCnt1=1\r\nCntName1=Hot water\r\nCnt2=0\r\nCnt3=2\r\n"
-         "[MCU2]\r\nCntValue1=8\r\n"
-         "[MCU18]\r\nCnt1=1\r\nInput27=Steam\r\n");
+  VarFil(
+      "[Program]\r\nZovBrundoSystems=1\r\n"
+      "[Extractor1]\r\nMCUInterFaceNr=40\r\n"
+      "[Extractor2]\r\nMCUInterFaceNr=3\r\n"
+      "[MVC1]\r\nCnt1=1\r\nCntName1=Hot water\r\nCnt2=0\r\nCnt3=2\r\n"
+      "[MCU2]\r\nCntValue1=8\r\n"
+      "[MCU18]\r\nCnt1=1\r\nInput27=Steam\r\n");
   NumberOfMVC = 1;
   ActiveCounterCount = 0;  // the terminal card alone makes the line
   CounterOffsets[2][1] = 2;
@@ -291,10 +292,10 @@ TEST_F(DayCountersTest, ATerminalCardPositionLogsItsFourCountersAndClearsThem) {
   mv_.Edit([](SimMvState& s) { s.counts = {17, 0x01020304, 0, 65536}; });
 
   ASSERT_TRUE(LogDayEnergyCounters(kThursday));
-  const QByteArray header = "Date;" + NumberTitles(1, 16) + "Hot water;2;3;4;5;6;" + "Steam;2;3;4;5;6;" +
-                            NumberTitles(19, 32) + "1;2;3;4;5;";
-  const QByteArray day = "05.03.2026;" + Zeros(6) + "10;0;0;0;0;0;" + Zeros(6 * 14) + "17;0;0;0;0;0;" + Zeros(6 * 15) +
-                         "0;0;0;0;0;";
+  const QByteArray header =
+      "Date;" + NumberTitles(1, 16) + "Hot water;2;3;4;5;6;" + "Steam;2;3;4;5;6;" + NumberTitles(19, 32) + "1;2;3;4;5;";
+  const QByteArray day =
+      "05.03.2026;" + Zeros(6) + "10;0;0;0;0;0;" + Zeros(6 * 14) + "17;0;0;0;0;0;" + Zeros(6 * 15) + "0;0;0;0;0;";
   EXPECT_EQ(EnergyFile(), header + "\r\n02.03.2026;\r\n03.03.2026;\r\n04.03.2026;\r\n" + day + "\r\n");
   EXPECT_EQ(CounterOffsets[17][1], 0u);
   EXPECT_EQ(mv_.State().counts[0], 0u) << "counter 1 was cleared";
@@ -367,16 +368,26 @@ TEST_F(DayCountersTest, TheCloseSavesLastValuesAndOffsetsOfTheConfiguredCards) {
 // ------------------------------------------------------------------ small parts
 
 TEST(UnsignedCounterText, OnlyAnUnsignedThirtyTwoBitDecimalCounts) {
-  const std::pair<const char*, std::uint32_t> cases[] = {
-      {"0", 0u},  {"007", 7u},       {"4294967295", 4294967295u}, {"4294967296", 0u}, {"99999999999999999999", 0u},
-      {"-1", 0u}, {"+7", 0u},        {"12a", 0u},                 {"1.5", 0u},        {"1,5", 0u},
-      {"", 0u},   {" 7", 0u},        {"٣", 0u}};
+  const std::pair<const char*, std::uint32_t> cases[] = {{"0", 0u},
+                                                         {"007", 7u},
+                                                         {"4294967295", 4294967295u},
+                                                         {"4294967296", 0u},
+                                                         {"99999999999999999999", 0u},
+                                                         {"-1", 0u},
+                                                         {"+7", 0u},
+                                                         {"12a", 0u},
+                                                         {"1.5", 0u},
+                                                         {"1,5", 0u},
+                                                         {"", 0u},
+                                                         {" 7", 0u},
+                                                         {"٣", 0u}};
   for (const auto& [text, value] : cases) EXPECT_EQ(UnsignedCounterText(QString::fromUtf8(text)), value) << text;
 }
 
 TEST_F(DayCountersTest, PositionsAboveSixteenStandForTheTerminalCardOfWasherPMinusSixteen) {
-  VarFil("[Extractor1]\r\nMCUInterFaceNr=40\r\n[Extractor2]\r\nMCUInterFaceNr=39\r\n"
-         "[Extractor3]\r\nMCUInterFaceNr=80\r\n[Extractor16]\r\nMCUInterFaceNr=45:comment\r\n");
+  VarFil(
+      "[Extractor1]\r\nMCUInterFaceNr=40\r\n[Extractor2]\r\nMCUInterFaceNr=39\r\n"
+      "[Extractor3]\r\nMCUInterFaceNr=80\r\n[Extractor16]\r\nMCUInterFaceNr=45:comment\r\n");
   const std::pair<int, int> cases[] = {{1, 0}, {16, 0}, {17, 1}, {18, 0}, {19, 41}, {20, 0}, {32, 6}, {33, 0}};
   for (const auto& [position, card] : cases) EXPECT_EQ(CounterPositionMvcCard(position), card) << position;
 }
