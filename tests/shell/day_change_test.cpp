@@ -24,6 +24,7 @@
 #include "supervision/day_counters.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/supervision_state.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_card.h"
 #include "tests/support/sim_mcu12_card.h"
@@ -34,19 +35,11 @@ using namespace zov::test;
 namespace {
 
 // A washer frame that keeps the status texts it was given.
-class RecordingWasherFrame : public TMaskinFrameOps {
+class RecordingWasherFrame : public QuietWasherFrame {
  public:
   explicit RecordingWasherFrame(QWidget* owner) : widget_(new QWidget(owner)) {}
   QWidget* Widget() override { return widget_; }
-  void Setup(int) override {}
-  void SaveValues() override {}
-  void EnableEdits(bool) override {}
-  void ShowUserControls() override {}
-  void RefreshProduction() override {}
-  void TickUsedTime() override {}
   void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
-  void ShowMachineState(int, int, int, int, int, int, const QString&, const QString&) override {}
-  void ReadOperatorValues(int&, int&, int&, int&) override {}
 
   std::vector<QString> statusTexts;
 
