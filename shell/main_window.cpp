@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -108,11 +107,6 @@ QDate ParseDateSetting(const QString& text) {
 }
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
-
-void StartCompanion(const QString& name) {
-  const QString program = CompanionExecutable(name);
-  if (!program.isEmpty() && QFileInfo(program).isFile()) QProcess::startDetached(program, {});
-}
 
 QAction* AddAction(QMenu* menu, const QString& text, const char* name, bool checkable = false) {
   auto* action = menu->addAction(text);
@@ -364,6 +358,7 @@ void TZovMCUControl::BuildWindow() {
   connect(killTimer_, &QTimer::timeout, this, [this] { Guarded(killTimer_, [this] { KillTimerTimer(); }); });
   connect(heartBeatTimer_, &QTimer::timeout, this,
           [this] { Guarded(heartBeatTimer_, [this] { HeartBeatTimerTimer(); }); });
+  SetUpTimerWork();
 }
 
 void TZovMCUControl::ArrangeWasherBox(bool below) {
@@ -849,9 +844,9 @@ void TZovMCUControl::StartCompanionPrograms() {
   // The close ends the mail sender by this switch, whether or not it was started here.
   XEMail = ReadVarFilBool(QStringLiteral("ZovMail"), QStringLiteral("XEMail"), false);
   if (DevelopComputer || threads_->SlotCount() <= 0) return;
-  StartCompanion(QStringLiteral("pomrasync"));
+  StartCompanionProgram(QStringLiteral("pomrasync"));
   if (XEMail && !DontStartSmtpMail && zov::FileExists(CompanionExecutable(QStringLiteral("smtp_mail.exe"))))
-    StartCompanion(QStringLiteral("smtp_mail"));
+    StartCompanionProgram(QStringLiteral("smtp_mail"));
 }
 
 void TZovMCUControl::ShowRedosingMenus() {
@@ -1020,25 +1015,6 @@ void TZovMCUControl::AddMessageLine(bool isError, const QString& line) {
   (isError ? errors_ : events_)->AddLine(line);
 }
 
-void TZovMCUControl::ActivateAlarmRelays(int mcu, int relay, int seconds) {
-  alarmResetButton_->setEnabled(true);
-  if (McuComPort <= 0) return;
-  const QString tag = QStringLiteral("MelbZovU");
-  bool ok = false;
-  if (mcu >= 1 && mcu <= kMaxMcuAddress) {
-    SettUtgangTid(tag, McuComPort, mcu, relay, seconds, ok);
-    AlarmRelayByMcu[static_cast<std::size_t>(mcu)] = relay;
-    AlarmOnSeconds = std::max(AlarmOnSeconds, seconds + 5);
-  }
-  const int buzzer = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerRelay"), 0);
-  if (buzzer > 0)
-    SettUtgangTid(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerMCU"), 0), buzzer,
-                  seconds, ok);
-  const int flash = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBlitzRelay"), 0);
-  if (flash > 0)
-    SettUtgang(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalalarmblitzMCU"), 1), flash, 1, ok);
-}
-
 QString TZovMCUControl::ProductionText() const { return produsert1_->text(); }
 QString TZovMCUControl::ProductionHint() const { return produsert1_->toolTip(); }
 
@@ -1100,38 +1076,6 @@ void TZovMCUControl::SaveThreadState(QThread* thread) {
     if (auto* worker = dynamic_cast<TMCU*>(thread)) worker->SaveState();
   });
 }
-
-// --------------------------------------------------------------------------- timers
-
-void TZovMCUControl::BlinkTimerTimer() {}
-
-void TZovMCUControl::IOTimerTimer() {
-  // A tick that comes while a restart waits for its threads could start no restart: the
-  // tunnel request and the queue check wait for a later tick.
-  const bool restartPossible = !threads_->RestartWaiting();
-  if (restartPossible && TunnelRestartRequest > 0) {
-    tunnelsMenu_->setEnabled(false);
-    const int tunnel = TunnelRestartRequest.exchange(0);
-    threads_->RestartThreads(0, tunnel);
-    tunnelsMenu_->setEnabled(fileMenu_->isEnabled() && NumberOfTunnels > 0);
-    if (tunnelsMenu_->isEnabled() && tunnelView_ && tunnelView_->Window()) tunnelView_->Window()->show();
-  }
-  if (restartPossible && QueueCheckEnabled) threads_->SjekkKoe();
-}
-
-void TZovMCUControl::MinuttTimerTimer() {
-  datePanel_->setText(DateText(zov::Now().date()));
-  timePanel_->setText(zov::Now().time().toString(QStringLiteral("HH:mm")));
-}
-
-void TZovMCUControl::NoedTimerTimer() {}
-
-void TZovMCUControl::KillTimerTimer() {
-  threads_->ForceThreadsEnded();
-  if (!threads_->RestartingThreads()) close();
-}
-
-void TZovMCUControl::HeartBeatTimerTimer() {}
 
 // --------------------------------------------------------------------------- exceptions
 

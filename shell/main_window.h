@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -55,6 +56,10 @@ struct ShellStartServices {
   // The motherboard watchdog: true when it runs; `failure` gets the reason otherwise.
   std::function<bool(QString& failure)> StartWatchdogChip;
   std::function<void()> StopWatchdogChip;
+  // Retriggers the running motherboard watchdog.
+  std::function<void()> KickWatchdogChip;
+  // The Micro card's clock (address 33 on the Micro line); false when it was not read.
+  std::function<bool(QDateTime& clock)> ReadMicroCardClock;
 };
 ShellStartServices& ShellStart();
 
@@ -181,13 +186,50 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // The plant's machine number in event lines: after every washer and tunnel.
   int PlantMachineNumber() const;
 
-  // --- timers; their work beyond the thread table belongs to the timer handlers
+  // --- timers (main_timers.cpp)
   void BlinkTimerTimer();
   void IOTimerTimer();
   void MinuttTimerTimer();
   void NoedTimerTimer();
   void KillTimerTimer();
   void HeartBeatTimerTimer();
+  QTimer* NoedTimer() const { return noedTimer_; }
+  QTimer* HeartBeatTimer() const { return heartBeatTimer_; }
+  // The BlinkTimer's tick count (its tag).
+  int BlinkTicks = 0;
+  // Ticks the computer has been "Pending" as slave; 10 = none.
+  int SlavePendingTicks = 10;
+  // The event bar shows a standing message.
+  bool StandingTextShown = false;
+  // Edge flags of the computer control card's inputs.
+  bool GreenSwitchSeen = false;
+  bool DogSpeedFixed = false;
+  bool AlarmInputSeen = false;
+  int CardTemperature = 0;
+  // Date syncs tried outside the production day; the day change starts them again.
+  int DateSyncTries = 0;
+  // The value of the energy counter now (set with the energy totals).
+  int EnergyCounterNow = 0;
+  // The grid menu "Deactivate  watchdog" is ticked, and when it was last clicked.
+  bool WatchdogDeactivated = false;
+  QDateTime WatchdogToggledAt;
+  // Machine stops are released forced from the emergency restart on.
+  bool ForceMachineRelease = false;
+
+  // The buttons "Alarm Reset", "Reset" and "Restart Machines".
+  void AlarmResetClick();
+  void ResetKnapp1Click();
+  void StartMaskiner1Click();
+  // The main relay of MCU 1 is switched on again when it is found off.
+  void SjekkFastUtgang();
+  // The PC clock went back before the production day: it is set to the last time the
+  // day change wrote.
+  void ClockBackCheck();
+  // Sets the PC clock to a card's time and logs both dates.
+  void SetPcClock(const QDateTime& time);
+  // Puts the window of a Micro plant back to its default place (the menu commands fill
+  // it in).
+  void DefPosClick();
 
   // --- MainWindowServices
   void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
@@ -234,6 +276,16 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ShowRedosingMenus();
   void SwitchFixedOutputs();
   void EndProgram();
+  // Connects the alarm buttons and starts the timers that run from the start.
+  void SetUpTimerWork();
+  // The computer control card's part of a BlinkTimer tick.
+  void PollComputerCard();
+  // After the change from slave to master: the events list from the shared events file.
+  void RebuildEventsFromSharedFile();
+  // The line "M0;255;<time>;0: <message>" for a clock that could not be set.
+  void ReportClockFailure(const QString& message);
+  // Reads the drum-pipe input; true when it still signals (the events list says so).
+  bool DrumPipeStillSignals(std::uint32_t& inputs, bool& read);
 
   class ActivityWatch;
   // Sets LastActivity from every key press and left click of the application.
@@ -249,6 +301,9 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   int productionHelpContext_ = 0;
   QString productionHelpKeyword_;
   StartupLines lines_;
+  // The event bar's own caption, shown between standing messages.
+  QString eventBarCaption_;
+  QString errorBarCaption_;
 
   std::vector<TMaskinFrameOps*> washerFrames_;  // index washer - 1
   std::vector<QWidget*> energyForms_;           // index plant - 1
