@@ -126,8 +126,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   bool AudibleAlarmOffByMcu5 = false;
   int EventSaveCounter = 60;
   int EventSaveTicks = 0;
-  // Tries of the date check since the last day change.
-  int DateSyncTries = 0;
   int WeekNumber = 0;
   int MonthNumber = 0;
   int LastProductionHour = 0;
