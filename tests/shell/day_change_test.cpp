@@ -24,11 +24,8 @@
 #include "supervision/day_counters.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/supervision_state.h"
+#include "tests/shell/main_window_fixture.h"
 #include "tests/shell/shell_test_frames.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/sim_card.h"
-#include "tests/support/sim_mcu12_card.h"
-#include "tests/support/temp_tree.h"
 
 using namespace zov::test;
 
@@ -37,14 +34,10 @@ namespace {
 // A washer frame that keeps the status texts it was given.
 class RecordingWasherFrame : public QuietWasherFrame {
  public:
-  explicit RecordingWasherFrame(QWidget* owner) : widget_(new QWidget(owner)) {}
-  QWidget* Widget() override { return widget_; }
+  using QuietWasherFrame::QuietWasherFrame;
   void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
 
   std::vector<QString> statusTexts;
-
- private:
-  QWidget* widget_;
 };
 
 struct ProductionReportCall {
@@ -71,18 +64,11 @@ QStringList MessageColumn(const QList<QStringList>& rows) {
 const QDateTime kSundayEvening(QDate(2024, 3, 3), QTime(23, 59, 0));
 const QDateTime kMondayMorning(QDate(2024, 3, 4), QTime(0, 0, 10));
 
-class DayChangeTest : public ::testing::Test {
+class DayChangeTest : public MainWindowTest {
  protected:
-  DayChangeTest() : clock_(kSundayEvening) {
-    tree.UseStandardDirectories();
-    zov::SetClock(&clock_);
-    zov::SetModemLines(&modemLines_);
-    ClearNeighbourServices();
+  DayChangeTest() {
+    clock_.SetNow(kSundayEvening);
     ClearReportCalls();
-    ShellStart() = ShellStartServices();
-    ReopenableWindows().clear();
-    savedEnd_ = TZovMCUControl::ProgramEnd();
-    TZovMCUControl::ProgramEnd() = [this](int, bool) { ++ends; };
     WasherDosing().CreateWasherFrame = [this](QWidget* owner, int) {
       frames.push_back(new RecordingWasherFrame(owner));
       return frames.back();
@@ -109,7 +95,7 @@ class DayChangeTest : public ::testing::Test {
                             .arg(static_cast<int>(signalCheck))
                             .arg(static_cast<int>(clearGroups));
     };
-    for (int n = 0; n <= kMaxWashers; ++n) WasherQueueTime[n] = 0;
+    for (auto& held : WasherQueueTime) held = 0;
     PowderUsage = 0;
     AnalogLogDayChange = false;
     CFDiskBackupState = 0;
@@ -117,47 +103,30 @@ class DayChangeTest : public ::testing::Test {
     for (auto& state : DayChangeState) state = 0;
   }
   ~DayChangeTest() override {
-    if (window) {
-      window->close();
-      EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000));
-      delete window;
-    }
-    TZovMCUControl::ProgramEnd() = savedEnd_;
-    ClearNeighbourServices();
+    CloseWindow();
+    sim.reset();
     ClearReportCalls();
     TemporaryLanguage = false;
-    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
-    zov::SetModemLines(nullptr);
-    zov::SetClock(nullptr);
+    for (int p = 1; p <= kCounterPositions; ++p)
+      for (int k = 1; k <= kCountersPerCard; ++k) CounterLastValues[p][k] = CounterOffsets[p][k] = 0;
   }
 
   // The window of a plant of two washers and one tunnel (`program` keys come first and
   // win), shown with the production date stored.
   void Start(const QByteArray& more = QByteArray(), const QByteArray& program = QByteArray(),
              const QByteArray& counters = "Date=03.03.2024\r\nWeekNumber=9\r\nmonth=3\r\n") {
-    tree.WriteFile(QStringLiteral("Data/VarFil.ini"),
-                   "[Program]\r\n" + program +
-                       "Ver=Quenmar V8\r\nWashExtractors=2\r\nNumberOfTunnels=1\r\nProduction=1234\r\n"
-                       "WeekProduction=5000\r\n[Counters]\r\n" +
-                       counters + "Year=2023\r\n" + more);
-    window = new TZovMCUControl;
-    window->show();
+    VarFil(program + "WashExtractors=2\r\nNumberOfTunnels=1\r\nProduction=1234\r\nWeekProduction=5000\r\n",
+           "[Counters]\r\n" + counters + "Year=2023\r\n" + more);
+    Show();
   }
   void DayChangeAt(const QDateTime& now) {
     clock_.SetNow(now);
     window->DayChange();
   }
-  QString Read(const QString& section, const QString& key) {
-    return ReadVarFil(section, key, QStringLiteral("<none>"));
-  }
   QByteArray RuntimeErrors(const char* year = "2024") {
     return tree.ReadFile(QStringLiteral("Error/RuntimeError") + QLatin1String(year) + QStringLiteral(".txt"));
   }
 
-  TempTree tree;
-  BoxRecorder boxes;
-  TZovMCUControl* window = nullptr;
-  int ends = 0;
   std::vector<RecordingWasherFrame*> frames;
   std::vector<int> webJsonModes;
   int ftpLogClears = 0;
@@ -165,11 +134,6 @@ class DayChangeTest : public ::testing::Test {
   std::vector<GridReportCall> gridReports;
   QStringList monthlyReports;
   QString throwFor;
-  zov::ManualClock clock_;
-
- private:
-  FakeModemLines modemLines_;
-  std::function<void(int, bool)> savedEnd_;
 };
 
 // ------------------------------------------------------------------ the day's lines
@@ -538,18 +502,14 @@ TEST_F(DayChangeTest, TheRebootComesLastAndOnlyWhenAsked) {
 // ------------------------------------------------------------------ the counter offsets
 
 TEST_F(DayChangeTest, TheCounterOffsetsAreLoadedBeforeTheCardCheckAndSavedAtTheClose) {
-  PtyPair pty;
-  pty.AssignToPort(4);
-  SimCard sim(pty);
-  SimMcu12Card cards(sim);
-  cards.Set(1, [](SimMcu12State& s) { s.counters[1] = 12; });
+  Cards().Set(1, [](SimMcu12State& s) { s.counters[1] = 12; });
   tree.WriteFile(QStringLiteral("Data/varfil2.ini"), "[MCU1]\r\nLastCnt1=5000\r\nOffsetCnt1=1\r\n");
   // Lines but no plant thread: the start ends in its error box and closes at once.
   Start("", "McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\n");
   ASSERT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000));
 
   std::vector<int> commands;
-  for (const SimRequest& r : sim.Requests())
+  for (const SimRequest& r : sim->Requests())
     if (r.command == 14 || r.command == 15) commands.push_back(r.command);
   ASSERT_GE(commands.size(), 3u);
   EXPECT_EQ(commands.front(), 14) << "the offsets are loaded before the card check";
@@ -558,10 +518,6 @@ TEST_F(DayChangeTest, TheCounterOffsetsAreLoadedBeforeTheCardCheckAndSavedAtTheC
             QStringLiteral("5001"));
   EXPECT_EQ(ReadIni(QStringLiteral("varfil2"), QStringLiteral("MCU1"), QStringLiteral("LastCnt1"), QString()),
             QStringLiteral("12"));
-  delete window;
-  window = nullptr;
-  for (int p = 1; p <= kCounterPositions; ++p)
-    for (int k = 1; k <= kCountersPerCard; ++k) CounterLastValues[p][k] = CounterOffsets[p][k] = 0;
 }
 
 }  // namespace
