@@ -5,6 +5,7 @@
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "shell/emergency_dialogs.h"
+#include "shell/identification.h"
 #include "shell/main_window.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -24,6 +25,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
+      {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
   };
   return table;
 }

@@ -1,4 +1,5 @@
 #include "app/form_table.h"
+#include "app/neighbour_wiring.h"
 #include "core/form_translation.h"
 #include "core/program_start.h"
 #include "core/record_upgrade.h"
@@ -7,6 +8,7 @@
 #include "supervision/day_counters.h"
 
 int main(int argc, char** argv) {
+  WireNeighbourServices();
   ProgramStartHooks hooks;
   hooks.upgradeRecordFiles = UpgradeRecordFiles;
   // The serial line layer, then the card command layer with its settings (input cache

@@ -364,7 +364,7 @@ void TZovMCUControl::IOTimerTimer() {
     tunnelsMenu_->setEnabled(false);
     const int tunnel = TunnelRestartRequest.exchange(0);
     threads_->RestartThreads(0, tunnel);
-    tunnelsMenu_->setEnabled(fileMenu_->isEnabled() && NumberOfTunnels > 0);
+    tunnelsMenu_->setEnabled(fileTunnelsMenu_->isEnabled() && NumberOfTunnels > 0);
     if (tunnelsMenu_->isEnabled() && tunnelView_ && tunnelView_->Window()) tunnelView_->Window()->show();
   }
   // 7

@@ -108,13 +108,6 @@ QDate ParseDateSetting(const QString& text) {
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
 
-QAction* AddAction(QMenu* menu, const QString& text, const char* name, bool checkable = false) {
-  auto* action = menu->addAction(text);
-  action->setObjectName(QLatin1String(name));
-  action->setCheckable(checkable);
-  return action;
-}
-
 QLabel* Panel(QWidget* owner, const char* name, const QString& text = QString()) {
   auto* label = new QLabel(text, owner);
   label->setObjectName(QLatin1String(name));
@@ -197,55 +190,7 @@ void TZovMCUControl::BuildWindow() {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(2);
-  menuBar_ = new QMenuBar(this);
-  layout_->setMenuBar(menuBar_);
-
-  fileMenu_ = menuBar_->addMenu(QStringLiteral("File"));
-  fileMenu_->setObjectName(QStringLiteral("File1"));
-  closeAction_ = AddAction(fileMenu_, QStringLiteral("Close"), "Close1");
-  connect(closeAction_, &QAction::triggered, this, &QWidget::close);
-
-  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
-  options->setObjectName(QStringLiteral("Options1"));
-  changeAction_ = AddAction(options, QStringLiteral("Change"), "Change1", true);
-  connect(changeAction_, &QAction::toggled, this, [this](bool below) { ArrangeWasherBox(below); });
-  hideWashersAction_ = AddAction(options, QStringLiteral("Hide Washers"), "HideWashers1", true);
-  connect(hideWashersAction_, &QAction::toggled, this, [this](bool hide) { washerBox_->setVisible(!hide); });
-  showBigButtonsAction_ = AddAction(options, QStringLiteral("Show big buttons"), "Showbigbuttons1", true);
-  connect(showBigButtonsAction_, &QAction::triggered, this, [this](bool on) {
-    if (on)
-      LagStoreKnapper();
-    else
-      bigButtonPanel_->hide();
-  });
-  useMcuDateAction_ = AddAction(options, QStringLiteral("UseMCUDate"), "UseMCUDate1", true);
-  tagEditAction_ = AddAction(options, QStringLiteral("Tag edit"), "Tagedit1");
-  editMessageAction_ = AddAction(options, QStringLiteral("Edit message"), "Editmessage1");
-
-  washerMenu_ = menuBar_->addMenu(QStringLiteral("Washers"));
-  washerMenu_->setObjectName(QStringLiteral("Washers1"));
-  recipesAction_ = AddAction(washerMenu_, QStringLiteral("Recipes"), "WasherRecipes1");
-  dosingSetupsAction_ = AddAction(washerMenu_, QStringLiteral("DosingSetups"), "WasherDosingSetups1");
-  washerRedosingResultsAction_ = AddAction(washerMenu_, QStringLiteral("Redosing results"), "WasherRedosingResults1");
-
-  tunnelsMenu_ = menuBar_->addMenu(QStringLiteral("Tunnels"));
-  tunnelsMenu_->setObjectName(QStringLiteral("Tunnels1"));
-  tunnelViewAction_ = AddAction(tunnelsMenu_, QStringLiteral("Tunnels"), "TunnelView1");
-  configurationAction_ = AddAction(tunnelsMenu_, QStringLiteral("Configuration"), "Configuration1");
-  redosingAction_ = AddAction(tunnelsMenu_, QStringLiteral("Redosing"), "Redosing1");
-
-  tanksMenu_ = menuBar_->addMenu(QStringLiteral("Tanks"));
-  tanksMenu_->setObjectName(QStringLiteral("Tanks1"));
-  redosingResultsAction_ = menuBar_->addAction(QStringLiteral("Redosing results"));
-  redosingResultsAction_->setObjectName(QStringLiteral("RedosingResults1"));
-  heatExchangerAction_ = menuBar_->addAction(QStringLiteral("HeatExchanger"));
-  heatExchangerAction_->setObjectName(QStringLiteral("HeatExchanger1"));
-  waterflushingAction_ = menuBar_->addAction(QStringLiteral("Waterflushing result"));
-  waterflushingAction_->setObjectName(QStringLiteral("Waterflushingresult1"));
-  serviceUpdateAction_ = menuBar_->addAction(QStringLiteral("Service Update"));
-  serviceUpdateAction_->setObjectName(QStringLiteral("ServiceUpdate1"));
-  aboutAction_ = menuBar_->addAction(QStringLiteral("About"));
-  aboutAction_->setObjectName(QStringLiteral("About1"));
+  BuildMainMenu();
 
   topPanel_ = new QWidget(this);
   topPanel_->setObjectName(QStringLiteral("TopPanel"));
@@ -337,6 +282,7 @@ void TZovMCUControl::BuildWindow() {
   layout_->addWidget(washerBox_);
   layout_->addWidget(centrePanel_, 1);
   layout_->addWidget(bottomPanel_);
+  BuildLogonControls();
 
   blinkTimer_ = new QTimer(this);
   blinkTimer_->setInterval(750);
@@ -557,8 +503,6 @@ void TZovMCUControl::ReloadJsonSettings() {
   AutoResetCountdown = AutoResetSeconds;
   JsonResetSettingsChanged = false;
 }
-
-void TZovMCUControl::LogOff() { RightCalibratePumps = false; }
 
 // --------------------------------------------------------------------------- first show
 
@@ -1059,8 +1003,8 @@ void TZovMCUControl::RecreateTunnelView() {
 void TZovMCUControl::ApplyTunnelViewRights() {
   Guarded(this, [this] {
     if (tunnelView_)
-      tunnelView_->ShowTunnelButtons(recipesAction_->isEnabled(), dosingSetupsAction_->isEnabled(),
-                                     configurationAction_->isEnabled());
+      tunnelView_->ShowTunnelButtons(tunnelRecipesAction_->isEnabled(), tunnelDosingSetupsAction_->isEnabled(),
+                                     tunnelConfigurationAction_->isEnabled());
   });
 }
 

@@ -244,10 +244,29 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReinitWasherFrame(int washer) override;
   void SaveThreadState(QThread* thread) override;
 
+  // --- log-on and log-off (shell/logon.cpp)
+  // 0 the prompt of "Identify", 1 the running-mode panel's gesture, 2 the bottom panel's;
+  // back to 0 at every log-on.
+  int LogonMode = 0;
+  // Logs on: "Identify", a double click on the user panel, and the two gestures.
+  void Newuser1Click();
+  // Logs off; `sender` is null at start, when the other windows do not exist yet.
+  void Loggoff1Click(QObject* sender);
+  // A mouse button pressed on the running-mode panel: Shift + right logs on.
+  void loggoffdown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  // A click on the bottom panel; the sixth in a row logs on.
+  void BottomBottomPanelClick();
+  // Appends a line to the year's log of log-ons in the production folder.
+  void LoggUser(const QString& line);
+  // Both message lists show or hide the administrators' rows by the pump right.
+  void LogOnEventErrorGrids();
+  QString UserPanelText() const;
   // Logs the user off; the program starts with nobody logged on.
   void LogOff();
   // The minute timer's automatic log-off of a user idle for an hour.
   void AutomaticLogOff();
+  // A menu item (or a submenu's entry) of the window by its object name.
+  QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
   // Saves both lists to the day files of a date.
@@ -265,6 +284,12 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
 
  private:
   void BuildWindow();
+  // shell/main_menu.cpp
+  void BuildMainMenu();
+  // shell/logon.cpp
+  void BuildLogonControls();
+  void RebuildLaundryMenu(int sites);
+  void RebuildMyMenu(int entries);
   void ArrangeWasherBox(bool below);
   void CreateWasherFrames();
   void StartThreads(const StartupLines& lines);
@@ -286,6 +311,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   bool DrumPipeStillSignals(std::uint32_t& inputs, bool& read);
 
   class ActivityWatch;
+  class LogonGestures;
+  LogonGestures* logonGestures_ = nullptr;
   // Sets LastActivity from every key press and left click of the application.
   ActivityWatch* activityWatch_ = nullptr;
   std::unique_ptr<TThreadTable> threads_;
@@ -337,10 +364,15 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QPushButton* troubleSetupButton_ = nullptr;
   TStringGridEvAl* events_ = nullptr;
   TStringGridEvAl* errors_ = nullptr;
+  QLabel* userPanel_ = nullptr;
+  QLabel* bottomBottomPanel_ = nullptr;
+  QMenu* gridPopup_ = nullptr;
+  QMenu* userPopup_ = nullptr;
 
   QMenu* fileMenu_ = nullptr;
   QMenu* tanksMenu_ = nullptr;
   QMenu* tunnelsMenu_ = nullptr;
+  QMenu* fileTunnelsMenu_ = nullptr;
   QMenu* washerMenu_ = nullptr;
   QAction* changeAction_ = nullptr;
   QAction* hideWashersAction_ = nullptr;
@@ -357,7 +389,9 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* aboutAction_ = nullptr;
   QAction* recipesAction_ = nullptr;
   QAction* dosingSetupsAction_ = nullptr;
-  QAction* configurationAction_ = nullptr;
+  QAction* tunnelRecipesAction_ = nullptr;
+  QAction* tunnelDosingSetupsAction_ = nullptr;
+  QAction* tunnelConfigurationAction_ = nullptr;
   QAction* tunnelViewAction_ = nullptr;
   QAction* closeAction_ = nullptr;
 
