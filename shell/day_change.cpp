@@ -14,7 +14,6 @@
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
-#include "core/form_translation.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
@@ -346,8 +345,7 @@ void TZovMCUControl::DayChange() {
     WriteVarFil(kDayProgram, QStringLiteral("BrundoKg"), ProductionText());
     produsert1_->setText(QString());
     produsert1_->setToolTip(QString());
-    // The log-on gesture counts its clicks there.
-    bottomPanel_->setProperty(kHelpContextProperty, 0);
+    bottomBottomPanel_->setProperty(kLogonClickCountProperty, 0);
     LastEnergyKwh = 0;
     for (const char* key : {"Production", "LastHourProduction", "UpDate"})
       WriteVarFil(kDayProgram, QLatin1String(key), QStringLiteral("0"));

@@ -42,6 +42,10 @@ class QWidget;
 class MessageListLink;
 class TStringGridEvAl;
 
+// The clicks on the bottom panel that count towards the level log-on (the panel's help
+// context); the day change starts the count again.
+inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRestart = 111;

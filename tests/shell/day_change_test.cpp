@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QTest>
 
@@ -155,6 +156,9 @@ TEST_F(DayChangeTest, TheDayThatEndedLeavesItsLinesAndTheNewDayStartsFromZero) {
   TunnelRunningSec[1] = 60;
   PowderUsage = 12.5;
   window->DateSyncTries = 2;
+  QLabel* logonPanel = window->findChild<QLabel*>(QStringLiteral("BottomBottomPanel"));
+  ASSERT_NE(logonPanel, nullptr);
+  logonPanel->setProperty(kLogonClickCountProperty, 5);
   tree.WriteFile(QStringLiteral("Log/sync/Events_errors.Txt"), "x");
   tree.WriteFile(QStringLiteral("Log/EVENTS_ERRORS.txt"), "x");
 
@@ -218,6 +222,7 @@ TEST_F(DayChangeTest, TheDayThatEndedLeavesItsLinesAndTheNewDayStartsFromZero) {
   EXPECT_EQ(Read(QStringLiteral("Program"), QStringLiteral("BrundoKg")), QStringLiteral("1234"));
   EXPECT_EQ(window->ProductionText(), QString());
   EXPECT_EQ(window->ProductionHint(), QString());
+  EXPECT_EQ(logonPanel->property(kLogonClickCountProperty).toInt(), 0) << "the log-on clicks count from 0 again";
   for (const char* key : {"Production", "LastHourProduction", "UpDate"})
     EXPECT_EQ(Read(QStringLiteral("Program"), QLatin1String(key)), QStringLiteral("0")) << key;
   EXPECT_TRUE(AnalogLogDayChange);
