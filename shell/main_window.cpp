@@ -52,6 +52,7 @@
 #include "core/colour_settings.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
+#include "supervision/day_counters.h"
 #include "supervision/event_list_model.h"
 #include "supervision/message_list_link.h"
 #include "supervision/standing_messages.h"
@@ -104,9 +105,6 @@ QDate ParseDateSetting(const QString& text) {
   const QDateTime parsed = ParseDateTimeText(text, QDateTime());
   return parsed.isValid() ? parsed.date() : QDate();
 }
-
-// Days since 30.12.1899, the stored day numbering.
-int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).daysTo(date)); }
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
 
@@ -585,7 +583,8 @@ void TZovMCUControl::FormShow() {
   if (lines_.hideTroubleSetup) troubleSetupButton_->hide();
   if (lines_.micro > 0) tanksMenu_->menuAction()->setVisible(false);
 
-  // 7: the counter bookkeeping loads its offsets here once it is built.
+  // 7
+  LoadCounterOffsets();
 
   // 8: the Micro card thread starts here only on a Micro system, so that is known first.
   MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
@@ -1065,11 +1064,6 @@ void TZovMCUControl::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-void TZovMCUControl::SaveDayGrids() {
-  events_->SaveToFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
-  errors_->SaveToFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
-}
-
 void TZovMCUControl::FormClose() {
   if (McuComPort > 0) WriteMcuLoadLog();
   blinkTimer_->stop();
@@ -1082,12 +1076,13 @@ void TZovMCUControl::FormClose() {
     }
   }
   if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
+  SaveCounterOffsets();
   SaveSettingsOnExit();
   FreeCsvLogLock();
   AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("29:") +
                             TranslatedEventText(29));
   FreeRecordFileLocks();
-  SaveDayGrids();
+  SaveDayGrids(ProductionDate);
   if (McuComPort > 0) CloseComPort(McuComPort);
   if (MicroPortOpen) CloseComPort(MicroComPort);
   if (TermComPort > 0 && TermComPort != McuComPort && TermComPort != AlarmComPort && TermComPort != MicroComPort)

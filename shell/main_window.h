@@ -42,6 +42,10 @@ class QWidget;
 class MessageListLink;
 class TStringGridEvAl;
 
+// The clicks on the bottom panel that count towards the level log-on (the panel's help
+// context); the day change starts the count again.
+inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRestart = 111;
@@ -269,6 +273,11 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
+  // Saves both lists to the day files of a date.
+  void SaveDayGrids(const QDate& date);
+  // Shuts the computer down or reboots it (flags 6: forced reboot). Empty: nothing
+  // happens; the shutdown code fills it, tests put their own.
+  std::function<void(int flags)> ShutdownWindows;
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
@@ -292,7 +301,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReopenWindows();
   void StartCompanionPrograms();
   void ShowRedosingMenus();
-  void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
   // Connects the alarm buttons and starts the timers that run from the start.

@@ -25,6 +25,7 @@
 #include "supervision/standing_messages.h"
 #include "supervision/supervision_state.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/clock_command.h"
 #include "tests/support/sim_mcu5_card.h"
 
@@ -35,23 +36,11 @@ namespace {
 constexpr int kAlarmPort = 5;
 
 // A washer frame that counts its seconds of dosing time.
-class CountingFrame : public TMaskinFrameOps {
+class CountingFrame : public QuietWasherFrame {
  public:
-  explicit CountingFrame(QWidget* owner) : widget_(new QWidget(owner)) {}
-  QWidget* Widget() override { return widget_; }
-  void Setup(int) override {}
-  void SaveValues() override {}
-  void EnableEdits(bool) override {}
-  void ShowUserControls() override {}
-  void RefreshProduction() override {}
+  using QuietWasherFrame::QuietWasherFrame;
   void TickUsedTime() override { ++ticks; }
-  void SetStatusText(const QString&) override {}
-  void ShowMachineState(int, int, int, int, int, int, const QString&, const QString&) override {}
-  void ReadOperatorValues(int&, int&, int&, int&) override {}
   int ticks = 0;
-
- private:
-  QWidget* widget_;
 };
 
 class MainTimersTest : public MainWindowTest {
