@@ -56,6 +56,7 @@
 #include "supervision/event_list_model.h"
 #include "supervision/message_list_link.h"
 #include "supervision/standing_messages.h"
+#include "supervision/supervision_state.h"
 
 TZovMCUControl* ZovMCUControl = nullptr;
 std::atomic<bool> JsonResetSettingsChanged{false};

@@ -140,7 +140,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   std::int64_t DmisLogTick = 0;
   int CpuTimer = 1800;
   int DmisTimer = 1800;
-  int ExternalAlarmFlashRelay = 0;
   QDateTime LastActivity;
   bool Shown() const { return shown_; }
   int ExitCode() const { return exitCode_; }

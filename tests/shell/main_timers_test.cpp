@@ -62,6 +62,7 @@ class MainTimersTest : public MainWindowTest {
     ActiveStatusMessage.store(QString());
     EmergencyStopActive = false;
     McuCommOk = true;
+    ExternalAlarmFlashRelay = 0;
   }
 
   // A plant of two MCU cards and one MCU2 card with one washer; `more` adds to [Program].
@@ -352,13 +353,26 @@ TEST_F(MainTimersTest, TheAlarmTimeRunsOutAndDisablesTheResetUnlessAFlashRelayIs
   Plant();
   auto* reset = Child<QPushButton>("AlarmReset");
   for (const AlarmTimeCase& c : cases) {
-    window->ExternalAlarmFlashRelay = c.flashRelay;
+    ExternalAlarmFlashRelay = c.flashRelay;
     reset->setEnabled(true);
     window->AlarmOnSeconds = c.alarmOnSeconds;
     for (int k = 0; k < c.ticks; ++k) window->IOTimerTimer();
     EXPECT_EQ(window->AlarmOnSeconds, c.left) << c.alarmOnSeconds << " s, " << c.ticks << " ticks";
     EXPECT_EQ(reset->isEnabled(), c.resetEnabled) << c.alarmOnSeconds << " s, flash " << c.flashRelay;
   }
+}
+
+// The window reads the flash relay when it is created, into the value the supervision
+// thread reads again at every trouble set-up load: the alarm time goes by the one read last.
+TEST_F(MainTimersTest, TheWindowReadsTheFlashRelayIntoTheSharedValue) {
+  ExternalAlarmFlashRelay = 9;
+  Plant("ExternalalarmblitzRelay=4\r\n");
+  EXPECT_EQ(ExternalAlarmFlashRelay.load(), 4);
+  auto* reset = Child<QPushButton>("AlarmReset");
+  reset->setEnabled(true);
+  window->AlarmOnSeconds = 3;
+  window->IOTimerTimer();
+  EXPECT_TRUE(reset->isEnabled()) << "the flash light waits for its reset";
 }
 
 TEST_F(MainTimersTest, AnAlarmNobodyResetsIsResetByTheProgramAfterItsTime) {
