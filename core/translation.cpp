@@ -47,14 +47,20 @@ QString TranslateText(const QString& text) {
     colon = true;
   }
   QString result = key;
-  // The profile format trims keys, so a key is looked up as it would be read back.
+  // The profile format trims keys and values, so a key is looked up as it would be read
+  // back, and the blanks around the text go around its translation: "December " gives
+  // "Desember " (and "December " again while untranslated), at its first use and after.
   const QString stored = key.trimmed();
   if (!stored.isEmpty() && !LanguageFile.isEmpty() && LanguageKeyIsStorable(stored)) {
     const QString value = ReadIni(LanguageFile, QStringLiteral("Text"), stored, QString());
-    if (value.isEmpty())
+    if (value.isEmpty()) {
       WriteIniFile(LanguageFile, QStringLiteral("Text"), stored, stored);
-    else
-      result = value;
+    } else {
+      qsizetype lead = 0;
+      while (key[lead].isSpace()) ++lead;
+      const qsizetype trail = key.size() - lead - stored.size();
+      result = key.left(lead) + value + key.right(trail);
+    }
   }
   if (colon) result += QLatin1Char(':');
   return result;
