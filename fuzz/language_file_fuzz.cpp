@@ -52,9 +52,10 @@ ZOV_FUZZ_TARGET(LanguageFile) {
   ZOV_FUZZ_CHECK(TranslatedCalibrationText(n % 54) == calibration);
   ZOV_FUZZ_CHECK(TranslateSectionText(QStringLiteral("AskForm"), 1 + n % 7, QStringLiteral("Yes")) ==
                  TranslateSectionText(QStringLiteral("AskForm"), 1 + n % 7, QStringLiteral("Yes")));
-  // The translator's entries of [Errors] are still there, as they were.
+  // The translator's entries of [Errors] are still there, as they were; an empty one
+  // counts as missing and gets the English text.
   for (const auto& [key, value] : before) {
-    if (key.isEmpty()) continue;
+    if (key.isEmpty() || value.isEmpty()) continue;
     ZOV_FUZZ_CHECK(zov::IniFile::Read(path, QStringLiteral("Errors"), key, QStringLiteral("\x01missing")) == value);
   }
   LanguageFile.clear();

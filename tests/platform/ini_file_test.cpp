@@ -98,6 +98,24 @@ TEST(IniFile, WriteKeepsEveryOtherLineAndUsesCrLf) {
                        "\r\n[C]\r\nc=3\r\n"));
 }
 
+// Two files joined into one leave a byte-order mark inside the file: it is a character of
+// the key or value it stands in front of, for the reader and the writer alike, so a
+// write to "k" lands where a read of "k" looks.
+TEST(IniFile, AByteOrderMarkInsideTheFileBelongsToTheKeyOrValue) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nx=1\r\n\xEF\xBB\xBFk=joined\r\nv=\xEF\xBB\xBFtext\r\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("DEF")), QStringLiteral("DEF"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral(u"\uFEFFk"), {}), QStringLiteral("joined"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("v"), {}), QStringLiteral(u"\uFEFFtext"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("2"));
+  const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[1].first, QStringLiteral(u"\uFEFFk"));
+  EXPECT_EQ(values[1].second, QStringLiteral("joined"));
+}
+
 TEST(IniFile, FirstWriteCreatesFileAndFolders) {
   TempTree tree;
   const QString path = tree.Path(QStringLiteral("new/dir/t.INI"));
