@@ -84,6 +84,12 @@ TEST_F(Translation, AKeyWithBlanksAroundIsOneEntryAsTheFileReadsIt) {
   EXPECT_EQ(once, QByteArray("[Text]\r\nNovember=Novembre\r\nDecember=December\r\n"));
   EXPECT_EQ(TranslateText(QStringLiteral("  November\t")), QStringLiteral("  Novembre\t"));
   EXPECT_EQ(TranslateText(QStringLiteral(" December:")), QStringLiteral(" December:"));
+  // A numbered text the same way: error 54 ends in a blank.
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo Filter service "));
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo Filter service "));
+  ASSERT_TRUE(zov::IniFile::Write(tree.Path(QStringLiteral("Language/Norsk.ini")), QStringLiteral("Errors"),
+                                  QStringLiteral("54"), QStringLiteral("Brundo filterservice")));
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo filterservice "));
 }
 
 TEST_F(Translation, NumberedTextsComeFromTheirSectionOrAreWrittenBack) {

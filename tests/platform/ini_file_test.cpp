@@ -116,6 +116,25 @@ TEST(IniFile, AByteOrderMarkInsideTheFileBelongsToTheKeyOrValue) {
   EXPECT_EQ(values[1].second, QStringLiteral("joined"));
 }
 
+// A no-break space is a blank around keys, values and section names, in a Windows-1252
+// file as in a UTF-8 one, for the fast reader as for the section reader and the writer.
+TEST(IniFile, NoBreakSpacesAroundNamesAndValuesAreTrimmed) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  for (const QByteArray& nbsp : {QByteArray("\xA0"), QByteArray("\xC2\xA0")}) {
+    tree.WriteFile(QStringLiteral("t.ini"),
+                   nbsp + "[A]" + nbsp + "\r\nk" + nbsp + "=" + nbsp + "value" + nbsp + "\r\n");
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("value"));
+    const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("k"));
+    EXPECT_EQ(values[0].second, QStringLiteral("value"));
+    ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("new"));
+    EXPECT_EQ(IniFile::SectionValues(path, QStringLiteral("A")).size(), 1u);
+  }
+}
+
 TEST(IniFile, FirstWriteCreatesFileAndFolders) {
   TempTree tree;
   const QString path = tree.Path(QStringLiteral("new/dir/t.INI"));
