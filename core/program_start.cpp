@@ -1,5 +1,6 @@
 #include "core/program_start.h"
 
+#include "core/application.h"
 #include "core/directories.h"
 #include "core/translation.h"
 #include "platform/single_instance.h"
@@ -43,7 +44,7 @@ void BringWindowForward(QWidget* window) {
 
 int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
   // The application object comes first here: the start-up work below may show boxes.
-  QApplication app(argc, argv);
+  TZovApplication app(argc, argv);
 
   LoadDirectories();
   LoadTestMode();
@@ -53,8 +54,6 @@ int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
     if (step) step();
 
   const QString title = QString::fromLatin1(kApplicationTitle);
-  QApplication::setApplicationName(title);
-  QApplication::setApplicationDisplayName(title);
 
   QPointer<QWidget> mainWindow;
   zov::SingleInstance instance(title, [&mainWindow] { BringWindowForward(mainWindow); });

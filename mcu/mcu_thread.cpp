@@ -37,8 +37,6 @@ constexpr std::int64_t kContactPollMs = 1000;
 constexpr std::int64_t kStatusRetryPauseMs = 500;
 // DMIS through a gateway: the pause after try i is i times this.
 constexpr std::int64_t kDmisPauseStepMs = 500;
-// Before Execute runs again after an exception, so a fault at every cycle does not spin.
-constexpr std::int64_t kRestartAfterErrorMs = 1000;
 // Slot of a machine stopped by the system: washer n at 607 + n, tunnel n at 647 + n.
 constexpr int kMachineStopSlotBase = 607;
 constexpr int kMachineStopSlotsPerKind = 40;
@@ -120,9 +118,11 @@ void TMCU::RequestStop() {
 bool TMCU::IsTerminated() const { return stopRequested_ || isInterruptionRequested(); }
 
 void TMCU::run() {
-  // Execute runs even when the stop came before the start: the heir's loop sees it.
-  while (!RunCaught(Tag, [this] { Execute(); }) && Pause(kRestartAfterErrorMs)) {
-  }
+  // Execute runs even when the stop came before the start: the heir's loop sees it. An
+  // exception ends the thread as a return from Execute does: its line is written, and
+  // the owner's end handling saves the state and frees the slot. Running Execute again
+  // would repeat its start work and, for a fault in every cycle, never end.
+  RunCaught(Tag, [this] { Execute(); });
   {
     std::lock_guard<std::mutex> guard(callLock_);
     runEnded_ = true;

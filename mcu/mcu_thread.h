@@ -19,8 +19,9 @@
 // while it waits.
 //
 // An exception never leaves the thread: Execute is run under a catch that appends a line
-// to the yearly run-time error file (module = Tag) and, unless a stop was asked for, runs
-// Execute again after a pause. A main-thread half that throws is caught the same way.
+// to the yearly run-time error file (module = Tag), and the thread ends there as when
+// Execute returns, with the usual end notification. A main-thread half that throws is
+// caught the same way; there the thread goes on.
 #include <QByteArray>
 #include <QDate>
 #include <QString>

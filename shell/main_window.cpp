@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/application.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -75,6 +76,7 @@ const QString kProgram = QStringLiteral("Program");
 constexpr int kEventColour = 0xFF0000;
 constexpr int kErrorColour = 255;
 constexpr int kColumnWidthDefaults[3] = {55, 25, 120};
+constexpr int kListRowHeight = 16;
 
 QString RegistryValue(const char* name) {
   QString value;
@@ -188,6 +190,7 @@ TZovMCUControl::~TZovMCUControl() {
   if (qApp && activityWatch_) qApp->removeEventFilter(activityWatch_);
   if (messageLink_ && CurrentMessageListServices() == messageLink_.get()) SetMessageListServices(nullptr);
   if (CurrentMainWindowServices() == this) SetMainWindowServices(nullptr);
+  if (ZovMCUControl == this) SetAppExceptionHandler({});
   CurrentScreenTargets() = ScreenTargets();
   if (tunnelView_ && TunnelDosing().FreeTunnelView) TunnelDosing().FreeTunnelView(tunnelView_);
   tunnelView_ = nullptr;
@@ -379,8 +382,9 @@ void TZovMCUControl::FormCreate() {
   changeAction_->setChecked(ReadVarFilBool(kProgram, QStringLiteral("Change"), false));
   ArrangeWasherBox(changeAction_->isChecked());
 
-  // 2: the handler of exceptions that escape the window's handlers is AppException (see
-  // Guarded); worker threads catch their own.
+  // 2: an exception that escapes a handler of any window of the program comes here;
+  // worker threads catch their own.
+  SetAppExceptionHandler([this](const QObject* sender, const QString& message) { AppException(sender, message); });
   AlarmOnSeconds = 0;
   shown_ = false;
   if (!activityWatch_) {
@@ -606,12 +610,17 @@ void TZovMCUControl::FormShow() {
   paint(washerBox_, "MachineBoxColor", 0xFF00);
   const int fontSize = ReadVarFilInt(kProgram, QStringLiteral("DBaseFontSize"), 10);
   for (TStringGridEvAl* grid : {events_, errors_}) {
-    for (int c = 0; c < 3; ++c)
-      grid->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kProgram,
-                                       grid->objectName() + QString::number(c + 1), kColumnWidthDefaults[c]));
     QFont font = grid->font();
     if (fontSize > 0) font.setPointSize(fontSize);
     grid->setFont(font);
+    // The rows grow with a font that would cut their texts at the foot.
+    grid->SetDefaultRowHeight(std::max(kListRowHeight, grid->FittingRowHeight()));
+    // A width never stored shows the column's texts whole at the grid's font: the
+    // default widths alone cut a time and the machine heading at the usual font sizes.
+    for (int c = 0; c < 3; ++c)
+      grid->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kProgram,
+                                       grid->objectName() + QString::number(c + 1),
+                                       std::max(kColumnWidthDefaults[c], grid->FittingColWidth(c))));
   }
   // The window got its size before the widths were read: fit the message column now.
   FormResize();
@@ -623,8 +632,9 @@ void TZovMCUControl::FormShow() {
   // 3
   AlarmRelayByMcu.fill(0);
 
-  // 4
+  // 4: the frames and the view the threads show into exist before the threads start.
   CreateWasherFrames();
+  if (NumberOfTunnels > 0) RecreateTunnelView();
 
   // 5
   threads_->SetPriority(ReadVarFilInt(kProgram, QStringLiteral("Priority"), -1));
@@ -829,6 +839,8 @@ void TZovMCUControl::ReopenWindows() {
     if (window.key.compare(QLatin1String("DayTanks"), Qt::CaseInsensitive) == 0 && NumberOfDayTanks <= 0) continue;
     if (window.show) window.show();
   }
+  if (tunnelView_ && tunnelView_->Window() && ReadVarFilBool(kProgram, QStringLiteral("Tunnel"), false))
+    tunnelView_->Window()->show();
   if (ReadVarFilBool(kProgram, QStringLiteral("ShowHeatExchanger"), false))
     for (QWidget* form : energyForms_)
       if (form) form->show();
@@ -1064,7 +1076,8 @@ void TZovMCUControl::RecreateTunnelView() {
     auto& tunnel = TunnelDosing();
     if (tunnelView_ && tunnel.FreeTunnelView) tunnel.FreeTunnelView(tunnelView_);
     tunnelView_ = nullptr;
-    tunnelView_ = tunnel.CreateTunnelView ? tunnel.CreateTunnelView() : nullptr;
+    // The view exists while the plant has tunnels: from the first showing on.
+    if (NumberOfTunnels > 0 && tunnel.CreateTunnelView) tunnelView_ = tunnel.CreateTunnelView();
   });
 }
 
@@ -1124,9 +1137,8 @@ void TZovMCUControl::HeartBeatTimerTimer() {}
 // --------------------------------------------------------------------------- exceptions
 
 void TZovMCUControl::AppException(const QObject* sender, const QString& message) {
-  const QString className = sender ? QString::fromLatin1(sender->metaObject()->className()) : QString();
   ShowErrorBox(QStringLiteral("Error"),
-               QStringLiteral("Unhandled exception: ") + message + QStringLiteral(" Sender: ") + className);
+               QStringLiteral("Unhandled exception: ") + message + QStringLiteral(" Sender: ") + SenderClassName(sender));
 }
 
 void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>& handler) {

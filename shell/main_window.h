@@ -65,7 +65,9 @@ struct ReopenableWindow {
   std::function<void()> show;
   std::function<bool()> isVisible;
 };
-// Filled by app/ for the windows that exist, in the order they are reopened.
+// Filled by app/ for the windows that exist, in the order they are reopened. The window
+// reopens the tunnel view ([Program] Tunnel) and the energy displays, which it owns,
+// itself.
 std::vector<ReopenableWindow>& ReopenableWindows();
 
 // The reload of the web-export and alarm auto-reset settings is due (set by the system

@@ -215,8 +215,38 @@ bool TThreadTable::CreateSlotThread(int slot) {
 void TThreadTable::PauseAfterFailure() { zov::SleepMs(1000); }
 
 void TThreadTable::RestartThreads(int kind, int number) {
-  // One restart at a time: the wait below handles window events, which may ask again.
-  if (inRestartWait_ || closing_) return;
+  if (closing_) return;
+  const std::pair<int, int> request{kind, number};
+  if (restartRunning_) {
+    // A restart runs the window's events while it waits, and one of them may ask for
+    // another (a washer frame, a settings window, the timer): it runs after this one.
+    // One for the machine whose old threads are being waited for is met by this
+    // restart, whose new threads start after the wait.
+    const bool metByCurrent = inRestartWait_ && request == currentRestart_;
+    if (!metByCurrent && std::find(queuedRestarts_.begin(), queuedRestarts_.end(), request) == queuedRestarts_.end())
+      queuedRestarts_.push_back(request);
+    return;
+  }
+  RunRestart(kind, number);
+  while (!queuedRestarts_.empty() && !closing_) {
+    const std::pair<int, int> next = queuedRestarts_.front();
+    queuedRestarts_.pop_front();
+    RunRestart(next.first, next.second);
+  }
+}
+
+void TThreadTable::RunRestart(int kind, int number) {
+  struct Running {
+    TThreadTable& table;
+    Running(TThreadTable& t, int kind, int number) : table(t) {
+      table.restartRunning_ = true;
+      table.currentRestart_ = {kind, number};
+    }
+    ~Running() {
+      table.restartRunning_ = false;
+      table.currentRestart_ = {-1, -1};
+    }
+  } running(*this, kind, number);
   owner_.SetBusyCursor(true);
   restarting_ = true;
   restartCaption_ = owner_.Caption();
@@ -348,6 +378,7 @@ bool TThreadTable::StopAllThreads() {
   // Restarts still waiting for an old thread are dropped: nothing starts during a close.
   for (int slot = 1; slot <= slotCount_; ++slot) slots_[static_cast<std::size_t>(slot - 1)].restartPending = false;
   pendingRestarts_ = 0;
+  queuedRestarts_.clear();
   restarting_ = false;
   for (QThread* outside : {supervision_, ftp_}) {
     if (outside && outside->isRunning() && counted_.insert(outside).second) ++liveThreadCount_;

@@ -16,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 inline constexpr int kMaxThreadSlots = 64;
@@ -105,7 +107,8 @@ class TThreadTable : public QObject {
   // Creates, hooks and starts the thread of a filled slot.
   bool CreateSlotThread(int slot);
 
-  // Stops and recreates the threads of one washer (kind 1) or one tunnel (kind 0).
+  // Stops and recreates the threads of one washer (kind 1) or one tunnel (kind 0). One
+  // asked for while another restart runs is kept and runs after it.
   void RestartThreads(int kind, int number);
 
   // The dosing-queue time-out check: a washer waiting more than 15 minutes is taken out
@@ -113,7 +116,7 @@ class TThreadTable : public QObject {
   void SjekkKoe();
 
   // The close: the supervision and FTP threads are counted in and every thread is asked
-  // to end. Restarts still waiting are dropped. False when nothing runs.
+  // to end. Restarts still waiting or asked for are dropped. False when nothing runs.
   bool StopAllThreads();
   // The close's last resort: the FTP thread is terminated hard and the count forced to 0.
   void ForceThreadsEnded();
@@ -125,6 +128,7 @@ class TThreadTable : public QObject {
 
  private:
   void Hook(QThread* thread);
+  void RunRestart(int kind, int number);
   QThread* CreateThreadFor(const TThreadSlot& slot, bool first);
   // Starts the new threads of one washer (kind 1) or tunnel (kind 0) once none of its old
   // threads runs any more.
@@ -146,6 +150,11 @@ class TThreadTable : public QObject {
   // view is made again and the washer frame initialised once that washer's or tunnel's
   // last old thread has ended.
   int pendingRestarts_ = 0;
+  // The restart running now (its window events may ask for more) and the ones asked for
+  // meanwhile, in the order asked, each once.
+  bool restartRunning_ = false;
+  std::pair<int, int> currentRestart_{-1, -1};
+  std::deque<std::pair<int, int>> queuedRestarts_;
   QString restartCaption_;
   QThread::Priority priority_ = QThread::InheritPriority;
   QThread* supervision_ = nullptr;

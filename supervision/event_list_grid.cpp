@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QPalette>
+
+#include <algorithm>
 
 TStringGridEvAl::TStringGridEvAl(QWidget* owner, const QString& name) : TStringGridDraw(owner), model_(name) {
   setObjectName(name);
@@ -88,6 +91,21 @@ void TStringGridEvAl::ApplyAdminHide(bool showAll) {
   model_.ApplyAdminHide(showAll);
   ShowHeights();
 }
+
+int TStringGridEvAl::FittingColWidth(int col) const {
+  const QFontMetrics metrics(font());
+  int digit = 0;
+  for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, metrics.horizontalAdvance(QLatin1Char(d)));
+  const int colon = metrics.horizontalAdvance(QLatin1Char(':'));
+  int text = metrics.horizontalAdvance(Cells(col, 0));
+  // "hh:mm:ss", and "M" with the plant's two-digit machine numbers.
+  if (col == 0) text = std::max(text, 6 * digit + 2 * colon);
+  if (col == 1) text = std::max(text, metrics.horizontalAdvance(QLatin1Char('M')) + 2 * digit);
+  // The text stands 2 pixels in, keeps 2 free at its end, and the grid line takes one.
+  return 2 + text + 2 + 1;
+}
+
+int TStringGridEvAl::FittingRowHeight() const { return 2 + QFontMetrics(font()).height() + 1; }
 
 void TStringGridEvAl::DrawCell(int col, int row, const QRect& rect, GridDrawState) {
   GridCanvas& canvas = Canvas();

@@ -30,6 +30,12 @@ class TStringGridEvAl : public TStringGridDraw {
   void Retranslate();
   void ApplyAdminHide(bool showAll);
 
+  // The narrowest width that shows the column's heading and its widest time or machine
+  // text whole at the grid's font; the message column's is that of its heading only.
+  int FittingColWidth(int col) const;
+  // The row height that shows a text whole, descenders included, at the grid's font.
+  int FittingRowHeight() const;
+
  protected:
   void DrawCell(int col, int row, const QRect& rect, GridDrawState state) override;
 

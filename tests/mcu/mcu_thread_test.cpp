@@ -200,17 +200,36 @@ TEST_F(McuThreadTest, AlarmOutputTakesRelay24WhenTheCardIsMarked) {
   EXPECT_EQ(CallsOf("SetStandingMessage").at(0).a, 612);
 }
 
-TEST_F(McuThreadTest, ExceptionStaysInTheThreadAndTheLoopGoesOn) {
+TEST_F(McuThreadTest, AnExceptionEndsTheThreadWithOneLineAndTheEndNotification) {
+  // A loop that fails in its second cycle, after its start work and one shown update.
   TestThread thread([](TestThread& t) {
-    if (t.executions == 1) throw std::runtime_error("index out of range");
-    PollAndShow(t);
+    ++t.cycles;  // start work
+    for (int cycle = 1; !t.IsTerminated(); ++cycle) {
+      if (cycle == 2) throw std::runtime_error("index out of range");
+      t.ShowProduction(cycle);
+      t.Pause(1000);
+    }
   });
+  bool finishedSignal = false;
+  QObject::connect(&thread, &QThread::finished, [&finishedSignal] { finishedSignal = true; });
   thread.start();
-  ASSERT_TRUE(SpinUntil([&] { return !CallsOf("ShowProduction").empty(); }));
-  thread.RequestStop();
+  // No stop request: the exception alone ends it, as a return from Execute would.
+  ASSERT_TRUE(SpinUntil([&] { return finishedSignal; }));
+  EXPECT_FALSE(thread.IsTerminated());
+  EXPECT_EQ(thread.executions, 1) << "the loop is not run again from the top";
+  EXPECT_EQ(thread.cycles, 1) << "nor its start work";
+  EXPECT_EQ(CallsOf("ShowProduction").size(), 1u);
+  const QByteArray errors = RuntimeErrors();
+  EXPECT_EQ(errors.count("\r\n"), 2) << "the file's empty header line and one line: " << errors.constData();
+  EXPECT_TRUE(errors.endsWith(";Extractor1;index out of range\r\n")) << errors.constData();
+}
+
+TEST_F(McuThreadTest, AnExceptionOfNoStandardKindEndsTheThreadAsWell) {
+  TestThread thread([](TestThread&) { throw 42; });
+  thread.start();
   ASSERT_TRUE(SpinUntil([&] { return thread.isFinished(); }));
-  EXPECT_EQ(thread.executions, 2);
-  EXPECT_TRUE(RuntimeErrors().contains(";Extractor1;index out of range\r\n")) << RuntimeErrors().constData();
+  EXPECT_EQ(thread.executions, 1);
+  EXPECT_TRUE(RuntimeErrors().endsWith(";Extractor1;Unknown exception\r\n")) << RuntimeErrors().constData();
 }
 
 TEST_F(McuThreadTest, ExceptionInTheMainThreadHalfIsCaughtThere) {

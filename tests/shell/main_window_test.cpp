@@ -4,6 +4,7 @@
 // joins every thread.
 #include "shell/main_window.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "shell/neighbour_services.h"
+#include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "tests/shell/shell_test_threads.h"
 #include "tests/support/pty_pair.h"
@@ -71,11 +73,7 @@ class MainWindowTest : public ::testing::Test {
     };
   }
   ~MainWindowTest() override {
-    if (window) {
-      if (!ends) window->close();
-      EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
-      delete window;
-    }
+    CloseWindow();
     sim.reset();
     TZovMCUControl::ProgramEnd() = savedEnd_;
     ClearNeighbourServices();
@@ -84,6 +82,14 @@ class MainWindowTest : public ::testing::Test {
     zov::SetClock(nullptr);
   }
 
+  // Closes the window as the plant does and frees it.
+  void CloseWindow() {
+    if (!window) return;
+    if (!ends) window->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
+    delete window;
+    window = nullptr;
+  }
   void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
     tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
   }
@@ -247,6 +253,54 @@ TEST_F(MainWindowTest, AnExceptionThatEscapesAHandlerIsShownWithItsSender) {
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Unhandled exception: disk full Sender: QTimer"));
 }
 
+// A set-up window of another part of the program whose Save fails, with a refresh timer
+// that fails too and a Close that works.
+class FailingSetupWindow : public TBasisForm {
+ public:
+  FailingSetupWindow() {
+    setObjectName(QStringLiteral("FailingSetup"));
+    save = new QPushButton(QStringLiteral("Save"), this);
+    close = new QPushButton(QStringLiteral("Close"), this);
+    close->move(0, 40);
+    refresh = new QTimer(this);
+    refresh->setSingleShot(true);
+    connect(save, &QPushButton::clicked, this, [] { throw std::runtime_error("row 3 is no number"); });
+    connect(close, &QPushButton::clicked, this, [this] { ++closes; });
+    connect(refresh, &QTimer::timeout, this, [] { throw std::out_of_range("tunnel 4"); });
+  }
+  QPushButton* save;
+  QPushButton* close;
+  QTimer* refresh;
+  int closes = 0;
+};
+
+TEST_F(MainWindowTest, AnExceptionInAnyWindowIsShownByTheOneHandlerAndTheProgramGoesOn) {
+  VarFil("");
+  Create();
+  FailingSetupWindow other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  QTest::mouseClick(other.save, Qt::LeftButton);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Error"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Unhandled exception: row 3 is no number Sender: QPushButton"));
+
+  other.refresh->start(0);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.Boxes().size() == 2; }, 5000));
+  EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Unhandled exception: tunnel 4 Sender: QTimer"));
+  QTest::mouseClick(other.close, Qt::LeftButton);
+  EXPECT_EQ(other.closes, 1) << "the failing window goes on";
+  EXPECT_EQ(ends, 0) << "and so does the program";
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Error/RuntimeError2024.txt"))) << "shown, not only written";
+
+  // Once the main window is gone its handler is too.
+  delete window;
+  window = nullptr;
+  QTest::mouseClick(other.save, Qt::LeftButton);
+  EXPECT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")).contains(";QPushButton;row 3 is no number"));
+}
+
 TEST_F(MainWindowTest, AFailingTunnelTableBehindABigButtonIsShownByTheExceptionHandler) {
   VarFil("Showbigbuttons=True\r\nNumberOfTunnels=1\r\n");
   TunnelDosing().ShowTunnelTable = [](bool, int) { throw std::runtime_error("no table"); };
@@ -296,7 +350,8 @@ TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
   EXPECT_TRUE(log.Tags().empty()) << "no thread without a line";
   EXPECT_EQ(AlarmComPort, 0);
   for (TStringGridEvAl* grid : {window->EventsGrid(), window->ErrorsGrid()})
-    EXPECT_EQ(grid->ColWidths(2), window->width() - 55 - 25 - 36) << "the message column fills the window at once";
+    EXPECT_EQ(grid->ColWidths(2), window->width() - grid->ColWidths(0) - grid->ColWidths(1) - 36)
+        << "the message column fills the window at once";
   QTest::qWait(50);
   EXPECT_EQ(ends, 0);
 
@@ -305,7 +360,7 @@ TEST_F(MainWindowTest, NoUsableLineLeavesTheWindowOpenForSetUpWork) {
   EXPECT_EQ(exitCode, kExitNormal);
   EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
   EXPECT_EQ(ReadIni(QStringLiteral("melbzovc"), QStringLiteral("Program"), QStringLiteral("events1"), QString()),
-            QStringLiteral("55"))
+            QString::number(window->EventsGrid()->ColWidths(0)))
       << "the close keeps the layout";
 }
 
@@ -324,6 +379,43 @@ TEST_F(MainWindowTest, TheWindowComesBackWhereItWasClosed) {
   EXPECT_EQ(layout("ZovMCUControlLeft"), QStringLiteral("60"));
   EXPECT_EQ(layout("ZovMCUControlWidth"), QStringLiteral("900"));
   EXPECT_EQ(layout("ZovMCUControlHeight"), QStringLiteral("700"));
+}
+
+// DBaseFontSize.
+class ListColumnsTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ListColumnsTest, WithoutStoredWidthsTheListsShowTheirTimesAndHeadingsWhole) {
+  VarFil("DBaseFontSize=" + QByteArray::number(GetParam()) + "\r\n");
+  Show();
+  window->AddMessageLine(false, QStringLiteral("M41;0;17:06:25;28:Start"));
+  for (TStringGridEvAl* grid : {window->EventsGrid(), window->ErrorsGrid()}) {
+    const QFontMetrics metrics(grid->font());
+    EXPECT_EQ(grid->font().pointSize(), GetParam());
+    // A cell's text stands 2 pixels in; the grid line takes the column's last pixel.
+    auto shown = [grid](int col) { return grid->ColWidths(col) - 1 - 2; };
+    for (const char* text : {"17:06:25", "23:59:58", "Time"})
+      EXPECT_GE(shown(0), metrics.horizontalAdvance(QLatin1String(text))) << text << " in " << grid->objectName().toStdString();
+    for (const char* text : {"Machine", "M41"})
+      EXPECT_GE(shown(1), metrics.horizontalAdvance(QLatin1String(text))) << text << " in " << grid->objectName().toStdString();
+    EXPECT_GE(grid->ColWidths(0), 55);
+    EXPECT_GE(grid->ColWidths(1), 25);
+    // Nor are the descenders cut at the foot of a row: the text's top stands 2 pixels down.
+    for (int row = 0; row < grid->RowCount(); ++row) {
+      EXPECT_GE(grid->RowHeights(row) - 1 - 2, metrics.height()) << grid->objectName().toStdString() << " " << row;
+      EXPECT_GE(grid->RowHeights(row), 16);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, ListColumnsTest, ::testing::Values(8, 10, 14));
+
+TEST_F(MainWindowTest, StoredColumnWidthsAreTheUsersAndStayAsStored) {
+  VarFil("DBaseFontSize=14\r\n");
+  tree.WriteFile(QStringLiteral("Data/melbzovc.ini"), "[Program]\r\nevents1=40\r\nErrors2=30\r\n");
+  Show();
+  EXPECT_EQ(window->EventsGrid()->ColWidths(0), 40);
+  EXPECT_EQ(window->ErrorsGrid()->ColWidths(1), 30);
+  EXPECT_GT(window->EventsGrid()->ColWidths(1), 30) << "the widths not stored still fit";
 }
 
 TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseThatStopsEveryThread) {
@@ -561,6 +653,117 @@ TEST_F(MainWindowTest, ATunnelRestartAskedForDuringAnotherRestartIsKeptForALater
   stubborn->Release();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Threads().RestartingThreads(); }, 5000));
 }
+
+// The tunnel view as the tunnel subsystem builds it; it keeps the statuses shown in it.
+class StandInTunnelView : public TGrafFormOps {
+ public:
+  QWidget* Window() override { return &window; }
+  void ShowTunnelButtons(bool, bool, bool) override {}
+  void SetFramesEnabled(bool) override {}
+  void ReadBagData(int, int, int, int, TBagData&) override {}
+  void ShowBagData(int, int, int, double, int, int) override {}
+  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
+  void MoveBagData(int, int, int, int, int, int, int) override {}
+  void MoveBagsForward(int, int, int, int, int, int, int) override {}
+  void ShowTunnelStatus(int tunnel, int kind, const QString& text) override {
+    statuses << QStringLiteral("%1/%2 %3").arg(tunnel).arg(kind).arg(text);
+  }
+  void UpdateModuleTimer(int, int, int) override {}
+  void ShowTunnelRunState(int, int, double, int) override {}
+  void SetColumnState(int, int, int, int) override {}
+
+  QWidget window;
+  QStringList statuses;
+};
+
+// A tunnel thread that shows its state in the tunnel view as soon as it runs.
+class StatusShowingTunnelThread : public TMCU {
+ public:
+  explicit StatusShowingTunnelThread(int tunnel) : TMCU(0, QStringLiteral("Tunnel%1").arg(tunnel)), tunnel_(tunnel) {}
+  void SaveState() override {}
+
+ protected:
+  void Execute() override {
+    TScreenUpdates screen([this](std::function<void()> half) { return Synchronize(std::move(half)); });
+    screen.ShowTunnelStatus(tunnel_, 6, QStringLiteral("running"));
+    while (!IsTerminated()) QThread::msleep(2);
+  }
+
+ private:
+  const int tunnel_;
+};
+
+class TunnelViewTest : public MainWindowTest {
+ protected:
+  TunnelViewTest() {
+    TunnelDosing().CreateTunnelView = [this] {
+      views.push_back(std::make_unique<StandInTunnelView>());
+      return views.back().get();
+    };
+    TunnelDosing().FreeTunnelView = [this](TGrafFormOps* view) { freed.push_back(view); };
+  }
+  // The window frees its view, which lives here.
+  ~TunnelViewTest() override { CloseWindow(); }
+  std::vector<std::unique_ptr<StandInTunnelView>> views;
+  std::vector<TGrafFormOps*> freed;
+};
+
+TEST_F(TunnelViewTest, ThePlantsTunnelViewIsMadeAtTheFirstShowingBeforeTheTunnelThreadsShowIntoIt) {
+  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\nNumberOfTunnels=1\r\nTunnel=True\r\n");
+  Cards();
+  StandInThreads();
+  TGrafFormOps* viewAtThreadStart = nullptr;
+  TunnelDosing().CreateTunnel = [&](int n) {
+    viewAtThreadStart = window->TunnelView();
+    return new StatusShowingTunnelThread(n);
+  };
+  Show();
+  ASSERT_EQ(views.size(), 1u) << "no restart needed for the view";
+  EXPECT_EQ(window->TunnelView(), views[0].get());
+  EXPECT_EQ(viewAtThreadStart, views[0].get());
+  EXPECT_TRUE(views[0]->window.isVisible()) << "open at the last close: opened again";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !views[0]->statuses.isEmpty(); }, 5000));
+  EXPECT_EQ(views[0]->statuses, QStringList{QStringLiteral("1/6 running")});
+
+  // A restart of the tunnel's threads makes the view again.
+  TunnelRestartRequest = 1;
+  window->IOTimerTimer();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(freed, std::vector<TGrafFormOps*>{views[0].get()});
+  EXPECT_EQ(window->TunnelView(), views[1].get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !views[1]->statuses.isEmpty(); }, 5000));
+}
+
+struct TunnelViewCase {
+  const char* program;
+  size_t views;
+};
+
+class TunnelViewCases : public TunnelViewTest, public ::testing::WithParamInterface<TunnelViewCase> {};
+
+TEST_P(TunnelViewCases, TheViewExistsExactlyWhenThePlantHasTunnels) {
+  VarFil(GetParam().program);
+  Cards();
+  StandInThreads();
+  Show();
+  EXPECT_EQ(views.size(), GetParam().views);
+  EXPECT_EQ(window->TunnelView() != nullptr, GetParam().views > 0);
+  if (window->Threads().SlotCount() > 0) {
+    window->Threads().RestartThreads(1, 1);
+    EXPECT_EQ(views.size(), GetParam().views) << "a washer's restart makes no view for a plant without tunnels";
+  }
+  if (!views.empty()) {
+    EXPECT_FALSE(views[0]->window.isVisible()) << "not open at the last close";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, TunnelViewCases,
+    ::testing::Values(
+        // Lines that do not open leave the window for set-up work, the tunnel view included.
+        TunnelViewCase{"McuCom=0\r\nMicroCom=0\r\nNumberOfTunnels=2\r\nWashExtractors=0\r\n", 1},
+        TunnelViewCase{"McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\nNumberOfTunnels=0\r\n",
+                       0}));
 
 // A washer thread whose state cannot be saved when it ends.
 class FailingSaveThread : public TMCU {

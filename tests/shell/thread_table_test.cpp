@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
 
 #include <pthread.h>
 
@@ -178,6 +180,41 @@ TEST_F(ThreadTableTest, TheLastSlotThreadsEndClosesTheWindowButTheSupervisionThr
   EXPECT_TRUE(WaitUntil([&] { return washer.isNull(); })) << "an ended thread is joined and freed";
 }
 
+// A washer thread whose loop fails in its first cycle.
+class FailingWasherThread : public TMCU {
+ public:
+  explicit FailingWasherThread(std::atomic<int>& saves) : TMCU(0, QStringLiteral("Extractor1")), saves_(saves) {}
+  void SaveState() override { ++saves_; }
+
+ protected:
+  void Execute() override {
+    while (!IsTerminated()) throw std::out_of_range("dosing column 37");
+  }
+
+ private:
+  std::atomic<int>& saves_;
+};
+
+TEST_F(ThreadTableTest, AThreadWhoseLoopFailsEndsAsOneWhoseLoopReturns) {
+  zov::ManualClock clock(QDateTime(QDate(2024, 3, 4), QTime(12, 0)));
+  zov::SetClock(&clock);
+  NumberOfWashers = 1;
+  std::atomic<int> saves{0};
+  WasherDosing().CreateMaskin = [&saves](int) { return new FailingWasherThread(saves); };
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  ASSERT_EQ(table->LiveThreadCount(), 1);
+
+  // Nobody asks it to stop: the failure alone ends it, with the usual end handling.
+  ASSERT_TRUE(WaitUntil([&] { return owner.closes == 1; }));
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(table->Slot(1).thread, nullptr);
+  EXPECT_EQ(table->LiveThreadCount(), 0);
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")),
+            "\r\n04.03.2024 12:00:00;Extractor1;dosing column 37\r\n")
+      << "one line under the file's empty header";
+}
+
 TEST_F(ThreadTableTest, RestartOfOneWasherReplacesOnlyItsThread) {
   NumberOfWashers = 3;
   MakeTable();
@@ -253,6 +290,54 @@ TEST_F(ThreadTableTest, EachMachinesReplacementStartsWhenItsOwnOldThreadEnds) {
   EXPECT_EQ(owner.reinitWashers, (std::vector<int>{2, 1}));
   EXPECT_EQ(table->LiveThreadCount(), 2);
   EXPECT_EQ(owner.closes, 0);
+}
+
+TEST_F(ThreadTableTest, RestartsAskedForWhileARestartWaitsRunAfterItEachOnce) {
+  NumberOfWashers = 3;
+  NumberOfTunnels = 1;
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  // Asked for by the window's events while washer 1's restart waits for its old thread:
+  // a washer frame twice, a settings window for the tunnel, and washer 1 itself again.
+  int askedDuringWait = 0;
+  QTimer::singleShot(0, [&] {
+    askedDuringWait += table->RestartWaiting() ? 1 : 0;
+    table->RestartThreads(1, 3);
+    table->RestartThreads(1, 3);
+    table->RestartThreads(0, 1);
+    table->RestartThreads(1, 1);
+  });
+  table->RestartThreads(1, 1);
+  ASSERT_EQ(askedDuringWait, 1) << "the requests came during the wait";
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "Maskin3", "Tunnel1", "Maskin1", "Maskin3",
+                                              "Tunnel1"}))
+      << "each request once, in the order asked, after the restart in progress; washer 1's own new thread "
+         "started after the wait already";
+  EXPECT_EQ(owner.reinitWashers, (std::vector<int>{1, 3}));
+  EXPECT_EQ(owner.tunnelViews, 3);
+  EXPECT_FALSE(table->RestartingThreads());
+  EXPECT_EQ(table->LiveThreadCount(), 4);
+  EXPECT_EQ(owner.caption, QStringLiteral("Plant"));
+  EXPECT_EQ(owner.closes, 0);
+}
+
+TEST_F(ThreadTableTest, ARestartAskedForDuringTheWaitOfOneThatOutlivesItStillRuns) {
+  StubbornWashers(2);
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  auto* old1 = dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin1")].data());
+  WasherDosing().CreateMaskin = [this](int n) { return Track(log.Make(QStringLiteral("New%1").arg(n))); };
+  QTimer::singleShot(0, [&] { table->RestartThreads(1, 2); });
+  table->RestartThreads(1, 1);  // washer 1's old thread hangs on past the wait
+  auto* old2 = dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin2")].data());
+  ASSERT_NE(old2, nullptr);
+  EXPECT_TRUE(old2->IsTerminated()) << "washer 2's restart ran after washer 1's wait";
+  old2->Release();
+  ASSERT_TRUE(WaitUntil([&] { return table->Slot(2).thread != nullptr && table->Slot(2).thread != old2; }));
+  old1->Release();
+  ASSERT_TRUE(WaitUntil([&] { return !table->RestartingThreads(); }));
+  EXPECT_EQ(log.Tags(), (std::vector<QString>{"Maskin1", "Maskin2", "New2", "New1"}));
+  EXPECT_EQ(table->LiveThreadCount(), 2);
 }
 
 TEST_F(ThreadTableTest, ACloseDuringAPendingRestartStartsNothingAndWaitsForEveryThread) {

@@ -1,7 +1,8 @@
-// The test binaries' entry: a QApplication on the offscreen platform, so window tests run
-// without a display. Test discovery runs the binary at build time without the test
+// The test binaries' entry: the program's own application object on the offscreen
+// platform, so window tests run without a display and meet the program's exception
+// handling. Test discovery runs the binary at build time without the test
 // environment, hence the default here.
-#include <QApplication>
+#include "core/application.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +16,6 @@ int main(int argc, char** argv) {
     mkdir(dir.constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", dir);
   }
-  QApplication app(argc, argv);
+  TZovApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
