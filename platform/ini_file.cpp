@@ -199,18 +199,11 @@ QByteArrayView TrimmedBytes(QByteArrayView v) {
   return v.sliced(b, e - b);
 }
 
-// A piece of a line, decoded as the whole file is. The UTF-8 decoder drops a byte-order
-// mark at the start of what it is given; inside a file that mark is a character of the
-// key or value (two files joined into one), so it is kept, as the line-based readers
+// A piece of a line, decoded as the whole file is: a byte-order mark inside the file is a
+// character of the key or value (two files joined into one), as the line-based readers
 // and the writer see it.
 QString DecodeBytes(QByteArrayView bytes, TextEncoding encoding) {
-  if (encoding == TextEncoding::Windows1252) return DecodeWindows1252(bytes.toByteArray());
-  QString marks;
-  while (bytes.startsWith("\xEF\xBB\xBF")) {
-    marks += QChar(0xFEFF);
-    bytes = bytes.sliced(3);
-  }
-  return marks + QString::fromUtf8(bytes);
+  return encoding == TextEncoding::Windows1252 ? DecodeWindows1252(bytes.toByteArray()) : DecodeUtf8(bytes);
 }
 
 // Reads a file into a buffer kept per thread: reads are the program's hot path, and a

@@ -228,6 +228,20 @@ TEST(TextCodec, Windows1252RoundTripsEveryByte) {
   EXPECT_TRUE(zov::IsValidUtf8(QStringLiteral(u"Grüße €").toUtf8()));
 }
 
+// Only the mark that begins a file is a byte-order mark; one more behind it is a character
+// of the text, and a text that begins with that character reads back whole, whatever
+// encoding it is written in.
+TEST(TextCodec, OnlyTheFirstByteOrderMarkIsTakenOff) {
+  zov::TextEncoding detected;
+  EXPECT_EQ(zov::DecodeText(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFM5;"), &detected), QStringLiteral(u"\uFEFFM5;"));
+  EXPECT_EQ(detected, zov::TextEncoding::Utf8Bom);
+  EXPECT_EQ(zov::DecodeUtf8(QByteArrayView("a\xEF\xBB\xBF")), QStringLiteral(u"a\uFEFF"));
+  const QString text = QStringLiteral(u"\uFEFF\uFEFFM5;0;;;\r\n");
+  for (zov::TextEncoding encoding : {zov::TextEncoding::Utf8, zov::TextEncoding::Utf8Bom})
+    EXPECT_EQ(zov::DecodeText(zov::EncodeText(text, encoding)), text);
+  EXPECT_EQ(zov::EncodeText(QStringLiteral("plain"), zov::TextEncoding::Utf8), QByteArray("plain"));
+}
+
 }  // namespace
 
 namespace {
