@@ -4,6 +4,8 @@
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "shell/emergency_dialogs.h"
+#include "shell/identification.h"
 #include "shell/main_window.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -16,11 +18,14 @@ const std::vector<FormEntry>& FormTable() {
       {"TZovMCUControl", [] { return static_cast<QWidget*>(new TZovMCUControl); }},
       {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
+      {"TEmergencyStop", [] { return static_cast<QWidget*>(new TEmergencyStop); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
+      {"TShutdownForm", [] { return static_cast<QWidget*>(new TShutdownForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
       {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
+      {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
   };
   return table;
 }

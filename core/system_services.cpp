@@ -75,6 +75,32 @@ bool KillProcessByName(const QString& name) {
   return result;
 }
 
+bool StartCompanionProgram(const QString& name) {
+  const QString program = CompanionExecutable(name);
+  return !program.isEmpty() && QFileInfo(program).isFile() && QProcess::startDetached(program, {});
+}
+
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
+  QString failure;
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForStarted(timeoutMs)) {
+    failure = program + QStringLiteral(": ") + process.errorString();
+  } else if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+    failure = program + QStringLiteral(": no end within ") + QString::number(timeoutMs / 1000) + QStringLiteral(" s");
+  } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    failure = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
+    if (failure.isEmpty())
+      failure = program + QStringLiteral(": ended with code ") + QString::number(process.exitCode());
+  } else {
+    return true;
+  }
+  if (error) *error = failure;
+  return false;
+}
+
 bool ShellOpenFile(const QString& file, const QString& folder) {
   const QFileInfo info(zov::ResolvePath(file));
   if (!info.exists()) return false;
@@ -162,14 +188,7 @@ bool IsValidComputerName(const QString& name) {
 
 bool SetComputerNameTo(const QString& name) {
   if (!IsValidComputerName(name)) return false;
-  QProcess process;
-  process.start(QStringLiteral("hostnamectl"), {QStringLiteral("set-hostname"), name});
-  if (!process.waitForFinished(15000)) {
-    process.kill();
-    process.waitForFinished(1000);
-    return false;
-  }
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return RunProcessAndWait(QStringLiteral("hostnamectl"), {QStringLiteral("set-hostname"), name}, 15000, nullptr);
 }
 
 QString LastErrorText() {

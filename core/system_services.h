@@ -21,6 +21,14 @@ QList<qint64> FindCompanionProcesses(const QString& name);
 bool IsProcessRunning(const QString& name);
 // Asks every such process to end; the result of the last request (false when none ran).
 bool KillProcessByName(const QString& name);
+// Starts the companion program of that name detached; false when its file is missing or
+// it could not be started.
+bool StartCompanionProgram(const QString& name);
+
+// Runs a program with its arguments, never through a shell, and waits for its end. True
+// when it ran and ended with exit code 0; otherwise `error` (when given) says why: the
+// program's own complaint on its error output when it gave one, else what went wrong.
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error);
 
 // Opens the file with the desktop's default program for it, in `folder`. False when the
 // file is missing or no opener could be started.

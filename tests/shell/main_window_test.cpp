@@ -30,6 +30,7 @@
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
+#include "tests/shell/main_window_fixture.h"
 #include "tests/shell/shell_test_threads.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_card.h"
@@ -39,102 +40,6 @@
 using namespace zov::test;
 
 namespace {
-
-constexpr int kMcuPort = 4;
-
-// Every message of a list, oldest first.
-QStringList Messages(const TStringGridEvAl* grid) {
-  QStringList out;
-  const TEventListModel& model = grid->Model();
-  for (int row = model.LastRow(); row >= 1; --row) out << model.Row(row).message;
-  return out;
-}
-
-bool AnyContains(const QStringList& list, const QString& text) {
-  for (const QString& s : list)
-    if (s.contains(text)) return true;
-  return false;
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
-    tree.UseStandardDirectories();
-    zov::SetClock(&clock_);
-    zov::SetModemLines(&modemLines_);
-    ClearNeighbourServices();
-    ShellStart() = ShellStartServices();
-    ReopenableWindows().clear();
-    savedEnd_ = TZovMCUControl::ProgramEnd();
-    TZovMCUControl::ProgramEnd() = [this](int code, bool threadsLeft) {
-      ++ends;
-      exitCode = code;
-      leftRunning = threadsLeft;
-    };
-  }
-  ~MainWindowTest() override {
-    CloseWindow();
-    sim.reset();
-    TZovMCUControl::ProgramEnd() = savedEnd_;
-    ClearNeighbourServices();
-    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
-    zov::SetModemLines(nullptr);
-    zov::SetClock(nullptr);
-  }
-
-  // Closes the window as the plant does and frees it.
-  void CloseWindow() {
-    if (!window) return;
-    if (!ends) window->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
-    delete window;
-    window = nullptr;
-  }
-  void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
-    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
-  }
-  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
-  void Create() { window = new TZovMCUControl; }
-  void Show() {
-    if (!window) Create();
-    window->show();
-  }
-  // The cards on the MCU line.
-  SimMcu12Card& Cards() {
-    if (!sim) {
-      pty.AssignToPort(kMcuPort);
-      sim = std::make_unique<SimCard>(pty);
-      cards = std::make_unique<SimMcu12Card>(*sim);
-    }
-    return *cards;
-  }
-  // Stand-in threads for the washers, the supervision and the FTP thread.
-  void StandInThreads() {
-    WasherDosing().CreateMaskin = [this](int n) { return log.Make(QStringLiteral("Maskin%1").arg(n)); };
-    Supervision().CreateTrobbel = [this](int line, const QDate& date) {
-      trobbelArgs = QStringLiteral("%1 %2").arg(line).arg(date.toString(QStringLiteral("dd.MM.yyyy")));
-      return log.Make(QStringLiteral("Trobbel"));
-    };
-    Reports().CreateFtpThread = [this] { return log.Make(QStringLiteral("Ftp")); };
-  }
-
-  TempTree tree;
-  BoxRecorder boxes;
-  ThreadLog log;
-  PtyPair pty;
-  std::unique_ptr<SimCard> sim;
-  std::unique_ptr<SimMcu12Card> cards;
-  TZovMCUControl* window = nullptr;
-  int ends = 0;
-  int exitCode = -1;
-  bool leftRunning = false;
-  QString trobbelArgs;
-
- private:
-  zov::ManualClock clock_;
-  FakeModemLines modemLines_;
-  std::function<void(int, bool)> savedEnd_;
-};
 
 // ------------------------------------------------------------------ creation
 
@@ -442,7 +347,8 @@ TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseTha
 
 TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
   VarFil("McuCom=4\r\nNumberOfMCU1=3\r\nNumberOfMCU2=2\r\nWashExtractors=2\r\nNumberOfTunnels=0\r\n"
-         "Projectname=Laundry\r\nPriority=2\r\n");
+         "Projectname=Laundry\r\nPriority=2\r\n",
+         "[MCU1]\r\nFixedOutput=5\r\n[MCU3]\r\nFixedOutput=7\r\n");
   Cards().Set(3, [](SimMcu12State& s) { s.firmware = 20040101; });
   Cards().Set(17, [](SimMcu12State& s) { s.firmware = 20990101; });
   Cards().Set(18, [](SimMcu12State& s) { s.firmware = 20051231; });
@@ -464,6 +370,14 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
       // (card 3's firmware is older than the selector byte)
       EXPECT_EQ(r.data, QByteArray(1, '\1')) << "the status is read with selector 1";
     }
+
+  // The fixed outputs went on at start: output 5 of card 1 and output 7 of card 3; card 2
+  // has none.
+  std::vector<std::pair<int, QByteArray>> fixedOutputs;
+  for (const SimRequest& r : sim->Requests())
+    if (r.command == 3) fixedOutputs.emplace_back(r.address, r.data);
+  EXPECT_EQ(fixedOutputs, (std::vector<std::pair<int, QByteArray>>{{1, QByteArray("\x05\x01", 2)},
+                                                                   {3, QByteArray("\x07\x01", 2)}}));
 
   EXPECT_EQ(Read("MCUVersion", "1"), QStringLiteral("15.03.2010"));
   EXPECT_EQ(Read("MCUVersion", "2"), QStringLiteral("No Contact"));
@@ -505,11 +419,12 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
   EXPECT_TRUE(Messages(window->EventsGrid()).last().startsWith(QStringLiteral("29:Stop of Zov-Control")));
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Alarm/013124_1.Txt")).contains(";28:Start of Zov-Control;"));
   EXPECT_FALSE(ComLineOpen(kMcuPort));
-  // The outputs of every MCU card went off at the close.
-  int resets = 0;
+  // The outputs of every MCU card went off at the close, card by card (the silent card 2
+  // asked again as every exchange is); the MCU2 cards are not sent this command.
+  std::vector<int> resetCards;
   for (const SimRequest& r : sim->Requests())
-    if (r.command == 10) ++resets;
-  EXPECT_GE(resets, 3);
+    if (r.command == 10 && (resetCards.empty() || resetCards.back() != r.address)) resetCards.push_back(r.address);
+  EXPECT_EQ(resetCards, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MainWindowTest, AThreadThatWillNotEndIsLeftBehindWhenTheKillTimerGivesUp) {
