@@ -1,6 +1,10 @@
 #include "supervision/day_counters.h"
 
+#include "platform/file_paths.h"
+#include "platform/ini_file.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -258,16 +262,23 @@ std::uint32_t UnsignedCounterText(const QString& text) {
 
 void LoadCounterOffsets() {
   const int port = McuComPort;
+  const QString bookPath = zov::ResolvePath(IniFilePath(kCounterBookFile, QStringLiteral(".ini")));
+  const bool bookExists = QFileInfo::exists(bookPath);
   for (int a = 1; a <= kCounterPositions; ++a) {
     std::array<std::uint32_t, kCountersPerCard> raw{};
     bool ok = false;
     LesTellere(kDayCounterTag, port, a, raw, ok);
-    const QString section = DayCounterSection(a);
+    // One read of the card's section instead of twelve: the start reads all 32 cards.
+    const auto values = bookExists ? zov::IniFile::SectionValues(bookPath, DayCounterSection(a))
+                                   : std::vector<std::pair<QString, QString>>{};
+    const auto value = [&values](const QString& key) {
+      for (const auto& [name, text] : values)
+        if (name.compare(key, Qt::CaseInsensitive) == 0) return text;
+      return QString();
+    };
     for (int k = 1; k <= kCountersPerCard; ++k) {
-      const std::uint32_t saved =
-          UnsignedCounterText(ReadIni(kCounterBookFile, section, DayCounterKey("OffsetCnt", k), QString()));
-      const std::uint32_t last =
-          UnsignedCounterText(ReadIni(kCounterBookFile, section, DayCounterKey("LastCnt", k), QString()));
+      const std::uint32_t saved = UnsignedCounterText(value(DayCounterKey("OffsetCnt", k)));
+      const std::uint32_t last = UnsignedCounterText(value(DayCounterKey("LastCnt", k)));
       // A card that restarted while the program was off counts from 0 again: its count
       // before goes into the offset.
       const bool restarted = ok && last > raw[static_cast<std::size_t>(k - 1)];
