@@ -195,3 +195,22 @@ QStringList ListUsbDrives() {
       drives << QDir::cleanPath(volume.rootPath()) + QLatin1Char('/');
   return drives;
 }
+
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* errorOutput) {
+  if (errorOutput) errorOutput->clear();
+  if (program.isEmpty()) return -1;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  if (!process.waitForStarted(timeoutMs)) return -1;
+  int status = -1;
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+  } else if (process.exitStatus() == QProcess::NormalExit) {
+    status = process.exitCode();
+  }
+  if (errorOutput) *errorOutput = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+  return status;
+}

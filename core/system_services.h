@@ -45,3 +45,10 @@ QString LastErrorText();  // the message for errno; empty when it is 0
 bool IsRemovableMount(const QString& rootPath);
 bool IsUsbDrive(const QString& rootPath);
 QStringList ListUsbDrives();
+
+// Runs a program with its arguments, never through a shell, and waits at most
+// `timeoutMs` for its end. Gives its exit status, or -1 when it could not be started,
+// did not end in time (it is then stopped) or crashed. `errorOutput`, when given, gets
+// what it wrote on its error output.
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs,
+                        QString* errorOutput = nullptr);

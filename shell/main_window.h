@@ -64,6 +64,8 @@ struct ReopenableWindow {
   QString key;
   std::function<void()> show;
   std::function<bool()> isVisible;
+  // Set for a window the close shuts when it is open (the tunnel pump picture).
+  std::function<void()> closeAtEnd;
 };
 // Filled by app/ for the windows that exist, in the order they are reopened. The window
 // reopens the tunnel view ([Program] Tunnel) and the energy displays, which it owns,
@@ -211,6 +213,22 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
+  // --- the close (main_close.cpp)
+  // Asks the questions of a close and starts the stop of the threads; `canClose` is true
+  // once nothing runs any more.
+  void FormCloseQuery(bool& canClose);
+  // The reply to the end of the desktop session: false refuses it; true lets it go on,
+  // and the close that follows asks nothing. `mayAsk`: the session lets a dialog show.
+  bool WMQueryEndSession(bool mayAsk = true);
+  // The dialog of a session end: true lets the end go on. Left empty, it goes on.
+  static std::function<bool()>& ShutdownDialog();
+  // Shuts the computer down or reboots it (flags 6: forced reboot). Runs the PC's
+  // command for it; tests may put their own here.
+  std::function<void(int flags)> ShutdownWindows;
+  // Deletes the files matching `mask` (folder and name pattern) written more than
+  // `days` days ago.
+  void DeleteOldFiles(const QString& mask, int days);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -228,6 +246,13 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
+  // Connects the session end, the termination signals and the application's quit to
+  // the close.
+  void SetUpClose();
+  // A refused close: the computer card's watchdog is armed again.
+  void RearmAfterRefusedClose();
+  // The computer's shutdown or reboot command; gives its exit status, -1 when it did not run.
+  int RunShutdownCommand(int flags);
 
   class ActivityWatch;
   // Sets LastActivity from every key press and left click of the application.
@@ -237,6 +262,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   std::unique_ptr<MessageListLink> messageLink_;
   bool shown_ = false;
   bool closed_ = false;
+  // The hourglass shows while the close waits for the threads.
+  bool closeCursor_ = false;
   bool layoutSaved_ = false;
   bool comPortError_ = false;
   int exitCode_ = kExitNormal;

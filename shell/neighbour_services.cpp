@@ -32,6 +32,7 @@ std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
 AtomicDateTime FtpHeartbeat;
 std::atomic<int> FtpLogonTestState{0};
+std::atomic<int> UpgradeState{0};
 std::atomic<int> CFDiskBackupState{0};
 std::atomic<bool> QueueCheckEnabled{false};
 std::atomic<bool> AutoLogoffEnabled{false};

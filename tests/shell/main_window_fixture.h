@@ -1,0 +1,124 @@
+#pragma once
+// The main window on a temporary tree with the clock seam, the modem lines of the
+// serial ports and the program's end in the test's hands, and the MCU line's cards
+// simulated on a pseudo-terminal.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "core/ini_access.h"
+#include "mcu/serial_line.h"
+#include "platform/clock.h"
+#include "shell/main_window.h"
+#include "shell/neighbour_services.h"
+#include "supervision/event_list_grid.h"
+#include "tests/shell/shell_test_threads.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/sim_card.h"
+#include "tests/support/sim_mcu12_card.h"
+#include "tests/support/temp_tree.h"
+
+namespace zov::test {
+
+inline constexpr int kMcuPort = 4;
+
+// Every message of a list, oldest first.
+inline QStringList Messages(const TStringGridEvAl* grid) {
+  QStringList out;
+  const TEventListModel& model = grid->Model();
+  for (int row = model.LastRow(); row >= 1; --row) out << model.Row(row).message;
+  return out;
+}
+
+inline bool AnyContains(const QStringList& list, const QString& text) {
+  for (const QString& s : list)
+    if (s.contains(text)) return true;
+  return false;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
+    tree.UseStandardDirectories();
+    zov::SetClock(&clock_);
+    zov::SetModemLines(&modemLines_);
+    ClearNeighbourServices();
+    ShellStart() = ShellStartServices();
+    ReopenableWindows().clear();
+    savedEnd_ = TZovMCUControl::ProgramEnd();
+    TZovMCUControl::ProgramEnd() = [this](int code, bool threadsLeft) {
+      ++ends;
+      exitCode = code;
+      leftRunning = threadsLeft;
+    };
+  }
+  ~MainWindowTest() override {
+    CloseWindow();
+    sim.reset();
+    TZovMCUControl::ProgramEnd() = savedEnd_;
+    ClearNeighbourServices();
+    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
+    zov::SetModemLines(nullptr);
+    zov::SetClock(nullptr);
+  }
+
+  // Closes the window as the plant does and frees it.
+  void CloseWindow() {
+    if (!window) return;
+    if (!ends) window->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
+    delete window;
+    window = nullptr;
+  }
+  void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
+    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
+  }
+  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
+  void Create() { window = new TZovMCUControl; }
+  void Show() {
+    if (!window) Create();
+    window->show();
+  }
+  // The cards on the MCU line.
+  SimMcu12Card& Cards() {
+    if (!sim) {
+      pty.AssignToPort(kMcuPort);
+      sim = std::make_unique<SimCard>(pty);
+      cards = std::make_unique<SimMcu12Card>(*sim);
+    }
+    return *cards;
+  }
+  // Stand-in threads for the washers, the supervision and the FTP thread.
+  void StandInThreads() {
+    WasherDosing().CreateMaskin = [this](int n) { return log.Make(QStringLiteral("Maskin%1").arg(n)); };
+    Supervision().CreateTrobbel = [this](int line, const QDate& date) {
+      trobbelArgs = QStringLiteral("%1 %2").arg(line).arg(date.toString(QStringLiteral("dd.MM.yyyy")));
+      return log.Make(QStringLiteral("Trobbel"));
+    };
+    Reports().CreateFtpThread = [this] { return log.Make(QStringLiteral("Ftp")); };
+  }
+
+  TempTree tree;
+  // The operator confirms every question of a close.
+  BoxRecorder boxes{IdYes};
+  ThreadLog log;
+  PtyPair pty;
+  std::unique_ptr<SimCard> sim;
+  std::unique_ptr<SimMcu12Card> cards;
+  TZovMCUControl* window = nullptr;
+  int ends = 0;
+  int exitCode = -1;
+  bool leftRunning = false;
+  QString trobbelArgs;
+
+  zov::ManualClock clock_;
+  FakeModemLines modemLines_;
+
+ private:
+  std::function<void(int, bool)> savedEnd_;
+};
+
+}  // namespace zov::test
