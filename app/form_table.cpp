@@ -5,6 +5,8 @@
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "shell/main_window.h"
+#include "supervision/trobbel_setups.h"
+#include "supervision/trobbel_setups_dialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +18,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
+      {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
+      {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
+      {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
   };
   return table;
 }

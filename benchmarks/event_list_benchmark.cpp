@@ -1,19 +1,11 @@
 // A new message on a day list of 2,000 rows, with the hiding test over every row against
 // a VarFil.ini of a full plant: the list alone and the main window's grid.
 //   build/benchmarks/event_list_benchmark
-#include "core/directories.h"
+#include "benchmarks/plant_benchmark_support.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
-
-#include <QApplication>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -46,21 +38,9 @@ QByteArray PlantVarFil() {
   return text;
 }
 
-class PlantFolders {
+class PlantFolders : public BenchmarkPlantFolders {
  public:
-  PlantFolders() {
-    const QString root = root_.path() + QLatin1Char('/');
-    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) *dir = root;
-    QFile f(root + QStringLiteral("VarFil.ini"));
-    if (f.open(QIODevice::WriteOnly)) f.write(PlantVarFil());
-    RightCalibratePumps = false;
-  }
-  ~PlantFolders() {
-    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) dir->clear();
-  }
-
- private:
-  QTemporaryDir root_;
+  PlantFolders() : BenchmarkPlantFolders(PlantVarFil()) { RightCalibratePumps = false; }
 };
 
 QString Line(int i) {
@@ -138,12 +118,4 @@ BENCHMARK(BM_GridAddLineOnDayList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

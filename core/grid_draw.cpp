@@ -400,7 +400,9 @@ void TStringGridDraw::SetEditorMode(bool on) {
     if (!EditorMode() && current.isValid() && CanEditShow(current.column(), current.row())) edit(current);
     return;
   }
-  if (QWidget* editor = activeEditor_.data()) {
+  // An editor already closed by the user (Enter, Escape) is gone from the view even
+  // while it waits for deletion.
+  if (QWidget* editor = activeEditor_.data(); editor && EditorMode()) {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }

@@ -1,0 +1,43 @@
+#pragma once
+// What the benchmarks over a plant's settings share: a temporary folder standing for
+// every directory of the program with the plant's VarFil.ini in it, and a main that runs
+// the benchmarks with a Qt application on the offscreen platform.
+#include "core/directories.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+class BenchmarkPlantFolders {
+ public:
+  explicit BenchmarkPlantFolders(const QByteArray& varfil) {
+    const QString root = root_.path() + QLatin1Char('/');
+    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) *dir = root;
+    QFile f(root + QStringLiteral("VarFil.ini"));
+    if (f.open(QIODevice::WriteOnly)) f.write(varfil);
+    lines_ = static_cast<int>(varfil.count('\n'));
+  }
+  ~BenchmarkPlantFolders() {
+    for (QString* dir : {&DataDir, &AlarmDir, &SynkDir, &SynkDir2, &ErrorDir}) dir->clear();
+  }
+  BenchmarkPlantFolders(const BenchmarkPlantFolders&) = delete;
+  BenchmarkPlantFolders& operator=(const BenchmarkPlantFolders&) = delete;
+  int Lines() const { return lines_; }
+
+ private:
+  QTemporaryDir root_;
+  int lines_ = 0;
+};
+
+inline int RunQtBenchmarks(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
