@@ -5,6 +5,8 @@
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "shell/main_window.h"
+#include "shell/restore_form.h"
+#include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 
@@ -16,8 +18,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TZovMCUControl", [] { return static_cast<QWidget*>(new TZovMCUControl); }},
       {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
+      {"TTimeDateSet", [] { return static_cast<QWidget*>(new TTimeDateSet); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
+      {"TRestoreForm", [] { return static_cast<QWidget*>(new TRestoreForm); }},
       {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},

@@ -12,6 +12,7 @@
 #include "core/ini_access.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
@@ -43,6 +44,10 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
     tree.UseStandardDirectories();
+    // A shutdown or reboot a test causes by mistake must not reach this computer: a
+    // command stored empty runs nothing.
+    zov::Registry::WriteValue(QStringLiteral("RebootCommand"), QString());
+    zov::Registry::WriteValue(QStringLiteral("PowerOffCommand"), QString());
     zov::SetClock(&clock_);
     zov::SetModemLines(&modemLines_);
     ClearNeighbourServices();
@@ -101,6 +106,18 @@ class MainWindowTest : public ::testing::Test {
     Reports().CreateFtpThread = [this] { return log.Make(QStringLiteral("Ftp")); };
   }
 
+  // A plant of one washer on the MCU line whose thread ends only once the test lets it go.
+  StandInThread* StubbornWasherPlant() {
+    VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
+    Cards();
+    StandInThreads();
+    WasherDosing().CreateMaskin = [this](int n) {
+      return stubbornWasher = log.Make(QStringLiteral("Maskin%1").arg(n), true);
+    };
+    Show();
+    return stubbornWasher;
+  }
+
   TempTree tree;
   // The operator confirms every question of a close.
   BoxRecorder boxes{IdYes};
@@ -113,6 +130,7 @@ class MainWindowTest : public ::testing::Test {
   int exitCode = -1;
   bool leftRunning = false;
   QString trobbelArgs;
+  StandInThread* stubbornWasher = nullptr;
 
   zov::ManualClock clock_;
   FakeModemLines modemLines_;
