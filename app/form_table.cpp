@@ -4,6 +4,8 @@
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "shell/emergency_dialogs.h"
+#include "shell/identification.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
 #include "shell/time_date_set.h"
@@ -18,13 +20,16 @@ const std::vector<FormEntry>& FormTable() {
       {"TZovMCUControl", [] { return static_cast<QWidget*>(new TZovMCUControl); }},
       {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
+      {"TEmergencyStop", [] { return static_cast<QWidget*>(new TEmergencyStop); }},
       {"TTimeDateSet", [] { return static_cast<QWidget*>(new TTimeDateSet); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
+      {"TShutdownForm", [] { return static_cast<QWidget*>(new TShutdownForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
       {"TRestoreForm", [] { return static_cast<QWidget*>(new TRestoreForm); }},
       {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
+      {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
   };
   return table;
 }

@@ -1,4 +1,5 @@
 #include "app/form_table.h"
+#include "app/neighbour_wiring.h"
 #include "core/form_translation.h"
 #include "core/program_start.h"
 #include "core/record_upgrade.h"
@@ -6,6 +7,7 @@
 #include "mcu/serial_line.h"
 
 int main(int argc, char** argv) {
+  WireNeighbourServices();
   ProgramStartHooks hooks;
   hooks.upgradeRecordFiles = UpgradeRecordFiles;
   // The serial line layer, then the card command layer with its settings (input cache

@@ -2,9 +2,9 @@
 // What the benchmarks over a plant's settings share: a temporary folder standing for
 // every directory of the program with the plant's VarFil.ini in it, and a main that runs
 // the benchmarks with a Qt application on the offscreen platform.
+#include "benchmarks/qt_benchmark_main.h"
 #include "core/directories.h"
 
-#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,13 +31,3 @@ class BenchmarkPlantFolders {
   QTemporaryDir root_;
   int lines_ = 0;
 };
-
-inline int RunQtBenchmarks(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -75,6 +75,60 @@ bool KillProcessByName(const QString& name) {
   return result;
 }
 
+bool StartCompanionProgram(const QString& name) {
+  const QString program = CompanionExecutable(name);
+  return !program.isEmpty() && QFileInfo(program).isFile() && QProcess::startDetached(program, {});
+}
+
+namespace {
+
+// How a program run ended: its exit status (-1 when it did not run its course) and, for a
+// failure, why: the program's own complaint on its error output when it gave one, else
+// what went wrong.
+struct ProcessEnd {
+  int status = -1;
+  QString why;
+};
+
+ProcessEnd RunToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
+  ProcessEnd end;
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  if (!process.waitForStarted(timeoutMs)) {
+    end.why = program + QStringLiteral(": ") + process.errorString();
+    return end;
+  }
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+    end.why = program + QStringLiteral(": no end within ") + QString::number(timeoutMs / 1000) + QStringLiteral(" s");
+    return end;
+  }
+  if (process.exitStatus() == QProcess::NormalExit) end.status = process.exitCode();
+  if (end.status != 0) {
+    end.why = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
+    if (end.why.isEmpty())
+      end.why = program + QStringLiteral(": ended with code ") + QString::number(process.exitCode());
+  }
+  return end;
+}
+
+}  // namespace
+
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
+  const ProcessEnd end = RunToEnd(program, arguments, timeoutMs);
+  if (end.status == 0) return true;
+  if (error) *error = end.why;
+  return false;
+}
+
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* why) {
+  const ProcessEnd end = RunToEnd(program, arguments, timeoutMs);
+  if (why) *why = end.why;
+  return end.status;
+}
+
 bool ShellOpenFile(const QString& file, const QString& folder) {
   const QFileInfo info(zov::ResolvePath(file));
   if (!info.exists()) return false;
@@ -162,14 +216,7 @@ bool IsValidComputerName(const QString& name) {
 
 bool SetComputerNameTo(const QString& name) {
   if (!IsValidComputerName(name)) return false;
-  QProcess process;
-  process.start(QStringLiteral("hostnamectl"), {QStringLiteral("set-hostname"), name});
-  if (!process.waitForFinished(15000)) {
-    process.kill();
-    process.waitForFinished(1000);
-    return false;
-  }
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return RunProcessAndWait(QStringLiteral("hostnamectl"), {QStringLiteral("set-hostname"), name}, 15000, nullptr);
 }
 
 QString LastErrorText() {
@@ -194,23 +241,4 @@ QStringList ListUsbDrives() {
     if (volume.isValid() && volume.isReady() && IsRemovableMount(volume.rootPath()))
       drives << QDir::cleanPath(volume.rootPath()) + QLatin1Char('/');
   return drives;
-}
-
-int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* errorOutput) {
-  if (errorOutput) errorOutput->clear();
-  if (program.isEmpty()) return -1;
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.start(program, arguments);
-  if (!process.waitForStarted(timeoutMs)) return -1;
-  int status = -1;
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished(1000);
-  } else if (process.exitStatus() == QProcess::NormalExit) {
-    status = process.exitCode();
-  }
-  if (errorOutput) *errorOutput = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-  return status;
 }

@@ -21,6 +21,17 @@ QList<qint64> FindCompanionProcesses(const QString& name);
 bool IsProcessRunning(const QString& name);
 // Asks every such process to end; the result of the last request (false when none ran).
 bool KillProcessByName(const QString& name);
+// Starts the companion program of that name detached; false when its file is missing or
+// it could not be started.
+bool StartCompanionProgram(const QString& name);
+
+// Runs a program with its arguments, never through a shell, and waits for its end. True
+// when it ran and ended with exit code 0; otherwise `error` (when given) says why: the
+// program's own complaint on its error output when it gave one, else what went wrong.
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error);
+// The same, giving the exit status: -1 when it could not be started, did not end in time
+// (it is then stopped) or crashed. `why` gets the reason of a failure as above.
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* why = nullptr);
 
 // Opens the file with the desktop's default program for it, in `folder`. False when the
 // file is missing or no opener could be started.
@@ -45,10 +56,3 @@ QString LastErrorText();  // the message for errno; empty when it is 0
 bool IsRemovableMount(const QString& rootPath);
 bool IsUsbDrive(const QString& rootPath);
 QStringList ListUsbDrives();
-
-// Runs a program with its arguments, never through a shell, and waits at most
-// `timeoutMs` for its end. Gives its exit status, or -1 when it could not be started,
-// did not end in time (it is then stopped) or crashed. `errorOutput`, when given, gets
-// what it wrote on its error output.
-int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs,
-                        QString* errorOutput = nullptr);

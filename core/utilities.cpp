@@ -92,7 +92,15 @@ int ReadMessageColor() {
 }
 
 int ReadMsgColour(const QString& listName, int messageNumber, int defaultValue) {
-  return ReadIniInt(DataDir + QStringLiteral("MsgColour"), listName, QString::number(messageNumber), defaultValue);
+  // The colours are stored under "Error" and "Event" (the detail window writes them
+  // there), while many callers name the lists "Errors" and "Events": both spellings read
+  // the stored section, or those colours would never be found.
+  QString section = listName;
+  if (listName.compare(QLatin1String("Errors"), Qt::CaseInsensitive) == 0)
+    section = QStringLiteral("Error");
+  else if (listName.compare(QLatin1String("Events"), Qt::CaseInsensitive) == 0)
+    section = QStringLiteral("Event");
+  return ReadIniInt(DataDir + QStringLiteral("MsgColour"), section, QString::number(messageNumber), defaultValue);
 }
 
 int ChartPulsesForVolume(const QString& section, int number, int& error, double volume) {

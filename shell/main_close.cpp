@@ -30,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "platform/termination_signals.h"
+#include "shell/emergency_dialogs.h"
 #include "shell/old_files.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
@@ -70,11 +71,6 @@ void SplitMask(const QString& mask, QString& folder, QString& pattern) {
 }
 
 }  // namespace
-
-std::function<bool()>& TZovMCUControl::ShutdownDialog() {
-  static std::function<bool()> dialog;
-  return dialog;
-}
 
 // The application is asked to quit (the end of the desktop session does it): the main
 // window decides, with its close. Left to the application, the quit would close every
@@ -117,8 +113,10 @@ void TZovMCUControl::SetUpClose() {
 }
 
 bool TZovMCUControl::WMQueryEndSession(bool mayAsk) {
-  const auto& dialog = ShutdownDialog();
-  if (mayAsk && dialog && !dialog()) return false;
+  if (mayAsk) {
+    if (!ShutdownForm) new TShutdownForm(this);
+    if (ShutdownForm->AskShutdown() == TShutdownForm::Answer::Refuse) return false;
+  }
   // The session closes the window once it really ends; another program may still refuse.
   EndSessionClose = true;
   return true;
@@ -146,9 +144,15 @@ void TZovMCUControl::closeEvent(QCloseEvent* event) {
   EndProgram();
 }
 
-void TZovMCUControl::RearmAfterRefusedClose() {
+void TZovMCUControl::ResumeAfterRefusedClose() {
   // As at the start, only a card on an alarm line of its own can be reached.
   if (WatchdogNumber == 4 && AlarmComPort > 0) StartCCCVakt(true);
+  // The plant goes on in full. A close refused after the emergency dialog's "Shut Down"
+  // finds the blinking and the emergency timer stopped: without them the stop switch
+  // would go unseen, the card's watchdog armed just now would never be retriggered, and
+  // the next emergency stop would hold the dosings for ever.
+  if (shown_) blinkTimer_->start();
+  if (!noedTimer_->isActive()) noedTimer_->start();
 }
 
 void TZovMCUControl::FormCloseQuery(bool& canClose) {
@@ -184,8 +188,7 @@ void TZovMCUControl::FormCloseQuery(bool& canClose) {
       const int answer = zov::ShowBox(box);
       if (closedMeanwhile()) return;
       if (answer != zov::IdYes) {
-        RearmAfterRefusedClose();
-        blinkTimer_->start();
+        ResumeAfterRefusedClose();
         return;
       }
     }
@@ -202,7 +205,7 @@ void TZovMCUControl::FormCloseQuery(bool& canClose) {
     if (closedMeanwhile()) return;
     if (answer != zov::IdYes) {
       RestartRequested = false;
-      RearmAfterRefusedClose();
+      ResumeAfterRefusedClose();
     } else {
       canClose = true;
     }

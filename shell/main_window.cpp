@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -111,18 +110,6 @@ int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).d
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
 
-void StartCompanion(const QString& name) {
-  const QString program = CompanionExecutable(name);
-  if (!program.isEmpty() && QFileInfo(program).isFile()) QProcess::startDetached(program, {});
-}
-
-QAction* AddAction(QMenu* menu, const QString& text, const char* name, bool checkable = false) {
-  auto* action = menu->addAction(text);
-  action->setObjectName(QLatin1String(name));
-  action->setCheckable(checkable);
-  return action;
-}
-
 QLabel* Panel(QWidget* owner, const char* name, const QString& text = QString()) {
   auto* label = new QLabel(text, owner);
   label->setObjectName(QLatin1String(name));
@@ -206,55 +193,7 @@ void TZovMCUControl::BuildWindow() {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(2);
-  menuBar_ = new QMenuBar(this);
-  layout_->setMenuBar(menuBar_);
-
-  fileMenu_ = menuBar_->addMenu(QStringLiteral("File"));
-  fileMenu_->setObjectName(QStringLiteral("File1"));
-  closeAction_ = AddAction(fileMenu_, QStringLiteral("Close"), "Close1");
-  connect(closeAction_, &QAction::triggered, this, &QWidget::close);
-
-  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
-  options->setObjectName(QStringLiteral("Options1"));
-  changeAction_ = AddAction(options, QStringLiteral("Change"), "Change1", true);
-  connect(changeAction_, &QAction::toggled, this, [this](bool below) { ArrangeWasherBox(below); });
-  hideWashersAction_ = AddAction(options, QStringLiteral("Hide Washers"), "HideWashers1", true);
-  connect(hideWashersAction_, &QAction::toggled, this, [this](bool hide) { washerBox_->setVisible(!hide); });
-  showBigButtonsAction_ = AddAction(options, QStringLiteral("Show big buttons"), "Showbigbuttons1", true);
-  connect(showBigButtonsAction_, &QAction::triggered, this, [this](bool on) {
-    if (on)
-      LagStoreKnapper();
-    else
-      bigButtonPanel_->hide();
-  });
-  useMcuDateAction_ = AddAction(options, QStringLiteral("UseMCUDate"), "UseMCUDate1", true);
-  tagEditAction_ = AddAction(options, QStringLiteral("Tag edit"), "Tagedit1");
-  editMessageAction_ = AddAction(options, QStringLiteral("Edit message"), "Editmessage1");
-
-  washerMenu_ = menuBar_->addMenu(QStringLiteral("Washers"));
-  washerMenu_->setObjectName(QStringLiteral("Washers1"));
-  recipesAction_ = AddAction(washerMenu_, QStringLiteral("Recipes"), "WasherRecipes1");
-  dosingSetupsAction_ = AddAction(washerMenu_, QStringLiteral("DosingSetups"), "WasherDosingSetups1");
-  washerRedosingResultsAction_ = AddAction(washerMenu_, QStringLiteral("Redosing results"), "WasherRedosingResults1");
-
-  tunnelsMenu_ = menuBar_->addMenu(QStringLiteral("Tunnels"));
-  tunnelsMenu_->setObjectName(QStringLiteral("Tunnels1"));
-  tunnelViewAction_ = AddAction(tunnelsMenu_, QStringLiteral("Tunnels"), "TunnelView1");
-  configurationAction_ = AddAction(tunnelsMenu_, QStringLiteral("Configuration"), "Configuration1");
-  redosingAction_ = AddAction(tunnelsMenu_, QStringLiteral("Redosing"), "Redosing1");
-
-  tanksMenu_ = menuBar_->addMenu(QStringLiteral("Tanks"));
-  tanksMenu_->setObjectName(QStringLiteral("Tanks1"));
-  redosingResultsAction_ = menuBar_->addAction(QStringLiteral("Redosing results"));
-  redosingResultsAction_->setObjectName(QStringLiteral("RedosingResults1"));
-  heatExchangerAction_ = menuBar_->addAction(QStringLiteral("HeatExchanger"));
-  heatExchangerAction_->setObjectName(QStringLiteral("HeatExchanger1"));
-  waterflushingAction_ = menuBar_->addAction(QStringLiteral("Waterflushing result"));
-  waterflushingAction_->setObjectName(QStringLiteral("Waterflushingresult1"));
-  serviceUpdateAction_ = menuBar_->addAction(QStringLiteral("Service Update"));
-  serviceUpdateAction_->setObjectName(QStringLiteral("ServiceUpdate1"));
-  aboutAction_ = menuBar_->addAction(QStringLiteral("About"));
-  aboutAction_->setObjectName(QStringLiteral("About1"));
+  BuildMainMenu();
 
   topPanel_ = new QWidget(this);
   topPanel_->setObjectName(QStringLiteral("TopPanel"));
@@ -346,6 +285,7 @@ void TZovMCUControl::BuildWindow() {
   layout_->addWidget(washerBox_);
   layout_->addWidget(centrePanel_, 1);
   layout_->addWidget(bottomPanel_);
+  BuildLogonControls();
 
   blinkTimer_ = new QTimer(this);
   blinkTimer_->setInterval(750);
@@ -367,6 +307,7 @@ void TZovMCUControl::BuildWindow() {
   connect(killTimer_, &QTimer::timeout, this, [this] { Guarded(killTimer_, [this] { KillTimerTimer(); }); });
   connect(heartBeatTimer_, &QTimer::timeout, this,
           [this] { Guarded(heartBeatTimer_, [this] { HeartBeatTimerTimer(); }); });
+  SetUpTimerWork();
 }
 
 void TZovMCUControl::ArrangeWasherBox(bool below) {
@@ -565,8 +506,6 @@ void TZovMCUControl::ReloadJsonSettings() {
   AutoResetCountdown = AutoResetSeconds;
   JsonResetSettingsChanged = false;
 }
-
-void TZovMCUControl::LogOff() { RightCalibratePumps = false; }
 
 // --------------------------------------------------------------------------- first show
 
@@ -851,9 +790,9 @@ void TZovMCUControl::StartCompanionPrograms() {
   // The close ends the mail sender by this switch, whether or not it was started here.
   XEMail = ReadVarFilBool(QStringLiteral("ZovMail"), QStringLiteral("XEMail"), false);
   if (DevelopComputer || threads_->SlotCount() <= 0) return;
-  StartCompanion(QStringLiteral("pomrasync"));
+  StartCompanionProgram(QStringLiteral("pomrasync"));
   if (XEMail && !DontStartSmtpMail && zov::FileExists(CompanionExecutable(QStringLiteral("smtp_mail.exe"))))
-    StartCompanion(QStringLiteral("smtp_mail"));
+    StartCompanionProgram(QStringLiteral("smtp_mail"));
 }
 
 void TZovMCUControl::ShowRedosingMenus() {
@@ -1022,25 +961,6 @@ void TZovMCUControl::AddMessageLine(bool isError, const QString& line) {
   (isError ? errors_ : events_)->AddLine(line);
 }
 
-void TZovMCUControl::ActivateAlarmRelays(int mcu, int relay, int seconds) {
-  alarmResetButton_->setEnabled(true);
-  if (McuComPort <= 0) return;
-  const QString tag = QStringLiteral("MelbZovU");
-  bool ok = false;
-  if (mcu >= 1 && mcu <= kMaxMcuAddress) {
-    SettUtgangTid(tag, McuComPort, mcu, relay, seconds, ok);
-    AlarmRelayByMcu[static_cast<std::size_t>(mcu)] = relay;
-    AlarmOnSeconds = std::max(AlarmOnSeconds, seconds + 5);
-  }
-  const int buzzer = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerRelay"), 0);
-  if (buzzer > 0)
-    SettUtgangTid(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBuzzerMCU"), 0), buzzer,
-                  seconds, ok);
-  const int flash = ReadVarFilInt(kProgram, QStringLiteral("ExternalAlarmBlitzRelay"), 0);
-  if (flash > 0)
-    SettUtgang(tag, McuComPort, ReadVarFilInt(kProgram, QStringLiteral("ExternalalarmblitzMCU"), 1), flash, 1, ok);
-}
-
 QString TZovMCUControl::ProductionText() const { return produsert1_->text(); }
 QString TZovMCUControl::ProductionHint() const { return produsert1_->toolTip(); }
 
@@ -1085,8 +1005,8 @@ void TZovMCUControl::RecreateTunnelView() {
 void TZovMCUControl::ApplyTunnelViewRights() {
   Guarded(this, [this] {
     if (tunnelView_)
-      tunnelView_->ShowTunnelButtons(recipesAction_->isEnabled(), dosingSetupsAction_->isEnabled(),
-                                     configurationAction_->isEnabled());
+      tunnelView_->ShowTunnelButtons(tunnelRecipesAction_->isEnabled(), tunnelDosingSetupsAction_->isEnabled(),
+                                     tunnelConfigurationAction_->isEnabled());
   });
 }
 
@@ -1102,38 +1022,6 @@ void TZovMCUControl::SaveThreadState(QThread* thread) {
     if (auto* worker = dynamic_cast<TMCU*>(thread)) worker->SaveState();
   });
 }
-
-// --------------------------------------------------------------------------- timers
-
-void TZovMCUControl::BlinkTimerTimer() {}
-
-void TZovMCUControl::IOTimerTimer() {
-  // A tick that comes while a restart waits for its threads could start no restart: the
-  // tunnel request and the queue check wait for a later tick.
-  const bool restartPossible = !threads_->RestartWaiting();
-  if (restartPossible && TunnelRestartRequest > 0) {
-    tunnelsMenu_->setEnabled(false);
-    const int tunnel = TunnelRestartRequest.exchange(0);
-    threads_->RestartThreads(0, tunnel);
-    tunnelsMenu_->setEnabled(fileMenu_->isEnabled() && NumberOfTunnels > 0);
-    if (tunnelsMenu_->isEnabled() && tunnelView_ && tunnelView_->Window()) tunnelView_->Window()->show();
-  }
-  if (restartPossible && QueueCheckEnabled) threads_->SjekkKoe();
-}
-
-void TZovMCUControl::MinuttTimerTimer() {
-  datePanel_->setText(DateText(zov::Now().date()));
-  timePanel_->setText(zov::Now().time().toString(QStringLiteral("HH:mm")));
-}
-
-void TZovMCUControl::NoedTimerTimer() {}
-
-void TZovMCUControl::KillTimerTimer() {
-  threads_->ForceThreadsEnded();
-  if (!threads_->RestartingThreads()) close();
-}
-
-void TZovMCUControl::HeartBeatTimerTimer() {}
 
 // --------------------------------------------------------------------------- exceptions
 

@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -55,6 +56,10 @@ struct ShellStartServices {
   // The motherboard watchdog: true when it runs; `failure` gets the reason otherwise.
   std::function<bool(QString& failure)> StartWatchdogChip;
   std::function<void()> StopWatchdogChip;
+  // Retriggers the running motherboard watchdog.
+  std::function<void()> KickWatchdogChip;
+  // The Micro card's clock (address 33 on the Micro line); false when it was not read.
+  std::function<bool(QDateTime& clock)> ReadMicroCardClock;
 };
 ShellStartServices& ShellStart();
 
@@ -181,13 +186,50 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // The plant's machine number in event lines: after every washer and tunnel.
   int PlantMachineNumber() const;
 
-  // --- timers; their work beyond the thread table belongs to the timer handlers
+  // --- timers (main_timers.cpp)
   void BlinkTimerTimer();
   void IOTimerTimer();
   void MinuttTimerTimer();
   void NoedTimerTimer();
   void KillTimerTimer();
   void HeartBeatTimerTimer();
+  QTimer* NoedTimer() const { return noedTimer_; }
+  QTimer* HeartBeatTimer() const { return heartBeatTimer_; }
+  // The BlinkTimer's tick count (its tag).
+  int BlinkTicks = 0;
+  // Ticks the computer has been "Pending" as slave; 10 = none.
+  int SlavePendingTicks = 10;
+  // The event bar shows a standing message.
+  bool StandingTextShown = false;
+  // Edge flags of the computer control card's inputs.
+  bool GreenSwitchSeen = false;
+  bool DogSpeedFixed = false;
+  bool AlarmInputSeen = false;
+  int CardTemperature = 0;
+  // Date syncs tried outside the production day; the day change starts them again.
+  int DateSyncTries = 0;
+  // The value of the energy counter now (set with the energy totals).
+  int EnergyCounterNow = 0;
+  // The grid menu "Deactivate  watchdog" is ticked, and when it was last clicked.
+  bool WatchdogDeactivated = false;
+  QDateTime WatchdogToggledAt;
+  // Machine stops are released forced from the emergency restart on.
+  bool ForceMachineRelease = false;
+
+  // The buttons "Alarm Reset", "Reset" and "Restart Machines".
+  void AlarmResetClick();
+  void ResetKnapp1Click();
+  void StartMaskiner1Click();
+  // The main relay of MCU 1 is switched on again when it is found off.
+  void SjekkFastUtgang();
+  // The PC clock went back before the production day: it is set to the last time the
+  // day change wrote.
+  void ClockBackCheck();
+  // Sets the PC clock to a card's time and logs both dates.
+  void SetPcClock(const QDateTime& time);
+  // Puts the window of a Micro plant back to its default place (the menu commands fill
+  // it in).
+  void DefPosClick();
 
   // --- MainWindowServices
   void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
@@ -204,10 +246,29 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReinitWasherFrame(int washer) override;
   void SaveThreadState(QThread* thread) override;
 
+  // --- log-on and log-off (shell/logon.cpp)
+  // 0 the prompt of "Identify", 1 the running-mode panel's gesture, 2 the bottom panel's;
+  // back to 0 at every log-on.
+  int LogonMode = 0;
+  // Logs on: "Identify", a double click on the user panel, and the two gestures.
+  void Newuser1Click();
+  // Logs off; `sender` is null at start, when the other windows do not exist yet.
+  void Loggoff1Click(QObject* sender);
+  // A mouse button pressed on the running-mode panel: Shift + right logs on.
+  void loggoffdown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+  // A click on the bottom panel; the sixth in a row logs on.
+  void BottomBottomPanelClick();
+  // Appends a line to the year's log of log-ons in the production folder.
+  void LoggUser(const QString& line);
+  // Both message lists show or hide the administrators' rows by the pump right.
+  void LogOnEventErrorGrids();
+  QString UserPanelText() const;
   // Logs the user off; the program starts with nobody logged on.
   void LogOff();
   // The minute timer's automatic log-off of a user idle for an hour.
   void AutomaticLogOff();
+  // A menu item (or a submenu's entry) of the window by its object name.
+  QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
@@ -217,11 +278,10 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // Asks the questions of a close and starts the stop of the threads; `canClose` is true
   // once nothing runs any more.
   void FormCloseQuery(bool& canClose);
-  // The reply to the end of the desktop session: false refuses it; true lets it go on,
-  // and the close that follows asks nothing. `mayAsk`: the session lets a dialog show.
+  // The reply to the end of the desktop session: the shutdown dialog counts down, and
+  // its Cancel refuses the end (false); otherwise the end goes on (true) and the close
+  // that follows asks nothing. `mayAsk`: the session lets a dialog show.
   bool WMQueryEndSession(bool mayAsk = true);
-  // The dialog of a session end: true lets the end go on. Left empty, it goes on.
-  static std::function<bool()>& ShutdownDialog();
   // Shuts the computer down or reboots it (flags 6: forced reboot). Runs the PC's
   // command for it; tests may put their own here.
   std::function<void(int flags)> ShutdownWindows;
@@ -236,6 +296,12 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
 
  private:
   void BuildWindow();
+  // shell/main_menu.cpp
+  void BuildMainMenu();
+  // shell/logon.cpp
+  void BuildLogonControls();
+  void RebuildLaundryMenu(int sites);
+  void RebuildMyMenu(int entries);
   void ArrangeWasherBox(bool below);
   void CreateWasherFrames();
   void StartThreads(const StartupLines& lines);
@@ -246,15 +312,28 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
+  // Connects the alarm buttons and starts the timers that run from the start.
+  void SetUpTimerWork();
+  // The computer control card's part of a BlinkTimer tick.
+  void PollComputerCard();
+  // After the change from slave to master: the events list from the shared events file.
+  void RebuildEventsFromSharedFile();
+  // The line "M0;255;<time>;0: <message>" for a clock that could not be set.
+  void ReportClockFailure(const QString& message);
+  // Reads the drum-pipe input; true when it still signals (the events list says so).
+  bool DrumPipeStillSignals(std::uint32_t& inputs, bool& read);
   // Connects the session end, the termination signals and the application's quit to
   // the close.
   void SetUpClose();
-  // A refused close: the computer card's watchdog is armed again.
-  void RearmAfterRefusedClose();
+  // A refused close: the computer card's watchdog is armed again and the timers of the
+  // running plant go on.
+  void ResumeAfterRefusedClose();
   // The computer's shutdown or reboot command; gives its exit status, -1 when it did not run.
   int RunShutdownCommand(int flags);
 
   class ActivityWatch;
+  class LogonGestures;
+  LogonGestures* logonGestures_ = nullptr;
   // Sets LastActivity from every key press and left click of the application.
   ActivityWatch* activityWatch_ = nullptr;
   std::unique_ptr<TThreadTable> threads_;
@@ -270,6 +349,9 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   int productionHelpContext_ = 0;
   QString productionHelpKeyword_;
   StartupLines lines_;
+  // The event bar's own caption, shown between standing messages.
+  QString eventBarCaption_;
+  QString errorBarCaption_;
 
   std::vector<TMaskinFrameOps*> washerFrames_;  // index washer - 1
   std::vector<QWidget*> energyForms_;           // index plant - 1
@@ -305,10 +387,15 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QPushButton* troubleSetupButton_ = nullptr;
   TStringGridEvAl* events_ = nullptr;
   TStringGridEvAl* errors_ = nullptr;
+  QLabel* userPanel_ = nullptr;
+  QLabel* bottomBottomPanel_ = nullptr;
+  QMenu* gridPopup_ = nullptr;
+  QMenu* userPopup_ = nullptr;
 
   QMenu* fileMenu_ = nullptr;
   QMenu* tanksMenu_ = nullptr;
   QMenu* tunnelsMenu_ = nullptr;
+  QMenu* fileTunnelsMenu_ = nullptr;
   QMenu* washerMenu_ = nullptr;
   QAction* changeAction_ = nullptr;
   QAction* hideWashersAction_ = nullptr;
@@ -325,7 +412,9 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* aboutAction_ = nullptr;
   QAction* recipesAction_ = nullptr;
   QAction* dosingSetupsAction_ = nullptr;
-  QAction* configurationAction_ = nullptr;
+  QAction* tunnelRecipesAction_ = nullptr;
+  QAction* tunnelDosingSetupsAction_ = nullptr;
+  QAction* tunnelConfigurationAction_ = nullptr;
   QAction* tunnelViewAction_ = nullptr;
   QAction* closeAction_ = nullptr;
 

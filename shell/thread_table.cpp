@@ -21,7 +21,7 @@ namespace {
 constexpr int kMaxRememberedGroup = 255;
 // A washer that waited this long in the dosing queue is taken out of it.
 constexpr int kQueueTimeoutSeconds = 900;
-// How long the close's last resort waits for the FTP thread it stopped hard.
+// How long the close's last resort waits for the FTP thread to stop.
 constexpr int kForcedEndWaitMs = 2000;
 
 // Each group above 0 once, in the order the rows give them.
@@ -122,6 +122,15 @@ void TThreadTable::StartFtpThread(QThread* thread) {
   ftp_ = thread;
   Hook(thread);
   thread->start();
+}
+
+void TThreadTable::RestartFtpThread(QThread* replacement) {
+  // No forced end: a thread killed in the middle of a transfer or a file write would
+  // leave its locks held and its files half written. A hung one keeps its object until it
+  // ends, or until the program does.
+  if (ftp_) ftp_->requestInterruption();
+  ftp_ = nullptr;
+  StartFtpThread(replacement);
 }
 
 void TThreadTable::StartPlantThreads(int energyPlants, bool micro) {
@@ -389,9 +398,10 @@ bool TThreadTable::StopAllThreads() {
 
 void TThreadTable::ForceThreadsEnded() {
   if (ftp_ && ftp_->isRunning()) {
-    ftp_->terminate();
-    // The hard stop only takes effect where the thread can be cancelled; the close goes
-    // on after a short wait and leaves a thread it cannot reach behind.
+    // Never a forced end (it would leave the thread's locks held and its files half
+    // written): the close waits a little longer and then leaves a thread that does not
+    // stop behind; the program then ends without joining it.
+    ftp_->requestInterruption();
     ftp_->wait(QDeadlineTimer(kForcedEndWaitMs));
   }
   liveThreadCount_ = 0;

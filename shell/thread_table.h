@@ -96,6 +96,9 @@ class TThreadTable : public QObject {
   // The supervision and FTP threads: hooked and started, not counted as live.
   void StartSupervisionThread(QThread* thread);
   void StartFtpThread(QThread* thread);
+  // The FTP thread fell silent: it is asked to stop and `replacement` starts at once in
+  // its place. The old one is freed only once it has ended.
+  void RestartFtpThread(QThread* replacement);
 
   // The slot threads of the whole plant in their fixed order: washers, tunnels, terminals,
   // day tanks, energy-recovery plants, the auxiliary control, the Micro card.
@@ -118,7 +121,8 @@ class TThreadTable : public QObject {
   // The close: the supervision and FTP threads are counted in and every thread is asked
   // to end. Restarts still waiting or asked for are dropped. False when nothing runs.
   bool StopAllThreads();
-  // The close's last resort: the FTP thread is terminated hard and the count forced to 0.
+  // The close's last resort: the FTP thread is asked to stop once more and given a short
+  // wait, and the count is forced to 0.
   void ForceThreadsEnded();
   // Threads whose objects are still running (after a forced end).
   int RunningThreadObjects() const;

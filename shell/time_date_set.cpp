@@ -11,14 +11,10 @@
 #include <stdexcept>
 
 #include "core/rights.h"
+#include "core/system_clock.h"
 #include "platform/clock.h"
 
 TTimeDateSet* TimeDateSet = nullptr;
-
-TTimeDateSet::ClockSetter& TTimeDateSet::SetClock() {
-  static ClockSetter setter;
-  return setter;
-}
 
 TTimeDateSet::TTimeDateSet(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("TimeDateSet"));
@@ -89,7 +85,6 @@ QDateTime TTimeDateSet::PickedTime() const { return QDateTime(DateTimePicker2->d
 void TTimeDateSet::LagreClick() {
   Lagre->setEnabled(false);
   QString error;
-  const ClockSetter& setter = SetClock();
-  if (!setter) throw std::runtime_error("The clock cannot be set on this computer");
-  if (!setter(PickedTime(), &error)) throw std::runtime_error(error.toStdString());
+  // The refusal goes to the exception handler, as the system's error did before.
+  if (!SetSystemClock(PickedTime(), &error)) throw std::runtime_error(error.toStdString());
 }

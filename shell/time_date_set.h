@@ -4,11 +4,10 @@
 // user with the right to adjust the time can change the pickers; "Adjust" is enabled by
 // the first change and sets the local time from both pickers. A clock the system refuses
 // to set reaches the application's exception handler with the system's own reason, and
-// the pickers keep what was picked.
+// the pickers keep what was picked. The clock is set through the program's one clock
+// command (core/system_clock.h).
 #include <QDateTime>
 #include <QString>
-
-#include <functional>
 
 #include "core/basis_form.h"
 
@@ -23,11 +22,6 @@ class TTimeDateSet : public TBasisForm {
  public:
   explicit TTimeDateSet(QWidget* parent = nullptr);
   ~TTimeDateSet() override;
-
-  // Sets the PC's local clock; false with the reason in `error`.
-  using ClockSetter = std::function<bool(const QDateTime& local, QString* error)>;
-  // The program's one way of setting the clock; tests put their own here.
-  static ClockSetter& SetClock();
 
   // The local time the pickers give together.
   QDateTime PickedTime() const;

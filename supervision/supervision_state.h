@@ -24,6 +24,8 @@ inline std::atomic<bool> McuCommOk{true};
 inline std::atomic<int> PlantHoldState{0};
 // The number of counters the supervision thread logs.
 inline std::atomic<int> ActiveCounterCount{0};
+// Some analog channel is logged (a sample period above 0).
+inline std::atomic<bool> AnalogLoggingUsed{false};
 // The analog log's day change is due (set by the main window's day change).
 inline std::atomic<bool> AnalogLogDayChange{false};
 

@@ -6,6 +6,7 @@
 #include "core/form_translation.h"
 #include "core/translation.h"
 #include "platform/ini_file.h"
+#include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 
 #include <deque>
 
+using zov::test::PromptPlayer;
 using zov::test::TempTree;
 
 namespace {
@@ -65,42 +67,6 @@ class TestForm : public TBasisForm {
   QLineEdit* edit;
   QTabWidget* tabs;
   QString captionAtAfterTranslate;
-};
-
-// Answers every prompt that opens: notes what it showed and replies from a script.
-class PromptPlayer : public QObject {
- public:
-  struct Seen {
-    QString title, heading, text;
-  };
-  struct Reply {
-    QString text;
-    bool ok;
-  };
-  explicit PromptPlayer(TAskForm& form) : form_(form) { form_.installEventFilter(this); }
-  ~PromptPlayer() override { form_.removeEventFilter(this); }
-  void Script(std::deque<Reply> replies) { replies_ = std::move(replies); }
-  std::vector<Seen> seen;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Play(); });
-    return false;
-  }
-
- private:
-  void Play() {
-    seen.push_back({form_.windowTitle(), form_.Heading->text(), form_.Answer->text()});
-    Reply reply{QString(), false};
-    if (!replies_.empty()) {
-      reply = replies_.front();
-      replies_.pop_front();
-    }
-    form_.Answer->setText(reply.text);
-    (reply.ok ? form_.OK : form_.Avbryt)->click();
-  }
-  TAskForm& form_;
-  std::deque<Reply> replies_;
 };
 
 class TranslationEdit : public ::testing::Test {

@@ -217,9 +217,18 @@ TEST_F(Utilities, SettingsLookups) {
   EXPECT_EQ(ReadMessageColor(), 255);
   WriteVarFil(QStringLiteral("Program"), QStringLiteral("UseDifferentMsgColor"), QStringLiteral("True"));
   EXPECT_EQ(ReadMessageColor(), 16711680);
-  tree.WriteFile(QStringLiteral("Data/MsgColour.ini"), "[Errors]\r\n29=65280\r\n");
-  EXPECT_EQ(ReadMsgColour(QStringLiteral("Errors"), 29, 255), 65280);
-  EXPECT_EQ(ReadMsgColour(QStringLiteral("Errors"), 30, 255), 255);
+  // Colours are stored under "Error" and "Event"; the plural list names read them too.
+  tree.WriteFile(QStringLiteral("Data/MsgColour.ini"), "[Error]\r\n29=65280\r\n[Event]\r\n56=16711935\r\n");
+  const struct {
+    const char* list;
+    int number;
+    int expected;
+  } colours[] = {
+      {"Errors", 29, 65280}, {"Error", 29, 65280},    {"Errors", 30, 255},  {"Events", 56, 16711935},
+      {"Event", 56, 16711935}, {"Events", 29, 255}, {"Kalibrer", 29, 255},
+  };
+  for (const auto& c : colours)
+    EXPECT_EQ(ReadMsgColour(QString::fromLatin1(c.list), c.number, 255), c.expected) << c.list << " " << c.number;
 }
 
 TEST_F(Utilities, PicturesOfWindowsAndTheirReadErrors) {

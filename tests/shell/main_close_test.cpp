@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "platform/registry.h"
+#include "shell/emergency_dialogs.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/sim_mcu5_card.h"
 
@@ -148,6 +150,8 @@ class CloseQuestionTest : public MainCloseTest, public ::testing::WithParamInter
 TEST_P(CloseQuestionTest, TheQuestionsOfAConfirmedClose) {
   const QuestionCase& c = GetParam();
   zov::Registry::WriteValue(QStringLiteral("StopTime"), QLatin1String(c.stopTime));
+  // Today's restart has happened already: only the time is of interest here.
+  zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("1"));
   StartPlant();
   WasherDosingActive[1] = c.dosing;
   window->StopSwitchClose = c.stopSwitch;
@@ -223,6 +227,28 @@ TEST_F(MainCloseTest, NoToTheDosingQuestionKeepsThePlantRunningAndBlinking) {
   EXPECT_FALSE(window->ClosingDown);
   EXPECT_EQ(Read("Dosing", "WasherDosingActive1"), QStringLiteral("True"));
   EXPECT_EQ(Read("Dosing", "TunnelDosingActive1"), QStringLiteral("False"));
+}
+
+TEST_F(MainCloseTest, ACloseRefusedAfterTheEmergencyShutDownGivesThePlantItsTimersBack) {
+  TEmergencyStop dialog;
+  StartPlant();
+  ASSERT_TRUE(window->BlinkTimer()->isActive());
+  ASSERT_TRUE(window->NoedTimer()->isActive());
+  boxes.SetAnswer(zov::IdNo);
+  EmergencyStopActive = true;
+  WhenShown(&dialog, [&] { dialog.BitBtn3->click(); });
+  window->NoedTimerTimer();
+  ASSERT_EQ(Texts(), kShutdownOnly) << "\"Shut Down\" closes the window, which asks";
+  EXPECT_EQ(ends, 0);
+  EXPECT_FALSE(EmergencyStopActive);
+  EXPECT_TRUE(window->BlinkTimer()->isActive()) << "the stop switch and the card's watchdog are watched again";
+  EXPECT_TRUE(window->NoedTimer()->isActive()) << "the next emergency stop shows its dialog again";
+
+  EmergencyStopActive = true;
+  WhenShown(&dialog, [&] { dialog.BitBtn1->click(); });
+  window->NoedTimerTimer();
+  EXPECT_EQ(EmergencyStopChoice, 1);
+  EXPECT_EQ(ends, 0);
 }
 
 TEST_F(MainCloseTest, ACloseAskedForWhileTheThreadsEndAsksNothingAndWaits) {
@@ -342,14 +368,12 @@ TEST_F(MainCloseTest, WithoutDeleteYearsNoOldDayFileIsDeleted) {
 
 TEST_F(MainCloseTest, ASessionEndCancelledInTheDialogKeepsTheProgramRunning) {
   StartPlant();
-  int asked = 0;
-  TZovMCUControl::ShutdownDialog() = [&] {
-    ++asked;
-    return false;
-  };
+  // The operator cancels the countdown as soon as it shows.
+  QTimer::singleShot(0, window, [] {
+    ASSERT_TRUE(ShutdownForm && ShutdownForm->isVisible());
+    ShutdownForm->CancelButton->click();
+  });
   EXPECT_FALSE(window->WMQueryEndSession());
-  TZovMCUControl::ShutdownDialog() = nullptr;
-  EXPECT_EQ(asked, 1);
   EXPECT_FALSE(window->EndSessionClose);
   QTest::qWait(50);
   EXPECT_EQ(ends, 0);
@@ -361,16 +385,9 @@ TEST_F(MainCloseTest, ASessionEndCancelledInTheDialogKeepsTheProgramRunning) {
 TEST_F(MainCloseTest, AnAcceptedSessionEndLetsThePlatformsQuitCloseWithoutQuestions) {
   StartPlant();
   WasherDosingActive[1] = true;
-  int asked = 0;
-  TZovMCUControl::ShutdownDialog() = [&] {
-    ++asked;
-    return true;
-  };
+  // Nobody answers: the countdown runs out.
+  QTimer::singleShot(0, window, [this] { clock_.Advance(10000); });
   EXPECT_TRUE(window->WMQueryEndSession());
-  // A session that may not show a dialog goes on without one.
-  EXPECT_TRUE(window->WMQueryEndSession(false));
-  TZovMCUControl::ShutdownDialog() = nullptr;
-  EXPECT_EQ(asked, 1);
   EXPECT_TRUE(window->EndSessionClose);
   EXPECT_EQ(ends, 0) << "the window closes when the session really ends";
 
@@ -381,6 +398,13 @@ TEST_F(MainCloseTest, AnAcceptedSessionEndLetsThePlatformsQuitCloseWithoutQuesti
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_EQ(exitCode, kExitNormal);
   EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));
+}
+
+TEST_F(MainCloseTest, ASessionThatMayNotShowADialogEndsWithoutOne) {
+  StartPlant();
+  EXPECT_TRUE(window->WMQueryEndSession(false));
+  EXPECT_TRUE(window->EndSessionClose);
+  EXPECT_TRUE(!ShutdownForm || !ShutdownForm->isVisible());
 }
 
 TEST_F(MainCloseTest, AQuitWithoutASessionEndIsAnOrdinaryCloseThatMayBeRefused) {

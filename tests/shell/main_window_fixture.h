@@ -3,6 +3,8 @@
 // serial ports and the program's end in the test's hands, and the MCU line's cards
 // simulated on a pseudo-terminal.
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,17 @@ inline bool AnyContains(const QStringList& list, const QString& text) {
   for (const QString& s : list)
     if (s.contains(text)) return true;
   return false;
+}
+
+// Does `act` as soon as the modal dialog is shown.
+inline void WhenShown(QWidget* dialog, std::function<void()> act) {
+  auto* poll = new QTimer(dialog);
+  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+    if (!dialog->isVisible()) return;
+    poll->deleteLater();
+    act();
+  });
+  poll->start(5);
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -15,7 +15,7 @@
 #include <map>
 #include <stdexcept>
 
-#include <pthread.h>
+#include <thread>
 
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -358,51 +358,62 @@ TEST_F(ThreadTableTest, ACloseDuringAPendingRestartStartsNothingAndWaitsForEvery
   EXPECT_EQ(log.Tags(), (std::vector<QString>{"Ftp", "Maskin1"}));
 }
 
-// The FTP thread is a plain thread, the one a forced end may cancel.
-class HangingFtpThread : public QThread {
+// A plain FTP thread busy with a transfer: it stops at a stop request only once the
+// transfer in hand is done, and says whether its run ended by itself.
+class BusyFtpThread : public QThread {
+ public:
+  std::atomic<bool> transferDone{false};
+  std::atomic<bool> endedNormally{false};
+
  protected:
   void run() override {
-    for (;;) QThread::msleep(5);
+    while (!transferDone) QThread::msleep(5);
+    while (!isInterruptionRequested()) QThread::msleep(5);
+    endedNormally = true;
   }
 };
 
-TEST_F(ThreadTableTest, ForcedEndAfterTheCloseWaitStopsTheFtpThreadHard) {
+TEST_F(ThreadTableTest, TheForcedEndAsksTheFtpThreadToStopAndGivesItTime) {
   NumberOfWashers = 1;
   MakeTable();
-  table->StartFtpThread(new HangingFtpThread);
+  auto* ftp = new BusyFtpThread;
+  table->StartFtpThread(ftp);
   table->StartPlantThreads(0, false);
   table->StopAllThreads();
   ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 1; }));
+  // The transfer ends while the close's last resort waits.
+  std::thread transfer([ftp] {
+    QThread::msleep(200);
+    ftp->transferDone = true;
+  });
   table->ForceThreadsEnded();
+  transfer.join();
+  EXPECT_TRUE(ftp->endedNormally) << "the thread left its run by itself, it was not killed";
   EXPECT_EQ(table->LiveThreadCount(), 0);
-  ASSERT_TRUE(WaitUntil([&] { return table->RunningThreadObjects() == 0; }));
+  EXPECT_EQ(table->RunningThreadObjects(), 0);
 }
 
-// A plain thread that the hard stop cannot reach: it never comes to a point where it
-// could be cancelled until the test lets it go (or, should the close wait for it, after
-// a while of its own).
-class UncancellableThread : public QThread {
+// A plain FTP thread that does not stop when asked until the test lets it go (or, should
+// the close wait for it, after a while of its own).
+class StuckFtpThread : public QThread {
  public:
   std::atomic<bool> release{false};
-  std::atomic<bool> shielded{false};
+  std::atomic<bool> started{false};
 
  protected:
   void run() override {
-    int old = 0;
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &old);
-    shielded = true;
+    started = true;
     QElapsedTimer alive;
     alive.start();
-    while (!release && alive.elapsed() < 20000) {
-    }
+    while (!release && alive.elapsed() < 20000) QThread::msleep(1);
   }
 };
 
-TEST_F(ThreadTableTest, TheForcedEndDoesNotWaitForAThreadTheHardStopCannotReach) {
+TEST_F(ThreadTableTest, TheForcedEndDoesNotWaitLongForAnFtpThreadThatWillNotStop) {
   MakeTable();
-  auto* ftp = new UncancellableThread;
+  auto* ftp = new StuckFtpThread;
   table->StartFtpThread(ftp);
-  ASSERT_TRUE(WaitUntil([&] { return ftp->shielded.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return ftp->started.load(); }));
   table->StopAllThreads();
   table->ForceThreadsEnded();
   EXPECT_TRUE(ftp->isRunning()) << "the close went on without waiting for the thread to end";
@@ -410,6 +421,26 @@ TEST_F(ThreadTableTest, TheForcedEndDoesNotWaitForAThreadTheHardStopCannotReach)
   EXPECT_EQ(table->RunningThreadObjects(), 1) << "the program ends without joining it";
   ftp->release = true;
   ASSERT_TRUE(WaitUntil([&] { return table->RunningThreadObjects() == 0; }));
+}
+
+TEST_F(ThreadTableTest, ASilentFtpThreadIsReplacedAtOnceAndFreedOnlyOnceItHasEnded) {
+  MakeTable();
+  auto* old = new StuckFtpThread;
+  QPointer<QThread> oldObject(old);
+  table->StartFtpThread(old);
+  ASSERT_TRUE(WaitUntil([&] { return old->started.load(); }));
+  auto* fresh = new StuckFtpThread;
+  table->RestartFtpThread(fresh);
+  EXPECT_EQ(table->FtpThread(), fresh);
+  ASSERT_TRUE(WaitUntil([&] { return fresh->started.load(); })) << "the new thread runs beside the old one";
+  EXPECT_TRUE(old->isInterruptionRequested());
+  QTest::qWait(50);
+  EXPECT_FALSE(oldObject.isNull()) << "still running: not freed";
+  old->release = true;
+  ASSERT_TRUE(WaitUntil([&] { return oldObject.isNull(); }));
+  EXPECT_EQ(table->FtpThread(), fresh) << "the old one's end leaves the new one in place";
+  fresh->release = true;
+  ASSERT_TRUE(WaitUntil([&] { return table->FtpThread() == nullptr; }));
 }
 
 TEST_F(ThreadTableTest, SlotsBeyondSixtyFourAndFailedCreationsShowInTheCaption) {

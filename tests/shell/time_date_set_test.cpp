@@ -1,5 +1,6 @@
 // Setting the PC's clock from its dialog: who may change the pickers, when "Adjust" is
-// on, the time both pickers give, and a clock the system refuses to set.
+// on, the time both pickers give to the clock command, and a clock the system refuses
+// to set. The command is replaced by scripts that record or refuse.
 #include "shell/time_date_set.h"
 
 #include <QDateEdit>
@@ -12,38 +13,30 @@
 #include "core/application.h"
 #include "core/rights.h"
 #include "platform/clock.h"
+#include "tests/support/clock_command.h"
+#include "tests/support/temp_tree.h"
 
 namespace {
 
 class TimeDateSetTest : public ::testing::Test {
  protected:
-  TimeDateSetTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
+  TimeDateSetTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))), command(tree) {
     zov::SetClock(&clock_);
-    savedSetter_ = TTimeDateSet::SetClock();
-    TTimeDateSet::SetClock() = [this](const QDateTime& local, QString* error) {
-      set.push_back(local);
-      if (refusal.isEmpty()) return true;
-      *error = refusal;
-      return false;
-    };
+    command.Record();
     SetAppExceptionHandler([this](const QObject*, const QString& message) { errors << message; });
   }
   ~TimeDateSetTest() override {
     SetAppExceptionHandler({});
-    TTimeDateSet::SetClock() = savedSetter_;
     AdminAccess = false;
     RightAdjustTime = false;
     zov::SetClock(nullptr);
   }
 
+  zov::test::TempTree tree;
   zov::ManualClock clock_;
-  std::vector<QDateTime> set;
-  QString refusal;
+  zov::test::ClockCommand command;
   QStringList errors;
   TTimeDateSet form;
-
- private:
-  TTimeDateSet::ClockSetter savedSetter_;
 };
 
 struct RightsCase {
@@ -75,19 +68,18 @@ TEST_F(TimeDateSetTest, AdjustSetsTheClockToTheTimeAndDatePicked) {
   EXPECT_TRUE(form.Lagre->isEnabled()) << "a change enables Adjust";
   form.DateTimePicker2->setDate(QDate(2024, 2, 29));
   QTest::mouseClick(form.Lagre, Qt::LeftButton);
-  ASSERT_EQ(set.size(), 1u);
-  EXPECT_EQ(set[0], QDateTime(QDate(2024, 2, 29), QTime(6, 30, 0)));
+  EXPECT_EQ(command.RecordedArguments(), QStringList{QStringLiteral("2024-02-29 06:30:00")});
   EXPECT_FALSE(form.Lagre->isEnabled());
   EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(TimeDateSetTest, ARefusalReachesTheExceptionHandlerAndThePickersKeepTheirValues) {
   AdminAccess = true;
-  refusal = QStringLiteral("Failed to set time: Automatic time synchronization is enabled");
+  command.Refuse();
   form.show();
   form.DateTimePicker2->setDate(QDate(2024, 3, 1));
   QTest::mouseClick(form.Lagre, Qt::LeftButton);
-  ASSERT_EQ(errors, QStringList{refusal});
+  ASSERT_EQ(errors, QStringList{zov::test::ClockCommand::RefusalText()});
   EXPECT_EQ(form.PickedTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 15, 2)));
 }
 

@@ -1,0 +1,218 @@
+#pragma once
+// TTrobbel: the plant supervision thread. One runs on the MCU line while the program runs.
+// It works in ticks of about a second, grouped into cycles of about eight seconds: each
+// tick runs a fixed list of light checks, each cycle polls the status of every MCU card
+// (lost and restored communication, emergency buttons, supplies, card restarts), closes
+// the energy day when the energy-recovery threads have saved theirs, and evaluates the
+// trouble inputs. It holds and releases machines through their stop relays.
+//
+// It never touches a window: the standing messages, the hold state of the plant, the
+// alarm relays and the machine release run in the main thread through TMCU's marshalled
+// calls. An exception in a tick, in the cycle's watch or in the trouble evaluation is
+// caught where it arises and written once to the run-time error file; the thread goes on
+// watching, since the emergency and lost-communication watch must not end silently.
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/global_settings.h"
+#include "mcu/mcu_thread.h"
+#include "supervision/loop_guard.h"
+#include "supervision/trouble_inputs.h"
+
+// Sends the protocol tables of one MCU interface to its card again, after the card
+// restarted (the washer dosing's entry; app/ wires it). Called in the main thread. Empty:
+// nothing is sent.
+std::function<void(int mcuInterface)>& ProtocolTablesSender();
+
+class TTrobbel : public TMCU {
+ public:
+  // Addresses of the per-card tables: MCU cards 1..16 and MCU2 cards 17..32.
+  static constexpr int kMaxWatchedMcu = 32;
+  // The standing-message row of an MCU card: kind 0 communication and emergency, 1 supply,
+  // 2 the trouble-input stop.
+  static constexpr int kSlotsPerMcu = 19;
+
+  // What the status watch knows of one card; the trouble evaluation reads it to decide
+  // which cards it can trust.
+  struct McuWatchState {
+    bool CommOk = true;           // answered its last status poll
+    bool EmergencyActive = false; // reported its emergency button at the last poll
+    bool Vac24Missing = false;    // reported 24 VAC missing at the last poll
+    int Dc24Count = 0;            // consecutive polls with a 24 VDC power error, up to 2
+    bool CounterConfigOk = true;  // its counter configuration was reported correct
+  };
+
+  // Created on the MCU line with the production day whose counters are being gathered;
+  // loads the set-ups the loop needs. The creator starts it.
+  TTrobbel(int port, const QDate& productionDate);
+  ~TTrobbel() override;
+
+  // Main thread, after the thread has ended: the analog values, the house logger's day
+  // values and the simulation's step, so a restart carries on where this run stopped.
+  void SaveState() override;
+
+  // The cards the status watch polls, in its order: 1..NumberOfMCU1 and 17..16 +
+  // NumberOfMCU2, never beyond 32 (cards between NumberOfMCU1 and 17 are not polled even
+  // when marked active).
+  static std::vector<int> PolledMcuAddresses();
+  // The watch's state of card 1..32 (a default state for any other number).
+  const McuWatchState& McuState(int address) const;
+  // The day whose counters are being gathered; read it while the thread does not run.
+  QDate ProductionDate() const { return productionDate_; }
+  int TickNumber() const { return tickNumber_; }
+
+  // Once per cycle: polls every active card, reports and acts on what each reports, then
+  // runs the trouble set-up reload and the hold handshake.
+  void StatusWatch();
+  // Every tick while an alarm line is configured: RTS of the alarm line shows whether the
+  // cards are in contact (watchdog kinds 1..3 only).
+  void AlarmLineSignal(int tickNumber);
+
+  // Holds (stop) or releases every machine with a stop relay or a PLC reply word;
+  // `switched` becomes true when a relay command was due.
+  void StopMachines(bool stop, bool& switched);
+  // Holds the machines whose [LostComm] list names the card; releases them when the last
+  // card of their list is back.
+  void StopAfterLostComm(int address);
+  void ReleaseAfterRestoredComm(int address);
+
+ protected:
+  void Execute() override;
+
+ private:
+  // The tick count a timer was stamped with; empty until the first stamp, and a timer
+  // never stamped counts as long run out.
+  using Stamp = std::optional<std::int64_t>;
+
+  // --- The loop.
+  void RunTickChecks(int tickNumber);
+  void RunCyclePart(bool endedByCheck);
+  void DayChange(const QDate& today);
+
+  // --- This thread's own tick checks.
+  void MailResultCheck();
+  void CycleSimulation();
+  void SimulationStepA();
+  void SimulationStepB();
+  void SimulationSwitch(int output, bool on);
+  void PeriodicOutputPulse();
+  static bool WaitOver(const Stamp& stamp, int seconds);
+
+  // --- Status watch (trobbel_status_watch.cpp).
+  void WatchCard(int address, bool& allAnswered);
+  void CardAnswered(int address, const McuStatus& status);
+  void CardSilent(int address);
+  void ComputerCardSignal(bool lost);
+  void HoldHandshake();
+  void AppendMcuStatusLine(const QString& text);
+  void AppendEmergencyLine(int address, bool on);
+  void FixedOutputsOn();
+
+  // --- Stop relays (trobbel_stop_relays.cpp).
+  void LostCommRelays(int address, bool hold);
+
+  // --- Marshalled operations: each runs its half in the main thread.
+  int GetHoldState();
+  void SetHoldState(int value);
+  QString GetStatusMessage(int mcu, int kind);
+  // An empty text clears the slot; while the trouble messages are switched out
+  // (TroubleOutEnabled) a non-empty text is dropped.
+  void SetStatusMessage(int mcu, int kind, const QString& text);
+  void FindActiveStatusMessage();
+  void ReleaseMachineStopsInMainThread(int mcu);
+  void SendProtocolTablesInMainThread(int mcu);
+  // The PLC server's reply word of a tunnel run by a PLC (main thread).
+  void PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask);
+
+  // --- Trouble inputs (trobbel_trouble.cpp): the evaluation reaches the cards, the main
+  // window and the standing messages through this thread.
+  class TroubleLink : public TroubleActions {
+   public:
+    explicit TroubleLink(TTrobbel& thread) : thread_(thread) {}
+    bool CardReady(int mcu) override;
+    bool ReadInputs(int mcu, std::uint32_t& inputs) override;
+    void SetAlarmOutput(int mcu, int relay, int seconds) override;
+    void QueueOutboxMessage(const QString& recipients, const QString& text) override;
+    bool StopMachines(bool stop) override;
+    int GetHoldState() override;
+    void SetHoldState(int value) override;
+    QString GetStatusMessage(int mcu, int kind) override;
+    void SetStatusMessage(int mcu, int kind, const QString& text) override;
+    void WriteEventLine(bool isError, int machineNo, int colour, int eventNo, const QString& text,
+                        const QString& detail) override;
+
+   private:
+    TTrobbel& thread_;
+  };
+  void LoadTroubleSetup(bool first);
+  void TroubleDispatch();
+  void ResetTroubleRows();
+
+  // --- Counters, analog logging and outputs-off (trobbel_counters.cpp).
+  void LoadAnalogLogSetup();
+  void LoadCounterSetup();
+  void LoadMaxTimes();
+  void AnalogLogging(int tickNumber);
+  void CounterLogging();
+  void OutputsOffCheck(int interval);
+  void SaveAnalogValues();
+
+  // --- MV/MVC cards (trobbel_mvc.cpp).
+  void LoadMvcSetup();
+  void MvcPoll(int card);
+  void SaveHouseLogger();
+
+  // --- Master/slave and plant checks (trobbel_plant_checks.cpp).
+  void LoadComputerCardSetup();
+  void PrepareMasterSlave();
+  void WasherDataExchange();
+  void ComputerCardInputProcedure(int input);
+  void SmsLimitCheck();
+  void MasterSlaveExchange();
+  void PressureCheck();
+
+  // Cycle.
+  QDate productionDate_;
+  std::atomic<int> tickNumber_{0};  // never reset while the thread runs
+  int plageTid_ = 0;        // seconds of the periodic output pulse; 0 = off
+  Stamp plagePulseTick_;    // the last pulse
+  int simStepA_ = 0;
+  Stamp simStampA_;
+  int simStepB_ = 0;        // persisted as [Program] SimulerStegM
+  Stamp simStampB_;
+  // The energy-recovery systems whose day saves the day change waits for.
+  int energySystems_ = 0;
+  // The loop's three guards: the tick's checks, the status watch with the day change, and
+  // the trouble dispatch.
+  TLoopGuard tickGuard_{Tag}, watchGuard_{Tag}, troubleGuard_{Tag};
+
+  // Per MCU address 1..32.
+  std::array<McuWatchState, kMaxWatchedMcu + 1> mcu_{};
+
+  // The trouble inputs with their set-up and state.
+  TroubleLink troubleLink_{*this};
+  TTroubleInputs trouble_{troubleLink_};
+
+  // Lost-communication sets: the cards whose loss holds washer 1..40 and tunnel 1..8.
+  std::array<std::bitset<256>, kMaxWashers + 1> lostCommWashers_{};
+  std::array<std::bitset<256>, kMaxTunnels + 1> lostCommTunnels_{};
+
+  // Master/slave, computer card, pressures, SMS limit.
+  int newWatchDogNumber_ = 0;        // 4 = computer control card, 1..3 the other kinds
+  int computerCardSignal_ = 0;       // 0 normal or nothing signalled yet, 10 lost signalled
+  int masterSlaveStartMcu1_ = 9;
+  int masterSlaveRole_ = -1;         // -1 undecided, 1 master, 0 slave
+  QString masterIp_;
+  bool onlyLoggingByMvc_ = false;
+  std::int64_t waterLowTick_ = 0;
+  std::int64_t airLowTick_ = 0;
+  int smsHourCounter_ = 1;
+};
