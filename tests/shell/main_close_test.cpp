@@ -27,7 +27,6 @@ using namespace zov::test;
 
 namespace {
 
-constexpr int kAlarmPort = 5;
 constexpr std::uint8_t kSettUtgangCommand = 3;
 constexpr std::uint8_t kWatchdogCommand = 116;
 // [ComputerCard1] DogSpeed 1 arms the card's watchdog with selector 8; it is disarmed

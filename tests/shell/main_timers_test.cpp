@@ -32,7 +32,6 @@ using namespace zov::test;
 
 namespace {
 
-constexpr int kAlarmPort = 5;
 
 // A washer frame that counts its seconds of dosing time.
 class CountingFrame : public TMaskinFrameOps {

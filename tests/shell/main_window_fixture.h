@@ -27,6 +27,8 @@
 namespace zov::test {
 
 inline constexpr int kMcuPort = 4;
+// The alarm line, where the computer control card sits.
+inline constexpr int kAlarmPort = 5;
 
 // Every message of a list, oldest first.
 inline QStringList Messages(const TStringGridEvAl* grid) {
