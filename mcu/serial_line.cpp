@@ -16,9 +16,10 @@ namespace {
 
 // The RS-485 driver needs this long after the last byte before RTS may drop.
 constexpr int kRs485TurnAroundMs = 33;
-// The longest RS-485 reply read: a telegram is a handful of bytes, and a bus that keeps
-// sending without an end byte must not hold the line for ever.
-constexpr qsizetype kMaxRs485ReplyBytes = 255;
+// The longest reply read by the RS-485 and terminal exchanges: a telegram or a terminal
+// answer is a handful of bytes, and a device that keeps sending without its end byte
+// must not hold the line for ever.
+constexpr qsizetype kMaxReplyBytes = 255;
 
 const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
                                        "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
@@ -211,13 +212,18 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
     char last = ' ';
     const auto atTerminator = [&] { return terminator.size() == 1 && last == terminator[0]; };
     while (ok && !atTerminator()) {
+      // A device that keeps sending without the terminator must not hold the line.
+      if (reply.size() >= kMaxReplyBytes) {
+        ok = false;
+        break;
+      }
       std::uint8_t value = 0;
       ReadComByte(port, value, ok);
       if (!ok) break;
       last = static_cast<char>(value);
       if (!atTerminator()) reply.append(last);
     }
-    if (!ok) ok = terminator.isEmpty() && !reply.isEmpty();
+    if (!ok) ok = terminator.isEmpty() && !reply.isEmpty() && reply.size() < kMaxReplyBytes;
     if (rs485) SetComRts(port, true);
     EndTraceLine(port);
   }
@@ -234,7 +240,7 @@ void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByt
   reply.clear();
   std::uint8_t last = 0;
   while (ok && last < 0xC0) {
-    if (reply.size() >= kMaxRs485ReplyBytes) {
+    if (reply.size() >= kMaxReplyBytes) {
       ok = false;
       break;
     }

@@ -14,6 +14,8 @@ struct IniText {
   TextEncoding encoding = TextEncoding::Utf8;
   QStringList lines;
   bool existed = false;
+  // The file's bytes as read, so that a write that changes nothing leaves the file alone.
+  QByteArray original;
   // The file is there but could not be read whole: nothing may be written over it.
   bool unreadable = false;
 };
@@ -21,12 +23,12 @@ struct IniText {
 enum class Load { Read, Missing, Unreadable };
 
 // Reads and decodes a whole file.
-Load LoadText(const QString& resolved, QString* text, TextEncoding* encoding) {
+Load LoadText(const QString& resolved, QString* text, TextEncoding* encoding, QByteArray* original) {
   QFile f(resolved);
   if (!f.open(QIODevice::ReadOnly)) return QFileInfo::exists(resolved) ? Load::Unreadable : Load::Missing;
-  const QByteArray bytes = f.readAll();
+  *original = f.readAll();
   if (f.error() != QFileDevice::NoError) return Load::Unreadable;
-  *text = DecodeText(bytes, encoding);
+  *text = DecodeText(*original, encoding);
   return Load::Read;
 }
 
@@ -47,7 +49,7 @@ void ForEachLine(QStringView text, Visit visit) {
 IniText LoadLines(const QString& resolved) {
   IniText ini;
   QString text;
-  const Load load = LoadText(resolved, &text, &ini.encoding);
+  const Load load = LoadText(resolved, &text, &ini.encoding, &ini.original);
   ini.unreadable = load == Load::Unreadable;
   if (load != Load::Read) return ini;
   ini.existed = true;
@@ -64,7 +66,11 @@ bool SaveLines(const QString& resolved, const IniText& ini) {
     text += line;
     text += QStringLiteral("\r\n");
   }
-  return WriteFileAtomic(resolved, EncodeText(text, ini.encoding));
+  const QByteArray bytes = EncodeText(text, ini.encoding);
+  // Most writes at start store what the file already holds: a rewrite would cost a
+  // flushed temporary file and a rename for nothing.
+  if (ini.existed && bytes == ini.original) return true;
+  return WriteFileAtomic(resolved, bytes);
 }
 
 // A section header gives its name.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using zov::IniFile;
@@ -273,6 +274,58 @@ TEST(IniFile, AFileBehindALinkIsRewrittenWhereTheLinkPoints) {
   EXPECT_EQ(tree.ReadFile(QStringLiteral("shared/VarFil.ini")), QByteArray("[A]\r\nk=2\r\n"));
 }
 
+
+// Most settings writes at start store what the file already holds; only a write whose
+// result differs from the file's bytes may rewrite it.
+TEST(IniFile, AWriteThatChangesNoByteLeavesTheFileAlone) {
+  const struct {
+    const char* name;
+    QByteArray before;
+    std::function<bool(const QString&)> write;
+    QByteArray after;  // empty: the file must be left as it was
+  } cases[] = {
+      {"same value", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); }, {}},
+      {"same value, key in other case", "[a]\r\nK=1\r\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); }, {}},
+      {"same section", "[A]\r\nk=1\r\nm=2\r\n\r\n[B]\r\n",
+       [](const QString& f) { return IniFile::WriteSection(f, "A", {{"k", "1"}, {"m", "2"}}); }, {}},
+      {"Windows-1252, same value", "[A]\r\nk=W\xe4sche\r\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", QString::fromUtf8("W\xc3\xa4sche")); }, {}},
+      {"missing key deleted", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::DeleteKey(f, "A", "x"); },
+       {}},
+      {"other value", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "2"); },
+       "[A]\r\nk=2\r\n"},
+      {"spaces round the '=' go", "[A]\r\nk = 1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); },
+       "[A]\r\nk=1\r\n"},
+      {"same value, LF line ends", "[A]\nk=1\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); },
+       {}},
+      {"other value, LF line ends become CR LF", "[A]\nk=1\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", "2"); }, "[A]\r\nk=2\r\n"},
+  };
+  TempTree tree;
+  const QString file = tree.Path(QStringLiteral("Settings.ini"));
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    return st.st_ino;
+  };
+  for (const auto& c : cases) {
+    tree.WriteFile(QStringLiteral("Settings.ini"), c.before);
+    const auto before = inode();
+    ASSERT_TRUE(c.write(file)) << c.name;
+    if (c.after.isEmpty()) {
+      EXPECT_EQ(inode(), before) << c.name << ": rewritten";
+      EXPECT_EQ(tree.ReadFile(QStringLiteral("Settings.ini")), c.before) << c.name;
+    } else {
+      EXPECT_NE(inode(), before) << c.name << ": not rewritten";
+      EXPECT_EQ(tree.ReadFile(QStringLiteral("Settings.ini")), c.after) << c.name;
+      // Once the file holds the result, the same write changes nothing.
+      const auto rewritten = inode();
+      ASSERT_TRUE(c.write(file)) << c.name;
+      EXPECT_EQ(inode(), rewritten) << c.name << ": rewritten again";
+    }
+  }
+}
 
 TEST(AtomicFile, CopyLeavesATargetWithTheSameBytesAlone) {
   TempTree tree;

@@ -26,8 +26,8 @@ QString ProgramPath() {
 
 class Program {
  public:
-  explicit Program(const TempTree& tree) {
-    process_.setProcessEnvironment(tree.ProgramEnvironment());
+  explicit Program(const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(ProgramPath(), {});
     process_.waitForStarted(10000);
@@ -44,40 +44,42 @@ class Program {
   QProcess process_;
 };
 
-TEST(ProgramCopies, ASecondCopyOfTheProgramEndsWithZero) {
-  if (!QFileInfo(ProgramPath()).isExecutable()) GTEST_SKIP() << "program not built: " << ProgramPath().toStdString();
+// A service and a login shell start the program with different runtime and temp folders;
+// the second copy must still find the first, and change nothing under it.
+TEST(ProgramCopies, ASecondCopyWithOtherRuntimeAndTempFoldersEndsWithZeroAndWritesNothing) {
+  ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
   TempTree tree;
-  for (const char* d : {"run", "tmp", "Data", "Pictures", "Errors", "Alarm"}) QDir().mkpath(tree.Path(QLatin1String(d)));
-  QFile::setPermissions(tree.Path(QStringLiteral("run")),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  tree.WriteFile(QStringLiteral("etc/registry.ini"),
-                 "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
-                     "\r\nBmpDir=" + tree.Path(QStringLiteral("Pictures")).toUtf8() +
-                     "\r\nErrorDir=" + tree.Path(QStringLiteral("Errors")).toUtf8() +
-                     "\r\nAlarmDir=" + tree.Path(QStringLiteral("Alarm")).toUtf8() + "\r\n");
+  for (const char* d : {"Data", "Pictures", "Errors", "Alarm"}) QDir().mkpath(tree.Path(QLatin1String(d)));
+  const QByteArray registry = "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
+                              "\r\nBmpDir=" + tree.Path(QStringLiteral("Pictures")).toUtf8() +
+                              "\r\nErrorDir=" + tree.Path(QStringLiteral("Errors")).toUtf8() +
+                              "\r\nAlarmDir=" + tree.Path(QStringLiteral("Alarm")).toUtf8() + "\r\n";
+  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry);
   tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMcuCom=0\r\nMicroCom=0\r\nVer=Quenmar V8\r\n");
 
-  Program first(tree);
+  Program first(tree.ProgramEnvironment(QStringLiteral("-service")));
   // The first copy's main window was created once its start line is written.
-  const QString startLog = tree.Path(QStringLiteral("Errors/StartStopTime") +
-                                     QString::number(QDate::currentDate().year()) + QStringLiteral(".Txt"));
+  const QString startLog = QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
+                           QStringLiteral(".Txt");
   QElapsedTimer waited;
   waited.start();
-  while (!QFileInfo::exists(startLog) && waited.elapsed() < 20000 &&
-         first.Process().state() != QProcess::NotRunning)
+  while (!tree.Exists(startLog) && waited.elapsed() < 20000 && first.Process().state() != QProcess::NotRunning)
     QThread::msleep(20);
-  ASSERT_TRUE(QFileInfo::exists(startLog)) << first.Process().readAll().constData();
+  ASSERT_TRUE(tree.Exists(startLog)) << first.Process().readAll().constData();
 
-  Program second(tree);
+  // What a start-up that ran before the check would change: the default sync folders it
+  // writes back to the registry, and an old tunnel graphic file it would convert.
+  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry);
+  tree.WriteFile(QStringLiteral("Data/Graf.Rec"), QByteArray(440, '\1'));
+
+  Program second(tree.ProgramEnvironment(QStringLiteral("-login")));
   ASSERT_TRUE(second.Process().waitForFinished(20000));
   EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.Process().exitCode(), 0);
+  EXPECT_EQ(second.Process().exitCode(), 0) << second.Process().readAll().constData();
   EXPECT_EQ(first.Process().state(), QProcess::Running);
-  EXPECT_EQ(tree.ReadFile(QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
-                          QStringLiteral(".Txt"))
-                .count("Start software"),
-            1)
-      << "the second copy created no main window";
+  EXPECT_EQ(tree.ReadFile(startLog).count("Start software"), 1) << "the second copy created no main window";
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("etc/registry.ini")), registry);
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Data/Graf1.Rec")));
 }
 
 // The demo plant copied beside the tests at build time.
