@@ -20,6 +20,7 @@
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
+#include "core/program_start.h"
 #include "core/translation.h"
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
@@ -47,8 +48,10 @@ const std::array<const char*, TRestoreForm::kSetupFileCount>& TRestoreForm::Setu
 
 std::function<void()>& TRestoreForm::ProgramRestart() {
   static std::function<void()> restart = [] {
-    // The new copy finds no other running: this one ends at once, threads and all, as
-    // the plant it ran is no longer the one on disk.
+    // The claim to be the running copy goes first, so the new copy does not hand over to
+    // this one; this one then ends at once, threads and all, as the plant it ran is no
+    // longer the one on disk.
+    ReleaseSingleInstance();
     QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     std::fflush(nullptr);
     ::_exit(0);

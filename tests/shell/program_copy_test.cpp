@@ -101,14 +101,11 @@ QString CopyDemoPlant(const TempTree& tree) {
   for (auto it = folder.globalMatch(registry); it.hasNext();) QDir().mkpath(plant + QLatin1Char('/') + it.next().captured(1));
   registry.replace(QStringLiteral("=./"), QStringLiteral("=") + plant + QLatin1Char('/'));
   tree.WriteFile(QStringLiteral("etc/registry.ini"), registry.toUtf8());
-  for (const char* d : {"run", "tmp"}) QDir().mkpath(tree.Path(QLatin1String(d)));
-  QFile::setPermissions(tree.Path(QStringLiteral("run")),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return plant + QLatin1Char('/');
 }
 
 TEST(ProgramCopies, TheDemoPlantStoppedBySigtermClosesCleanlyWithZero) {
-  if (!QFileInfo(ProgramPath()).isExecutable()) GTEST_SKIP() << "program not built: " << ProgramPath().toStdString();
+  ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
   ASSERT_TRUE(QFileInfo(DemoPlantPath() + QStringLiteral("/registry.ini")).isFile());
   TempTree tree;
   const QString plant = CopyDemoPlant(tree);
@@ -120,7 +117,7 @@ TEST(ProgramCopies, TheDemoPlantStoppedBySigtermClosesCleanlyWithZero) {
     return at < 0 ? QByteArray() : text.mid(at + 7, text.indexOf('\r', at) - at - 7);
   };
 
-  Program program(tree);
+  Program program(tree.ProgramEnvironment());
   const QString startLog = plant + QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
                            QStringLiteral(".Txt");
   QElapsedTimer waited;
