@@ -27,11 +27,15 @@ QString TableEntry(const char* const (&table)[N], const char* section, int numbe
 
 void LoadLanguageFile() {
   const QString name = ReadVarFil(QStringLiteral("Program"), QStringLiteral("Language"), QString());
+  LanguageFile = LanguageFileNamed(name);
+}
+
+QString LanguageFileNamed(const QString& name) {
   // The name comes from a settings file that other PCs sync: it must stay a plain name
   // inside the language folder.
-  const bool plain = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+  const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                      name != QLatin1String("..") && name != QLatin1String(".");
-  LanguageFile = (name.isEmpty() || !plain) ? QString() : LanguageDir + name;
+  return plain ? LanguageDir + name : QString();
 }
 
 bool LanguageKeyIsStorable(const QString& key) {

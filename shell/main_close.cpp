@@ -32,6 +32,7 @@
 #include "platform/termination_signals.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/old_files.h"
+#include "supervision/day_counters.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
 
@@ -252,6 +253,7 @@ void TZovMCUControl::FormClose() {
   // 4: the locks live as long as the program, so a thread still running after the wait
   // never meets a freed one.
   if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
+  SaveCounterOffsets();
   SaveSettingsOnExit();
   FreeCsvLogLock();
   // 5
@@ -259,7 +261,7 @@ void TZovMCUControl::FormClose() {
                             TranslatedEventText(29));
   // 6
   FreeRecordFileLocks();
-  SaveDayGrids();
+  SaveDayGrids(ProductionDate);
   // 7: a line keeps its lock, so a late exchange fails instead of using a closed port.
   if (ioTimer_->isActive() && McuComPort > 0) {
     const QString caption = Caption();

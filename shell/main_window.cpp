@@ -52,9 +52,11 @@
 #include "core/colour_settings.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
+#include "supervision/day_counters.h"
 #include "supervision/event_list_model.h"
 #include "supervision/message_list_link.h"
 #include "supervision/standing_messages.h"
+#include "supervision/supervision_state.h"
 
 TZovMCUControl* ZovMCUControl = nullptr;
 std::atomic<bool> JsonResetSettingsChanged{false};
@@ -104,9 +106,6 @@ QDate ParseDateSetting(const QString& text) {
   const QDateTime parsed = ParseDateTimeText(text, QDateTime());
   return parsed.isValid() ? parsed.date() : QDate();
 }
-
-// Days since 30.12.1899, the stored day numbering.
-int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).daysTo(date)); }
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
 
@@ -586,7 +585,8 @@ void TZovMCUControl::FormShow() {
   if (lines_.hideTroubleSetup) troubleSetupButton_->hide();
   if (lines_.micro > 0) tanksMenu_->menuAction()->setVisible(false);
 
-  // 7: the counter bookkeeping loads its offsets here once it is built.
+  // 7
+  LoadCounterOffsets();
 
   // 8: the Micro card thread starts here only on a Micro system, so that is known first.
   MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
@@ -1038,13 +1038,6 @@ void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>&
   } catch (...) {
     AppException(sender, QStringLiteral("unknown exception"));
   }
-}
-
-// --------------------------------------------------------------------------- day files
-
-void TZovMCUControl::SaveDayGrids() {
-  events_->SaveToFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
-  errors_->SaveToFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
 }
 
 // --------------------------------------------------------------------------- computer card watchdog

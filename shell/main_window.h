@@ -42,6 +42,10 @@ class QWidget;
 class MessageListLink;
 class TStringGridEvAl;
 
+// The clicks on the bottom panel that count towards the level log-on (the panel's help
+// context); the day change starts the count again.
+inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRestart = 111;
@@ -138,7 +142,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   std::int64_t DmisLogTick = 0;
   int CpuTimer = 1800;
   int DmisTimer = 1800;
-  int ExternalAlarmFlashRelay = 0;
   QDateTime LastActivity;
   bool Shown() const { return shown_; }
   int ExitCode() const { return exitCode_; }
@@ -271,6 +274,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
+  // Saves both lists to the day files of a date.
+  void SaveDayGrids(const QDate& date);
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
@@ -282,8 +287,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // its Cancel refuses the end (false); otherwise the end goes on (true) and the close
   // that follows asks nothing. `mayAsk`: the session lets a dialog show.
   bool WMQueryEndSession(bool mayAsk = true);
-  // Shuts the computer down or reboots it (flags 6: forced reboot). Runs the PC's
-  // command for it; tests may put their own here.
+  // Shuts the computer down or reboots it (flags 6: forced reboot; the day change's
+  // reboot). Runs the PC's command for it; tests may put their own here.
   std::function<void(int flags)> ShutdownWindows;
   // Deletes the files matching `mask` (folder and name pattern) written more than
   // `days` days ago.
@@ -309,7 +314,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReopenWindows();
   void StartCompanionPrograms();
   void ShowRedosingMenus();
-  void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
   // Connects the alarm buttons and starts the timers that run from the start.

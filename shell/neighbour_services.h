@@ -159,6 +159,8 @@ struct ReportServices {
   std::function<QThread*()> CreateFtpThread;
   std::function<void(int mode)> WriteWebJson;
   std::function<void(int mode)> ShowServiceReminder;
+  // Empties the log of the FTP status window (TFtpVisForm).
+  std::function<void()> ClearLog;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is
@@ -180,6 +182,22 @@ void ClearNeighbourServices();
 extern std::atomic<int> WasherCycles[kMaxWashers + 1];
 extern std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 extern std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
+// The time each washer stood held today, in days.
+extern std::atomic<double> WasherQueueTime[kMaxWashers + 1];
+
+// Values shared with the tunnel threads, indexed by tunnel number 1..8; the day change
+// starts them again from 0.
+extern std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+extern std::atomic<double> TunnelKilos[kMaxTunnels + 1];
+extern std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
+extern std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];
+extern std::atomic<double> TunnelCycleStop[kMaxTunnels + 1];
+extern std::atomic<int> TunnelRunningSec[kMaxTunnels + 1];
+
+// 1 set by the day change: the Micro card thread writes its day summary and sets 0.
+extern std::atomic<int> MicroDayChangePending;
+// The day's powder usage, written and started again by the day change.
+extern std::atomic<double> PowderUsage;
 
 // The FTP thread's last loop (set each second) and its logon test state (1 requested,
 // 2 ok, 3 and more failed).

@@ -432,17 +432,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, ::testing::Values(SIGTE
 
 // ------------------------------------------------------------------ the computer's shutdown
 
-// A script that writes its arguments, one a line, into `record`, then ends with `status`.
-QString Script(const TempTree& tree, const QString& name, const QString& record, int status) {
-  const QString path = tree.Path(name);
-  tree.WriteFile(name, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\nexit %2\n")
-                           .arg(record)
-                           .arg(status)
-                           .toUtf8());
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return path;
-}
-
 struct ShutdownCase {
   const char* name;
   int flags;
@@ -457,8 +446,8 @@ class ShutdownWindowsTest : public MainCloseTest, public ::testing::WithParamInt
 TEST_P(ShutdownWindowsTest, ThePCsCommandRunsWithoutAShell) {
   const ShutdownCase& c = GetParam();
   const QString record = tree.Path(QStringLiteral("args.txt"));
-  const QString recording = Script(tree, QStringLiteral("bin/record"), record, 0);
-  const QString failing = Script(tree, QStringLiteral("bin/fail"), tree.Path(QStringLiteral("fail.txt")), 3);
+  const QString recording = CommandScript(tree, QStringLiteral("bin/record"), record, 0);
+  const QString failing = CommandScript(tree, QStringLiteral("bin/fail"), tree.Path(QStringLiteral("fail.txt")), 3);
   auto command = [&](const char* text) {
     return QString::fromLatin1(text).replace(QStringLiteral("%1"), recording).replace(QStringLiteral("%2"), failing);
   };

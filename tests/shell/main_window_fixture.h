@@ -2,6 +2,7 @@
 // The main window on a temporary tree with the clock seam, the modem lines of the
 // serial ports and the program's end in the test's hands, and the MCU line's cards
 // simulated on a pseudo-terminal.
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +43,17 @@ inline bool AnyContains(const QStringList& list, const QString& text) {
   for (const QString& s : list)
     if (s.contains(text)) return true;
   return false;
+}
+
+// A script standing in for a system command: it writes its arguments, one a line, into
+// `record`, then ends with `status`. Gives its path.
+inline QString CommandScript(const TempTree& tree, const QString& name, const QString& record, int status) {
+  tree.WriteFile(name, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\nexit %2\n")
+                           .arg(record)
+                           .arg(status)
+                           .toUtf8());
+  QFile::setPermissions(tree.Path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return tree.Path(name);
 }
 
 // Does `act` as soon as the modal dialog is shown.
