@@ -71,8 +71,6 @@ void SplitMask(const QString& mask, QString& folder, QString& pattern) {
   if (pattern.isEmpty()) pattern = QStringLiteral("*.*");
 }
 
-}  // namespace
-
 // The application is asked to quit (the end of the desktop session does it): the main
 // window decides, with its close. Left to the application, the quit would close every
 // window and end the program with code 0, whatever the close chose.
@@ -90,6 +88,8 @@ class CloseOnQuit : public QObject {
  private:
   TZovMCUControl& window_;
 };
+
+}  // namespace
 
 void TZovMCUControl::SetUpClose() {
   ShutdownWindows = [this](int flags) {
