@@ -17,6 +17,18 @@ bool HasLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+// A translation as read from the language file, which trims its values, with the blanks
+// that stand around the English text put around it again: "December " gives "Desember ",
+// and "December " again while untranslated, at the text's first use as at every later one.
+QString WithBlanksOf(const QString& english, const QString& translation) {
+  qsizetype lead = 0;
+  while (lead < english.size() && english[lead].isSpace()) ++lead;
+  if (lead == english.size()) return translation;
+  qsizetype trail = 0;
+  while (english[english.size() - 1 - trail].isSpace()) ++trail;
+  return english.left(lead) + translation + english.right(trail);
+}
+
 template <std::size_t N>
 QString TableEntry(const char* const (&table)[N], const char* section, int number) {
   if (number < 0 || number >= static_cast<int>(N)) return QString();
@@ -58,7 +70,7 @@ QString TranslateText(const QString& text) {
     if (value.isEmpty())
       WriteIniFile(LanguageFile, QStringLiteral("Text"), stored, stored);
     else
-      result = value;
+      result = WithBlanksOf(key, value);
   }
   if (colon) result += QLatin1Char(':');
   return result;
@@ -68,7 +80,7 @@ QString TranslateSectionText(const QString& section, int number, const QString& 
   if (number <= 0 || LanguageFile.isEmpty()) return defaultText;
   const QString key = QString::number(number);
   const QString value = ReadIni(LanguageFile, section, key, QString());
-  if (!value.isEmpty()) return value;
+  if (!value.isEmpty()) return WithBlanksOf(defaultText, value);
   if (!HasLineBreak(defaultText)) WriteIniFile(LanguageFile, section, key, defaultText);
   return defaultText;
 }

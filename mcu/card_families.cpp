@@ -14,7 +14,7 @@
 #include <array>
 #include <limits>
 
-std::mutex Mcu2AddressLocks[kMaxMcuAddress + 1];
+zov::CountedMutex Mcu2AddressLocks[kMaxMcuAddress + 1];
 std::mutex Mcu34AddressLocks[kLastMcu34Address + 1];
 std::mutex MvAddressLocks[kLastMvAddress + 1];
 std::mutex Mcu5Lock;

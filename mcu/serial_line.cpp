@@ -26,7 +26,8 @@ const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ",
                                        "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB",
                                        "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-bool TraceDue() { return zov::Now() <= ComTraceUntil.load(); }
+// Asked at the end of every exchange: compared as instants, without the time zone.
+bool TraceDue() { return zov::NowEpochMs() <= ComTraceUntil.EpochMs(); }
 
 QString TraceFileName(int port) {
   return zov::ResolvePath(ErrorDir + zov::Now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Com") +
@@ -98,7 +99,7 @@ void CloseComPort(int port) {
   bool closed;
   {
     // An exchange still running finishes first; later users find the line closed.
-    std::lock_guard<std::mutex> guard(line.LineLock);
+    std::lock_guard<zov::CountedMutex> guard(line.LineLock);
     closed = CloseWinComDevice(port);
     line.LineOpen = false;
     if (line.TraceOpen) {
@@ -152,7 +153,7 @@ void WriteTraceNote(int port, bool withTime, const QString& text) {
 void WriteTraceNoteLocked(int port, const QString& text, bool endLine) {
   if (!IsComPortNumber(port) || !ComLineStates[port].TraceOpen) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     WriteTraceNote(port, true, text);
     if (endLine) EndTraceLine(port);
   }
@@ -184,7 +185,7 @@ void WriteComString(int port, const QString& note, const QByteArray& data, bool&
   ok = false;
   if (!IsComPortNumber(port)) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     if (!note.isEmpty()) WriteTraceNote(port, true, note);
     WriteBytes(port, data, ok);
     if (endLine) EndTraceLine(port);
@@ -198,7 +199,7 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
   reply.clear();
   if (!IsComPortNumber(port)) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     if (rs485) SetComRts(port, true);
     if (!note.isEmpty()) WriteTraceNote(port, true, note + QLatin1Char(':') + QString::number(waitMs));
     WriteBytes(port, data, ok);

@@ -18,13 +18,14 @@
 #include <mutex>
 
 #include "mcu/serial_port.h"
+#include "platform/counted_mutex.h"
 
 // The line-state record of one serial line.
 struct ComLineState {
   // Serialises all traffic on the line. It lives as long as the program, so a thread
   // still waiting for it when the line closes cannot meet a freed lock; LineOpen stands
   // for the lock being present.
-  std::mutex LineLock;
+  zov::CountedMutex LineLock;
   std::atomic<bool> LineOpen{false};
   // The last MCU frame sent on the line (written under LineLock).
   std::uint8_t KeptAddress = 0;

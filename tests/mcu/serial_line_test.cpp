@@ -106,7 +106,7 @@ TEST_F(SerialLineTest, TraceOfOneExchangeIsOneLine) {
   OpenLine(true);
   ASSERT_TRUE(ComLineStates[3].TraceOpen);
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
     WriteTraceNote(3, true, QStringLiteral("MCUIO-0ms"));
     bool ok = false;
     for (char c : QByteArray("\x02" "01000100" "\x03")) {
@@ -199,7 +199,7 @@ TEST_F(SerialLineTest, StringExchangeWithoutTerminatorReadsUntilSilence) {
 
 TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
   OpenLine(true);
-  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
   lines_.ClearHistory();
   ASSERT_TRUE(pty_.Write("\x01\x02\xC5\x07"));
   QByteArray reply;
@@ -223,7 +223,7 @@ TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
 TEST_F(SerialLineTest, Rs485ReplyWithoutEndIsGivenUpAfter255Bytes) {
   OpenLine(false);
   ASSERT_TRUE(pty_.Write(QByteArray(600, '\0')));
-  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
   QByteArray reply;
   bool ok = true;
   WriteReadRs485(3, 0, "\x10", ok, reply);

@@ -99,6 +99,43 @@ TEST(IniFile, WriteKeepsEveryOtherLineAndUsesCrLf) {
                        "\r\n[C]\r\nc=3\r\n"));
 }
 
+// Two files joined into one leave a byte-order mark inside the file: it is a character of
+// the key or value it stands in front of, for the reader and the writer alike, so a
+// write to "k" lands where a read of "k" looks.
+TEST(IniFile, AByteOrderMarkInsideTheFileBelongsToTheKeyOrValue) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nx=1\r\n\xEF\xBB\xBFk=joined\r\nv=\xEF\xBB\xBFtext\r\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("DEF")), QStringLiteral("DEF"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral(u"\uFEFFk"), {}), QStringLiteral("joined"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("v"), {}), QStringLiteral(u"\uFEFFtext"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("2"));
+  const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[1].first, QStringLiteral(u"\uFEFFk"));
+  EXPECT_EQ(values[1].second, QStringLiteral("joined"));
+}
+
+// A no-break space is a blank around keys, values and section names, in a Windows-1252
+// file as in a UTF-8 one, for the fast reader as for the section reader and the writer.
+TEST(IniFile, NoBreakSpacesAroundNamesAndValuesAreTrimmed) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  for (const QByteArray& nbsp : {QByteArray("\xA0"), QByteArray("\xC2\xA0")}) {
+    tree.WriteFile(QStringLiteral("t.ini"),
+                   nbsp + "[A]" + nbsp + "\r\nk" + nbsp + "=" + nbsp + "value" + nbsp + "\r\n");
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("value"));
+    const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("k"));
+    EXPECT_EQ(values[0].second, QStringLiteral("value"));
+    ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("new"));
+    EXPECT_EQ(IniFile::SectionValues(path, QStringLiteral("A")).size(), 1u);
+  }
+}
+
 TEST(IniFile, FirstWriteCreatesFileAndFolders) {
   TempTree tree;
   const QString path = tree.Path(QStringLiteral("new/dir/t.INI"));
@@ -190,6 +227,20 @@ TEST(TextCodec, Windows1252RoundTripsEveryByte) {
   EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xC3")));
   EXPECT_FALSE(zov::IsValidUtf8(QByteArray("\xED\xA0\x80")));  // a surrogate
   EXPECT_TRUE(zov::IsValidUtf8(QStringLiteral(u"Grüße €").toUtf8()));
+}
+
+// Only the mark that begins a file is a byte-order mark; one more behind it is a character
+// of the text, and a text that begins with that character reads back whole, whatever
+// encoding it is written in.
+TEST(TextCodec, OnlyTheFirstByteOrderMarkIsTakenOff) {
+  zov::TextEncoding detected;
+  EXPECT_EQ(zov::DecodeText(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFM5;"), &detected), QStringLiteral(u"\uFEFFM5;"));
+  EXPECT_EQ(detected, zov::TextEncoding::Utf8Bom);
+  EXPECT_EQ(zov::DecodeUtf8(QByteArrayView("a\xEF\xBB\xBF")), QStringLiteral(u"a\uFEFF"));
+  const QString text = QStringLiteral(u"\uFEFF\uFEFFM5;0;;;\r\n");
+  for (zov::TextEncoding encoding : {zov::TextEncoding::Utf8, zov::TextEncoding::Utf8Bom})
+    EXPECT_EQ(zov::DecodeText(zov::EncodeText(text, encoding)), text);
+  EXPECT_EQ(zov::EncodeText(QStringLiteral("plain"), zov::TextEncoding::Utf8), QByteArray("plain"));
 }
 
 }  // namespace
