@@ -163,6 +163,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
   ZovMCUControl = this;
   threads_ = std::make_unique<TThreadTable>(*this, this);
   BuildWindow();
+  SetUpClose();
   CurrentScreenTargets().washerFrame = [this](int washer) -> TMaskinFrameOps* {
     if (washer < 1 || washer > static_cast<int>(washerFrames_.size())) return nullptr;
     return washerFrames_[static_cast<std::size_t>(washer - 1)];
@@ -1038,73 +1039,6 @@ void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>&
     AppException(sender, QStringLiteral("unknown exception"));
   }
 }
-
-// --------------------------------------------------------------------------- close
-
-void TZovMCUControl::closeEvent(QCloseEvent* event) {
-  if (closed_) {
-    event->accept();
-    return;
-  }
-  // Every thread is asked to end, the supervision and FTP threads too; the window closes
-  // when the last of them has ended, or when the kill timer gives up waiting.
-  if (threads_->StopAllThreads()) {
-    if (!ClosingDown) {
-      ClosingDown = true;
-      killTimer_->start();
-    }
-    event->ignore();
-    return;
-  }
-  killTimer_->stop();
-  closed_ = true;
-  event->accept();
-  Guarded(this, [this] { FormClose(); });
-  // The program ends without destroying its windows: the layout is kept now.
-  FormDestroy();
-  EndProgram();
-}
-
-void TZovMCUControl::FormClose() {
-  if (McuComPort > 0) WriteMcuLoadLog();
-  blinkTimer_->stop();
-  for (TMaskinFrameOps* frame : washerFrames_)
-    if (frame) frame->SaveValues();
-  if (McuComPort > 0) {
-    for (int mcu = 1; mcu <= NumberOfMCU1; ++mcu) {
-      bool ok = false;
-      ResetUtganger(QStringLiteral("MelbZovU"), McuComPort, mcu, ok);
-    }
-  }
-  if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
-  SaveCounterOffsets();
-  SaveSettingsOnExit();
-  FreeCsvLogLock();
-  AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("29:") +
-                            TranslatedEventText(29));
-  FreeRecordFileLocks();
-  SaveDayGrids(ProductionDate);
-  if (McuComPort > 0) CloseComPort(McuComPort);
-  if (MicroPortOpen) CloseComPort(MicroComPort);
-  if (TermComPort > 0 && TermComPort != McuComPort && TermComPort != AlarmComPort && TermComPort != MicroComPort)
-    CloseComPort(TermComPort);
-  if (DmisComPort > 0 && DmisComPort != McuComPort && DmisComPort != AlarmComPort && DmisComPort != MicroComPort)
-    CloseComPort(DmisComPort);
-  WriteVarFil(kProgram, QStringLiteral("Active"), QStringLiteral("False"));
-  WriteVarFil(kProgram, QStringLiteral("Production"), produsert1_->text());
-
-  exitCode_ = kExitNormal;
-  if (StopSwitchClose) exitCode_ = kExitStopSwitch;
-  if (RestartRequested) exitCode_ = rebootCheckBox_->isChecked() ? kExitReboot : kExitRestart;
-
-  if (WatchdogActive && WatchdogNumber == 1 && ShellStart().StopWatchdogChip) ShellStart().StopWatchdogChip();
-  if (WatchdogActive && WatchdogNumber == 4 && AlarmComPort > 0) StartCCCVakt(false);
-  if (AlarmComPort > 0 && AlarmComPort != McuComPort && AlarmComPort != MicroComPort) CloseComPort(AlarmComPort);
-  if (XEMail) KillProcessByName(QStringLiteral("smtp_mail.exe"));
-  KillProcessByName(QStringLiteral("Pomrasync.exe"));
-}
-
-void TZovMCUControl::EndProgram() { ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0); }
 
 // --------------------------------------------------------------------------- computer card watchdog
 

@@ -151,6 +151,8 @@ struct PlantUtilityServices {
   std::function<QThread*()> CreateDivTread;
   // One energy display per energy-recovery plant, created with the main window.
   std::function<QWidget*(int plant)> CreateHeatExchangerForm;
+  // The plant view's own timer stops when the program closes.
+  std::function<void()> StopPlantViewTimer;
 };
 
 struct ReportServices {
@@ -203,6 +205,9 @@ extern AtomicDateTime FtpHeartbeat;
 extern std::atomic<int> FtpLogonTestState;
 // 1 requested by the day change, 2 when the FTP thread made the backup copy.
 extern std::atomic<int> CFDiskBackupState;
+// The state of a software upgrade (0 idle, 2 a package downloaded, ...); the close keeps
+// it as [Program] UpDate.
+extern std::atomic<int> UpgradeState;
 
 // The dosing-queue time-out check runs ([Program] KoeSjekking).
 extern std::atomic<bool> QueueCheckEnabled;

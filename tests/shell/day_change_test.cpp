@@ -504,6 +504,15 @@ TEST_F(DayChangeTest, TheRebootComesLastAndOnlyWhenAsked) {
   EXPECT_EQ(reboots.size(), 1u);
 }
 
+TEST_F(DayChangeTest, TheDayChangesRebootRunsThePCsRebootCommand) {
+  const QString reboot = CommandScript(tree, QStringLiteral("bin/reboot"), tree.Path(QStringLiteral("reboot.txt")), 0);
+  zov::Registry::WriteValue(QStringLiteral("RebootCommand"), reboot + QStringLiteral(" --force"));
+  Start("", "AutoRebootComputer=True\r\n");
+  DayChangeAt(kMondayMorning);
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("reboot.txt")), "--force\n");
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // ------------------------------------------------------------------ the counter offsets
 
 TEST_F(DayChangeTest, TheCounterOffsetsAreLoadedBeforeTheCardCheckAndSavedAtTheClose) {

@@ -33,7 +33,6 @@ using namespace zov::test;
 
 namespace {
 
-constexpr int kAlarmPort = 5;
 
 // A washer frame that counts its seconds of dosing time.
 class CountingFrame : public QuietWasherFrame {
@@ -771,17 +770,6 @@ TEST_F(MainTimersTest, RestartMachinesClearsAChemicalAlarmOnlyOnceItsDrumPipeIsQ
 }
 
 // ------------------------------------------------------------------ emergency, FTP
-
-// Does `act` as soon as the modal dialog is shown.
-void WhenShown(QWidget* dialog, std::function<void()> act) {
-  auto* poll = new QTimer(dialog);
-  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
-    if (!dialog->isVisible()) return;
-    poll->deleteLater();
-    act();
-  });
-  poll->start(5);
-}
 
 TEST_F(MainTimersTest, AnEmergencyRestartSwitchesEveryCardOffAndReleasesTheMachinesForced) {
   std::vector<CountingFrame*> frames;

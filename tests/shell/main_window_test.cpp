@@ -428,12 +428,7 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
 }
 
 TEST_F(MainWindowTest, AThreadThatWillNotEndIsLeftBehindWhenTheKillTimerGivesUp) {
-  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
-  Cards();
-  StandInThreads();
-  StandInThread* stubborn = nullptr;
-  WasherDosing().CreateMaskin = [&](int n) { return stubborn = log.Make(QStringLiteral("Maskin%1").arg(n), true); };
-  Show();
+  StandInThread* stubborn = StubbornWasherPlant();
   ASSERT_NE(stubborn, nullptr);
   window->close();
   EXPECT_TRUE(window->KillTimer()->isActive());

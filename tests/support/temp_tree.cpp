@@ -90,6 +90,11 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
 
 BoxRecorder::~BoxRecorder() { SetBoxHandler({}); }
 
+void BoxRecorder::SetAnswer(int answer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  answer_ = answer;
+}
+
 std::vector<MessageBoxRequest> BoxRecorder::Boxes() const {
   std::lock_guard<std::mutex> guard(lock_);
   return boxes_;

@@ -50,6 +50,8 @@ class BoxRecorder {
   explicit BoxRecorder(int answer = IdOk);
   ~BoxRecorder();
   std::vector<MessageBoxRequest> Boxes() const;
+  // The answer from now on.
+  void SetAnswer(int answer);
 
  private:
   mutable std::mutex lock_;
