@@ -7,6 +7,8 @@
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
+#include "shell/restore_form.h"
+#include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 
@@ -19,9 +21,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TAskForm", [] { return static_cast<QWidget*>(new TAskForm); }},
       {"TAskForm2", [] { return static_cast<QWidget*>(new TAskForm2); }},
       {"TEmergencyStop", [] { return static_cast<QWidget*>(new TEmergencyStop); }},
+      {"TTimeDateSet", [] { return static_cast<QWidget*>(new TTimeDateSet); }},
       {"TColWidthForm", [] { return static_cast<QWidget*>(new TColWidthForm); }},
       {"TShutdownForm", [] { return static_cast<QWidget*>(new TShutdownForm); }},
       {"TMCUStopSetup", [] { return static_cast<QWidget*>(new TMCUStopSetup); }},
+      {"TRestoreForm", [] { return static_cast<QWidget*>(new TRestoreForm); }},
       {"TTrobbelSetups", [] { return static_cast<QWidget*>(new TTrobbelSetups); }},
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},

@@ -5,14 +5,16 @@
 #include "core/record_upgrade.h"
 #include "mcu/card_families.h"
 #include "mcu/serial_line.h"
+#include "supervision/day_counters.h"
 
 int main(int argc, char** argv) {
   WireNeighbourServices();
   ProgramStartHooks hooks;
   hooks.upgradeRecordFiles = UpgradeRecordFiles;
   // The serial line layer, then the card command layer with its settings (input cache
-  // life, MCU3 pacing), before any window exists.
-  hooks.unitStartup = {ClearComLineStates, InitMcuCom};
+  // life, MCU3 pacing), before any window exists; the supervision thread's day change
+  // writes the day counters' line.
+  hooks.unitStartup = {ClearComLineStates, InitMcuCom, InstallDayEnergyLogger};
   hooks.createForms = CreateAllForms;
   hooks.translateAllForms = TranslateAllForms;
   return RunProgram(argc, argv, hooks);

@@ -1,7 +1,8 @@
 #pragma once
-// The passwords the program comes with, kept in one place. Each is a per-PC setting of
-// the program key whose default is the value the program has always used, so a site can
-// change it without a new build. Never write one to a log or a trace.
+// The passwords the program comes with, kept in one place. Each is a per-PC secret (the
+// secrets file beside the registry file, owner-only) whose default is the value the
+// program has always used, so a site can change it without a new build. Values are
+// stored scrambled. Never write one to a log, a trace or a box.
 #include <QString>
 
 enum class BuiltinPassword {
@@ -11,6 +12,13 @@ enum class BuiltinPassword {
   MailDefault,   // the mail account's password when none is stored
 };
 
-// The setting's name in the program key; its value is stored scrambled.
+// The secret's key name; the same name was its value's name in the program key.
 QString BuiltinPasswordSetting(BuiltinPassword which);
+// Section of the secrets file that holds them.
+QString BuiltinPasswordSection();
 QString ReadBuiltinPassword(BuiltinPassword which);
+
+// Moves a value still kept in the program key (where earlier versions stored it) into
+// the secrets file, and removes it from the key once the secrets file holds it. Run once
+// at every start, before anything reads them; a value already in the secrets file wins.
+void MoveBuiltinPasswordsToSecrets();

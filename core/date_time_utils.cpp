@@ -105,6 +105,8 @@ bool TickElapsed(std::int64_t startTick, double seconds) {
   return now >= startTick + static_cast<std::int64_t>(std::nearbyint(seconds * 1000.0));
 }
 
+int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).daysTo(date)); }
+
 QString DayName(int day) {
   static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wedensday",
                                       "Thursday", "Friday", "Saturday"};

@@ -32,5 +32,7 @@ std::int64_t DateTimeToSeconds(double span);                               // ro
 // ahead of the current count counts as 0.
 bool TickElapsed(std::int64_t startTick, double seconds);
 
+// Whole days since 30.12.1899, the day numbering of the stored values.
+int DayNumber(const QDate& date);
 QString DayName(int day);      // 1 = Sunday .. 7 = Saturday, translated
 QString MonthName(int month);  // 1..12, translated

@@ -24,6 +24,8 @@ class AtomicDateTime {
   QDateTime load() const;
   void store(const QDateTime& value);
   operator QDateTime() const { return load(); }
+  // Milliseconds since the epoch: compared with zov::NowEpochMs() without the time zone.
+  std::int64_t EpochMs() const { return msecs_.load(); }
   AtomicDateTime& operator=(const QDateTime& value) {
     store(value);
     return *this;

@@ -25,5 +25,10 @@ struct ProgramStartHooks {
 // Runs the program; gives the process exit code (0 for a second copy).
 int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks);
 
+// Gives up this copy's claim to be the one running copy (lock and socket), so that
+// another copy may start while this one ends. Main thread only; nothing when no claim
+// is held.
+void ReleaseSingleInstance();
+
 // Restores a minimised window, else brings it to the front.
 void BringWindowForward(QWidget* window);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <span>
 #include <sys/stat.h>
@@ -82,6 +83,43 @@ bool AppendAligned(int fd, const QString& path, const std::uint8_t* data, int si
   return false;
 }
 
+// AppendRecord, saying why when the record could not be written.
+bool AppendRecordWithReason(const QString& file, const void* buffer, int size, QString& reason) {
+  if (size <= 0) {
+    reason = QStringLiteral("no record");
+    return false;
+  }
+  const QString path = zov::ResolvePath(file);
+  const QByteArray name = QFile::encodeName(path);
+  int fd = -1;
+  if (EntryExists(path)) {
+    WithRetries([&] {
+      fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+      return fd >= 0;
+    });
+    if (fd < 0) reason = QStringLiteral("not opened in %1 tries: %2").arg(kOpenTries).arg(QString::fromLocal8Bit(std::strerror(errno)));
+  } else {
+    fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) reason = QStringLiteral("not created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (fd < 0) return false;
+  bool ok = AppendAligned(fd, path, static_cast<const std::uint8_t*>(buffer), size);
+  if (!ok) reason = QStringLiteral("not written: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    reason = QStringLiteral("not written: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  return ok;
+}
+
+// A record that is lost leaves one line naming its kind and its file.
+bool AppendKindRecord(const QString& kind, const QString& file, const void* buffer, int size) {
+  QString reason;
+  if (AppendRecordWithReason(file, buffer, size, reason)) return true;
+  AppendRuntimeErrorLine(kModule, QStringLiteral("%1 record lost, %2 %3").arg(kind, zov::ResolvePath(file), reason));
+  return false;
+}
+
 QString WeekStampOf(int year, int month, int day) { return WeekStamp(QDate(year, month, day)); }
 
 enum class Mirror { VerifiedAfterLock, ViaTmpInsideLock };
@@ -107,7 +145,7 @@ bool WriteWeekRecord(const QString& kind, int lock, const QDate& date, const std
   bool ok;
   {
     std::lock_guard<std::mutex> guard(RecordFileLocks[lock]);
-    ok = AppendRecord(file, bytes, size);
+    ok = AppendKindRecord(kind, file, bytes, size);
     if (mirror == Mirror::ViaTmpInsideLock) ReplaceFileViaTmp(file, twin);
   }
   if (mirror == Mirror::VerifiedAfterLock) MirrorRecordFile(lock, file, twin);
@@ -236,22 +274,8 @@ QString WeekRecTwinFileName(const QString& kind, int year, int month, int day) {
 }
 
 bool AppendRecord(const QString& file, const void* buffer, int size) {
-  if (size <= 0) return false;
-  const QString path = zov::ResolvePath(file);
-  const QByteArray name = QFile::encodeName(path);
-  int fd = -1;
-  if (EntryExists(path)) {
-    WithRetries([&] {
-      fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
-      return fd >= 0;
-    });
-  } else {
-    fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  }
-  if (fd < 0) return false;
-  bool ok = AppendAligned(fd, path, static_cast<const std::uint8_t*>(buffer), size);
-  ok = (::close(fd) == 0) && ok;
-  return ok;
+  QString reason;
+  return AppendRecordWithReason(file, buffer, size, reason);
 }
 
 bool WriteLogERecord(LogERecord& record, bool stamp) {
@@ -292,9 +316,10 @@ bool WriteLogRRecord(LogRRecord& record, const LogRAExtension& extra) {
   {
     std::lock_guard<std::mutex> guard(RecordFileLocks[kLogRLock]);
     const bool hadLogR = EntryExists(zov::ResolvePath(name("LogR")));
-    ok = AppendRecord(name("LogR"), bytes.data(), LogRRecord::kSize);
+    ok = AppendKindRecord(QStringLiteral("LogR"), name("LogR"), bytes.data(), LogRRecord::kSize);
     const bool hadLogRA = EntryExists(zov::ResolvePath(name("LogRA")));
-    if (ok && hadLogR == hadLogRA) AppendRecord(name("LogRA"), bytes.data(), LogRARecord::kSize);
+    if (ok && hadLogR == hadLogRA)
+      AppendKindRecord(QStringLiteral("LogRA"), name("LogRA"), bytes.data(), LogRARecord::kSize);
   }
   MirrorLogRFile(name("LogR"), twin("LogR"));
   MirrorLogRFile(name("LogRA"), twin("LogRA"));

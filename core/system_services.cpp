@@ -92,25 +92,53 @@ QString FirstInstalledProgram(const QStringList& names) {
   return QString();
 }
 
-bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
-  QString failure;
+namespace {
+
+// How a program run ended: its exit status (-1 when it did not run its course) and, for a
+// failure, why: the program's own complaint on its error output when it gave one, else
+// what went wrong.
+struct ProcessEnd {
+  int status = -1;
+  QString why;
+};
+
+ProcessEnd RunToEnd(const QString& program, const QStringList& arguments, int timeoutMs) {
+  ProcessEnd end;
   QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
   process.start(program, arguments);
   if (!process.waitForStarted(timeoutMs)) {
-    failure = program + QStringLiteral(": ") + process.errorString();
-  } else if (!process.waitForFinished(timeoutMs)) {
+    end.why = program + QStringLiteral(": ") + process.errorString();
+    return end;
+  }
+  if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished(1000);
-    failure = program + QStringLiteral(": no end within ") + QString::number(timeoutMs / 1000) + QStringLiteral(" s");
-  } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-    failure = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
-    if (failure.isEmpty())
-      failure = program + QStringLiteral(": ended with code ") + QString::number(process.exitCode());
-  } else {
-    return true;
+    end.why = program + QStringLiteral(": no end within ") + QString::number(timeoutMs / 1000) + QStringLiteral(" s");
+    return end;
   }
-  if (error) *error = failure;
+  if (process.exitStatus() == QProcess::NormalExit) end.status = process.exitCode();
+  if (end.status != 0) {
+    end.why = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
+    if (end.why.isEmpty())
+      end.why = program + QStringLiteral(": ended with code ") + QString::number(process.exitCode());
+  }
+  return end;
+}
+
+}  // namespace
+
+bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
+  const ProcessEnd end = RunToEnd(program, arguments, timeoutMs);
+  if (end.status == 0) return true;
+  if (error) *error = end.why;
   return false;
+}
+
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* why) {
+  const ProcessEnd end = RunToEnd(program, arguments, timeoutMs);
+  if (why) *why = end.why;
+  return end.status;
 }
 
 bool ShellOpenFile(const QString& file, const QString& folder) {

@@ -36,6 +36,9 @@ QString FirstInstalledProgram(const QStringList& names);
 // when it ran and ended with exit code 0; otherwise `error` (when given) says why: the
 // program's own complaint on its error output when it gave one, else what went wrong.
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error);
+// The same, giving the exit status: -1 when it could not be started, did not end in time
+// (it is then stopped) or crashed. `why` gets the reason of a failure as above.
+int RunProgramForStatus(const QString& program, const QStringList& arguments, int timeoutMs, QString* why = nullptr);
 
 // Opens the file with the desktop's default program for it, in `folder`. False when the
 // file is missing or no opener could be started.

@@ -246,14 +246,23 @@ bool AppendFtpResultLine(const QString& text) {
                           false);
 }
 
+QString ProductionWeekLogFile(const QString& name) {
+  const QString production = ProdDir + name;
+  if (zov::FileExists(production)) return production;
+  const QString sync = SynkDir + name;
+  return zov::FileExists(sync) ? sync : production;
+}
+
 void MarkProductionWeekEnd(int numberOfTunnels, const QDate& productionDate) {
   const QString stamp = WeekStamp(productionDate);
-  {
+  auto mark = [](const QString& name) {
     std::lock_guard<std::mutex> guard(CsvLogLock);
-    AppendHashLine(ProdDir + QStringLiteral("EX") + stamp + QStringLiteral(".Txt"));
-  }
-  for (int n = 1; n <= numberOfTunnels; ++n) {
-    std::lock_guard<std::mutex> guard(CsvLogLock);
-    AppendHashLine(ProdDir + QStringLiteral("CBW") + QString::number(n) + stamp + QStringLiteral(".Txt"));
-  }
+    const QString file = ProductionWeekLogFile(name);
+    if (!zov::FileExists(file)) return;
+    AppendHashLine(file);
+    if (file == SynkDir + name) ReplaceFileViaTmp(file, SynkDir2 + name);
+  };
+  mark(QStringLiteral("EX") + stamp + QStringLiteral(".Txt"));
+  for (int n = 1; n <= numberOfTunnels; ++n)
+    mark(QStringLiteral("CBW") + QString::number(n) + stamp + QStringLiteral(".Txt"));
 }

@@ -56,5 +56,10 @@ bool AppendTunnelProductionLine(int tunnel, const QString& line);
 bool AppendPumpCalibrationLine(int machine, const QString& line);
 bool AppendFtpResultLine(const QString& text);
 
-// Marks the end of a production week in the production folder's weekly logs.
+// A weekly production log by its name ("EX2409.Txt"): the production folder's file when
+// it exists, else the sync folder's, where the writers above put the logs; the
+// production folder's name when neither folder holds it.
+QString ProductionWeekLogFile(const QString& name);
+// Marks the end of a production week in the weekly logs of that week (found as above);
+// a log in the sync folder gets its mirror copy as after every other line.
 void MarkProductionWeekEnd(int numberOfTunnels, const QDate& productionDate);

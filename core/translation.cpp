@@ -25,6 +25,18 @@ bool HasLineBreak(const QString& text) {
   return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
+// A translation as read from the language file, which trims its values, with the blanks
+// that stand around the English text put around it again: "December " gives "Desember ",
+// and "December " again while untranslated, at the text's first use as at every later one.
+QString WithBlanksOf(const QString& english, const QString& translation) {
+  qsizetype lead = 0;
+  while (lead < english.size() && english[lead].isSpace()) ++lead;
+  if (lead == english.size()) return translation;
+  qsizetype trail = 0;
+  while (english[english.size() - 1 - trail].isSpace()) ++trail;
+  return english.left(lead) + translation + english.right(trail);
+}
+
 template <std::size_t N>
 QString TableEntry(const char* const (&table)[N], const char* section, int number) {
   if (number < 0 || number >= static_cast<int>(N)) return QString();
@@ -35,11 +47,15 @@ QString TableEntry(const char* const (&table)[N], const char* section, int numbe
 
 void LoadLanguageFile() {
   const QString name = ReadVarFil(QStringLiteral("Program"), QStringLiteral("Language"), QString());
+  SetLanguageFile(LanguageFileNamed(name));
+}
+
+QString LanguageFileNamed(const QString& name) {
   // The name comes from a settings file that other PCs sync: it must stay a plain name
   // inside the language folder.
-  const bool plain = !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+  const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                      name != QLatin1String("..") && name != QLatin1String(".");
-  SetLanguageFile((name.isEmpty() || !plain) ? QString() : LanguageDir + name);
+  return plain ? LanguageDir + name : QString();
 }
 
 void SetLanguageFile(const QString& file) {
@@ -73,7 +89,7 @@ QString TranslateText(const QString& text) {
     if (value.isEmpty())
       WriteIniFile(languageFile, QStringLiteral("Text"), stored, stored);
     else
-      result = value;
+      result = WithBlanksOf(key, value);
   }
   if (colon) result += QLatin1Char(':');
   return result;
@@ -85,7 +101,7 @@ QString TranslateSectionText(const QString& section, int number, const QString& 
   if (languageFile.isEmpty()) return defaultText;
   const QString key = QString::number(number);
   const QString value = ReadIni(languageFile, section, key, QString());
-  if (!value.isEmpty()) return value;
+  if (!value.isEmpty()) return WithBlanksOf(defaultText, value);
   if (!HasLineBreak(defaultText)) WriteIniFile(languageFile, section, key, defaultText);
   return defaultText;
 }

@@ -20,6 +20,8 @@ QString CurrentLanguageFile();
 // Sets LanguageFile from VarFil.ini [Program] "Language". A name that would lead out of
 // the language folder is refused (nothing is translated).
 void LoadLanguageFile();
+// LanguageDir + name; empty for no name or one that would lead out of the language folder.
+QString LanguageFileNamed(const QString& name);
 
 // Free text through [Text]; a single trailing ':' is kept out of the key.
 QString TranslateText(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/text_logs.h"
 #include "mcu/input_cache.h"
 #include "mcu/load_statistics.h"
 #include "mcu/mcu_exchange.h"
@@ -13,7 +14,7 @@
 #include <array>
 #include <limits>
 
-std::mutex Mcu2AddressLocks[kMaxMcuAddress + 1];
+zov::CountedMutex Mcu2AddressLocks[kMaxMcuAddress + 1];
 std::mutex Mcu34AddressLocks[kLastMcu34Address + 1];
 std::mutex MvAddressLocks[kLastMvAddress + 1];
 std::mutex Mcu5Lock;
@@ -43,9 +44,17 @@ std::array<std::int64_t, kLastMcu34Address + 1> gMcu34LastExchange = [] {
 constexpr int kMaxPacingWaits = 100;
 constexpr int kPacingStepMs = 100;
 
-// Seconds of up to a minute, as the settings were always meant.
+// Seconds of up to a minute, as the settings were always meant. A value outside is
+// limited and leaves a line, so a site can see why its setting does not hold.
 int SettingSeconds(const char* key, int defaultValue) {
-  return std::clamp(ReadVarFilInt(QStringLiteral("Program"), QString::fromLatin1(key), defaultValue), 0, 59);
+  const int stored = ReadVarFilInt(QStringLiteral("Program"), QString::fromLatin1(key), defaultValue);
+  const int seconds = std::clamp(stored, 0, 59);
+  if (seconds != stored)
+    AppendRuntimeErrorLine(QStringLiteral("MCUCom"), QStringLiteral("[Program] %1=%2 is outside 0..59 seconds; %3 is used")
+                                                         .arg(QLatin1String(key))
+                                                         .arg(stored)
+                                                         .arg(seconds));
+  return seconds;
 }
 
 bool LineUsable(int port) { return IsComPortNumber(port) && ComLineOpen(port); }

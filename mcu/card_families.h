@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/counted_mutex.h"
+
 enum class McuFamily { Mcu, Mcu34, Mv, Mcu5 };
 
 inline constexpr int kMaxMcuAddress = 32;  // MCU and MCU2 cards
@@ -30,7 +32,7 @@ inline constexpr std::int32_t kFirmwareDateUnread = 99999999;
 
 inline bool IsMcu2Address(int address) { return address >= kFirstMcu2Address && address <= kMaxMcuAddress; }
 
-extern std::mutex Mcu2AddressLocks[kMaxMcuAddress + 1];        // 17..32
+extern zov::CountedMutex Mcu2AddressLocks[kMaxMcuAddress + 1];  // 17..32
 extern std::mutex Mcu34AddressLocks[kLastMcu34Address + 1];    // 33..39
 extern std::mutex MvAddressLocks[kLastMvAddress + 1];          // 40..80
 extern std::mutex Mcu5Lock;

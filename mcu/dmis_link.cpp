@@ -96,7 +96,7 @@ void ExchangeDmisTelegram(const QString& tag, int port, int n, std::uint8_t addr
   DmisData got{};
   {
     // Held over every try and pause: the other washers on the line wait their turn.
-    std::lock_guard<std::mutex> line(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> line(ComLineStates[port].LineLock);
     const QByteArray telegram = BuildDmisTelegram(n, address, command, data);
     WriteTraceNote(port, true, tag + QLatin1Char(';'));
     int tries = 0;

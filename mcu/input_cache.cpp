@@ -26,7 +26,7 @@ std::array<int, kMaxInputWatches + 1> InputWatchAddress{};
 std::array<std::uint32_t, kMaxInputWatches + 1> InputWatchOnLatch{};
 std::array<std::uint32_t, kMaxInputWatches + 1> InputWatchOffLatch{};
 
-std::int64_t InputCacheNowMs() { return zov::Now().toMSecsSinceEpoch(); }
+std::int64_t InputCacheNowMs() { return zov::NowEpochMs(); }
 
 bool CacheAddress(int address) { return address >= 0 && address <= kMaxMcuAddress; }
 

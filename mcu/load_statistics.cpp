@@ -28,7 +28,8 @@ QString MonthlyLogName(const char* prefix) {
 
 void ResetLocked() {
   gLoadStats = LoadRec();
-  gLoadStats.PeriodStart = gLoadStats.PeriodStop = zov::Now();
+  gLoadStats.PeriodStart = zov::Now();
+  gLoadStats.PeriodStopMs = gLoadStats.PeriodStart.toMSecsSinceEpoch();
 }
 
 // Rounded to the nearest whole number, halves to the even neighbour.
@@ -69,9 +70,9 @@ void BookTransactionStart(std::int64_t waitMs, std::int64_t startTick) {
 }
 
 void BookTransactionEnd(std::int64_t busyMs, int address, const QString& tag, const QString& commandName, bool ok) {
-  const QDateTime now = zov::Now();
+  const std::int64_t now = zov::NowEpochMs();
   std::lock_guard<std::mutex> guard(gLoadStatsLock);
-  gLoadStats.PeriodStop = now;
+  gLoadStats.PeriodStopMs = now;
   gLoadStats.BusyMs += busyMs;
   if (ok) return;
   ++gLoadStats.ErrorCount;
@@ -88,13 +89,14 @@ void WriteMcuLoadLog() {
   {
     // A transaction on the MCU line falls wholly into one period.
     const int port = McuComPort.load();
-    std::unique_lock<std::mutex> line;
-    if (IsComPortNumber(port)) line = std::unique_lock<std::mutex>(ComLineStates[port].LineLock);
+    std::unique_lock<zov::CountedMutex> line;
+    if (IsComPortNumber(port)) line = std::unique_lock<zov::CountedMutex>(ComLineStates[port].LineLock);
     std::lock_guard<std::mutex> guard(gLoadStatsLock);
     period = gLoadStats;
     ResetLocked();
   }
-  const double p = static_cast<double>(period.PeriodStart.msecsTo(period.PeriodStop)) + 1;
+  const QDateTime periodStop = QDateTime::fromMSecsSinceEpoch(period.PeriodStopMs);
+  const double p = static_cast<double>(period.PeriodStart.msecsTo(periodStop)) + 1;
   const std::int64_t load = RoundedShare(static_cast<double>(period.BusyMs) * 100 / p);
   const std::int64_t wait = period.WaitMs > 0 ? RoundedShare(static_cast<double>(period.WaitMs) * 100 / p) : 0;
   McuLoadPercent = static_cast<int>(load);
@@ -102,7 +104,7 @@ void WriteMcuLoadLog() {
   if (!ComLoadLogging) return;
   const QStringList fields = {
       DateTimeText(period.PeriodStart),
-      TimeText(period.PeriodStop.time()),
+      TimeText(periodStop.time()),
       QString::number(RoundedShare(static_cast<double>(period.WaitCount + period.VacantCount) * 1000 / p)),
       QString::number(load),
       QString::number(wait),

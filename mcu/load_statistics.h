@@ -21,7 +21,9 @@ struct LoadRec {
   std::bitset<256> ErrorMap;     // bit n: a transaction with address n failed
   QString ErrorList;             // distinct "<address>:<tag>.<command>", separated by ", "
   QDateTime PeriodStart;
-  QDateTime PeriodStop;          // end of the last transaction
+  // End of the last transaction, milliseconds since the epoch: booked by every
+  // transaction, so kept without the time zone.
+  std::int64_t PeriodStopMs = 0;
   std::int64_t LastStartTick = 0;
   std::int64_t BusyMs = 0;       // from getting the line lock to the end of each transaction
 };

@@ -85,7 +85,9 @@ McuCommandResult RunMcuCommand(const QString& tag, int port, int address, const 
                                 command.name);
   bool sent = false;
   SendMcuFrame(port, static_cast<std::uint8_t>(address), command.code, sent, command.data);
-  zov::SleepMs(command.waitAfterSendMs.value_or(McuWaitAfterSendMs(command.family, command.code)));
+  // A family that needs no time after sending reads the reply at once.
+  if (const int waitMs = command.waitAfterSendMs.value_or(McuWaitAfterSendMs(command.family, command.code)); waitMs > 0)
+    zov::SleepMs(waitMs);
 
   McuCommandResult result = McuCommandResult::SendFailed;
   McuReply reply;

@@ -12,8 +12,24 @@ const QString kLineControlTag = QStringLiteral("MCUCom");
 
 }  // namespace
 
+namespace {
+
+// The line and card locks an exchange at `address` takes, wanted by another thread.
+bool LocksWanted(int port, int address) {
+  return (IsComPortNumber(port) && ComLineStates[port].LineLock.Wanted()) ||
+         (IsMcu2Address(address) && Mcu2AddressLocks[address].Wanted());
+}
+
+// Gives the processor to the threads waiting for these locks, so that one thread's run of
+// exchanges cannot keep them out; with nobody waiting there is no one to give it to.
+void YieldToWaiters(int port, int address) {
+  if (LocksWanted(port, address)) zov::SleepMs(0);
+}
+
+}  // namespace
+
 void BeginMcuTransaction(const QString& tag, int port, int address) {
-  zov::SleepMs(0);
+  YieldToWaiters(port, address);
   const std::int64_t t0 = zov::TickMs();
   if (IsMcu2Address(address)) Mcu2AddressLocks[address].lock();
   if (!IsComPortNumber(port)) return;
@@ -21,7 +37,7 @@ void BeginMcuTransaction(const QString& tag, int port, int address) {
   line.LineLock.lock();
   const std::int64_t t1 = zov::TickMs();
   const std::int64_t wait = t1 - t0;
-  WriteTraceNote(port, true, tag + QLatin1Char('-') + QString::number(wait) + QStringLiteral("ms"));
+  if (line.TraceOpen) WriteTraceNote(port, true, tag + QLatin1Char('-') + QString::number(wait) + QStringLiteral("ms"));
   line.LockWaitMs += wait;
   line.TransactionStartTick = t1;
   BookTransactionStart(wait, t1);
@@ -39,7 +55,7 @@ void EndMcuTransaction(int port, int address, const QString& tag, const QString&
     line.LineLock.unlock();
   }
   if (IsMcu2Address(address)) Mcu2AddressLocks[address].unlock();
-  if (address > 0) zov::SleepMs(0);
+  if (address > 0) YieldToWaiters(port, address);
 }
 
 bool Kontakt(const QString& tag, int port, int address) {

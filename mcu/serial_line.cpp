@@ -16,16 +16,18 @@ namespace {
 
 // The RS-485 driver needs this long after the last byte before RTS may drop.
 constexpr int kRs485TurnAroundMs = 33;
-// The longest RS-485 reply read: a telegram is a handful of bytes, and a bus that keeps
-// sending without an end byte must not hold the line for ever.
-constexpr qsizetype kMaxRs485ReplyBytes = 255;
+// The longest reply read by the RS-485 and terminal exchanges: a telegram or a terminal
+// answer is a handful of bytes, and a device that keeps sending without its end byte
+// must not hold the line for ever.
+constexpr qsizetype kMaxReplyBytes = 255;
 
 const char* const kControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
                                        "BS",  "TAB", "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
                                        "DLE", "XON", "DC2", "XOFF", "DC4", "NAK", "SYN", "ETB",
                                        "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
 
-bool TraceDue() { return zov::Now() <= ComTraceUntil.load(); }
+// Asked at the end of every exchange: compared as instants, without the time zone.
+bool TraceDue() { return zov::NowEpochMs() <= ComTraceUntil.EpochMs(); }
 
 QString TraceFileName(int port) {
   return zov::ResolvePath(ErrorDir + zov::Now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Com") +
@@ -97,7 +99,7 @@ void CloseComPort(int port) {
   bool closed;
   {
     // An exchange still running finishes first; later users find the line closed.
-    std::lock_guard<std::mutex> guard(line.LineLock);
+    std::lock_guard<zov::CountedMutex> guard(line.LineLock);
     closed = CloseWinComDevice(port);
     line.LineOpen = false;
     if (line.TraceOpen) {
@@ -151,7 +153,7 @@ void WriteTraceNote(int port, bool withTime, const QString& text) {
 void WriteTraceNoteLocked(int port, const QString& text, bool endLine) {
   if (!IsComPortNumber(port) || !ComLineStates[port].TraceOpen) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     WriteTraceNote(port, true, text);
     if (endLine) EndTraceLine(port);
   }
@@ -183,7 +185,7 @@ void WriteComString(int port, const QString& note, const QByteArray& data, bool&
   ok = false;
   if (!IsComPortNumber(port)) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     if (!note.isEmpty()) WriteTraceNote(port, true, note);
     WriteBytes(port, data, ok);
     if (endLine) EndTraceLine(port);
@@ -197,7 +199,7 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
   reply.clear();
   if (!IsComPortNumber(port)) return;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[port].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[port].LineLock);
     if (rs485) SetComRts(port, true);
     if (!note.isEmpty()) WriteTraceNote(port, true, note + QLatin1Char(':') + QString::number(waitMs));
     WriteBytes(port, data, ok);
@@ -211,13 +213,18 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
     char last = ' ';
     const auto atTerminator = [&] { return terminator.size() == 1 && last == terminator[0]; };
     while (ok && !atTerminator()) {
+      // A device that keeps sending without the terminator must not hold the line.
+      if (reply.size() >= kMaxReplyBytes) {
+        ok = false;
+        break;
+      }
       std::uint8_t value = 0;
       ReadComByte(port, value, ok);
       if (!ok) break;
       last = static_cast<char>(value);
       if (!atTerminator()) reply.append(last);
     }
-    if (!ok) ok = terminator.isEmpty() && !reply.isEmpty();
+    if (!ok) ok = terminator.isEmpty() && !reply.isEmpty() && reply.size() < kMaxReplyBytes;
     if (rs485) SetComRts(port, true);
     EndTraceLine(port);
   }
@@ -234,7 +241,7 @@ void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByt
   reply.clear();
   std::uint8_t last = 0;
   while (ok && last < 0xC0) {
-    if (reply.size() >= kMaxRs485ReplyBytes) {
+    if (reply.size() >= kMaxReplyBytes) {
       ok = false;
       break;
     }

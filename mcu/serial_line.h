@@ -18,13 +18,14 @@
 #include <mutex>
 
 #include "mcu/serial_port.h"
+#include "platform/counted_mutex.h"
 
 // The line-state record of one serial line.
 struct ComLineState {
   // Serialises all traffic on the line. It lives as long as the program, so a thread
   // still waiting for it when the line closes cannot meet a freed lock; LineOpen stands
   // for the lock being present.
-  std::mutex LineLock;
+  zov::CountedMutex LineLock;
   std::atomic<bool> LineOpen{false};
   // The last MCU frame sent on the line (written under LineLock).
   std::uint8_t KeptAddress = 0;
@@ -67,7 +68,8 @@ bool GetComCtsDsr(int port, bool cts);
 void WriteComString(int port, const QString& note, const QByteArray& data, bool& ok, bool endLine);
 // Writes data (with the RS-485 turn-around when rs485), waits waitMs and reads up to the
 // one-character terminator, which is not stored. With an empty terminator it reads until
-// the line is silent for one byte time-out and succeeds when anything came.
+// the line is silent for one byte time-out and succeeds when anything came. 255 bytes
+// read without the terminator (or without silence) fail with the partial reply.
 void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, const QByteArray& terminator,
                         const QByteArray& data, QByteArray& reply, bool& ok);
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -211,9 +212,12 @@ void ReadWinComByte(int port, std::uint8_t& value, bool& ok) {
   ok = false;
   ComType* com = OpenPort(port);
   if (!com) return;
-  const ByteDeadline deadline = ByteTimeOut();
-  // A wake-up without data (EAGAIN) waits on for the rest of the time-out.
-  while (WaitReady(com->Handle, POLLIN, deadline)) {
+  // A reply mostly arrives whole, so the byte is usually there already: read first and
+  // wait only when the device has nothing (a raw terminal reads 0 bytes then, or EAGAIN).
+  // A wake-up without data (EAGAIN) waits on for the rest of the time-out; a device that
+  // says it is ready and then gives nothing is gone.
+  std::optional<ByteDeadline> deadline;
+  for (;;) {
     std::uint8_t byte;
     const ssize_t n = ::read(com->Handle, &byte, 1);
     if (n == 1) {
@@ -221,18 +225,32 @@ void ReadWinComByte(int port, std::uint8_t& value, bool& ok) {
       ok = true;
       return;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return;
+    if (n == 0 && deadline) return;
+    if (!deadline) deadline = ByteTimeOut();
+    if (!WaitReady(com->Handle, POLLIN, *deadline)) return;
   }
 }
 
 void WriteWinComByte(int port, std::uint8_t value, bool& ok) {
   ok = false;
   ComType* com = OpenPort(port);
-  if (!com || !WaitReady(com->Handle, POLLOUT, ByteTimeOut())) return;
-  ssize_t n;
-  do n = ::write(com->Handle, &value, 1);
-  while (n < 0 && errno == EINTR);
-  ok = n == 1;
+  if (!com) return;
+  // The driver takes the byte at once unless its buffer is full; only then is there
+  // anything to wait for, at most the write time-out.
+  std::optional<ByteDeadline> deadline;
+  for (;;) {
+    const ssize_t n = ::write(com->Handle, &value, 1);
+    if (n == 1) {
+      ok = true;
+      return;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return;
+    if (!deadline) deadline = ByteTimeOut();
+    if (!WaitReady(com->Handle, POLLOUT, *deadline)) return;
+  }
 }
 
 void SetWinComRts(int port, bool on) {

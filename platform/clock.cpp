@@ -10,6 +10,7 @@ namespace {
 class SystemClock : public Clock {
  public:
   QDateTime Now() const override { return QDateTime::currentDateTime(); }
+  std::int64_t NowEpochMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
   std::int64_t TickMs() const override {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -35,9 +36,9 @@ void SetClock(Clock* clock) { gClock.store(clock ? clock : &gSystemClock, std::m
 
 ManualClock::ManualClock(QDateTime start) : startMs_(start.toMSecsSinceEpoch()) {}
 
-QDateTime ManualClock::Now() const {
-  return QDateTime::fromMSecsSinceEpoch(startMs_ + wallOffsetMs_.load() + tick_.load());
-}
+QDateTime ManualClock::Now() const { return QDateTime::fromMSecsSinceEpoch(NowEpochMs()); }
+
+std::int64_t ManualClock::NowEpochMs() const { return startMs_ + wallOffsetMs_.load() + tick_.load(); }
 
 std::int64_t ManualClock::TickMs() const { return tick_.load(); }
 

@@ -13,6 +13,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual QDateTime Now() const = 0;        // local wall time
+  // The same instant as milliseconds since the epoch (UTC). Cheaper than Now(), which
+  // consults the time zone: for comparing instants on the paths every exchange takes.
+  virtual std::int64_t NowEpochMs() const { return Now().toMSecsSinceEpoch(); }
   virtual std::int64_t TickMs() const = 0;  // monotonic
   virtual void SleepMs(std::int64_t ms) = 0;
 };
@@ -22,6 +25,7 @@ Clock& CurrentClock();
 void SetClock(Clock* clock);
 
 inline QDateTime Now() { return CurrentClock().Now(); }
+inline std::int64_t NowEpochMs() { return CurrentClock().NowEpochMs(); }
 inline std::int64_t TickMs() { return CurrentClock().TickMs(); }
 inline void SleepMs(std::int64_t ms) { CurrentClock().SleepMs(ms); }
 
@@ -31,6 +35,7 @@ class ManualClock : public Clock {
  public:
   explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)));
   QDateTime Now() const override;
+  std::int64_t NowEpochMs() const override;
   std::int64_t TickMs() const override;
   void SleepMs(std::int64_t ms) override;
   void Advance(std::int64_t ms);

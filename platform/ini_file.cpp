@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zov {
 namespace {
 
@@ -14,6 +16,8 @@ struct IniText {
   TextEncoding encoding = TextEncoding::Utf8;
   QStringList lines;
   bool existed = false;
+  // The file's bytes as read, so that a write that changes nothing leaves the file alone.
+  QByteArray original;
   // The file is there but could not be read whole: nothing may be written over it.
   bool unreadable = false;
 };
@@ -21,12 +25,12 @@ struct IniText {
 enum class Load { Read, Missing, Unreadable };
 
 // Reads and decodes a whole file.
-Load LoadText(const QString& resolved, QString* text, TextEncoding* encoding) {
+Load LoadText(const QString& resolved, QString* text, TextEncoding* encoding, QByteArray* original) {
   QFile f(resolved);
   if (!f.open(QIODevice::ReadOnly)) return QFileInfo::exists(resolved) ? Load::Unreadable : Load::Missing;
-  const QByteArray bytes = f.readAll();
+  *original = f.readAll();
   if (f.error() != QFileDevice::NoError) return Load::Unreadable;
-  *text = DecodeText(bytes, encoding);
+  *text = DecodeText(*original, encoding);
   return Load::Read;
 }
 
@@ -47,7 +51,7 @@ void ForEachLine(QStringView text, Visit visit) {
 IniText LoadLines(const QString& resolved) {
   IniText ini;
   QString text;
-  const Load load = LoadText(resolved, &text, &ini.encoding);
+  const Load load = LoadText(resolved, &text, &ini.encoding, &ini.original);
   ini.unreadable = load == Load::Unreadable;
   if (load != Load::Read) return ini;
   ini.existed = true;
@@ -64,7 +68,11 @@ bool SaveLines(const QString& resolved, const IniText& ini) {
     text += line;
     text += QStringLiteral("\r\n");
   }
-  return WriteFileAtomic(resolved, EncodeText(text, ini.encoding));
+  const QByteArray bytes = EncodeText(text, ini.encoding);
+  // Most writes at start store what the file already holds: a rewrite would cost a
+  // flushed temporary file and a rename for nothing.
+  if (ini.existed && bytes == ini.original) return true;
+  return WriteFileAtomic(resolved, bytes);
 }
 
 // A section header gives its name.
@@ -186,6 +194,10 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
+bool HasByteBeyondAscii(QByteArrayView v) {
+  return std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 QByteArrayView TrimmedBytes(QByteArrayView v) {
   qsizetype b = 0, e = v.size();
   while (b < e && IsBlank(v[b])) ++b;
@@ -193,9 +205,11 @@ QByteArrayView TrimmedBytes(QByteArrayView v) {
   return v.sliced(b, e - b);
 }
 
+// A piece of a line, decoded as the whole file is: a byte-order mark inside the file is a
+// character of the key or value (two files joined into one), as the line-based readers
+// and the writer see it.
 QString DecodeBytes(QByteArrayView bytes, TextEncoding encoding) {
-  return encoding == TextEncoding::Windows1252 ? DecodeWindows1252(bytes.toByteArray())
-                                               : QString::fromUtf8(bytes);
+  return encoding == TextEncoding::Windows1252 ? DecodeWindows1252(bytes.toByteArray()) : DecodeUtf8(bytes);
 }
 
 // Reads a file into a buffer kept per thread: reads are the program's hot path, and a
@@ -242,6 +256,20 @@ QString IniFile::Read(const QString& path, const QString& section, const QString
       const QByteArrayView line = TrimmedBytes(text.sliced(start, end - start));
       if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
       start = end + 1;
+      if (HasByteBeyondAscii(line)) {
+        // Decoded whole and taken apart as the writer does: some characters beyond ASCII
+        // are blanks (a no-break space) that trimming removes.
+        const QString decoded = DecodeBytes(line, encoding);
+        QStringView name, k, v;
+        if (SectionName(QStringView(decoded), &name)) {
+          if (inSection) break;
+          inSection = SameName(name, section);
+          continue;
+        }
+        if (!inSection || !EntryOf(QStringView(decoded), &k, &v) || !SameName(k, key)) continue;
+        value = Unquote(v.toString());
+        break;
+      }
       if (line.startsWith('[')) {
         if (inSection) break;  // only the first section of that name counts
         const qsizetype close = line.indexOf(']');

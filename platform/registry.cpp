@@ -29,4 +29,12 @@ bool Registry::WriteValue(const QString& name, const QString& value) {
   return IniFile::Write(FilePath(), SectionName(), name, value);
 }
 
+bool Registry::DeleteValue(const QString& name) {
+  const QString path = FilePath();
+  // A value written twice is read from its first line: every line of it goes.
+  while (IniFile::SectionKeys(path, SectionName()).contains(name, Qt::CaseInsensitive))
+    if (!IniFile::DeleteKey(path, SectionName(), name)) return false;
+  return true;
+}
+
 }  // namespace zov

@@ -62,6 +62,15 @@ QString DecodeWindows1252(const QByteArray& bytes) {
   return out;
 }
 
+QString DecodeUtf8(QByteArrayView bytes) {
+  QString marks;
+  while (bytes.startsWith("\xEF\xBB\xBF")) {
+    marks += QChar(0xFEFF);
+    bytes = bytes.sliced(3);
+  }
+  return marks + QString::fromUtf8(bytes);
+}
+
 QByteArray EncodeWindows1252(const QString& text) {
   QByteArray out;
   out.reserve(text.size());
@@ -88,10 +97,10 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* detected) {
   QString text;
   if (bytes.startsWith("\xEF\xBB\xBF") && IsValidUtf8(bytes.mid(3))) {
     enc = TextEncoding::Utf8Bom;
-    text = QString::fromUtf8(bytes.mid(3));
+    text = DecodeUtf8(QByteArrayView(bytes).sliced(3));
   } else if (IsValidUtf8(bytes)) {
     enc = TextEncoding::Utf8;
-    text = QString::fromUtf8(bytes);
+    text = DecodeUtf8(bytes);
   } else {
     enc = TextEncoding::Windows1252;
     text = DecodeWindows1252(bytes);
@@ -107,6 +116,7 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding) {
     case TextEncoding::Windows1252:
       return EncodeWindows1252(text);
     case TextEncoding::Utf8:
+      if (text.startsWith(QChar(0xFEFF))) return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
       break;
   }
   return text.toUtf8();

@@ -45,7 +45,6 @@ const QString kLogonProgram = QStringLiteral("Program");
 constexpr int kLogonMaxUsers = 10;
 // Clicks on the bottom panel that open the level log-on.
 constexpr int kLevelLogonClicks = 6;
-constexpr char kClickCountProperty[] = "LogonClicks";
 constexpr char kCountShownProperty[] = "CountInCaption";
 constexpr int kRedColourValue = 255;
 // The tools launcher's number for the file manager once someone is logged on.
@@ -172,12 +171,12 @@ void TZovMCUControl::loggoffdown(Qt::MouseButton button, Qt::KeyboardModifiers s
 }
 
 void TZovMCUControl::BottomBottomPanelClick() {
-  const int clicks = NumberProperty(bottomBottomPanel_, kClickCountProperty) + 1;
+  const int clicks = NumberProperty(bottomBottomPanel_, kLogonClickCountProperty) + 1;
   if (clicks < kLevelLogonClicks) {
-    bottomBottomPanel_->setProperty(kClickCountProperty, clicks);
+    bottomBottomPanel_->setProperty(kLogonClickCountProperty, clicks);
     return;
   }
-  bottomBottomPanel_->setProperty(kClickCountProperty, 0);
+  bottomBottomPanel_->setProperty(kLogonClickCountProperty, 0);
   LogonMode = 2;
   Newuser1Click();
 }

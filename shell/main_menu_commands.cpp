@@ -38,6 +38,7 @@
 #include "platform/registry.h"
 #include "shell/menu_programs.h"
 #include "shell/menu_windows.h"
+#include "shell/time_date_set.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
 
@@ -477,8 +478,10 @@ void TZovMCUControl::RestartTimeClick() {
 }
 
 void TZovMCUControl::ClockPanelClick(bool date) {
-  const QDateTime picked = ClockDialog() ? ClockDialog()() : QDateTime();
-  if (!picked.isValid()) return;
+  if (!TimeDateSet) return;
+  TimeDateSet->exec();
+  // The pickers' time, set on the PC or not.
+  const QDateTime picked = TimeDateSet->PickedTime();
   if (date)
     datePanel_->setText(DateText(picked.date()));
   else

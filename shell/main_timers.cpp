@@ -407,7 +407,7 @@ void TZovMCUControl::IOTimerTimer() {
   if (CFDiskBackupState == 2) SjekkFastUtgang();
   // 12
   if (++EventSaveTicks > EventSaveCounter) {
-    SaveDayGrids();
+    SaveDayGrids(ProductionDate);
     EventSaveTicks = 0;
   }
   // 13

@@ -52,9 +52,11 @@
 #include "core/colour_settings.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
+#include "supervision/day_counters.h"
 #include "supervision/event_list_model.h"
 #include "supervision/message_list_link.h"
 #include "supervision/standing_messages.h"
+#include "supervision/supervision_state.h"
 
 TZovMCUControl* ZovMCUControl = nullptr;
 std::atomic<bool> JsonResetSettingsChanged{false};
@@ -104,9 +106,6 @@ QDate ParseDateSetting(const QString& text) {
   const QDateTime parsed = ParseDateTimeText(text, QDateTime());
   return parsed.isValid() ? parsed.date() : QDate();
 }
-
-// Days since 30.12.1899, the stored day numbering.
-int DayNumber(const QDate& date) { return static_cast<int>(QDate(1899, 12, 30).daysTo(date)); }
 
 QString GeneralFloatText(double value) { return QString::number(value, 'g', 15); }
 
@@ -164,6 +163,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
   ZovMCUControl = this;
   threads_ = std::make_unique<TThreadTable>(*this, this);
   BuildWindow();
+  SetUpClose();
   CurrentScreenTargets().washerFrame = [this](int washer) -> TMaskinFrameOps* {
     if (washer < 1 || washer > static_cast<int>(washerFrames_.size())) return nullptr;
     return washerFrames_[static_cast<std::size_t>(washer - 1)];
@@ -586,7 +586,8 @@ void TZovMCUControl::FormShow() {
   if (lines_.hideTroubleSetup) troubleSetupButton_->hide();
   if (lines_.micro > 0) tanksMenu_->menuAction()->setVisible(false);
 
-  // 7: the counter bookkeeping loads its offsets here once it is built.
+  // 7
+  LoadCounterOffsets();
 
   // 8: the Micro card thread starts here only on a Micro system, so that is known first.
   MicroSystem = ReadVarFilInt(kProgram, QStringLiteral("ZovMicro"), 0);
@@ -1039,77 +1040,6 @@ void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>&
     AppException(sender, QStringLiteral("unknown exception"));
   }
 }
-
-// --------------------------------------------------------------------------- close
-
-void TZovMCUControl::closeEvent(QCloseEvent* event) {
-  if (closed_) {
-    event->accept();
-    return;
-  }
-  // Every thread is asked to end, the supervision and FTP threads too; the window closes
-  // when the last of them has ended, or when the kill timer gives up waiting.
-  if (threads_->StopAllThreads()) {
-    if (!ClosingDown) {
-      ClosingDown = true;
-      killTimer_->start();
-    }
-    event->ignore();
-    return;
-  }
-  killTimer_->stop();
-  closed_ = true;
-  event->accept();
-  Guarded(this, [this] { FormClose(); });
-  // The program ends without destroying its windows: the layout is kept now.
-  FormDestroy();
-  EndProgram();
-}
-
-void TZovMCUControl::SaveDayGrids() {
-  events_->SaveToFile(DayMessageFileName(QLatin1Char('1'), ProductionDate));
-  errors_->SaveToFile(DayMessageFileName(QLatin1Char('2'), ProductionDate));
-}
-
-void TZovMCUControl::FormClose() {
-  if (McuComPort > 0) WriteMcuLoadLog();
-  blinkTimer_->stop();
-  for (TMaskinFrameOps* frame : washerFrames_)
-    if (frame) frame->SaveValues();
-  if (McuComPort > 0) {
-    for (int mcu = 1; mcu <= NumberOfMCU1; ++mcu) {
-      bool ok = false;
-      ResetUtganger(QStringLiteral("MelbZovU"), McuComPort, mcu, ok);
-    }
-  }
-  if (WasherDosing().SaveDosingQueue) WasherDosing().SaveDosingQueue();
-  SaveSettingsOnExit();
-  FreeCsvLogLock();
-  AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kEventColour) + QStringLiteral("29:") +
-                            TranslatedEventText(29));
-  FreeRecordFileLocks();
-  SaveDayGrids();
-  if (McuComPort > 0) CloseComPort(McuComPort);
-  if (MicroPortOpen) CloseComPort(MicroComPort);
-  if (TermComPort > 0 && TermComPort != McuComPort && TermComPort != AlarmComPort && TermComPort != MicroComPort)
-    CloseComPort(TermComPort);
-  if (DmisComPort > 0 && DmisComPort != McuComPort && DmisComPort != AlarmComPort && DmisComPort != MicroComPort)
-    CloseComPort(DmisComPort);
-  WriteVarFil(kProgram, QStringLiteral("Active"), QStringLiteral("False"));
-  WriteVarFil(kProgram, QStringLiteral("Production"), produsert1_->text());
-
-  exitCode_ = kExitNormal;
-  if (StopSwitchClose) exitCode_ = kExitStopSwitch;
-  if (RestartRequested) exitCode_ = rebootCheckBox_->isChecked() ? kExitReboot : kExitRestart;
-
-  if (WatchdogActive && WatchdogNumber == 1 && ShellStart().StopWatchdogChip) ShellStart().StopWatchdogChip();
-  if (WatchdogActive && WatchdogNumber == 4 && AlarmComPort > 0) StartCCCVakt(false);
-  if (AlarmComPort > 0 && AlarmComPort != McuComPort && AlarmComPort != MicroComPort) CloseComPort(AlarmComPort);
-  if (XEMail) KillProcessByName(QStringLiteral("smtp_mail.exe"));
-  KillProcessByName(QStringLiteral("Pomrasync.exe"));
-}
-
-void TZovMCUControl::EndProgram() { ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0); }
 
 // --------------------------------------------------------------------------- computer card watchdog
 

@@ -42,6 +42,10 @@ class QWidget;
 class MessageListLink;
 class TStringGridEvAl;
 
+// The clicks on the bottom panel that count towards the level log-on (the panel's help
+// context); the day change starts the count again.
+inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRestart = 111;
@@ -69,6 +73,8 @@ struct ReopenableWindow {
   QString key;
   std::function<void()> show;
   std::function<bool()> isVisible;
+  // Set for a window the close shuts when it is open (the tunnel pump picture).
+  std::function<void()> closeAtEnd;
 };
 // Filled by app/ for the windows that exist, in the order they are reopened. The window
 // reopens the tunnel view ([Program] Tunnel) and the energy displays, which it owns,
@@ -136,7 +142,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   std::int64_t DmisLogTick = 0;
   int CpuTimer = 1800;
   int DmisTimer = 1800;
-  int ExternalAlarmFlashRelay = 0;
   QDateTime LastActivity;
   bool Shown() const { return shown_; }
   int ExitCode() const { return exitCode_; }
@@ -271,6 +276,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QAction* MenuItem(const QString& name) const;
   // Closes the production day (run by the IOTimer when today is after ProductionDate).
   void DayChange();
+  // Saves both lists to the day files of a date.
+  void SaveDayGrids(const QDate& date);
 
   // --- menu commands (main_menu_commands.cpp, menu_programs.cpp)
   // The "Laundry" menu: the folders of site n become the directory settings for the next
@@ -314,6 +321,21 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   // Arms (true) or disarms the watchdog of the computer control card on the alarm line.
   void StartCCCVakt(bool start);
 
+  // --- the close (main_close.cpp)
+  // Asks the questions of a close and starts the stop of the threads; `canClose` is true
+  // once nothing runs any more.
+  void FormCloseQuery(bool& canClose);
+  // The reply to the end of the desktop session: the shutdown dialog counts down, and
+  // its Cancel refuses the end (false); otherwise the end goes on (true) and the close
+  // that follows asks nothing. `mayAsk`: the session lets a dialog show.
+  bool WMQueryEndSession(bool mayAsk = true);
+  // Shuts the computer down or reboots it (flags 6: forced reboot; the day change's
+  // reboot). Runs the PC's command for it; tests may put their own here.
+  std::function<void(int flags)> ShutdownWindows;
+  // Deletes the files matching `mask` (folder and name pattern) written more than
+  // `days` days ago.
+  void DeleteOldFiles(const QString& mask, int days);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -345,7 +367,6 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReopenWindows();
   void StartCompanionPrograms();
   void ShowRedosingMenus();
-  void SaveDayGrids();
   void SwitchFixedOutputs();
   void EndProgram();
   // Connects the alarm buttons and starts the timers that run from the start.
@@ -358,6 +379,14 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ReportClockFailure(const QString& message);
   // Reads the drum-pipe input; true when it still signals (the events list says so).
   bool DrumPipeStillSignals(std::uint32_t& inputs, bool& read);
+  // Connects the session end, the termination signals and the application's quit to
+  // the close.
+  void SetUpClose();
+  // A refused close: the computer card's watchdog is armed again and the timers of the
+  // running plant go on.
+  void ResumeAfterRefusedClose();
+  // The computer's shutdown or reboot command; gives its exit status, -1 when it did not run.
+  int RunShutdownCommand(int flags);
 
   class ActivityWatch;
   class LogonGestures;
@@ -373,6 +402,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   std::unique_ptr<MessageListLink> messageLink_;
   bool shown_ = false;
   bool closed_ = false;
+  // The hourglass shows while the close waits for the threads.
+  bool closeCursor_ = false;
   bool layoutSaved_ = false;
   bool comPortError_ = false;
   int exitCode_ = kExitNormal;

@@ -8,6 +8,7 @@
 
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/report_calls.h"
 #include "core/system_services.h"
 #include "core/text_window.h"
 #include "core/translation.h"
@@ -171,7 +172,7 @@ void TZovMCUControl::UltraVNC1Click(int helpContext) {
 
 void TZovMCUControl::Varfil1Click(int helpContext) {
   if (helpContext == 13) {
-    if (Reports().MakeHygieneStopReport) Reports().MakeHygieneStopReport(QStringLiteral("HygieneKontrol"));
+    if (ReportCalls().MakeHygieneStopReport) ReportCalls().MakeHygieneStopReport(QStringLiteral("HygieneKontrol"));
     return;
   }
   const QString file = FileViewerPath(helpContext);

@@ -11,7 +11,6 @@ namespace {
 struct MenuWindowTables {
   std::map<QString, MenuWindow> windows;
   MessageWindowServices messages;
-  std::function<QDateTime()> clock;
 };
 
 MenuWindowTables& WindowTables() {
@@ -32,7 +31,6 @@ const Hook* EntryHook(const QString& className, Hook MenuWindow::*hook) {
 
 std::map<QString, MenuWindow>& MenuWindows() { return WindowTables().windows; }
 MessageWindowServices& MessageWindows() { return WindowTables().messages; }
-std::function<QDateTime()>& ClockDialog() { return WindowTables().clock; }
 void ClearMenuWindows() { WindowTables() = MenuWindowTables(); }
 
 QWidget* RegisteredWindow(const QString& className) {

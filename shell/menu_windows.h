@@ -8,7 +8,6 @@
 // neither registered nor entered does not exist in this build: its command does nothing.
 //
 // Main thread only.
-#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -53,10 +52,6 @@ struct MessageWindowServices {
   std::function<void(const QString& section, int number, int parameterCount, int kind)> EditMessageText;
 };
 MessageWindowServices& MessageWindows();
-
-// The clock dialog, modally; the local time its pickers hold when it closed, or an
-// invalid time when there is no clock dialog.
-std::function<QDateTime()>& ClockDialog();
 
 // Empties the entries of this file (tests).
 void ClearMenuWindows();

@@ -30,8 +30,18 @@ void ClearNeighbourServices() { Tables() = NeighbourTables(); }
 std::atomic<int> WasherCycles[kMaxWashers + 1];
 std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
+std::atomic<double> WasherQueueTime[kMaxWashers + 1];
+std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+std::atomic<double> TunnelKilos[kMaxTunnels + 1];
+std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
+std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];
+std::atomic<double> TunnelCycleStop[kMaxTunnels + 1];
+std::atomic<int> TunnelRunningSec[kMaxTunnels + 1];
+std::atomic<int> MicroDayChangePending{0};
+std::atomic<double> PowderUsage{0};
 AtomicDateTime FtpHeartbeat;
 std::atomic<int> FtpLogonTestState{0};
+std::atomic<int> UpgradeState{0};
 std::atomic<int> CFDiskBackupState{0};
 std::atomic<bool> QueueCheckEnabled{false};
 std::atomic<bool> AutoLogoffEnabled{false};

@@ -155,6 +155,8 @@ struct PlantUtilityServices {
   std::function<QThread*()> CreateDivTread;
   // One energy display per energy-recovery plant, created with the main window.
   std::function<QWidget*(int plant)> CreateHeatExchangerForm;
+  // The plant view's own timer stops when the program closes.
+  std::function<void()> StopPlantViewTimer;
 };
 
 struct ReportServices {
@@ -166,9 +168,8 @@ struct ReportServices {
   std::function<void(int mode)> ShowChecklist;
   // The water-flushing results window.
   std::function<void()> ShowWaterFlushingResults;
-  // Writes the hygiene-stop check report under the report name, as a PDF in the
-  // production folder.
-  std::function<void(const QString& reportName)> MakeHygieneStopReport;
+  // Empties the log of the FTP status window (TFtpVisForm).
+  std::function<void()> ClearLog;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is
@@ -190,6 +191,22 @@ void ClearNeighbourServices();
 extern std::atomic<int> WasherCycles[kMaxWashers + 1];
 extern std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 extern std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
+// The time each washer stood held today, in days.
+extern std::atomic<double> WasherQueueTime[kMaxWashers + 1];
+
+// Values shared with the tunnel threads, indexed by tunnel number 1..8; the day change
+// starts them again from 0.
+extern std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+extern std::atomic<double> TunnelKilos[kMaxTunnels + 1];
+extern std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
+extern std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];
+extern std::atomic<double> TunnelCycleStop[kMaxTunnels + 1];
+extern std::atomic<int> TunnelRunningSec[kMaxTunnels + 1];
+
+// 1 set by the day change: the Micro card thread writes its day summary and sets 0.
+extern std::atomic<int> MicroDayChangePending;
+// The day's powder usage, written and started again by the day change.
+extern std::atomic<double> PowderUsage;
 
 // The FTP thread's last loop (set each second) and its logon test state (1 requested,
 // 2 ok, 3 and more failed).
@@ -197,6 +214,9 @@ extern AtomicDateTime FtpHeartbeat;
 extern std::atomic<int> FtpLogonTestState;
 // 1 requested by the day change, 2 when the FTP thread made the backup copy.
 extern std::atomic<int> CFDiskBackupState;
+// The state of a software upgrade (0 idle, 2 a package downloaded, ...); the close keeps
+// it as [Program] UpDate.
+extern std::atomic<int> UpgradeState;
 
 // The dosing-queue time-out check runs ([Program] KoeSjekking).
 extern std::atomic<bool> QueueCheckEnabled;

@@ -50,6 +50,7 @@ TTrobbel::TTrobbel(int port, const QDate& productionDate) : TMCU(port, QStringLi
   PlantHoldState = 0;
   productionDate_ = productionDate;
 
+  trouble_.LoadPressureLimits = [this] { LoadPressureLimits(); };
   LoadTroubleSetup(true);
   LoadMvcSetup();
   LoadAnalogLogSetup();
@@ -79,15 +80,6 @@ TTrobbel::~TTrobbel() { StopAndWait(); }
 const TTrobbel::McuWatchState& TTrobbel::McuState(int address) const {
   static const McuWatchState none;
   return address >= 1 && address <= kMaxWatchedMcu ? mcu_[static_cast<std::size_t>(address)] : none;
-}
-
-std::vector<int> TTrobbel::PolledMcuAddresses() {
-  std::vector<int> addresses;
-  const int last = std::min(16 + NumberOfMCU2.load(), kMaxWatchedMcu);
-  const int mcu1 = NumberOfMCU1.load();
-  for (int a = 1; a <= last; ++a)
-    if (a <= mcu1 || a > 16) addresses.push_back(a);
-  return addresses;
 }
 
 // ---------------------------------------------------------------------------------------

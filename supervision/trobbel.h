@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "core/global_settings.h"
 #include "mcu/mcu_thread.h"
@@ -64,10 +63,6 @@ class TTrobbel : public TMCU {
   // values and the simulation's step, so a restart carries on where this run stopped.
   void SaveState() override;
 
-  // The cards the status watch polls, in its order: 1..NumberOfMCU1 and 17..16 +
-  // NumberOfMCU2, never beyond 32 (cards between NumberOfMCU1 and 17 are not polled even
-  // when marked active).
-  static std::vector<int> PolledMcuAddresses();
   // The watch's state of card 1..32 (a default state for any other number).
   const McuWatchState& McuState(int address) const;
   // The day whose counters are being gathered; read it while the thread does not run.
@@ -183,6 +178,9 @@ class TTrobbel : public TMCU {
   void SmsLimitCheck();
   void MasterSlaveExchange();
   void PressureCheck();
+  // The pressure limits the pressure check compares with; read with every trouble set-up
+  // load.
+  void LoadPressureLimits();
 
   // Cycle.
   QDate productionDate_;

@@ -25,3 +25,6 @@ void TTrobbel::MasterSlaveExchange() {}
 
 // Every tick: water and air pressure of MCU 1.
 void TTrobbel::PressureCheck() {}
+
+// The low limits and low times of water and air; with every trouble set-up load.
+void TTrobbel::LoadPressureLimits() {}

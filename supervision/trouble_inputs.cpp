@@ -9,8 +9,6 @@
 #include "platform/clock.h"
 #include "supervision/supervision_state.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString kTroubleProgram = QStringLiteral("Program");
@@ -75,12 +73,8 @@ void TTroubleInputs::LoadTroubleSetup(bool first) {
 }
 
 void TTroubleInputs::TroubleDispatch() {
-  const int last = std::min(16 + NumberOfMCU2.load(), kMaxMcuIndex);
-  for (int mcu = 1; mcu <= last; ++mcu) {
-    if (mcu > NumberOfMCU1.load() && mcu <= 16) continue;
-    if (!McuActive[mcu].load() || !actions_.CardReady(mcu)) continue;
-    TroubleEvaluation(mcu);
-  }
+  for (int mcu : PolledMcuAddresses())
+    if (McuActive[mcu].load() && actions_.CardReady(mcu)) TroubleEvaluation(mcu);
 }
 
 void TTroubleInputs::TroubleEvaluation(int mcu) {

@@ -17,7 +17,6 @@
 #include <QString>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -35,10 +34,6 @@ inline constexpr const char* kTroubleRowKeys[kTroubleRowKeyCount] = {
     "NOM",   "EDU",        "SMS",       "Phone", "SMSMessage",  "Message2",        "ErrorLogging"};
 QString TroubleSection(int group);
 QString TroubleRowKey(const char* name, int row);
-
-// The relay of the external flash light ([Program] ExternalalarmblitzRelay, 0 = none),
-// refreshed by every trouble set-up load; the main window drives it with the alarms.
-inline std::atomic<int> ExternalAlarmFlashRelay{0};
 
 // What the evaluation needs from the supervision thread.
 class TroubleActions {

@@ -130,6 +130,24 @@ TEST(Passwords, ScrambleIsDigitsAndRoundTrips) {
   EXPECT_EQ(UnscramblePassword(QStringLiteral("abc")), UnscramblePassword(QStringLiteral("000")));
 }
 
+// Stored passwords of existing plants were scrambled with the program's one key: a
+// scrambler that changes nothing, or whose key moved by one place, cannot read them.
+TEST(Passwords, ScrambleMatchesTheStoredFormOfExistingFiles) {
+  const struct {
+    const char* plain;
+    const char* stored;
+  } cases[] = {
+      {"Rqb847_5", "065029069121012056045044"},
+      // Twelve equal characters show the key from position 1 round past position 10.
+      {"AAAAAAAAAAAA", "082045102000121078051088037027082045"},
+      {"x", "107"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScramblePassword(QLatin1String(c.plain)), QLatin1String(c.stored)) << c.plain;
+    EXPECT_EQ(UnscramblePassword(QLatin1String(c.stored)), QLatin1String(c.plain)) << c.plain;
+  }
+}
+
 TEST(PathNames, FullPathRule) {
   EXPECT_TRUE(IsFullPathName(QStringLiteral("/var/x")));
   EXPECT_TRUE(IsFullPathName(QStringLiteral("C:\\x\\MachineIO")));

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
+#include "platform/secrets.h"
 #include "tests/core/clocked_tree.h"
 
 #include <QDir>
@@ -230,8 +231,8 @@ TEST_F(GlobalSettings, EachUpgradeStepRunsBelowItsVersion) {
 }
 
 TEST_F(GlobalSettings, UpgradeRunsOnceAndTakesTheFtpPasswordFromItsSetting) {
-  zov::Registry::WriteValue(BuiltinPasswordSetting(BuiltinPassword::FtpDefault),
-                            ScramblePassword(QStringLiteral("site-own")));
+  zov::Secrets::Write(BuiltinPasswordSection(), BuiltinPasswordSetting(BuiltinPassword::FtpDefault),
+                      ScramblePassword(QStringLiteral("site-own")));
   VarFil("");
   LoadSettings();
   EXPECT_EQ(UnscramblePassword(Read("ftp", "FtpPassword")), QStringLiteral("site-own"));

@@ -59,20 +59,39 @@ LogARecord Analog(std::uint8_t code, std::int32_t value) {
   return r;
 }
 
+// A lost record leaves one line that names its kind and its file.
 TEST_F(RecordFiles, FileThatCannotBeOpenedIsTriedTenTimesHalfASecondApart) {
   Unopenable(QStringLiteral("Log/sync/LogA2402.Rec"));
   const std::int64_t start = zov::TickMs();
   LogARecord r = Analog(1, 2);
   EXPECT_FALSE(WriteLogARecord(r));
   EXPECT_EQ(zov::TickMs() - start, 9 * 500);  // ten tries, nine pauses
+  EXPECT_EQ(RuntimeErrorLines(), 1) << RuntimeErrors().constData();
+  EXPECT_TRUE(RuntimeErrors().contains(
+      ";RecordFiles;LogA record lost, " + tree.Path(QStringLiteral("Log/sync/LogA2402.Rec")).toUtf8() +
+      " not opened in 10 tries: "))
+      << RuntimeErrors().constData();
 }
 
-TEST_F(RecordFiles, MissingFolderLosesTheRecordAtOnce) {
+TEST_F(RecordFiles, MissingFolderLosesTheRecordAtOnceWithALine) {
+  const struct {
+    const char* kind;
+    std::function<bool()> write;
+  } cases[] = {{"LogE", [] { LogERecord r; return WriteLogERecord(r, true); }},
+               {"LOGF", [] { LogFRecord r; return WriteLogFRecord(2024, 1, 10, true, r); }},
+               {"LogR", [] { LogRRecord r; return WriteLogRRecord(r, LogRAExtension{}); }},
+               {"2_3pHTemp", [] { PHTempRecord r; return WritePHTempRecord(2, 3, r); }}};
   SynkDir = tree.Path(QStringLiteral("nowhere/"));
-  const std::int64_t start = zov::TickMs();
-  LogARecord r = Analog(1, 2);
-  EXPECT_FALSE(WriteLogARecord(r));
-  EXPECT_EQ(zov::TickMs(), start);
+  for (const auto& c : cases) {
+    tree.WriteFile(QStringLiteral("Error/RuntimeError2024.txt"), "\r\n");
+    const std::int64_t start = zov::TickMs();
+    EXPECT_FALSE(c.write()) << c.kind;
+    EXPECT_EQ(zov::TickMs(), start) << c.kind;
+    EXPECT_EQ(RuntimeErrorLines(), 1) << c.kind << ": " << RuntimeErrors().constData();
+    EXPECT_TRUE(RuntimeErrors().contains(QByteArray(";RecordFiles;") + c.kind + " record lost, " +
+                                         tree.Path(QStringLiteral("nowhere/")).toUtf8() + c.kind + "2402.Rec not created: "))
+        << RuntimeErrors().constData();
+  }
 }
 
 TEST_F(RecordFiles, TornLastRecordIsPaddedSoLaterRecordsStayAligned) {

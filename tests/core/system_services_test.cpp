@@ -135,4 +135,17 @@ TEST(RemovableDrives, MountsUnderTheRemovableFolders) {
   }
 }
 
+TEST(RunProgramForStatus, GivesTheExitStatusOrMinusOneWhenTheProgramDidNotRunItsCourse) {
+  QString errors;
+  EXPECT_EQ(RunProgramForStatus(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo why >&2; exit 7")},
+                                5000, &errors),
+            7);
+  EXPECT_EQ(errors, QStringLiteral("why"));
+  EXPECT_EQ(RunProgramForStatus(QStringLiteral("/bin/true"), {}, 5000), 0);
+  EXPECT_EQ(RunProgramForStatus(QStringLiteral("/nonexistent/program"), {}, 5000), -1);
+  EXPECT_EQ(RunProgramForStatus(QString(), {}, 5000), -1);
+  // One that hangs is stopped when its time is up.
+  EXPECT_EQ(RunProgramForStatus(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 200, &errors), -1);
+}
+
 }  // namespace

@@ -206,6 +206,45 @@ TEST_F(TextLogs, WeekEndMarksOnlyExistingProductionLogs) {
   EXPECT_FALSE(tree.Exists(QStringLiteral("Prod/CBW12409.Txt")));
 }
 
+// The weekly logs are written to the sync folder; a copy in the production folder is
+// taken first.
+struct WeekEndFolders {
+  const char* name;
+  bool inProduction;
+  bool inSync;
+};
+
+class WeekEndMarks : public TextLogs, public ::testing::WithParamInterface<WeekEndFolders> {};
+
+TEST_P(WeekEndMarks, TheMarkGoesToTheProductionFoldersLogElseToTheSyncFolders) {
+  const WeekEndFolders& c = GetParam();
+  if (c.inProduction) tree.WriteFile(QStringLiteral("Prod/EX2409.Txt"), "h\r\np\r\n");
+  if (c.inSync) tree.WriteFile(QStringLiteral("Log/sync/EX2409.Txt"), "h\r\ns\r\n");
+  EXPECT_EQ(ProductionWeekLogFile(QStringLiteral("EX2409.Txt")),
+            tree.Path(c.inSync && !c.inProduction ? QStringLiteral("Log/sync/EX2409.Txt")
+                                                  : QStringLiteral("Prod/EX2409.Txt")));
+
+  MarkProductionWeekEnd(1, QDate(2024, 3, 3));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Prod/EX2409.Txt")),
+            c.inProduction ? QByteArray("h\r\np\r\n#\r\n") : QByteArray());
+  const QByteArray sync = c.inSync && !c.inProduction ? "h\r\ns\r\n#\r\n" : c.inSync ? "h\r\ns\r\n" : "";
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync/EX2409.Txt")), sync);
+  // A mark in the sync folder reaches the log's twin in the second sync folder, as every
+  // line of it does.
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync2/EX2409.Txt")),
+            c.inSync && !c.inProduction ? sync : QByteArray());
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Prod/CBW12409.Txt")) || tree.Exists(QStringLiteral("Log/sync/CBW12409.Txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WeekEndMarks,
+                         ::testing::Values(WeekEndFolders{"OnlyProduction", true, false},
+                                           WeekEndFolders{"OnlySync", false, true},
+                                           WeekEndFolders{"Both", true, true},
+                                           WeekEndFolders{"Neither", false, false}),
+                         [](const ::testing::TestParamInfo<WeekEndFolders>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 
 namespace {

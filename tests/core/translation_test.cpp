@@ -73,13 +73,23 @@ TEST_F(Translation, TextsTheFileCannotHoldAreUsedInEnglishAndNeverWritten) {
   EXPECT_EQ(File(), before);
 }
 
+// The blanks around a text are no part of its entry and stay around its translation, at
+// its first use as at every later one.
 TEST_F(Translation, AKeyWithBlanksAroundIsOneEntryAsTheFileReadsIt) {
-  UseLanguage("[Text]\r\n");
+  UseLanguage("[Text]\r\nNovember=Novembre\r\n");
   EXPECT_EQ(TranslateText(QStringLiteral("December ")), QStringLiteral("December "));
   const QByteArray once = File();
-  EXPECT_EQ(TranslateText(QStringLiteral("December ")), QStringLiteral("December"));
+  EXPECT_EQ(TranslateText(QStringLiteral("December ")), QStringLiteral("December "));
   EXPECT_EQ(File(), once);
-  EXPECT_EQ(once, QByteArray("[Text]\r\nDecember=December\r\n"));
+  EXPECT_EQ(once, QByteArray("[Text]\r\nNovember=Novembre\r\nDecember=December\r\n"));
+  EXPECT_EQ(TranslateText(QStringLiteral("  November\t")), QStringLiteral("  Novembre\t"));
+  EXPECT_EQ(TranslateText(QStringLiteral(" December:")), QStringLiteral(" December:"));
+  // A numbered text the same way: error 54 ends in a blank.
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo Filter service "));
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo Filter service "));
+  ASSERT_TRUE(zov::IniFile::Write(tree.Path(QStringLiteral("Language/Norsk.ini")), QStringLiteral("Errors"),
+                                  QStringLiteral("54"), QStringLiteral("Brundo filterservice")));
+  EXPECT_EQ(TranslatedErrorText(54), QStringLiteral("Brundo filterservice "));
 }
 
 TEST_F(Translation, NumberedTextsComeFromTheirSectionOrAreWrittenBack) {

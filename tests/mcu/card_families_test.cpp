@@ -89,6 +89,37 @@ TEST_F(CardFamiliesTest, StartStateOfTheTables) {
   EXPECT_EQ(Mcu3SendDelay.load(), 1);
 }
 
+// The two settings count whole seconds below a minute; a value outside is limited, and
+// the runtime-error file says so once per setting and start.
+TEST_F(CardFamiliesTest, TimeSettingsOutsideAMinuteAreLimitedWithALine) {
+  const struct {
+    const char* stored;  // [Program] MCUSec and MCU3SendDelay
+    int seconds;
+    const char* line;  // expected in the runtime-error file; empty: no line
+  } cases[] = {{"75", 59, "MCUCom;[Program] MCUSec=75 is outside 0..59 seconds; 59 is used"},
+               {"-3", 0, "MCUCom;[Program] MCUSec=-3 is outside 0..59 seconds; 0 is used"},
+               {"59", 59, ""},
+               {"0", 0, ""},
+               {"x", 1, ""}};
+  const QString errors = QStringLiteral("Error/RuntimeError2024.txt");
+  for (const auto& c : cases) {
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), QByteArray("[Program]\r\nMCUSec=") + c.stored +
+                                                          "\r\nMCU3SendDelay=" + c.stored + "\r\n");
+    tree_.WriteFile(errors, QByteArray());
+    InitMcuCom();
+    EXPECT_EQ(McuSec.load(), c.seconds) << c.stored;
+    EXPECT_EQ(Mcu3SendDelay.load(), c.seconds) << c.stored;
+    const QByteArray written = tree_.ReadFile(errors);
+    if (*c.line) {
+      EXPECT_EQ(written.count(c.line), 1) << written.constData();
+      EXPECT_EQ(written.count("MCU3SendDelay="), 1) << written.constData();
+      EXPECT_EQ(written.count("\r\n"), 2) << written.constData();
+    } else {
+      EXPECT_TRUE(written.isEmpty()) << c.stored << ": " << written.constData();
+    }
+  }
+}
+
 // A Micro card command that notes the tick at which its reply was in.
 class PacingTest : public McuLineTest {
  protected:

@@ -33,7 +33,8 @@ class Mcu12Test : public McuLineTest {
   }
 
   // Whether another thread could take the lock right now.
-  static bool FreeForOthers(std::mutex& lock) {
+  template <typename Mutex>
+  static bool FreeForOthers(Mutex& lock) {
     bool free = false;
     std::thread([&] {
       if (lock.try_lock()) {

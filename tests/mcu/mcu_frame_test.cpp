@@ -44,7 +44,7 @@ class McuFrameTest : public McuLineTest {
  protected:
   // One exchange as a command makes it, under the line lock.
   bool Exchange(std::uint8_t address, std::uint8_t command, const QByteArray& data, QByteArray& reply) {
-    std::lock_guard<std::mutex> guard(ComLineStates[kMcuTestPort].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[kMcuTestPort].LineLock);
     bool sent = false, ok = false;
     SendMcuFrame(kMcuTestPort, address, command, sent, data);
     if (sent) ReadMcuReply(kMcuTestPort, address, reply, ok);
@@ -61,7 +61,7 @@ class McuFrameTest : public McuLineTest {
 TEST_F(McuFrameTest, RequestIsHexTextBetweenStxAndEtx) {
   bool ok = false;
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[kMcuTestPort].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[kMcuTestPort].LineLock);
     SendMcuFrame(kMcuTestPort, 1, 15, ok);
   }
   EXPECT_TRUE(ok);

@@ -232,7 +232,8 @@ class BlockedMvLineTest : public zov::test::McuLineTest {
     }
   }
 
-  static bool LockFree(std::mutex& lock) {
+  template <typename Mutex>
+  static bool LockFree(Mutex& lock) {
     if (!lock.try_lock()) return false;
     lock.unlock();
     return true;

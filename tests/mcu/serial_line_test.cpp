@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,7 +106,7 @@ TEST_F(SerialLineTest, TraceOfOneExchangeIsOneLine) {
   OpenLine(true);
   ASSERT_TRUE(ComLineStates[3].TraceOpen);
   {
-    std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
     WriteTraceNote(3, true, QStringLiteral("MCUIO-0ms"));
     bool ok = false;
     for (char c : QByteArray("\x02" "01000100" "\x03")) {
@@ -195,7 +199,7 @@ TEST_F(SerialLineTest, StringExchangeWithoutTerminatorReadsUntilSilence) {
 
 TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
   OpenLine(true);
-  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
   lines_.ClearHistory();
   ASSERT_TRUE(pty_.Write("\x01\x02\xC5\x07"));
   QByteArray reply;
@@ -219,12 +223,79 @@ TEST_F(SerialLineTest, Rs485ReplyEndsWithItsHighByte) {
 TEST_F(SerialLineTest, Rs485ReplyWithoutEndIsGivenUpAfter255Bytes) {
   OpenLine(false);
   ASSERT_TRUE(pty_.Write(QByteArray(600, '\0')));
-  std::lock_guard<std::mutex> guard(ComLineStates[3].LineLock);
+  std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
   QByteArray reply;
   bool ok = true;
   WriteReadRs485(3, 0, "\x10", ok, reply);
   EXPECT_FALSE(ok);
   EXPECT_EQ(reply.size(), 255);
+}
+
+// Keeps writing to the master side of a pty until stopped, as a device does that never
+// sends its end byte. Waits for room before each chunk, so stopping never blocks.
+class PtyFlood {
+ public:
+  PtyFlood(int masterFd, char byte) : thread_([this, masterFd, byte] {
+      const QByteArray chunk(16, byte);
+      // Bounded, so that a read loop that never gives up fails the test instead of hanging it.
+      while (!stop_ && written_ < 64 * 1024) {
+        pollfd p{masterFd, POLLOUT, 0};
+        if (::poll(&p, 1, 20) > 0 && (p.revents & POLLOUT)) {
+          const ssize_t n = ::write(masterFd, chunk.constData(), static_cast<size_t>(chunk.size()));
+          if (n > 0) written_ += n;
+        }
+      }
+    }) {}
+  ~PtyFlood() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::int64_t Written() const { return written_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> written_{0};
+  std::thread thread_;
+};
+
+// A terminal that keeps sending without its terminator (or without ever falling silent)
+// must not hold the line and its thread: the exchange fails after 255 bytes, the line is
+// free again, and the terminal thread can go on.
+TEST_F(SerialLineTest, StringExchangeWithAFloodingDeviceGivesUpAfter255Bytes) {
+  const struct {
+    const char* name;
+    QByteArray terminator;
+    bool rs485;
+  } cases[] = {{"terminator CR", "\r", false}, {"no terminator", QByteArray(), false}, {"RS-485, CR", "\r", true}};
+  OpenLine(false);
+  for (const auto& c : cases) {
+    PtyFlood flood(pty_.MasterFd(), 'x');
+    QByteArray reply;
+    bool ok = true;
+    WriteReadComString(3, 0, c.rs485, QString(), c.terminator, "?", reply, ok);
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(reply, QByteArray(255, 'x')) << c.name;
+    EXPECT_GT(flood.Written(), 255) << c.name;
+    // The line is free while the device still sends.
+    ASSERT_TRUE(ComLineStates[3].LineLock.try_lock()) << c.name;
+    ComLineStates[3].LineLock.unlock();
+    if (c.rs485) {
+      EXPECT_TRUE(lines_.State(3, ModemLine::Rts)) << c.name << ": driver back on";
+    }
+    flood.Stop();
+    pty_.ReadUntilQuiet(50);
+    // Drain what the flood left for the line, so the next case starts clean.
+    WriteReadComString(3, 0, false, QString(), QByteArray(), QByteArray(), reply, ok);
+    while (reply.size() == 255) WriteReadComString(3, 0, false, QString(), QByteArray(), QByteArray(), reply, ok);
+  }
+  // An answer of 254 bytes and its terminator is still a whole answer.
+  ASSERT_TRUE(pty_.Write(QByteArray(254, 'y') + "\r"));
+  QByteArray reply;
+  bool ok = false;
+  WriteReadComString(3, 0, false, QString(), "\r", "?", reply, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(reply, QByteArray(254, 'y'));
 }
 
 TEST_F(SerialLineTest, StringsOfTwoThreadsNeverInterleave) {

@@ -223,6 +223,28 @@ TEST_F(SerialPortTest, ReadOnIdleLineTimesOutAfterByteTime) {
   EXPECT_GE(waited, std::chrono::milliseconds(195));
 }
 
+// A byte is written at once while the device takes it, and waits the byte time, no more,
+// when output is held (as by a flow-control stop).
+TEST_F(SerialPortTest, WriteOnHeldLineTimesOutAfterByteTime) {
+  ASSERT_TRUE(Open(3));
+  const int held = ::open(pty_.SlavePath().toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::tcflow(held, TCOOFF), 0);
+  bool ok = true;
+  auto start = std::chrono::steady_clock::now();
+  // The driver's buffer fills first; then one write waits out its time.
+  for (int i = 0; i < 1 << 20 && ok; ++i) {
+    start = std::chrono::steady_clock::now();
+    WriteWinComByte(3, 'x', ok);
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(ok);
+  EXPECT_GE(waited, std::chrono::milliseconds(195));
+  EXPECT_LT(waited, std::chrono::milliseconds(5000));
+  ::tcflow(held, TCOON);
+  ::close(held);
+}
+
 TEST_F(SerialPortTest, ModemLinesPassThrough) {
   ASSERT_TRUE(Open(3));
   lines_.ClearHistory();

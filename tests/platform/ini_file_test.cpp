@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using zov::IniFile;
@@ -96,6 +97,43 @@ TEST(IniFile, WriteKeepsEveryOtherLineAndUsesCrLf) {
   EXPECT_EQ(tree.ReadFile(QStringLiteral("t.ini")),
             QByteArray("; head comment\r\n[A]\r\nk=new\r\n; note\r\nother = 5\r\nadded=x\r\n\r\n[B]\r\nz=1\r\n"
                        "\r\n[C]\r\nc=3\r\n"));
+}
+
+// Two files joined into one leave a byte-order mark inside the file: it is a character of
+// the key or value it stands in front of, for the reader and the writer alike, so a
+// write to "k" lands where a read of "k" looks.
+TEST(IniFile, AByteOrderMarkInsideTheFileBelongsToTheKeyOrValue) {
+  TempTree tree;
+  tree.WriteFile(QStringLiteral("t.ini"), "[A]\r\nx=1\r\n\xEF\xBB\xBFk=joined\r\nv=\xEF\xBB\xBFtext\r\n");
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("DEF")), QStringLiteral("DEF"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral(u"\uFEFFk"), {}), QStringLiteral("joined"));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("v"), {}), QStringLiteral(u"\uFEFFtext"));
+  ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("2")));
+  EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("2"));
+  const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[1].first, QStringLiteral(u"\uFEFFk"));
+  EXPECT_EQ(values[1].second, QStringLiteral("joined"));
+}
+
+// A no-break space is a blank around keys, values and section names, in a Windows-1252
+// file as in a UTF-8 one, for the fast reader as for the section reader and the writer.
+TEST(IniFile, NoBreakSpacesAroundNamesAndValuesAreTrimmed) {
+  TempTree tree;
+  const QString path = tree.Path(QStringLiteral("t.ini"));
+  for (const QByteArray& nbsp : {QByteArray("\xA0"), QByteArray("\xC2\xA0")}) {
+    tree.WriteFile(QStringLiteral("t.ini"),
+                   nbsp + "[A]" + nbsp + "\r\nk" + nbsp + "=" + nbsp + "value" + nbsp + "\r\n");
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("value"));
+    const auto values = IniFile::SectionValues(path, QStringLiteral("A"));
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].first, QStringLiteral("k"));
+    EXPECT_EQ(values[0].second, QStringLiteral("value"));
+    ASSERT_TRUE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("new")));
+    EXPECT_EQ(IniFile::Read(path, QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("new"));
+    EXPECT_EQ(IniFile::SectionValues(path, QStringLiteral("A")).size(), 1u);
+  }
 }
 
 TEST(IniFile, FirstWriteCreatesFileAndFolders) {
@@ -191,6 +229,20 @@ TEST(TextCodec, Windows1252RoundTripsEveryByte) {
   EXPECT_TRUE(zov::IsValidUtf8(QStringLiteral(u"Grüße €").toUtf8()));
 }
 
+// Only the mark that begins a file is a byte-order mark; one more behind it is a character
+// of the text, and a text that begins with that character reads back whole, whatever
+// encoding it is written in.
+TEST(TextCodec, OnlyTheFirstByteOrderMarkIsTakenOff) {
+  zov::TextEncoding detected;
+  EXPECT_EQ(zov::DecodeText(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFM5;"), &detected), QStringLiteral(u"\uFEFFM5;"));
+  EXPECT_EQ(detected, zov::TextEncoding::Utf8Bom);
+  EXPECT_EQ(zov::DecodeUtf8(QByteArrayView("a\xEF\xBB\xBF")), QStringLiteral(u"a\uFEFF"));
+  const QString text = QStringLiteral(u"\uFEFF\uFEFFM5;0;;;\r\n");
+  for (zov::TextEncoding encoding : {zov::TextEncoding::Utf8, zov::TextEncoding::Utf8Bom})
+    EXPECT_EQ(zov::DecodeText(zov::EncodeText(text, encoding)), text);
+  EXPECT_EQ(zov::EncodeText(QStringLiteral("plain"), zov::TextEncoding::Utf8), QByteArray("plain"));
+}
+
 }  // namespace
 
 namespace {
@@ -273,6 +325,58 @@ TEST(IniFile, AFileBehindALinkIsRewrittenWhereTheLinkPoints) {
   EXPECT_EQ(tree.ReadFile(QStringLiteral("shared/VarFil.ini")), QByteArray("[A]\r\nk=2\r\n"));
 }
 
+
+// Most settings writes at start store what the file already holds; only a write whose
+// result differs from the file's bytes may rewrite it.
+TEST(IniFile, AWriteThatChangesNoByteLeavesTheFileAlone) {
+  const struct {
+    const char* name;
+    QByteArray before;
+    std::function<bool(const QString&)> write;
+    QByteArray after;  // empty: the file must be left as it was
+  } cases[] = {
+      {"same value", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); }, {}},
+      {"same value, key in other case", "[a]\r\nK=1\r\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); }, {}},
+      {"same section", "[A]\r\nk=1\r\nm=2\r\n\r\n[B]\r\n",
+       [](const QString& f) { return IniFile::WriteSection(f, "A", {{"k", "1"}, {"m", "2"}}); }, {}},
+      {"Windows-1252, same value", "[A]\r\nk=W\xe4sche\r\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", QString::fromUtf8("W\xc3\xa4sche")); }, {}},
+      {"missing key deleted", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::DeleteKey(f, "A", "x"); },
+       {}},
+      {"other value", "[A]\r\nk=1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "2"); },
+       "[A]\r\nk=2\r\n"},
+      {"spaces round the '=' go", "[A]\r\nk = 1\r\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); },
+       "[A]\r\nk=1\r\n"},
+      {"same value, LF line ends", "[A]\nk=1\n", [](const QString& f) { return IniFile::Write(f, "A", "k", "1"); },
+       {}},
+      {"other value, LF line ends become CR LF", "[A]\nk=1\n",
+       [](const QString& f) { return IniFile::Write(f, "A", "k", "2"); }, "[A]\r\nk=2\r\n"},
+  };
+  TempTree tree;
+  const QString file = tree.Path(QStringLiteral("Settings.ini"));
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    return st.st_ino;
+  };
+  for (const auto& c : cases) {
+    tree.WriteFile(QStringLiteral("Settings.ini"), c.before);
+    const auto before = inode();
+    ASSERT_TRUE(c.write(file)) << c.name;
+    if (c.after.isEmpty()) {
+      EXPECT_EQ(inode(), before) << c.name << ": rewritten";
+      EXPECT_EQ(tree.ReadFile(QStringLiteral("Settings.ini")), c.before) << c.name;
+    } else {
+      EXPECT_NE(inode(), before) << c.name << ": not rewritten";
+      EXPECT_EQ(tree.ReadFile(QStringLiteral("Settings.ini")), c.after) << c.name;
+      // Once the file holds the result, the same write changes nothing.
+      const auto rewritten = inode();
+      ASSERT_TRUE(c.write(file)) << c.name;
+      EXPECT_EQ(inode(), rewritten) << c.name << ": rewritten again";
+    }
+  }
+}
 
 TEST(AtomicFile, CopyLeavesATargetWithTheSameBytesAlone) {
   TempTree tree;

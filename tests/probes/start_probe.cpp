@@ -2,23 +2,33 @@
 // single-instance check. It prints what happens on stdout:
 // FIRST when it became the running copy, RESTORED when a later copy restored its
 // minimised window (then it ends with code 5), BOX:<caption> for every message box.
+// Started with the argument "release", it gives up its claim right after FIRST and
+// prints RELEASED, then runs on. Started with "graf", it opens the tunnel graphic's table,
+// ends with code 7 and, after the start sequence has returned, prints whether the table
+// is still open (GRAF OPEN or GRAF CLOSED).
 #include "core/program_start.h"
+#include "core/record_files.h"
 #include "platform/message_box.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+  const bool release = argc > 1 && std::strcmp(argv[1], "release") == 0;
+  const bool graf = argc > 1 && std::strcmp(argv[1], "graf") == 0;
   zov::SetBoxHandler([](const zov::MessageBoxRequest& r) {
     std::printf("BOX:%s\n", qPrintable(r.caption));
     std::fflush(stdout);
     return int(zov::IdOk);
   });
   ProgramStartHooks hooks;
-  hooks.createForms = [] {
+  hooks.createForms = [release, graf] {
     auto* window = new QWidget;
     window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
     window->showMinimized();
@@ -33,7 +43,24 @@ int main(int argc, char** argv) {
     poll->start(20);
     std::printf("FIRST title=%s\n", qPrintable(QCoreApplication::applicationName()));
     std::fflush(stdout);
+    if (graf) {
+      OpenGrafRecFile();
+      QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+    }
+    if (release) {
+      ReleaseSingleInstance();
+      std::printf("RELEASED\n");
+      std::fflush(stdout);
+    }
     return window;
   };
-  return RunProgram(argc, argv, hooks);
+  const int code = RunProgram(argc, argv, hooks);
+  if (graf) {
+    bool open = false;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+      open = open || fd.symLinkTarget().endsWith(QStringLiteral("/Graf4.Rec"));
+    std::printf(open ? "GRAF OPEN\n" : "GRAF CLOSED\n");
+  }
+  return code;
 }

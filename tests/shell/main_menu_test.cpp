@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimeEdit>
 #include <QTimer>
 
 #include <map>
@@ -26,6 +28,7 @@
 #include "core/form_translation.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/report_calls.h"
 #include "core/rights.h"
 #include "core/text_window.h"
 #include "core/translation.h"
@@ -34,6 +37,8 @@
 #include "platform/registry.h"
 #include "shell/menu_programs.h"
 #include "shell/menu_windows.h"
+#include "shell/restore_form.h"
+#include "shell/time_date_set.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
 #include "supervision/trobbel.h"
@@ -85,6 +90,7 @@ class MainMenu : public LogonWindowTest {
     zov::SetClock(nullptr);
     ClearMenuWindows();
     ClearNeighbourServices();
+    ClearReportCalls();
     qputenv("PATH", oldPath_);
     TroubleOutEnabled = false;
     TemporaryLanguage = false;
@@ -461,7 +467,7 @@ TEST_F(MainMenu, TheFileViewersOpenTheirFilesInTheTextWindow) {
   tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[Text]\r\n");
   tree.WriteFile(QStringLiteral("Error/2024_01MCUStatus.Txt"), "30.12.2024 07:59:00\tMCU restarted\r\n");
   QStringList reports;
-  Reports().MakeHygieneStopReport = [&](const QString& name) { reports << name; };
+  ReportCalls().MakeHygieneStopReport = [&](const QString& name) { reports << name; };
   ShowLoggedOn(kConstructor);
 
   const std::map<const char*, QString> cases = {
@@ -830,20 +836,22 @@ TEST_F(MainMenu, ABarColourIsKeptAndShownAtTheNextStart) {
 
 TEST_F(MainMenu, TheSmallerPanelsAndToggles) {
   Plant(kMenuPlant + "TimeBasedDosing=True\r\n");
-  std::vector<QDateTime> clockShown;
-  ClockDialog() = [&] {
-    clockShown.push_back(zov::Now());
-    return QDateTime(QDate(2025, 6, 7), QTime(21, 5, 9));
-  };
   StandInWindows({"TAutoReportForm"});
   ShowLoggedOn(kAdministrator);
 
-  // The clock dialog from the time and the date panel.
+  // The clock dialog from the time and the date panel; the panels show what it picked,
+  // even when it was closed without setting the clock.
+  TTimeDateSet clockDialog;
   auto* timePanel = window->findChild<QLabel*>(QStringLiteral("TimePanel"));
   auto* datePanel = window->findChild<QLabel*>(QStringLiteral("DatePanel"));
-  QTest::mouseClick(timePanel, Qt::LeftButton);
-  QTest::mouseClick(datePanel, Qt::LeftButton);
-  EXPECT_EQ(clockShown.size(), 2u);
+  for (QLabel* panel : {timePanel, datePanel}) {
+    WhenModal<TTimeDateSet>([](TTimeDateSet* dialog) {
+      dialog->DateTimePicker1->setTime(QTime(21, 5, 9));
+      dialog->DateTimePicker2->setDate(QDate(2025, 6, 7));
+      dialog->Button1->click();
+    });
+    QTest::mouseClick(panel, Qt::LeftButton);
+  }
   EXPECT_EQ(timePanel->text(), QStringLiteral("21:05"));
   EXPECT_EQ(datePanel->text(), QStringLiteral("07.06.2025"));
 
@@ -995,6 +1003,16 @@ TEST_F(MainMenu, RestoreIsAnAdministratorsUnlessThisPcKeepsItAway) {
   Item("Loggoff1")->trigger();
   EXPECT_FALSE(Enabled("Restore1"));
   RegFil = savedRegFil;
+
+  // Without an entry the restore window created at start opens.
+  ClearMenuWindows();
+  TRestoreForm restore;
+  RegisterForm(&restore);
+  zov::Registry::WriteValue(QStringLiteral("Restore"), QString());
+  Identify(kAdministrator);
+  Item("Restore1")->trigger();
+  EXPECT_TRUE(restore.isVisible());
+  restore.close();
 }
 
 }  // namespace

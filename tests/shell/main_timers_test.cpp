@@ -25,6 +25,7 @@
 #include "supervision/standing_messages.h"
 #include "supervision/supervision_state.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/clock_command.h"
 #include "tests/support/sim_mcu5_card.h"
 
@@ -32,26 +33,13 @@ using namespace zov::test;
 
 namespace {
 
-constexpr int kAlarmPort = 5;
 
 // A washer frame that counts its seconds of dosing time.
-class CountingFrame : public TMaskinFrameOps {
+class CountingFrame : public QuietWasherFrame {
  public:
-  explicit CountingFrame(QWidget* owner) : widget_(new QWidget(owner)) {}
-  QWidget* Widget() override { return widget_; }
-  void Setup(int) override {}
-  void SaveValues() override {}
-  void EnableEdits(bool) override {}
-  void ShowUserControls() override {}
-  void RefreshProduction() override {}
+  using QuietWasherFrame::QuietWasherFrame;
   void TickUsedTime() override { ++ticks; }
-  void SetStatusText(const QString&) override {}
-  void ShowMachineState(int, int, int, int, int, int, const QString&, const QString&) override {}
-  void ReadOperatorValues(int&, int&, int&, int&) override {}
   int ticks = 0;
-
- private:
-  QWidget* widget_;
 };
 
 class MainTimersTest : public MainWindowTest {
@@ -73,6 +61,7 @@ class MainTimersTest : public MainWindowTest {
     ActiveStatusMessage.store(QString());
     EmergencyStopActive = false;
     McuCommOk = true;
+    ExternalAlarmFlashRelay = 0;
   }
 
   // A plant of two MCU cards and one MCU2 card with one washer; `more` adds to [Program].
@@ -363,13 +352,26 @@ TEST_F(MainTimersTest, TheAlarmTimeRunsOutAndDisablesTheResetUnlessAFlashRelayIs
   Plant();
   auto* reset = Child<QPushButton>("AlarmReset");
   for (const AlarmTimeCase& c : cases) {
-    window->ExternalAlarmFlashRelay = c.flashRelay;
+    ExternalAlarmFlashRelay = c.flashRelay;
     reset->setEnabled(true);
     window->AlarmOnSeconds = c.alarmOnSeconds;
     for (int k = 0; k < c.ticks; ++k) window->IOTimerTimer();
     EXPECT_EQ(window->AlarmOnSeconds, c.left) << c.alarmOnSeconds << " s, " << c.ticks << " ticks";
     EXPECT_EQ(reset->isEnabled(), c.resetEnabled) << c.alarmOnSeconds << " s, flash " << c.flashRelay;
   }
+}
+
+// The window reads the flash relay when it is created, into the value the supervision
+// thread reads again at every trouble set-up load: the alarm time goes by the one read last.
+TEST_F(MainTimersTest, TheWindowReadsTheFlashRelayIntoTheSharedValue) {
+  ExternalAlarmFlashRelay = 9;
+  Plant("ExternalalarmblitzRelay=4\r\n");
+  EXPECT_EQ(ExternalAlarmFlashRelay.load(), 4);
+  auto* reset = Child<QPushButton>("AlarmReset");
+  reset->setEnabled(true);
+  window->AlarmOnSeconds = 3;
+  window->IOTimerTimer();
+  EXPECT_TRUE(reset->isEnabled()) << "the flash light waits for its reset";
 }
 
 TEST_F(MainTimersTest, AnAlarmNobodyResetsIsResetByTheProgramAfterItsTime) {
@@ -768,17 +770,6 @@ TEST_F(MainTimersTest, RestartMachinesClearsAChemicalAlarmOnlyOnceItsDrumPipeIsQ
 }
 
 // ------------------------------------------------------------------ emergency, FTP
-
-// Does `act` as soon as the modal dialog is shown.
-void WhenShown(QWidget* dialog, std::function<void()> act) {
-  auto* poll = new QTimer(dialog);
-  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
-    if (!dialog->isVisible()) return;
-    poll->deleteLater();
-    act();
-  });
-  poll->start(5);
-}
 
 TEST_F(MainTimersTest, AnEmergencyRestartSwitchesEveryCardOffAndReleasesTheMachinesForced) {
   std::vector<CountingFrame*> frames;

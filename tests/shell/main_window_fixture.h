@@ -2,7 +2,10 @@
 // The main window on a temporary tree with the clock seam, the modem lines of the
 // serial ports and the program's end in the test's hands, and the MCU line's cards
 // simulated on a pseudo-terminal.
+#include <QFile>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include "core/ini_access.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
+#include "platform/registry.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
@@ -24,6 +28,8 @@
 namespace zov::test {
 
 inline constexpr int kMcuPort = 4;
+// The alarm line, where the computer control card sits.
+inline constexpr int kAlarmPort = 5;
 
 // Every message of a list, oldest first.
 inline QStringList Messages(const TStringGridEvAl* grid) {
@@ -39,10 +45,36 @@ inline bool AnyContains(const QStringList& list, const QString& text) {
   return false;
 }
 
+// A script standing in for a system command: it writes its arguments, one a line, into
+// `record`, then ends with `status`. Gives its path.
+inline QString CommandScript(const TempTree& tree, const QString& name, const QString& record, int status) {
+  tree.WriteFile(name, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\nexit %2\n")
+                           .arg(record)
+                           .arg(status)
+                           .toUtf8());
+  QFile::setPermissions(tree.Path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return tree.Path(name);
+}
+
+// Does `act` as soon as the modal dialog is shown.
+inline void WhenShown(QWidget* dialog, std::function<void()> act) {
+  auto* poll = new QTimer(dialog);
+  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+    if (!dialog->isVisible()) return;
+    poll->deleteLater();
+    act();
+  });
+  poll->start(5);
+}
+
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
     tree.UseStandardDirectories();
+    // A shutdown or reboot a test causes by mistake must not reach this computer: a
+    // command stored empty runs nothing.
+    zov::Registry::WriteValue(QStringLiteral("RebootCommand"), QString());
+    zov::Registry::WriteValue(QStringLiteral("PowerOffCommand"), QString());
     zov::SetClock(&clock_);
     zov::SetModemLines(&modemLines_);
     ClearNeighbourServices();
@@ -101,8 +133,21 @@ class MainWindowTest : public ::testing::Test {
     Reports().CreateFtpThread = [this] { return log.Make(QStringLiteral("Ftp")); };
   }
 
+  // A plant of one washer on the MCU line whose thread ends only once the test lets it go.
+  StandInThread* StubbornWasherPlant() {
+    VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
+    Cards();
+    StandInThreads();
+    WasherDosing().CreateMaskin = [this](int n) {
+      return stubbornWasher = log.Make(QStringLiteral("Maskin%1").arg(n), true);
+    };
+    Show();
+    return stubbornWasher;
+  }
+
   TempTree tree;
-  BoxRecorder boxes;
+  // The operator confirms every question of a close.
+  BoxRecorder boxes{IdYes};
   ThreadLog log;
   PtyPair pty;
   std::unique_ptr<SimCard> sim;
@@ -112,6 +157,7 @@ class MainWindowTest : public ::testing::Test {
   int exitCode = -1;
   bool leftRunning = false;
   QString trobbelArgs;
+  StandInThread* stubbornWasher = nullptr;
 
   zov::ManualClock clock_;
   FakeModemLines modemLines_;

@@ -347,7 +347,8 @@ TEST_F(MainWindowTest, LinesWithoutAnyPlantThreadGiveTheStartupErrorAndACloseTha
 
 TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
   VarFil("McuCom=4\r\nNumberOfMCU1=3\r\nNumberOfMCU2=2\r\nWashExtractors=2\r\nNumberOfTunnels=0\r\n"
-         "Projectname=Laundry\r\nPriority=2\r\n");
+         "Projectname=Laundry\r\nPriority=2\r\n",
+         "[MCU1]\r\nFixedOutput=5\r\n[MCU3]\r\nFixedOutput=7\r\n");
   Cards().Set(3, [](SimMcu12State& s) { s.firmware = 20040101; });
   Cards().Set(17, [](SimMcu12State& s) { s.firmware = 20990101; });
   Cards().Set(18, [](SimMcu12State& s) { s.firmware = 20051231; });
@@ -369,6 +370,14 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
       // (card 3's firmware is older than the selector byte)
       EXPECT_EQ(r.data, QByteArray(1, '\1')) << "the status is read with selector 1";
     }
+
+  // The fixed outputs went on at start: output 5 of card 1 and output 7 of card 3; card 2
+  // has none.
+  std::vector<std::pair<int, QByteArray>> fixedOutputs;
+  for (const SimRequest& r : sim->Requests())
+    if (r.command == 3) fixedOutputs.emplace_back(r.address, r.data);
+  EXPECT_EQ(fixedOutputs, (std::vector<std::pair<int, QByteArray>>{{1, QByteArray("\x05\x01", 2)},
+                                                                   {3, QByteArray("\x07\x01", 2)}}));
 
   EXPECT_EQ(Read("MCUVersion", "1"), QStringLiteral("15.03.2010"));
   EXPECT_EQ(Read("MCUVersion", "2"), QStringLiteral("No Contact"));
@@ -410,20 +419,16 @@ TEST_F(MainWindowTest, AConfiguredPlantStartsAfterTheCardCheckAndStopsCleanly) {
   EXPECT_TRUE(Messages(window->EventsGrid()).last().startsWith(QStringLiteral("29:Stop of Zov-Control")));
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Alarm/013124_1.Txt")).contains(";28:Start of Zov-Control;"));
   EXPECT_FALSE(ComLineOpen(kMcuPort));
-  // The outputs of every MCU card went off at the close.
-  int resets = 0;
+  // The outputs of every MCU card went off at the close, card by card (the silent card 2
+  // asked again as every exchange is); the MCU2 cards are not sent this command.
+  std::vector<int> resetCards;
   for (const SimRequest& r : sim->Requests())
-    if (r.command == 10) ++resets;
-  EXPECT_GE(resets, 3);
+    if (r.command == 10 && (resetCards.empty() || resetCards.back() != r.address)) resetCards.push_back(r.address);
+  EXPECT_EQ(resetCards, (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(MainWindowTest, AThreadThatWillNotEndIsLeftBehindWhenTheKillTimerGivesUp) {
-  VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\n");
-  Cards();
-  StandInThreads();
-  StandInThread* stubborn = nullptr;
-  WasherDosing().CreateMaskin = [&](int n) { return stubborn = log.Make(QStringLiteral("Maskin%1").arg(n), true); };
-  Show();
+  StandInThread* stubborn = StubbornWasherPlant();
   ASSERT_NE(stubborn, nullptr);
   window->close();
   EXPECT_TRUE(window->KillTimer()->isActive());

@@ -1,11 +1,14 @@
-// The real program, started twice on one plant: the second copy hands over to the first
-// and ends with code 0 before it creates any window of its own.
+// The real program as a process of its own: started twice on one plant, the second copy
+// hands over to the first and ends with code 0 before it creates any window of its own;
+// on a copy of the demo plant, the service manager's stop ends it cleanly with code 0.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,8 +26,8 @@ QString ProgramPath() {
 
 class Program {
  public:
-  explicit Program(const TempTree& tree) {
-    process_.setProcessEnvironment(tree.ProgramEnvironment());
+  explicit Program(const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(ProgramPath(), {});
     process_.waitForStarted(10000);
@@ -41,40 +44,101 @@ class Program {
   QProcess process_;
 };
 
-TEST(ProgramCopies, ASecondCopyOfTheProgramEndsWithZero) {
-  if (!QFileInfo(ProgramPath()).isExecutable()) GTEST_SKIP() << "program not built: " << ProgramPath().toStdString();
+// A service and a login shell start the program with different runtime and temp folders;
+// the second copy must still find the first, and change nothing under it.
+TEST(ProgramCopies, ASecondCopyWithOtherRuntimeAndTempFoldersEndsWithZeroAndWritesNothing) {
+  ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
   TempTree tree;
-  for (const char* d : {"run", "tmp", "Data", "Pictures", "Errors", "Alarm"}) QDir().mkpath(tree.Path(QLatin1String(d)));
-  QFile::setPermissions(tree.Path(QStringLiteral("run")),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  tree.WriteFile(QStringLiteral("etc/registry.ini"),
-                 "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
-                     "\r\nBmpDir=" + tree.Path(QStringLiteral("Pictures")).toUtf8() +
-                     "\r\nErrorDir=" + tree.Path(QStringLiteral("Errors")).toUtf8() +
-                     "\r\nAlarmDir=" + tree.Path(QStringLiteral("Alarm")).toUtf8() + "\r\n");
+  for (const char* d : {"Data", "Pictures", "Errors", "Alarm"}) QDir().mkpath(tree.Path(QLatin1String(d)));
+  const QByteArray registry = "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
+                              "\r\nBmpDir=" + tree.Path(QStringLiteral("Pictures")).toUtf8() +
+                              "\r\nErrorDir=" + tree.Path(QStringLiteral("Errors")).toUtf8() +
+                              "\r\nAlarmDir=" + tree.Path(QStringLiteral("Alarm")).toUtf8() + "\r\n";
+  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry);
   tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMcuCom=0\r\nMicroCom=0\r\nVer=Quenmar V8\r\n");
 
-  Program first(tree);
+  Program first(tree.ProgramEnvironment(QStringLiteral("-service")));
   // The first copy's main window was created once its start line is written.
-  const QString startLog = tree.Path(QStringLiteral("Errors/StartStopTime") +
-                                     QString::number(QDate::currentDate().year()) + QStringLiteral(".Txt"));
+  const QString startLog = QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
+                           QStringLiteral(".Txt");
   QElapsedTimer waited;
   waited.start();
-  while (!QFileInfo::exists(startLog) && waited.elapsed() < 20000 &&
-         first.Process().state() != QProcess::NotRunning)
+  while (!tree.Exists(startLog) && waited.elapsed() < 20000 && first.Process().state() != QProcess::NotRunning)
     QThread::msleep(20);
-  ASSERT_TRUE(QFileInfo::exists(startLog)) << first.Process().readAll().constData();
+  ASSERT_TRUE(tree.Exists(startLog)) << first.Process().readAll().constData();
 
-  Program second(tree);
+  // What a start-up that ran before the check would change: the default sync folders it
+  // writes back to the registry, and an old tunnel graphic file it would convert.
+  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry);
+  tree.WriteFile(QStringLiteral("Data/Graf.Rec"), QByteArray(440, '\1'));
+
+  Program second(tree.ProgramEnvironment(QStringLiteral("-login")));
   ASSERT_TRUE(second.Process().waitForFinished(20000));
   EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second.Process().exitCode(), 0);
+  EXPECT_EQ(second.Process().exitCode(), 0) << second.Process().readAll().constData();
   EXPECT_EQ(first.Process().state(), QProcess::Running);
-  EXPECT_EQ(tree.ReadFile(QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
-                          QStringLiteral(".Txt"))
-                .count("Start software"),
-            1)
-      << "the second copy created no main window";
+  EXPECT_EQ(tree.ReadFile(startLog).count("Start software"), 1) << "the second copy created no main window";
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("etc/registry.ini")), registry);
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Data/Graf1.Rec")));
+}
+
+// The demo plant copied beside the tests at build time.
+QString DemoPlantPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/demo"); }
+
+// Copies the demo plant into the tree as scripts/run.sh does: its registry names its
+// folders relative to the plant ("./Data"), written out in full here.
+QString CopyDemoPlant(const TempTree& tree) {
+  const QString plant = tree.Path(QStringLiteral("plant"));
+  QDirIterator files(DemoPlantPath(), QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString from = files.next();
+    const QString to = plant + from.mid(DemoPlantPath().size());
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::copy(from, to);
+  }
+  QString registry = QString::fromUtf8(tree.ReadFile(QStringLiteral("plant/registry.ini")));
+  const QRegularExpression folder(QStringLiteral("^[A-Za-z]*Dir=\\./([^\\r\\n]*)"), QRegularExpression::MultilineOption);
+  for (auto it = folder.globalMatch(registry); it.hasNext();) QDir().mkpath(plant + QLatin1Char('/') + it.next().captured(1));
+  registry.replace(QStringLiteral("=./"), QStringLiteral("=") + plant + QLatin1Char('/'));
+  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry.toUtf8());
+  return plant + QLatin1Char('/');
+}
+
+TEST(ProgramCopies, TheDemoPlantStoppedBySigtermClosesCleanlyWithZero) {
+  ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
+  ASSERT_TRUE(QFileInfo(DemoPlantPath() + QStringLiteral("/registry.ini")).isFile());
+  TempTree tree;
+  const QString plant = CopyDemoPlant(tree);
+  auto active = [&] {
+    QFile file(plant + QStringLiteral("Data/VarFil.ini"));
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray text = file.readAll();
+    const int at = text.indexOf("Active=");
+    return at < 0 ? QByteArray() : text.mid(at + 7, text.indexOf('\r', at) - at - 7);
+  };
+
+  Program program(tree.ProgramEnvironment());
+  const QString startLog = plant + QStringLiteral("Errors/StartStopTime") + QString::number(QDate::currentDate().year()) +
+                           QStringLiteral(".Txt");
+  QElapsedTimer waited;
+  waited.start();
+  while (!(QFileInfo::exists(startLog) && active() == "True") && waited.elapsed() < 20000 &&
+         program.Process().state() != QProcess::NotRunning)
+    QThread::msleep(20);
+  ASSERT_EQ(active(), "True") << program.Process().readAll().constData();
+
+  program.Process().terminate();  // SIGTERM, as the service manager stops a service
+  ASSERT_TRUE(program.Process().waitForFinished(20000));
+  EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit) << program.Process().readAll().constData();
+  EXPECT_EQ(program.Process().exitCode(), 0);
+  EXPECT_EQ(active(), "False") << "a clean close, not an unclean stop at the next start";
+  bool stopEvent = false;
+  QDirIterator days(plant + QStringLiteral("Events"), {QStringLiteral("*_1.Txt")}, QDir::Files);
+  while (days.hasNext()) {
+    QFile day(days.next());
+    if (day.open(QIODevice::ReadOnly) && day.readAll().contains("29:Stop of Zov-Control")) stopEvent = true;
+  }
+  EXPECT_TRUE(stopEvent) << "the close's stop event is in the day file";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "mcu/mcu_thread.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/qt_print.h"
 
 namespace {
@@ -23,17 +24,9 @@ struct Recorder {
   }
 };
 
-class FakeFrame : public TMaskinFrameOps {
+class FakeFrame : public QuietWasherFrame {
  public:
   explicit FakeFrame(Recorder& r) : r_(r) {}
-  QWidget* Widget() override { return nullptr; }
-  void Setup(int) override {}
-  void SaveValues() override {}
-  void EnableEdits(bool) override {}
-  void ShowUserControls() override {}
-  void RefreshProduction() override {}
-  void TickUsedTime() override {}
-  void SetStatusText(const QString&) override {}
   void ShowMachineState(int kilo, int cls, int group, int customer, int time, int ok, const QString& status,
                         const QString& lines) override {
     r_.Add(QStringLiteral("state %1 %2 %3 %4 %5 %6 %7 %8").arg(kilo).arg(cls).arg(group).arg(customer).arg(time).arg(ok).arg(

@@ -94,6 +94,7 @@ class TrobbelTest : public McuLineTest {
     NumberOfMVC = 0;
     TroubleOutEnabled = false;
     PlantHoldState = 0;
+    ExternalAlarmFlashRelay = 0;
     McuCommOk = true;
     EmergencyStopActive = false;
     SimulateCycles = false;

@@ -11,22 +11,26 @@
 namespace zov::test {
 namespace {
 
-// Stops the thread while it sleeps once the clock reaches a tick count, so the last tick
-// has run whole.
+// Stops the thread while it sleeps once the clock reaches a tick count (or once `done`
+// holds), so the last tick has run whole.
 class StoppingClock : public ManualClock {
  public:
   explicit StoppingClock(const QDateTime& start) : ManualClock(start) {}
   void StopAt(std::int64_t tickMs, TMCU* thread) {
-    target_ = tickMs;
+    StopWhen([this, tickMs] { return TickMs() >= tickMs; }, thread);
+  }
+  // Set before the thread starts.
+  void StopWhen(std::function<bool()> done, TMCU* thread) {
+    done_ = std::move(done);
     thread_ = thread;
   }
   void SleepMs(std::int64_t ms) override {
     ManualClock::SleepMs(ms);
-    if (thread_ && TickMs() >= target_) thread_.exchange(nullptr)->RequestStop();
+    if (thread_ && done_()) thread_.exchange(nullptr)->RequestStop();
   }
 
  private:
-  std::atomic<std::int64_t> target_{0};
+  std::function<bool()> done_;
   std::atomic<TMCU*> thread_{nullptr};
 };
 
@@ -92,6 +96,16 @@ class TrobbelLoopTest : public TrobbelTest {
   void RunTicks(TTrobbel& trobbel, int ticks) {
     marks_.Clear();
     clock_.StopAt(clock_.TickMs() + static_cast<std::int64_t>(ticks) * 1000 - 500, &trobbel);
+    trobbel.start();
+    ASSERT_TRUE(SpinUntil([&] { return trobbel.isFinished(); }));
+    ASSERT_EQ(static_cast<int>(marks_.Marks().size()), ticks);
+  }
+  // The same, counting the ticks rather than the seconds: for runs in which a card that
+  // stops answering is asked again after half a second, which puts the ticks off the
+  // full seconds.
+  void RunCountedTicks(TTrobbel& trobbel, int ticks) {
+    marks_.Clear();
+    clock_.StopWhen([this, ticks] { return static_cast<int>(marks_.Marks().size()) >= ticks; }, &trobbel);
     trobbel.start();
     ASSERT_TRUE(SpinUntil([&] { return trobbel.isFinished(); }));
     ASSERT_EQ(static_cast<int>(marks_.Marks().size()), ticks);
@@ -462,6 +476,186 @@ TEST_F(TroubleInTheLoopTest, StopAndReleaseByATroubleInput) {
   EXPECT_EQ(Slot(1, 3), QString());
   EXPECT_EQ(ReadVarFil(QStringLiteral("Program"), QStringLiteral("ShowButtonResetKnapp"), QString()),
             QStringLiteral("True"));
+}
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+// Trouble rows judged by the running thread, with the cards' state from the real status
+// watch.
+class TroubleCardsTest : public TrobbelLoopTest {
+ protected:
+  // The trouble message lines of each tick, from the message number on (no machine,
+  // colour or time).
+  std::map<int, std::vector<std::string>> TroubleLines() {
+    std::map<int, std::vector<std::string>> out;
+    const auto happened = PerTick();
+    for (size_t tick = 1; tick < happened.size(); ++tick)
+      for (const std::string& e : happened[tick])
+        for (const char* number : {";27:", ";51:", ";56:", ";9:"})
+          if (const size_t at = e.find(number); at != std::string::npos && e.rfind("M", 0) == 0)
+            out[static_cast<int>(tick)].push_back(e.substr(at + 1));
+    return out;
+  }
+  // The trouble alarm relay pulses (10 s) and the ticks they came in.
+  std::vector<int> TroubleRelayTicks() {
+    std::vector<int> ticks;
+    const auto marks = marks_.Marks();
+    const auto calls = services_.Calls();
+    for (size_t k = 0; k < marks.size(); ++k) {
+      const size_t end = k + 1 < marks.size() ? marks[k + 1].calls : calls.size();
+      for (size_t i = marks[k].calls; i < end; ++i)
+        if (calls[i].what == QLatin1String("ActivateAlarmRelays") && calls[i].c == 10)
+          ticks.push_back(static_cast<int>(k + 1));
+    }
+    return ticks;
+  }
+  static std::set<int> AllAddresses() {
+    std::set<int> all;
+    for (int a = 0; a <= 80; ++a) all.insert(a);
+    return all;
+  }
+};
+
+// MCU 2 loses contact, reports its emergency button or loses its 24 V AC for a while,
+// its inputs reading off meanwhile. Its rows are not judged then: they keep their counts,
+// start times and messages, and the first cycle with the card back judges them by those.
+TEST_F(TroubleCardsTest, ACardOutOfContactKeepsItsRowsAndIsJudgedAgainWhenBack) {
+  enum Outage { kLost, kEmergency, kNoAc };
+  for (Outage outage : {kLost, kEmergency, kNoAc}) {
+    SCOPED_TRACE(outage == kLost ? "lost" : outage == kEmergency ? "emergency" : "24 V AC missing");
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    "[Program]\r\nNewWatchDogNumber=1\r\n"
+                    "[Trouble1]\r\nTroubleMCU=2\r\n"
+                    "Input1=3\r\nDelayTimer1=10\r\nRepaetTimer1=1\r\nNumberOfRepeats1=2\r\nMessage1=Tank low\r\n"
+                    "Input2=4\r\nDelayTimer2=10\r\nNumberOfRepeats2=1\r\nMessage2=Door\r\n");
+    Sim().AnswerAddresses(AllAddresses());
+    SetCard(2, [](SimMcu12State& s) {
+      s.status = 0x03;
+      s.inputs = 0xC;
+    });
+    clock_.SetNow(kMcuTestStart);
+    MarkCallsSeen();
+    marks_.onTick = [this, outage](int tick) {
+      if (tick == 20) {
+        SetCard(2, [outage](SimMcu12State& s) {
+          s.inputs = 0;
+          if (outage == kEmergency) s.status = 0x02;
+          if (outage == kNoAc) s.status = 0x01;
+        });
+        if (outage == kLost) Sim().AnswerAddresses({1, 17, 18, 19, 20, 21, 22});
+      }
+      // Back with the tank still low and the door shut.
+      if (tick == 88) {
+        SetCard(2, [](SimMcu12State& s) {
+          s.status = 0x03;
+          s.inputs = 0x4;
+        });
+        Sim().AnswerAddresses(AllAddresses());
+      }
+    };
+    TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
+    RunCountedTicks(trobbel, 96);
+    if (HasFatalFailure()) return;
+
+    // Both alarms after the 10 s delay; the tank's second one was due at 70 s, in the
+    // outage, and comes with the first cycle back.
+    const std::map<int, std::vector<std::string>> expected = {
+        {16,
+         {"27:Message from trouble system,:Tank low [(1) (2) (2) (3)].",
+          "27:Message from trouble system,:Door [(1) (1) (2) (4)]."}},
+        {88, {"27:Message from trouble system,:Tank low [(2) (2) (2) (3)]."}},
+    };
+    EXPECT_EQ(TroubleLines(), expected);
+    EXPECT_EQ(TroubleRelayTicks(), (std::vector<int>{16, 16, 88}));
+    // Asked for its status in the outage's cycles, never for its inputs.
+    const auto marks = marks_.Marks();
+    const auto requests = Sim().Requests();
+    std::set<int> commandsToCard2;
+    for (size_t i = marks[20].requests; i < marks[87].requests; ++i)
+      if (requests[i].address == 2) commandsToCard2.insert(requests[i].command);
+    EXPECT_EQ(commandsToCard2, std::set<int>{0});
+    EXPECT_EQ(Slot(2, 3), QStringLiteral("Tank low [(2) (2) (2.3)]."));
+    EXPECT_EQ(Slot(2, 4), QString()) << "the door shut during the outage is cleared once the card is back";
+    marks_.onTick = nullptr;
+    for (int slot = 0; slot < kStandingMessageSlots; ++slot) SetStandingMessage(slot, QString());
+  }
+}
+
+// The set-up saved while alarms stand: the next status watch reloads it once. A row taken
+// out of use loses its standing message and is judged no more; a row kept starts its delay
+// again; the periodic pulse and the flash relay take their new values.
+TEST_F(TroubleCardsTest, SavedSetupIsReloadedAfterTheStatusWatch) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  "[Program]\r\nNewWatchDogNumber=1\r\n"
+                  "[Trouble1]\r\nTroubleMCU=1\r\n"
+                  "Input1=3\r\nDelayTimer1=5\r\nRepaetTimer1=1\r\nNumberOfRepeats1=3\r\nMessage1=Pump tripped\r\n"
+                  "Input2=4\r\nDelayTimer2=5\r\nRepaetTimer2=1\r\nNumberOfRepeats2=3\r\nMessage2=Door open\r\n");
+  SetCard(1, [](SimMcu12State& s) { s.inputs = 0xC; });
+  marks_.onTick = [this](int tick) {
+    if (tick != 10) return;
+    // What Save of the set-up window leaves: row 1 not in use.
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    "[Program]\r\nNewWatchDogNumber=1\r\nPlageTid=10\r\nExternalalarmblitzRelay=6\r\n"
+                    "[Trouble1]\r\nTroubleMCU=1\r\n"
+                    "Input1=0:Not in use\r\nDelayTimer1=5\r\nRepaetTimer1=1\r\nNumberOfRepeats1=3\r\n"
+                    "Message1=Pump tripped\r\n"
+                    "Input2=4\r\nDelayTimer2=5\r\nRepaetTimer2=1\r\nNumberOfRepeats2=3\r\nMessage2=Door open\r\n");
+    TroubleSetupChanged = true;
+  };
+  TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
+  EXPECT_EQ(ExternalAlarmFlashRelay.load(), 0);
+  RunTicks(trobbel, 26);
+
+  const std::map<int, std::vector<std::string>> expected = {
+      {8,
+       {"27:Message from trouble system,:Pump tripped [(1) (3) (1) (3)].",
+        "27:Message from trouble system,:Door open [(1) (3) (1) (4)]."}},
+      // Reloaded after tick 16: the door's delay counts from then.
+      {24, {"27:Message from trouble system,:Door open [(1) (3) (1) (4)]."}},
+  };
+  EXPECT_EQ(TroubleLines(), expected);
+  EXPECT_EQ(Slot(1, 3), QString());
+  EXPECT_EQ(Slot(1, 4), QStringLiteral("Door open [(1) (3) (1.4)]."));
+  EXPECT_FALSE(TroubleSetupChanged);
+  EXPECT_EQ(ExternalAlarmFlashRelay.load(), 6);
+  // PlageTid read again with the set-up: the first pulse in the tick after the reload.
+  const auto happened = PerTick();
+  for (int tick = 1; tick <= 26; ++tick) {
+    const auto& events = happened[static_cast<size_t>(tick)];
+    EXPECT_EQ(std::count(events.begin(), events.end(), "1:6:180064"), tick == 17 ? 1 : 0) << "tick " << tick;
+  }
+}
+
+// Groups on cards the status watch does not poll (between the MCU cards and the MCU2
+// cards, beyond the MCU2 cards configured, beyond any card), and on a polled card marked
+// not active, are never read nor judged; the group on a polled card is.
+TEST_F(TroubleCardsTest, GroupsOnCardsTheWatchDoesNotPollAreNeverJudged) {
+  QByteArray varfil = "[Program]\r\nNewWatchDogNumber=1\r\n";
+  const int cards[] = {3, 16, 23, 40, 18, 17};
+  for (int group = 1; group <= 6; ++group)
+    varfil += "[Trouble" + QByteArray::number(group) + "]\r\nTroubleMCU=" + QByteArray::number(cards[group - 1]) +
+              "\r\nInput1=1\r\nNumberOfRepeats1=1\r\n";
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), varfil);
+  for (int card : cards) SetCard(card, [](SimMcu12State& s) { s.inputs = 0x1; });
+  McuActive[18] = false;
+  TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
+  RunTicks(trobbel, 17);
+  McuActive[18] = true;
+
+  std::set<int> inputReads;
+  for (const SimRequest& r : Sim().Requests())
+    if (r.command == 11) inputReads.insert(r.address);
+  EXPECT_EQ(inputReads, std::set<int>{17});
+  // Delay 0: the fault log at once, once for its one repeat.
+  const std::map<int, std::vector<std::string>> expected = {
+      {1, {"51:Message from faults logging:Error message [(1) (1) (17) (1)]."}},
+  };
+  EXPECT_EQ(TroubleLines(), expected);
+  EXPECT_TRUE(TakeRelays().empty());
 }
 
 }  // namespace

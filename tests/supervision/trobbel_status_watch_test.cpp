@@ -370,15 +370,15 @@ TEST_F(StatusWatchTest, GarbledReplyIsACardThatDidNotAnswer) {
 TEST_F(StatusWatchTest, CardsBetweenTheMcuCardsAndTheMcu2CardsAreNeverPolled) {
   NumberOfMCU1 = 3;
   NumberOfMCU2 = 2;
-  EXPECT_EQ(TTrobbel::PolledMcuAddresses(), (std::vector<int>{1, 2, 3, 17, 18}));
+  EXPECT_EQ(PolledMcuAddresses(), (std::vector<int>{1, 2, 3, 17, 18}));
   NumberOfMCU1 = 16;
   NumberOfMCU2 = 20;  // the tables end at 32
   std::vector<int> all(32);
   std::iota(all.begin(), all.end(), 1);
-  EXPECT_EQ(TTrobbel::PolledMcuAddresses(), all);
+  EXPECT_EQ(PolledMcuAddresses(), all);
   NumberOfMCU1 = 0;
   NumberOfMCU2 = 0;
-  EXPECT_TRUE(TTrobbel::PolledMcuAddresses().empty());
+  EXPECT_TRUE(PolledMcuAddresses().empty());
 }
 
 // The supervision logs are named by the ISO week and the calendar year: 30.12.2024 lies in

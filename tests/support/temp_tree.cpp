@@ -64,11 +64,16 @@ QByteArray TempTree::ReadFile(const QString& relative) const {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QProcessEnvironment TempTree::ProgramEnvironment() const {
+QProcessEnvironment TempTree::ProgramEnvironment(const QString& session) const {
+  const QString run = Path(QStringLiteral("run") + session);
+  const QString tmp = Path(QStringLiteral("tmp") + session);
+  for (const QString& folder : {run, tmp, InstanceFolder()}) QDir().mkpath(folder);
+  QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("ZOV_REGISTRY"), RegistryPath());
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Path(QStringLiteral("run")));
-  env.insert(QStringLiteral("TMPDIR"), Path(QStringLiteral("tmp")));
+  env.insert(QStringLiteral("ZOV_INSTANCE_DIR"), InstanceFolder());
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+  env.insert(QStringLiteral("TMPDIR"), tmp);
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   return env;
 }
@@ -84,6 +89,11 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
 }
 
 BoxRecorder::~BoxRecorder() { SetBoxHandler({}); }
+
+void BoxRecorder::SetAnswer(int answer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  answer_ = answer;
+}
 
 std::vector<MessageBoxRequest> BoxRecorder::Boxes() const {
   std::lock_guard<std::mutex> guard(lock_);

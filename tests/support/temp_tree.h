@@ -30,9 +30,13 @@ class TempTree {
   void WriteFile(const QString& relative, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& relative) const;
   bool Exists(const QString& relative) const;
-  // The environment for a copy of the program started on this tree: its registry, and a
-  // lock, socket and temp folder of its own, so tests and a real copy never meet.
-  QProcessEnvironment ProgramEnvironment() const;
+  // The environment for a copy of the program started on this tree: its registry, the
+  // tree's own place for the one-copy check (so tests and a real copy never meet), and
+  // the runtime and temp folders "run<session>" and "tmp<session>" (created), as two
+  // logins of one PC have different ones.
+  QProcessEnvironment ProgramEnvironment(const QString& session = QString()) const;
+  // The folder ProgramEnvironment names for the one-copy check.
+  QString InstanceFolder() const { return Path(QStringLiteral("instance")); }
 
  private:
   QTemporaryDir dir_;
@@ -46,6 +50,8 @@ class BoxRecorder {
   explicit BoxRecorder(int answer = IdOk);
   ~BoxRecorder();
   std::vector<MessageBoxRequest> Boxes() const;
+  // The answer from now on.
+  void SetAnswer(int answer);
 
  private:
   mutable std::mutex lock_;

@@ -1,0 +1,8 @@
+#include "core/report_calls.h"
+
+ReportCallServices& ReportCalls() {
+  static ReportCallServices services;
+  return services;
+}
+
+void ClearReportCalls() { ReportCalls() = ReportCallServices(); }

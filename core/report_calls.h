@@ -1,0 +1,52 @@
+#pragma once
+// The report makers belong to the reports subsystem, above every other folder; the code
+// below reaches them through this one table, which that subsystem fills once at start
+// (app/ wires it). An entry left empty makes no report and the caller goes on as it does
+// after a report that failed. Every entry is called in the main thread.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The switches of a grid report.
+struct GridReportOptions {
+  bool landscape = false;
+  bool a3 = false;
+  // A text file beside the PDF; with it or with addPdf the report is mailed to
+  // [ZovMail] AutoEventReportAdress.
+  bool addTextFile = false;
+  bool addPdf = false;
+  bool sortOnMachine = false;
+  // Opens the PDF once written.
+  bool showPdf = false;
+};
+
+struct ReportCallServices {
+  // One day of a weekly production log as a PDF report. `logFile` is the log's full path;
+  // `reportName` "Ex" for the washer-extractors, "CBW" + n for tunnel n; `number` the
+  // tunnel number and mail slot (0 for the washers); `mode` 1 counts wash cycles, any
+  // other value sums kilos. `noData` is set when the log does not exist or holds no line
+  // of the day. May throw; the caller logs the error.
+  std::function<void(const QString& logFile, const QString& reportName, bool show, const QDate& day, int number,
+                     int mode, bool& noData)>
+      MakeProductionReport;
+  // A grid as a PDF report named `reportName`. `rows` are the grid's rows, the header row
+  // first, each a list of its cells. Failures are not reported to the caller.
+  std::function<void(const QList<QStringList>& rows, const QString& reportName, const GridReportOptions& options)>
+      MakeGridReport;
+  // The kilos of every day of one month from the day production file `sourceFileName`
+  // (a name in the production folder, year + "_ProdFile.txt"), with `suffix` (the year as
+  // text) in the report's name and title.
+  std::function<void(const QString& sourceFileName, const QString& suffix, int month, int mailSlot, bool show,
+                     bool signalCheck, bool clearCostGroups)>
+      MakeMonthlyProductionReport;
+  // The fixed hygiene-stop check report as a PDF in the production folder, named by
+  // `reportName` and the date.
+  std::function<void(const QString& reportName)> MakeHygieneStopReport;
+};
+
+ReportCallServices& ReportCalls();
+// Empties the table (tests).
+void ClearReportCalls();
