@@ -17,6 +17,7 @@
 #include "supervision/event_list_grid.h"
 #include "supervision/supervision_state.h"
 #include "tests/shell/logon_fixture.h"
+#include "tests/shell/shell_test_frames.h"
 
 using namespace zov::test;
 
@@ -74,22 +75,13 @@ class LogonFrame : public TMaskinFrameOps {
   QWidget* widget_;
 };
 
-class LogonTunnelView : public TGrafFormOps {
+class LogonTunnelView : public QuietTunnelView {
  public:
   QWidget* Window() override { return nullptr; }
   void ShowTunnelButtons(bool recipes, bool setups, bool configuration) override {
     buttons.push_back({recipes, setups, configuration});
   }
   void SetFramesEnabled(bool enabled) override { frames.push_back(enabled); }
-  void ReadBagData(int, int, int, int, TBagData&) override {}
-  void ShowBagData(int, int, int, double, int, int) override {}
-  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
-  void MoveBagData(int, int, int, int, int, int, int) override {}
-  void MoveBagsForward(int, int, int, int, int, int, int) override {}
-  void ShowTunnelStatus(int, int, const QString&) override {}
-  void UpdateModuleTimer(int, int, int) override {}
-  void ShowTunnelRunState(int, int, double, int) override {}
-  void SetColumnState(int, int, int, int) override {}
   std::vector<std::array<bool, 3>> buttons;
   std::vector<bool> frames;
 };

@@ -43,6 +43,7 @@
 #include "supervision/event_list_model.h"
 #include "supervision/trobbel.h"
 #include "tests/shell/logon_fixture.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/modal_dialogs.h"
 
 using namespace zov::test;
@@ -912,23 +913,8 @@ TEST_F(MainMenu, TheSmallerPanelsAndToggles) {
 
 TEST_F(MainMenu, TheTunnelViewIsShownOrClosedAndEveryEnergyWindowShown) {
   Plant(kMenuPlant + "ZovBrundoSystems=2\r\n");
-  struct View : TGrafFormOps {
-    QWidget window;
-    QWidget* Window() override { return &window; }
-    void ShowTunnelButtons(bool, bool, bool) override {}
-    void SetFramesEnabled(bool) override {}
-    void ReadBagData(int, int, int, int, TBagData&) override {}
-    void ShowBagData(int, int, int, double, int, int) override {}
-    void ShowModuleMeasurement(int, int, int, int, double, double) override {}
-    void MoveBagData(int, int, int, int, int, int, int) override {}
-    void MoveBagsForward(int, int, int, int, int, int, int) override {}
-    void ShowTunnelStatus(int, int, const QString&) override {}
-    void UpdateModuleTimer(int, int, int) override {}
-    void ShowTunnelRunState(int, int, double, int) override {}
-    void SetColumnState(int, int, int, int) override {}
-  };
-  View* view = nullptr;
-  TunnelDosing().CreateTunnelView = [&] { return view = new View; };
+  QuietTunnelView* view = nullptr;
+  TunnelDosing().CreateTunnelView = [&] { return view = new QuietTunnelView; };
   TunnelDosing().FreeTunnelView = [](TGrafFormOps* v) { delete v; };
   std::vector<std::unique_ptr<QWidget>> energy;
   PlantUtilities().CreateHeatExchangerForm = [&](int) {

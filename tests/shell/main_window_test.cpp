@@ -31,6 +31,7 @@
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/shell/shell_test_threads.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_card.h"
@@ -565,24 +566,12 @@ TEST_F(MainWindowTest, ATunnelRestartAskedForDuringAnotherRestartIsKeptForALater
 }
 
 // The tunnel view as the tunnel subsystem builds it; it keeps the statuses shown in it.
-class StandInTunnelView : public TGrafFormOps {
+class StandInTunnelView : public QuietTunnelView {
  public:
-  QWidget* Window() override { return &window; }
-  void ShowTunnelButtons(bool, bool, bool) override {}
-  void SetFramesEnabled(bool) override {}
-  void ReadBagData(int, int, int, int, TBagData&) override {}
-  void ShowBagData(int, int, int, double, int, int) override {}
-  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
-  void MoveBagData(int, int, int, int, int, int, int) override {}
-  void MoveBagsForward(int, int, int, int, int, int, int) override {}
   void ShowTunnelStatus(int tunnel, int kind, const QString& text) override {
     statuses << QStringLiteral("%1/%2 %3").arg(tunnel).arg(kind).arg(text);
   }
-  void UpdateModuleTimer(int, int, int) override {}
-  void ShowTunnelRunState(int, int, double, int) override {}
-  void SetColumnState(int, int, int, int) override {}
 
-  QWidget window;
   QStringList statuses;
 };
 

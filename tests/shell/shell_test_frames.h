@@ -1,6 +1,7 @@
 #pragma once
-// A washer frame that does nothing: tests derive from it and override what they watch.
-// With an owner it has a widget of its own there, as the window's washer box wants.
+// A washer frame and a tunnel view that do nothing: tests derive from them and override
+// what they watch. With an owner the frame has a widget of its own there, as the
+// window's washer box wants; the view is a window of its own.
 #include <QWidget>
 
 #include "shell/neighbour_services.h"
@@ -21,4 +22,22 @@ class QuietWasherFrame : public TMaskinFrameOps {
 
  private:
   QWidget* widget_;
+};
+
+class QuietTunnelView : public TGrafFormOps {
+ public:
+  QWidget* Window() override { return &window; }
+  void ShowTunnelButtons(bool, bool, bool) override {}
+  void SetFramesEnabled(bool) override {}
+  void ReadBagData(int, int, int, int, TBagData&) override {}
+  void ShowBagData(int, int, int, double, int, int) override {}
+  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
+  void MoveBagData(int, int, int, int, int, int, int) override {}
+  void MoveBagsForward(int, int, int, int, int, int, int) override {}
+  void ShowTunnelStatus(int, int, const QString&) override {}
+  void UpdateModuleTimer(int, int, int) override {}
+  void ShowTunnelRunState(int, int, double, int) override {}
+  void SetColumnState(int, int, int, int) override {}
+
+  QWidget window;
 };
