@@ -43,11 +43,10 @@ void HandleAppException(const QObject* sender, const QString& message) {
   const AppExceptionHandler handler = InstalledHandler();
   try {
     handler(sender, message);
-  } catch (const std::exception& e) {
-    WriteExceptionLine(sender, message);
-    WriteExceptionLine(sender, QString::fromLocal8Bit(e.what()));
   } catch (...) {
     WriteExceptionLine(sender, message);
+    const QString own = CurrentExceptionText(QString());
+    if (!own.isEmpty()) WriteExceptionLine(sender, own);
   }
 }
 
@@ -64,10 +63,8 @@ bool TZovApplication::notify(QObject* receiver, QEvent* event) {
   } catch (abi::__forced_unwind&) {
     // A thread being cancelled unwinds through here; that must go on to its end.
     throw;
-  } catch (const std::exception& e) {
-    HandleAppException(receiver, QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    HandleAppException(receiver, QStringLiteral("unknown exception"));
+    HandleAppException(receiver, CurrentExceptionText(QStringLiteral("unknown exception")));
   }
   return false;
 }

@@ -140,6 +140,10 @@ QString WeekStamp(const QDate& date) {
   return QStringLiteral("%1").arg((w.weekYear % 100) * 100 + w.week, 4, 10, QLatin1Char('0'));
 }
 
+QString WeekNumberText(const QDate& date) {
+  return QStringLiteral("%1").arg(DecodeWeek(date).week, 2, 10, QLatin1Char('0'));
+}
+
 QString WeekCodeName(const QString& prefix) { return prefix + WeekStamp(zov::Now().date()); }
 
 void IniBeginRead() { gIniSynchronizer.lock_shared(); }

@@ -42,6 +42,7 @@ struct WeekOfYear {
 };
 WeekOfYear DecodeWeek(const QDate& date);
 QString WeekStamp(const QDate& date);  // "yyww"
+QString WeekNumberText(const QDate& date);  // the ISO week, two digits: "03"
 QString WeekCodeName(const QString& prefix);
 
 // The reader/writer lock around row read-modify-writes of settings rows. It exists for

@@ -3,7 +3,6 @@
 #include <QProcess>
 
 #include "core/date_time_utils.h"
-#include "core/directories.h"
 #include "core/system_services.h"
 
 namespace {
@@ -16,12 +15,8 @@ constexpr int kSetTimeTimeoutMs = 15000;
 }  // namespace
 
 QString SetTimeCommandLine() {
-  QString command;
-  // Read from the PC's own key, never from a shared directory file: the command runs
-  // on this PC.
-  ReadDirectorySetting(true, QLatin1String(kSetTimeSetting), command);
-  command = command.trimmed();
-  return command.isEmpty() ? QString::fromLatin1(kDefaultSetTimeCommand) : command;
+  // The PC's own key, never a shared directory file: the command runs on this PC.
+  return PerPcCommandLine(QLatin1String(kSetTimeSetting), QLatin1String(kDefaultSetTimeCommand), false);
 }
 
 QStringList SetTimeCommandFor(const QDateTime& local) {

@@ -2,6 +2,7 @@
 
 #include "core/directories.h"
 #include "platform/file_paths.h"
+#include "platform/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,14 @@ ProcessEnd RunToEnd(const QString& program, const QStringList& arguments, int ti
 }
 
 }  // namespace
+
+QString PerPcCommandLine(const QString& name, const QString& fallback, bool blankTurnsOff) {
+  if (!zov::Registry::HasValue(name)) return fallback;
+  QString line;
+  zov::Registry::ReadValue(name, &line);
+  line = line.trimmed();
+  return line.isEmpty() && !blankTurnsOff ? fallback : line;
+}
 
 bool RunProcessAndWait(const QString& program, const QStringList& arguments, int timeoutMs, QString* error) {
   const ProcessEnd end = RunToEnd(program, arguments, timeoutMs);

@@ -32,6 +32,12 @@ bool StartProgram(const QString& program, const QStringList& arguments);
 // none is.
 QString FirstInstalledProgram(const QStringList& names);
 
+// A command line kept as a per-PC value of the program key (read from this PC's own key,
+// whatever directory file it names), trimmed: `fallback` when the value was never
+// stored; a value stored blank is `fallback` as well, or no command (empty) when
+// `blankTurnsOff`. Split it with QProcess::splitCommand: it runs without a shell.
+QString PerPcCommandLine(const QString& name, const QString& fallback, bool blankTurnsOff);
+
 // Runs a program with its arguments, never through a shell, and waits for its end. True
 // when it ran and ended with exit code 0; otherwise `error` (when given) says why: the
 // program's own complaint on its error output when it gave one, else what went wrong.

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+
 std::mutex CsvLogLock;
 QString ExtractorLogHeader;
 QString MachineDosingLogHeader;
@@ -100,6 +102,16 @@ bool AppendLogLine(const QString& file, const QString& header, const QString& li
 
 void AppendTextLine(const QString& file, const QString& line) { AppendLines(file, nullptr, line); }
 
+QStringList ReadTextFileLines(const QString& file) {
+  QFile f(zov::ResolvePath(file));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString text = zov::DecodeText(f.readAll());
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
 bool WriteTextFile(const QString& file, const QString& text) {
   const QString resolved = zov::ResolvePath(file);
   const zov::TextEncoding encoding = (QFileInfo::exists(resolved) && !IsAscii(text))
@@ -113,6 +125,16 @@ bool WriteSingleLineFile(const QString& file, const QString& line) { return Writ
 
 void AppendHashLine(const QString& file) {
   if (zov::FileExists(file)) AppendLines(file, nullptr, QStringLiteral("#"));
+}
+
+QString CurrentExceptionText(const QString& unknown) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return unknown;
+  }
 }
 
 void AppendRuntimeErrorLine(const QString& module, const QString& message) {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <mutex>
 
@@ -14,6 +15,10 @@
 bool AppendLogLine(const QString& file, const QString& header, const QString& line);
 // Appends `line`, creating the file without any header line. Errors are ignored.
 void AppendTextLine(const QString& file, const QString& line);
+// The lines of a text file, found whatever the case of its name and decoded as it is
+// encoded; CR LF and LF both end a line, and the end of the last line adds no empty one.
+// None when the file cannot be read.
+QStringList ReadTextFileLines(const QString& file);
 // Rewrites the file with exactly `text` (no line end added), through a temporary file.
 bool WriteTextFile(const QString& file, const QString& text);
 // Rewrites the file with the one line and its line end.
@@ -24,6 +29,9 @@ void AppendHashLine(const QString& file);
 // The yearly run-time error file ErrorDir + "RuntimeError" + year + ".txt": one line of
 // date-time, module and message. Every thread's catch ends here.
 void AppendRuntimeErrorLine(const QString& module, const QString& message);
+// Inside a catch block: the text of the exception being handled, the message of a
+// standard exception, else `unknown`.
+QString CurrentExceptionText(const QString& unknown);
 // ErrorDir + name + year + ".txt" with the header on create and the line date-time;text.
 void AppendYearLog(const QString& text, const QString& header, const QString& name);
 

@@ -21,6 +21,12 @@ class MessageListServices {
   virtual void SetStandingMessage(int slot, const QString& text) = 0;
 };
 
+// The standing-message slot of a machine the system stopped: kind 0 washers (slot 607 +
+// n), kind 1 tunnels (slot 647 + n).
+inline int MachineStopSlot(int kind, int machine) { return 607 + 40 * kind + machine; }
+inline int WasherStopSlot(int washer) { return MachineStopSlot(0, washer); }
+inline int TunnelStopSlot(int tunnel) { return MachineStopSlot(1, tunnel); }
+
 // The main window's own services.
 class MainWindowServices {
  public:

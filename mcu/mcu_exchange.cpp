@@ -10,10 +10,6 @@ namespace {
 
 const QString kLineControlTag = QStringLiteral("MCUCom");
 
-}  // namespace
-
-namespace {
-
 // The line and card locks an exchange at `address` takes, wanted by another thread.
 bool LocksWanted(int port, int address) {
   return (IsComPortNumber(port) && ComLineStates[port].LineLock.Wanted()) ||

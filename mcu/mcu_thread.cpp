@@ -37,19 +37,14 @@ constexpr std::int64_t kContactPollMs = 1000;
 constexpr std::int64_t kStatusRetryPauseMs = 500;
 // DMIS through a gateway: the pause after try i is i times this.
 constexpr std::int64_t kDmisPauseStepMs = 500;
-// Slot of a machine stopped by the system: washer n at 607 + n, tunnel n at 647 + n.
-constexpr int kMachineStopSlotBase = 607;
-constexpr int kMachineStopSlotsPerKind = 40;
 constexpr int kAlarmRelayMark2 = 24;
 
 bool RunCaught(const QString& module, const std::function<void()>& work) {
   try {
     work();
     return true;
-  } catch (const std::exception& e) {
-    AppendRuntimeErrorLine(module, QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    AppendRuntimeErrorLine(module, QStringLiteral("Unknown exception"));
+    AppendRuntimeErrorLine(module, CurrentExceptionText(QStringLiteral("Unknown exception")));
   }
   return false;
 }
@@ -261,7 +256,7 @@ void TMCU::SetAlarmOutput(int mcu, int relay, int seconds) {
 }
 
 void TMCU::PostMachineStopMessage(std::uint8_t kind, int machine, const QString& text) {
-  Sync.Int[0] = kMachineStopSlotBase + kMachineStopSlotsPerKind * kind + machine;
+  Sync.Int[0] = MachineStopSlot(kind, machine);
   Sync.Text[0] = text;
   Synchronize([this] {
     if (MessageListServices* services = CurrentMessageListServices())

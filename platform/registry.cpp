@@ -29,10 +29,14 @@ bool Registry::WriteValue(const QString& name, const QString& value) {
   return IniFile::Write(FilePath(), SectionName(), name, value);
 }
 
+bool Registry::HasValue(const QString& name) {
+  return IniFile::SectionKeys(FilePath(), SectionName()).contains(name, Qt::CaseInsensitive);
+}
+
 bool Registry::DeleteValue(const QString& name) {
   const QString path = FilePath();
   // A value written twice is read from its first line: every line of it goes.
-  while (IniFile::SectionKeys(path, SectionName()).contains(name, Qt::CaseInsensitive))
+  while (HasValue(name))
     if (!IniFile::DeleteKey(path, SectionName(), name)) return false;
   return true;
 }

@@ -15,6 +15,8 @@ class Registry {
   // left as it was. A missing value reads as empty.
   static bool ReadValue(const QString& name, QString* value);
   static bool WriteValue(const QString& name, const QString& value);
+  // Whether the value is stored at all (an empty value counts).
+  static bool HasValue(const QString& name);
   // True when the value is gone (also when it was never there).
   static bool DeleteValue(const QString& name);
 };

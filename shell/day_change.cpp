@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -52,15 +51,7 @@ QString DaySpanTimeText(double days) {
 // "<date time>;<text>" into the yearly runtime-error file.
 void AppendDayChangeError(const QString& text) { AppendYearLog(text, QString(), QStringLiteral("RuntimeError")); }
 
-QString DayChangeExceptionText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown exception");
-  }
-}
+QString DayChangeExceptionText() { return CurrentExceptionText(QStringLiteral("unknown exception")); }
 
 void RemoveDayChangeFile(const QString& file) {
   const QString resolved = zov::ResolvePath(file);
@@ -73,9 +64,7 @@ QList<QStringList> DayListRows(const TEventListModel& list, bool onlyReportedMes
   QList<QStringList> rows;
   for (int row = 0; row <= list.LastRow(); ++row) {
     if (row > 0 && onlyReportedMessages) {
-      const QString message = list.Cell(TEventListModel::kMessageColumn, row);
-      const int colon = message.indexOf(QLatin1Char(':'));
-      if (IsRemovedFromReport(colon < 0 ? message : message.left(colon))) continue;
+      if (IsRemovedFromReport(MessageNumberText(list.Cell(TEventListModel::kMessageColumn, row)))) continue;
     }
     QStringList cells;
     for (int column = 0; column < TEventListModel::kColumnCount; ++column) cells << list.Cell(column, row);
@@ -100,7 +89,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers. File not found :") + washers);
     } catch (...) {
       AppendDayChangeError(QStringLiteral("LagPDFProdRaportWashers :") +
-                           DayChangeExceptionText(std::current_exception()));
+                           DayChangeExceptionText());
     }
     for (int t = 1; t <= std::min<int>(NumberOfTunnels, kMaxTunnels); ++t) {
       const QString unit = QStringLiteral("CBW") + QString::number(t);
@@ -111,7 +100,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
         if (noData) AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel. File not found :") + tunnel);
       } catch (...) {
         AppendDayChangeError(QStringLiteral("LagPDFProdRaport Tunnel:") +
-                             DayChangeExceptionText(std::current_exception()));
+                             DayChangeExceptionText());
         break;
       }
     }
@@ -353,7 +342,7 @@ void TZovMCUControl::DayChange() {
       KillProcessByName(QStringLiteral("smtp_mail.exe"));
   } catch (...) {
     AppendDayChangeError(QStringLiteral("New day. Production reset :") +
-                         DayChangeExceptionText(std::current_exception()));
+                         DayChangeExceptionText());
   }
 
   // 19

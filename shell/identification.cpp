@@ -26,13 +26,19 @@
 
 TIdentification* Identification = nullptr;
 
+int StoredUserCount() {
+  return std::clamp(ReadVarFilInt(QStringLiteral("User"), QStringLiteral("NumberOfUsers"), 1), 1, kMaxStoredUsers);
+}
+
 namespace {
 
 const QString kEditorUser = QStringLiteral("User");
 const QString kEditorCounter = QStringLiteral("Counter");
 const QString kEditorProgram = QStringLiteral("Program");
 constexpr int kEditorColumnWidth = 50;
-constexpr int kEditorMaxUsers = 10;
+
+// The layout file's keys of the grid's widths: "Grid1Colwidth<c>".
+QString ColumnWidthPrefix(const QObject& grid) { return grid.objectName() + QStringLiteral("Colwidth"); }
 
 // When a row of the grid is hidden.
 enum class Hidden {
@@ -175,7 +181,7 @@ TIdentification::TIdentification(QWidget* parent) : TBasisForm(parent) {
   auto* form = new QFormLayout(side);
   AntallBrukere = new QSpinBox(side);
   AntallBrukere->setObjectName(QStringLiteral("AntallBrukere"));
-  AntallBrukere->setRange(1, kEditorMaxUsers);
+  AntallBrukere->setRange(1, kMaxStoredUsers);
   AdmNummer = new QSpinBox(side);
   AdmNummer->setObjectName(QStringLiteral("AdmNummer"));
   AdmNummer->setRange(1, 10);
@@ -281,16 +287,14 @@ void TIdentification::FormShow() {
                  ReadVarFil(kEditorProgram, QStringLiteral("Projectname"), QString()));
 
   // 3
-  const int users = std::clamp(ReadVarFilInt(kEditorUser, QStringLiteral("NumberOfUsers"), 1), 1, kEditorMaxUsers);
+  const int users = StoredUserCount();
   AntallBrukere->setValue(users);
   Grid1->SetColCount(users + 1);
   Grid1->SetCells(0, 0, TranslateFormText(this, 201, QStringLiteral("Active Menus")));
   for (int i = 1; i <= users; ++i)
     Grid1->SetCells(i, 0, ReadVarFil(kEditorUser, UserKey("UserName", i), QStringLiteral("????")));
-  for (int c = 0; c < Grid1->ColCount(); ++c)
-    Grid1->SetColWidths(c, ReadIniInt(QLatin1String(kLayoutIniFile), kEditorProgram,
-                                      Grid1->objectName() + QStringLiteral("Colwidth") + QString::number(c),
-                                      kEditorColumnWidth));
+  for (int c = 0; c < Grid1->ColCount(); ++c) Grid1->SetColWidths(c, kEditorColumnWidth);
+  LoadGridColumnWidths(QLatin1String(kLayoutIniFile), kEditorProgram, ColumnWidthPrefix(*Grid1), *Grid1);
 
   // 4, 7: every row a row of check boxes; rows a user of this plant has no use for are
   // hidden but keep their values.
@@ -357,9 +361,7 @@ void TIdentification::LagreClick() {
 }
 
 void TIdentification::StoreColumnWidths() {
-  for (int c = 0; c < Grid1->ColCount(); ++c)
-    WriteIni(QLatin1String(kLayoutIniFile), kEditorProgram,
-             Grid1->objectName() + QStringLiteral("Colwidth") + QString::number(c), QString::number(Grid1->ColWidths(c)));
+  SaveGridColumnWidths(QLatin1String(kLayoutIniFile), kEditorProgram, ColumnWidthPrefix(*Grid1), *Grid1);
 }
 
 void TIdentification::LukkeClick() { close(); }

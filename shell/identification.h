@@ -83,3 +83,7 @@ class TIdentification : public TBasisForm {
 };
 
 extern TIdentification* Identification;
+
+// The users stored in VarFil [User], as many as the editor allows (1..10).
+inline constexpr int kMaxStoredUsers = 10;
+int StoredUserCount();

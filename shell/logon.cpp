@@ -42,7 +42,6 @@ namespace {
 
 const QString kLogonUser = QStringLiteral("User");
 const QString kLogonProgram = QStringLiteral("Program");
-constexpr int kLogonMaxUsers = 10;
 // Clicks on the bottom panel that open the level log-on.
 constexpr int kLevelLogonClicks = 6;
 constexpr char kCountShownProperty[] = "CountInCaption";
@@ -76,9 +75,6 @@ LogonFacts PlantFacts(int watchdogNumber) {
   facts.restoreDisabled = restore == QLatin1String("1");
   return facts;
 }
-
-// The users tried at a log-on, as the users editor allows them.
-int StoredUserCount() { return std::clamp(ReadVarFilInt(kLogonUser, QStringLiteral("NumberOfUsers"), 1), 1, kLogonMaxUsers); }
 
 QString DefaultUserName(int user) { return QStringLiteral("User-") + QChar(QLatin1Char('A').unicode() + user - 1); }
 

@@ -26,9 +26,7 @@
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
-#include "platform/ini_file.h"
 #include "platform/message_box.h"
-#include "platform/registry.h"
 #include "platform/termination_signals.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/old_files.h"
@@ -52,14 +50,9 @@ constexpr int kSyncFolderDays = 14;
 // is the system's command; a value stored empty is no command at all, so a PC can be
 // kept from switching itself off.
 QStringList ShutdownCommandParts(bool reboot) {
-  const QString name = reboot ? QStringLiteral("RebootCommand") : QStringLiteral("PowerOffCommand");
-  bool stored = false;
-  for (const QString& key : zov::IniFile::SectionKeys(zov::Registry::FilePath(), zov::Registry::SectionName()))
-    if (key.compare(name, Qt::CaseInsensitive) == 0) stored = true;
-  QString command;
-  zov::Registry::ReadValue(name, &command);
-  if (!stored) command = reboot ? QStringLiteral("systemctl reboot") : QStringLiteral("systemctl poweroff");
-  return QProcess::splitCommand(command.trimmed());
+  return QProcess::splitCommand(
+      reboot ? PerPcCommandLine(QStringLiteral("RebootCommand"), QStringLiteral("systemctl reboot"), true)
+             : PerPcCommandLine(QStringLiteral("PowerOffCommand"), QStringLiteral("systemctl poweroff"), true));
 }
 
 // A folder and a name pattern from a search mask ("<folder>/*.*").

@@ -4,7 +4,6 @@
 #include "shell/main_window.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -36,7 +35,6 @@
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "platform/registry.h"
-#include "platform/text_codec.h"
 #include "shell/emergency_dialogs.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/machine_stops.h"
@@ -97,10 +95,8 @@ void SwitchOff(int mcu, int output) {
 }
 
 bool EventTakenOver(const QString& line) {
-  const QString message = SplitEventLine(line).message;
-  const int colon = message.indexOf(QLatin1Char(':'));
   int number = 0;
-  if (!TextToInt(colon < 0 ? message : message.left(colon), &number)) return true;
+  if (!TextToInt(MessageNumberText(SplitEventLine(line).message), &number)) return true;
   return std::find(std::begin(kEventsNotTakenOver), std::end(kEventsNotTakenOver), number) ==
          std::end(kEventsNotTakenOver);
 }
@@ -282,14 +278,7 @@ void TZovMCUControl::PollComputerCard() {
 }
 
 void TZovMCUControl::RebuildEventsFromSharedFile() {
-  QFile shared(zov::ResolvePath(DataDir + QStringLiteral("events.Txt")));
-  QStringList lines;
-  if (shared.open(QIODevice::ReadOnly)) {
-    QString text = zov::DecodeText(shared.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  }
+  const QStringList lines = ReadTextFileLines(DataDir + QStringLiteral("events.Txt"));
   const int n = std::min(static_cast<int>(lines.size()),
                          ReadVarFilInt(kTimerProgramSection, QStringLiteral("EventBaseMaxLines"), 5000));
   // The shared file is oldest first behind an empty first line; the list is newest first.

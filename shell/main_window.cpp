@@ -1034,10 +1034,8 @@ void TZovMCUControl::AppException(const QObject* sender, const QString& message)
 void TZovMCUControl::Guarded(const QObject* sender, const std::function<void()>& handler) {
   try {
     handler();
-  } catch (const std::exception& e) {
-    AppException(sender, QString::fromLocal8Bit(e.what()));
   } catch (...) {
-    AppException(sender, QStringLiteral("unknown exception"));
+    AppException(sender, CurrentExceptionText(QStringLiteral("unknown exception")));
   }
 }
 

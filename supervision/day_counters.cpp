@@ -21,7 +21,6 @@
 #include "mcu/mcu12_commands.h"
 #include "mcu/mv_commands.h"
 #include "platform/clock.h"
-#include "platform/file_paths.h"
 #include "supervision/supervision_state.h"
 
 namespace {
@@ -322,7 +321,6 @@ bool LogDayEnergyCounters(const QDate& productionDay) {
 void InstallDayEnergyLogger() { DayEnergyLogger() = LogDayEnergyCounters; }
 
 QString EnergyDayFileName(const QDate& day) {
-  const WeekOfYear week = DecodeWeek(day);
-  return ProdDir + QStringLiteral("Energy") + QStringLiteral("%1").arg(week.week, 2, 10, QLatin1Char('0')) +
-         QString::number(week.weekYear) + QStringLiteral(".txt");
+  return ProdDir + QStringLiteral("Energy") + WeekNumberText(day) + QString::number(DecodeWeek(day).weekYear) +
+         QStringLiteral(".txt");
 }

@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "platform/ini_file.h"
-#include "platform/text_codec.h"
 #include "supervision/standing_messages.h"
 
 #include <QFile>
@@ -137,6 +136,11 @@ void TEventListModel::AddLine(const QString& line) {
   Changed();
 }
 
+QString MessageNumberText(const QString& message) {
+  const int colon = message.indexOf(QLatin1Char(':'));
+  return colon < 0 ? message : message.left(colon);
+}
+
 void TEventListModel::AppendLine(const QString& storedLine) {
   const EventLineParts parts = SplitEventLine(storedLine);
   // At the end of the rows in view; rows kept out of view by a collapse stay behind it.
@@ -149,13 +153,7 @@ void TEventListModel::AppendLine(const QString& storedLine) {
 
 void TEventListModel::LoadFromFile(const QString& file) {
   Clear();
-  QFile f(zov::ResolvePath(file));
-  if (!f.open(QIODevice::ReadOnly)) return;
-  QString text = zov::DecodeText(f.readAll());
-  text.replace(kDayFileLineEnd, QStringLiteral("\n"));
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (const QString& line : lines) AppendLine(line);
+  for (const QString& line : ReadTextFileLines(file)) AppendLine(line);
 }
 
 bool TEventListModel::SaveToFile(const QString& file) {

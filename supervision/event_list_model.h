@@ -37,6 +37,10 @@ struct EventLineParts {
 };
 EventLineParts SplitEventLine(const QString& line);
 
+// The message number of a message column text: the text up to its first ':' (the whole
+// text when it has none).
+QString MessageNumberText(const QString& message);
+
 // AlarmDir + "mmddyy_<kind>.Txt"; kind '1' events, '2' errors.
 QString DayMessageFileName(QChar kind, const QDate& date);
 

@@ -5,6 +5,8 @@
 // second; after a run without an exception the next failure is written again.
 #include <QString>
 
+#include "core/text_logs.h"
+
 #include <exception>
 #include <utility>
 
@@ -19,10 +21,8 @@ class TLoopGuard {
       std::forward<Work>(work)();
       lastMessage_.clear();
       return true;
-    } catch (const std::exception& e) {
-      Report(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-      Report(QStringLiteral("Unknown exception"));
+      Report(CurrentExceptionText(QStringLiteral("Unknown exception")));
     }
     return false;
   }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "mcu/card_families.h"
+#include "mcu/main_window_services.h"
 
 inline constexpr int kRailSystemPlc = 4;
 // The bit of a PLC tunnel's reply word that lets the tunnel run.
@@ -37,9 +38,6 @@ bool LostCommListHolds(const QString& list, int mcu);
 // [LostComm] Extractor<n> or Tunnel<n>.
 QString ReadLostCommList(bool tunnel, int machine);
 
-// The standing message of a machine the system stopped.
-inline int WasherStopSlot(int washer) { return 607 + washer; }
-inline int TunnelStopSlot(int tunnel) { return 647 + tunnel; }
 
 // Releasing the machines the system holds: called by the main window (the operator's
 // "Restart Machines" and the alarm auto reset) and, marshalled, by the supervision thread

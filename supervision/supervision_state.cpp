@@ -13,6 +13,8 @@ std::vector<int> PolledMcuAddresses() {
   return addresses;
 }
 
+int PlantEventMachine() { return NumberOfWashers.load() + NumberOfTunnels.load() + 1; }
+
 std::function<bool(const QDate&)>& DayEnergyLogger() {
   static std::function<bool(const QDate&)> logger;
   return logger;

@@ -41,6 +41,9 @@ inline std::atomic<bool> AnalogLogDayChange{false};
 // Cards between NumberOfMCU1 and 17 are left out even when marked active.
 std::vector<int> PolledMcuAddresses();
 
+// The machine number of the plant itself in event lines: after every washer and tunnel.
+int PlantEventMachine();
+
 // Writes the energy day log of a finished production day (the day-counter code installs
 // it); the supervision thread's day change calls it. Empty: nothing is written.
 std::function<bool(const QDate& productionDate)>& DayEnergyLogger();

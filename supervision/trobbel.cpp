@@ -173,7 +173,7 @@ void TTrobbel::MailResultCheck() {
   if (!ReadIniBool(file, kTrobbelProgram, QStringLiteral("Error"), false)) return;
   const QString counter = ReadIni(file, kTrobbelProgram, QStringLiteral("Counter"), QStringLiteral("0"));
   const QString lastMessage = ReadIni(file, kTrobbelProgram, QStringLiteral("LastMsg"), QString());
-  WriteEventLine(true, NumberOfWashers + NumberOfTunnels + 1, ReadMsgColour(QStringLiteral("Errors"), kMailSendingError, 255),
+  WriteEventLine(true, PlantEventMachine(), ReadMsgColour(QStringLiteral("Errors"), kMailSendingError, 255),
                  kMailSendingError, QString::fromLatin1(ErrorTexts[kMailSendingError]),
                  QStringLiteral(" [(") + counter + QStringLiteral(") (") + lastMessage + QStringLiteral(")]."));
   WriteIni(file, kTrobbelProgram, QStringLiteral("Error"), QStringLiteral("False"));

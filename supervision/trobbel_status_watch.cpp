@@ -58,10 +58,6 @@ QString WatchCardHead(int address) {
 
 QString WatchErrorText(int number) { return QString::fromLatin1(ErrorTexts[number]); }
 
-int WatchPlantMachine() { return NumberOfWashers + NumberOfTunnels + 1; }
-
-QString WatchWeek(const QDate& date) { return QStringLiteral("%1").arg(DecodeWeek(date).week, 2, 10, QLatin1Char('0')); }
-
 }  // namespace
 
 void TTrobbel::StatusWatch() {
@@ -120,7 +116,7 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
     SetStatusMessage(address, kKindComm, WatchCardHead(address) + TranslatedStatusText(kStatusEmergency));
     if (address > 1) SetAlarmOutput(1, kAlarmRelay, kEmergencyRelaySeconds);
     if (!state.EmergencyActive) {
-      WriteEventLine(true, WatchPlantMachine(), ReadMsgColour(QStringLiteral("Error"), kEmergencyButton, 255),
+      WriteEventLine(true, PlantEventMachine(), ReadMsgColour(QStringLiteral("Error"), kEmergencyButton, 255),
                      kEmergencyButton, WatchErrorText(kEmergencyButton),
                      QStringLiteral("[(MCU") + family + QStringLiteral(") (") + channel + QStringLiteral(")]"));
       AppendEmergencyLine(address, true);
@@ -151,7 +147,7 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
   // Both reported at once: the card's 24 VDC supply failed.
   if (status.EmergencyStop && status.Missing24Vac) {
-    WriteEventLine(true, WatchPlantMachine(), ReadMsgColour(QStringLiteral("Error"), kPowerError24Vdc, 255),
+    WriteEventLine(true, PlantEventMachine(), ReadMsgColour(QStringLiteral("Error"), kPowerError24Vdc, 255),
                    kPowerError24Vdc, TranslatedErrorText(kPowerError24Vdc),
                    QStringLiteral("[(") + QString::number(address) + QStringLiteral(")]"));
     if (state.Dc24Count == 1)
@@ -169,7 +165,7 @@ void TTrobbel::CardAnswered(int address, const McuStatus& status) {
 
   const QString scsr = QStringLiteral(", SCSR: ") + ByteToHex(status.Scsr);
   if (!status.NoRxError) {
-    WriteEventLine(true, WatchPlantMachine(), 255, 0, QStringLiteral("RX-Error in Comunication line. MCU") + family,
+    WriteEventLine(true, PlantEventMachine(), 255, 0, QStringLiteral("RX-Error in Comunication line. MCU") + family,
                    channel + scsr);
     AppendMcuStatusLine(QStringLiteral("Error in Comunication line. MCU") + family + QStringLiteral("-Rx ") + channel +
                         scsr);
@@ -277,7 +273,7 @@ void TTrobbel::AlarmLineSignal(int tickNumber) {
 }
 
 QString McuStatusFileName(const QDate& date) {
-  return ErrorDir + QString::number(date.year()) + QLatin1Char('_') + WatchWeek(date) + QStringLiteral("MCUStatus.Txt");
+  return ErrorDir + QString::number(date.year()) + QLatin1Char('_') + WeekNumberText(date) + QStringLiteral("MCUStatus.Txt");
 }
 
 void TTrobbel::AppendMcuStatusLine(const QString& text) {
@@ -288,7 +284,7 @@ void TTrobbel::AppendMcuStatusLine(const QString& text) {
 
 void TTrobbel::AppendEmergencyLine(int address, bool on) {
   const QDateTime now = zov::Now();
-  AppendTextLine(ErrorDir + WatchWeek(now.date()) + QStringLiteral("EmergencySwitch.Txt"),
+  AppendTextLine(ErrorDir + WeekNumberText(now.date()) + QStringLiteral("EmergencySwitch.Txt"),
                  WatchErrorText(kEmergencyButton) + QStringLiteral(" [(MCU") + WatchFamily(address) + QStringLiteral(") (Ch:") +
                      QString::number(address) + (on ? QStringLiteral(")] Signal ON;") : QStringLiteral(")] Signal OFF;")) +
                      DateTimeText(now));

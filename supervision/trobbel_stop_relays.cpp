@@ -21,8 +21,7 @@ constexpr int kMvStopTries = 6;
 constexpr std::int64_t kMvStopPauseMs = 1000;
 
 QString StopRelayErrorFile() {
-  const QString week = QStringLiteral("%1").arg(DecodeWeek(zov::Now().date()).week, 2, 10, QLatin1Char('0'));
-  return ErrorDir + week + QStringLiteral("StopRelayError.Txt");
+  return ErrorDir + WeekNumberText(zov::Now().date()) + QStringLiteral("StopRelayError.Txt");
 }
 
 }  // namespace

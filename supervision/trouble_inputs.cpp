@@ -18,9 +18,6 @@ constexpr int kTroubleAlarmEvent = 27;
 constexpr int kFaultLogEvent = 51;
 constexpr int kMachinesHeldError = 9;
 
-// The machine number of the plant itself in event lines.
-int TroublePlantMachine() { return NumberOfWashers.load() + NumberOfTunnels.load() + 1; }
-
 QString TroubleRowText(const QString& section, const char* name, int row, const QString& defaultValue) {
   return ReadVarFil(section, TroubleRowKey(name, row), defaultValue);
 }
@@ -116,13 +113,13 @@ void TTroubleInputs::EvaluateRow(int group, int k, int mcu, std::uint32_t inputs
                           QStringLiteral(")].");
     const int colour = ReadMsgColour(QStringLiteral("Event"), kTroubleLogEvent, 0xFF0000);
     if (row.LogState == 0) {
-      actions_.WriteEventLine(false, TroublePlantMachine(), colour, kTroubleLogEvent, EventTexts[kTroubleLogEvent],
+      actions_.WriteEventLine(false, PlantEventMachine(), colour, kTroubleLogEvent, EventTexts[kTroubleLogEvent],
                               row.Message + where);
       row.LogState = 1;
     } else if (row.LogState == 1 && now > row.StartTime.addSecs(row.DelayTimer)) {
       const QString message2 =
           TroubleRowText(TroubleSection(group), "Message2", k, TroubleRowKey("Message2", k));
-      actions_.WriteEventLine(false, TroublePlantMachine(), colour, kTroubleLogEvent, EventTexts[kTroubleLogEvent],
+      actions_.WriteEventLine(false, PlantEventMachine(), colour, kTroubleLogEvent, EventTexts[kTroubleLogEvent],
                               message2 + where);
       row.LogState = 2;
     }
@@ -154,12 +151,12 @@ void TTroubleInputs::RaiseAlarm(int group, int k, int mcu) {
   const QString detail = row.Message + counts + QStringLiteral(") (") + m + QStringLiteral(") (") + e +
                          QStringLiteral(")].");
   if (row.DelayTimer <= 0) {
-    actions_.WriteEventLine(false, TroublePlantMachine(), ReadMsgColour(QStringLiteral("Event"), kFaultLogEvent, 0),
+    actions_.WriteEventLine(false, PlantEventMachine(), ReadMsgColour(QStringLiteral("Event"), kFaultLogEvent, 0),
                             kFaultLogEvent, EventTexts[kFaultLogEvent], detail);
     return;
   }
 
-  actions_.WriteEventLine(false, TroublePlantMachine(),
+  actions_.WriteEventLine(false, PlantEventMachine(),
                           ReadMsgColour(QStringLiteral("Event"), kTroubleAlarmEvent, 0xFF00FF), kTroubleAlarmEvent,
                           EventTexts[kTroubleAlarmEvent], detail);
   actions_.SetAlarmOutput(alarmMcu, kTroubleAlarmRelay, offTimer);
@@ -172,7 +169,7 @@ void TTroubleInputs::RaiseAlarm(int group, int k, int mcu) {
                             ReadVarFilInt(kTroubleProgram, QStringLiteral("ErrorDosingRele"), 22),
                             ReadVarFilInt(kTroubleProgram, QStringLiteral("ErrorONTimer"), 5));
   if (r == repeats && row.StopActiv > 0 && actions_.StopMachines(true)) {
-    actions_.WriteEventLine(true, TroublePlantMachine(),
+    actions_.WriteEventLine(true, PlantEventMachine(),
                             ReadMsgColour(QStringLiteral("Error"), kMachinesHeldError, 255), kMachinesHeldError,
                             ErrorTexts[kMachinesHeldError], detail);
     actions_.SetStatusMessage(mcu, kTroubleStopMessageKind, TranslatedErrorText(kMachinesHeldError));
