@@ -20,6 +20,7 @@
 #include "core/ini_access.h"
 #include "platform/ini_file.h"
 #include "tests/shell/logon_fixture.h"
+#include "tests/support/modal_dialogs.h"
 
 using namespace zov::test;
 
@@ -372,9 +373,9 @@ TEST_F(IdentificationTest, ColumnWidthsAreKeptAtCloseAndByColums) {
   EXPECT_EQ(editor.Grid1->ColWidths(2), 77);
 
   // "Colums": the widths typed there, on "Save?" Yes, under [Grid1].
-  QTimer::singleShot(0, &widths, [this] {
-    widths.Grid->SetCells(1, 2, QStringLiteral("120"));
-    widths.OKBtn->click();
+  WhenModal<TColWidthForm>([](TColWidthForm* shown) {
+    shown->Grid->SetCells(1, 2, QStringLiteral("120"));
+    shown->OKBtn->click();
   });
   editor.Colums1->trigger();
   EXPECT_EQ(editor.Grid1->ColWidths(1), 120);

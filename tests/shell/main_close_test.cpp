@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "shell/emergency_dialogs.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/sim_mcu5_card.h"
 
 using namespace zov::test;
@@ -235,7 +236,7 @@ TEST_F(MainCloseTest, ACloseRefusedAfterTheEmergencyShutDownGivesThePlantItsTime
   ASSERT_TRUE(window->NoedTimer()->isActive());
   boxes.SetAnswer(zov::IdNo);
   EmergencyStopActive = true;
-  WhenShown(&dialog, [&] { dialog.BitBtn3->click(); });
+  WhenModal<TEmergencyStop>([](TEmergencyStop* shown) { shown->BitBtn3->click(); });
   window->NoedTimerTimer();
   ASSERT_EQ(Texts(), kShutdownOnly) << "\"Shut Down\" closes the window, which asks";
   EXPECT_EQ(ends, 0);
@@ -244,7 +245,7 @@ TEST_F(MainCloseTest, ACloseRefusedAfterTheEmergencyShutDownGivesThePlantItsTime
   EXPECT_TRUE(window->NoedTimer()->isActive()) << "the next emergency stop shows its dialog again";
 
   EmergencyStopActive = true;
-  WhenShown(&dialog, [&] { dialog.BitBtn1->click(); });
+  WhenModal<TEmergencyStop>([](TEmergencyStop* shown) { shown->BitBtn1->click(); });
   window->NoedTimerTimer();
   EXPECT_EQ(EmergencyStopChoice, 1);
   EXPECT_EQ(ends, 0);
@@ -368,9 +369,9 @@ TEST_F(MainCloseTest, WithoutDeleteYearsNoOldDayFileIsDeleted) {
 TEST_F(MainCloseTest, ASessionEndCancelledInTheDialogKeepsTheProgramRunning) {
   StartPlant();
   // The operator cancels the countdown as soon as it shows.
-  QTimer::singleShot(0, window, [] {
+  WhenModal<TShutdownForm>([](TShutdownForm* shown) {
     ASSERT_TRUE(ShutdownForm && ShutdownForm->isVisible());
-    ShutdownForm->CancelButton->click();
+    shown->CancelButton->click();
   });
   EXPECT_FALSE(window->WMQueryEndSession());
   EXPECT_FALSE(window->EndSessionClose);
@@ -385,7 +386,7 @@ TEST_F(MainCloseTest, AnAcceptedSessionEndLetsThePlatformsQuitCloseWithoutQuesti
   StartPlant();
   WasherDosingActive[1] = true;
   // Nobody answers: the countdown runs out.
-  QTimer::singleShot(0, window, [this] { clock_.Advance(10000); });
+  WhenModal<TShutdownForm>([this](TShutdownForm*) { clock_.Advance(10000); });
   EXPECT_TRUE(window->WMQueryEndSession());
   EXPECT_TRUE(window->EndSessionClose);
   EXPECT_EQ(ends, 0) << "the window closes when the session really ends";

@@ -27,6 +27,7 @@
 #include "tests/shell/main_window_fixture.h"
 #include "tests/shell/shell_test_frames.h"
 #include "tests/support/clock_command.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/sim_mcu5_card.h"
 
 using namespace zov::test;
@@ -786,14 +787,14 @@ TEST_F(MainTimersTest, AnEmergencyRestartSwitchesEveryCardOffAndReleasesTheMachi
 
   EmergencyStopActive = true;
   bool blinkingMeanwhile = true;
-  WhenShown(&dialog, [&] {
+  WhenModal<TEmergencyStop>([&](TEmergencyStop* shown) {
     blinkingMeanwhile = window->BlinkTimer()->isActive();
     // Neither Escape nor the window's close answers it.
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.close();
-    QTimer::singleShot(20, &dialog, [&] {
-      EXPECT_TRUE(dialog.isVisible());
-      dialog.BitBtn1->click();
+    QTest::keyClick(shown, Qt::Key_Escape);
+    shown->close();
+    QTimer::singleShot(20, shown, [shown] {
+      EXPECT_TRUE(shown->isVisible());
+      shown->BitBtn1->click();
     });
   });
   window->NoedTimerTimer();
@@ -820,7 +821,7 @@ TEST_F(MainTimersTest, ShutDownTakesEveryWasherOutOfTheQueueAndClosesTheProgram)
   Plant();
   cards->Set(2, [](SimMcu12State& s) { s.outputs = 0xFF; });
   EmergencyStopActive = true;
-  WhenShown(&dialog, [&] { dialog.BitBtn3->click(); });
+  WhenModal<TEmergencyStop>([](TEmergencyStop* shown) { shown->BitBtn3->click(); });
   window->NoedTimerTimer();
   EXPECT_EQ(released, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(EmergencyStopChoice, 3);
@@ -838,12 +839,12 @@ TEST_F(MainTimersTest, TheAutomaticEmergencyResetRestartsBySelfAfterTwentySecond
   ASSERT_TRUE(AutoEmergencyReset);
   EmergencyStopActive = true;
   QStringList captions;
-  WhenShown(&dialog, [&] {
+  WhenModal<TEmergencyStop>([&](TEmergencyStop* shown) {
     // The dialog's own seconds, faster than the clock on the wall.
-    dialog.Timer1->stop();
+    shown->Timer1->stop();
     for (int second = 1; second <= 20; ++second) {
-      dialog.Timer1Timer();
-      captions << dialog.windowTitle();
+      shown->Timer1Timer();
+      captions << shown->windowTitle();
     }
   });
   window->NoedTimerTimer();
@@ -863,7 +864,7 @@ TEST_F(MainTimersTest, AnAnswerBeforeTheTwentySecondsEndsTheAutomaticCount) {
   TEmergencyStop dialog;
   Plant("AutoEmergencyReset=True\r\n");
   EmergencyStopActive = true;
-  WhenShown(&dialog, [&] { dialog.BitBtn2->click(); });
+  WhenModal<TEmergencyStop>([](TEmergencyStop* shown) { shown->BitBtn2->click(); });
   window->NoedTimerTimer();
   EXPECT_EQ(EmergencyStopChoice, 2);
   EXPECT_EQ(released, std::vector<int>{1});
@@ -897,16 +898,16 @@ TEST_F(MainTimersTest, TheShutdownDialogCountsDownBlinkingAndAcceptsWhenLeftAlon
   const Beat beats[] = {{0, "10", Qt::blue},  {100, "9", Qt::blue},  {400, "9", Qt::red},
                         {700, "9", Qt::blue}, {9700, "0", Qt::blue}, {9999, "0", Qt::red}};
   TShutdownForm::Answer answer = TShutdownForm::Answer::Refuse;
-  WhenShown(&form, [&] {
+  WhenModal<TShutdownForm>([&](TShutdownForm* shown) {
     std::int64_t elapsed = 0;
     for (const Beat& beat : beats) {
       clock_.Advance(beat.elapsedMs - elapsed);
       elapsed = beat.elapsedMs;
-      form.UpdateCountdown();
-      EXPECT_EQ(form.CountLabel->text(), QLatin1String(beat.count)) << beat.elapsedMs;
-      EXPECT_EQ(form.palette().color(QPalette::Window), beat.background)
-          << beat.elapsedMs << " " << form.palette().color(QPalette::Window).name().toStdString();
-      EXPECT_TRUE(form.isVisible()) << beat.elapsedMs;
+      shown->UpdateCountdown();
+      EXPECT_EQ(shown->CountLabel->text(), QLatin1String(beat.count)) << beat.elapsedMs;
+      EXPECT_EQ(shown->palette().color(QPalette::Window), beat.background)
+          << beat.elapsedMs << " " << shown->palette().color(QPalette::Window).name().toStdString();
+      EXPECT_TRUE(shown->isVisible()) << beat.elapsedMs;
     }
     clock_.Advance(1);
   });
@@ -919,14 +920,14 @@ TEST_F(MainTimersTest, TheShutdownDialogCountsDownBlinkingAndAcceptsWhenLeftAlon
 
 TEST_F(MainTimersTest, CancelOrEscapeWithinTheTenSecondsRefusesTheShutdown) {
   TShutdownForm form;
-  WhenShown(&form, [&] {
+  WhenModal<TShutdownForm>([this](TShutdownForm* shown) {
     clock_.Advance(9000);
-    form.CancelButton->click();
+    shown->CancelButton->click();
   });
   EXPECT_EQ(form.AskShutdown(), TShutdownForm::Answer::Refuse);
-  WhenShown(&form, [&] {
-    EXPECT_EQ(form.CountLabel->text(), QStringLiteral("10")) << "each showing counts from ten";
-    QTest::keyClick(&form, Qt::Key_Escape);
+  WhenModal<TShutdownForm>([](TShutdownForm* shown) {
+    EXPECT_EQ(shown->CountLabel->text(), QStringLiteral("10")) << "each showing counts from ten";
+    QTest::keyClick(shown, Qt::Key_Escape);
   });
   EXPECT_EQ(form.AskShutdown(), TShutdownForm::Answer::Refuse);
 }

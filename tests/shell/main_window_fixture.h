@@ -56,17 +56,6 @@ inline QString CommandScript(const TempTree& tree, const QString& name, const QS
   return tree.Path(name);
 }
 
-// Does `act` as soon as the modal dialog is shown.
-inline void WhenShown(QWidget* dialog, std::function<void()> act) {
-  auto* poll = new QTimer(dialog);
-  QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
-    if (!dialog->isVisible()) return;
-    poll->deleteLater();
-    act();
-  });
-  poll->start(5);
-}
-
 class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "supervision/trobbel_setups_dialogs.h"
 #include "tests/core/clocked_tree.h"
+#include "tests/support/modal_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -32,6 +32,7 @@
 namespace {
 
 using zov::test::BoxRecorder;
+using zov::test::WhenModal;
 
 constexpr char kTroubleVarFil[] =
     "[Program]\r\n"
@@ -144,18 +145,6 @@ class TrobbelSetupsTest : public zov::test::ClockedTree {
   std::unique_ptr<TColWidthForm> widthForm;
   std::unique_ptr<TTrobbelSetups> form;
 };
-
-// Runs `act` on the next modal window once it is open.
-void WhenModalOpens(const std::function<void(QWidget*)>& act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
-    if (QWidget* modal = QApplication::activeModalWidget())
-      act(modal);
-    else
-      QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
-}
 
 TEST_F(TrobbelSetupsTest, ShowsTheProgramKeysAndTheFirstGroup) {
   Open();
@@ -382,8 +371,7 @@ TEST_F(TrobbelSetupsTest, MessageTextsAreEditedInTheWideLine) {
     SCOPED_TRACE(c.title);
     QString title, shown, panel;
     bool insertEnabled = true;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* dialog = qobject_cast<TSMSMessage*>(modal);
+    WhenModal<TSMSMessage>([&](TSMSMessage* dialog) {
       ASSERT_NE(dialog, nullptr);
       title = dialog->windowTitle();
       shown = dialog->Edit1->text();
@@ -457,8 +445,7 @@ TEST_F(TrobbelSetupsTest, StopSetupsEditsTheMaskOfTheCurrentRow) {
     form->PopupMenu1Popup();
     ASSERT_TRUE(form->StopSetups->isEnabled());
     QString title;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* dialog = qobject_cast<TStopForm*>(modal);
+    WhenModal<TStopForm>([&](TStopForm* dialog) {
       ASSERT_NE(dialog, nullptr);
       title = dialog->windowTitle();
       if (c.uncheck >= 0) dialog->CheckListBox1->item(c.uncheck)->setCheckState(Qt::Unchecked);
@@ -499,8 +486,7 @@ TEST_F(TrobbelSetupsTest, StopTableMaskBitsPerItem) {
     SCOPED_TRACE(c.mask);
     std::vector<bool> shown;
     QString title;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* dialog = qobject_cast<TStopForm*>(modal);
+    WhenModal<TStopForm>([&](TStopForm* dialog) {
       ASSERT_NE(dialog, nullptr);
       title = dialog->windowTitle();
       for (int i = 0; i < dialog->CheckListBox1->count(); ++i)
@@ -537,8 +523,7 @@ TEST_F(TrobbelSetupsTest, ItemsBeyondTheMasksBitsCannotBeTickedAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
     bool lastTicked = false;
-    WhenModalOpens([&](QWidget* modal) {
-      auto* dialog = static_cast<TStopForm*>(modal);
+    WhenModal<TStopForm>([&](TStopForm* dialog) {
       lastTicked = dialog->CheckListBox1->item(32)->checkState() == Qt::Checked;
       if (c.untick >= 0) dialog->CheckListBox1->item(c.untick)->setCheckState(Qt::Unchecked);
       dialog->Button1->click();
@@ -553,8 +538,7 @@ TEST_F(TrobbelSetupsTest, ColumnWidthsAreKeptPerGroup) {
   AdminAccess = true;
   BoxRecorder boxes(zov::IdYes);
   const int standard = Grid().DefaultColWidth();
-  WhenModalOpens([](QWidget* modal) {
-    auto* dialog = qobject_cast<TColWidthForm*>(modal);
+  WhenModal<TColWidthForm>([](TColWidthForm* dialog) {
     ASSERT_NE(dialog, nullptr);
     dialog->Grid->SetCells(1, 1, QStringLiteral("120"));
     dialog->Grid->SetCells(1, 9, QStringLiteral("50"));  // the hidden message-count column
