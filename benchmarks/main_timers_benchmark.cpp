@@ -13,77 +13,42 @@
 
 #include <memory>
 
-#include "core/ini_access.h"
-#include "mcu/serial_line.h"
-#include "platform/registry.h"
-#include "shell/main_window.h"
-#include "shell/neighbour_services.h"
+#include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
-#include "tests/support/clock_command.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_card.h"
-#include "tests/support/sim_mcu12_card.h"
 #include "tests/support/sim_mcu5_card.h"
-#include "tests/support/temp_tree.h"
 
 namespace {
 
 using namespace zov::test;
 
-constexpr int kBenchMcuPort = 4;
 constexpr int kBenchAlarmPort = 5;
 
-class RunningPlant {
+// The window of a running plant on the system's clock, its timers stopped for the
+// benchmark to tick them.
+class RunningPlant : public MainWindowRig {
  public:
-  RunningPlant() : clock_(tree_) {
-    tree_.UseStandardDirectories();
-    clock_.Record();
-    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
-                    "[Program]\r\nVer=Quenmar V8\r\nMcuCom=4\r\nAlarmCom=5\r\nNumberOfMCU1=3\r\nNumberOfMCU2=0\r\n"
-                    "WashExtractors=2\r\nWatchDog=True\r\nNewWatchDogNumber=4\r\nLostComMCU=1\r\nLostComRelay=12\r\n"
-                    "ExternalAlarmBlitzRelay=6\r\nAutoResetTimer=100000\r\n");
-    mcuPty_.AssignToPort(kBenchMcuPort);
+  RunningPlant() : MainWindowRig(std::nullopt) {
+    VarFil("McuCom=4\r\nAlarmCom=5\r\nNumberOfMCU1=3\r\nNumberOfMCU2=0\r\nWashExtractors=2\r\nWatchDog=True\r\n"
+           "NewWatchDogNumber=4\r\nLostComMCU=1\r\nLostComRelay=12\r\nExternalAlarmBlitzRelay=6\r\n"
+           "AutoResetTimer=100000\r\n");
+    Cards();
     alarmPty_.AssignToPort(kBenchAlarmPort);
-    mcuSim_ = std::make_unique<SimCard>(mcuPty_);
-    cards_ = std::make_unique<SimMcu12Card>(*mcuSim_);
     alarmSim_ = std::make_unique<SimCard>(alarmPty_);
     computerCard_ = std::make_unique<SimMcu5Card>(*alarmSim_);
-    savedEnd_ = TZovMCUControl::ProgramEnd();
-    TZovMCUControl::ProgramEnd() = [this](int, bool) { ended_ = true; };
     WasherDosing().CreateMaskin = [](int n) { return new StandInThread(QStringLiteral("Maskin%1").arg(n)); };
-    window_ = new TZovMCUControl;
-    window_->show();
-    for (QTimer* timer : {window_->BlinkTimer(), window_->IOTimer(), window_->MinuttTimer(), window_->NoedTimer(),
-                          window_->HeartBeatTimer()})
-      timer->stop();
+    Show();
+    StopTimers();
   }
-  ~RunningPlant() {
-    window_->close();
-    if (!QTest::qWaitFor([this] { return ended_; }, 20000)) qWarning("the plant did not close");
-    delete window_;
-    TZovMCUControl::ProgramEnd() = savedEnd_;
-    ClearNeighbourServices();
-    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
-  }
-  TZovMCUControl& Window() { return *window_; }
+  TZovMCUControl& Window() { return *window; }
   // Card exchanges on both lines so far.
-  double Exchanges() const {
-    return static_cast<double>(mcuSim_->Requests().size() + alarmSim_->Requests().size());
-  }
+  double Exchanges() const { return static_cast<double>(sim->Requests().size() + alarmSim_->Requests().size()); }
 
  private:
-  TempTree tree_;
-  BoxRecorder boxes_;
-  ClockCommand clock_;
-  PtyPair mcuPty_;
   PtyPair alarmPty_;
-  std::unique_ptr<SimCard> mcuSim_;
-  std::unique_ptr<SimMcu12Card> cards_;
   std::unique_ptr<SimCard> alarmSim_;
   std::unique_ptr<SimMcu5Card> computerCard_;
-  std::function<void(int, bool)> savedEnd_;
-  TZovMCUControl* window_ = nullptr;
-  bool ended_ = false;
 };
 
 // The event bars, the stop switch and the computer control card's status, fan and

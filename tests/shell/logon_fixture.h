@@ -1,5 +1,6 @@
 #pragma once
-// A main window on a plant of settings files, with the shared prompt played by the test.
+// The main window on a plant of settings files, with the shared prompt played by the test
+// and the rights of a log-on taken back after each case.
 #include <QByteArray>
 #include <QDateTime>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "shell/logon_rights.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
+#include "tests/shell/main_window_fixture.h"
 #include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 
@@ -45,27 +47,15 @@ inline QByteArray ScrambledLine(int user, const QString& password) {
   return "Password" + QByteArray::number(user) + "=" + ScramblePassword(password).toLatin1() + "\r\n";
 }
 
-class LogonWindowTest : public ::testing::Test {
+class LogonWindowTest : public MainWindowTest {
  protected:
-  LogonWindowTest() : clock_(QDateTime(QDate(2025, 3, 14), QTime(9, 0, 0))) {
-    tree.UseStandardDirectories();
-    zov::SetClock(&clock_);
-    ClearNeighbourServices();
-    ShellStart() = ShellStartServices();
-    ReopenableWindows().clear();
+  LogonWindowTest() : MainWindowTest(QDateTime(QDate(2025, 3, 14), QTime(9, 0, 0))) {
+    boxes.SetAnswer(IdOk);
     ClearRightsWindowHooks();
     OverrideExeDirectory(tree.Path(QStringLiteral("Program/")));
-    savedEnd_ = TZovMCUControl::ProgramEnd();
-    TZovMCUControl::ProgramEnd() = [this](int, bool) { ++ends; };
   }
   ~LogonWindowTest() override {
-    if (window) {
-      if (!ends) window->close();
-      EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000));
-      delete window;
-    }
-    TZovMCUControl::ProgramEnd() = savedEnd_;
-    ClearNeighbourServices();
+    CloseWindow();
     ClearRightsWindowHooks();
     OverrideExeDirectory(QString());
     SetAdminAccessTest({});
@@ -73,28 +63,12 @@ class LogonWindowTest : public ::testing::Test {
     ConstructorAccess = false;
     LogonName.clear();
     ClearAllRights();
-    zov::SetClock(nullptr);
   }
 
-  // VarFil.ini of the plant; `more` holds whole sections.
-  void Plant(const QByteArray& program, const QByteArray& more = QByteArray()) {
-    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
-  }
   void SecretsFile(const QByteArray& logon) { tree.WriteFile(QStringLiteral("etc/secrets.ini"), "[Logon]\r\n" + logon); }
-  void Create() { window = new TZovMCUControl; }
   void Show() {
-    if (!window) Create();
-    window->show();
+    MainWindowTest::Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
-  // Closes the window before stand-ins of the test body go.
-  void Finish() {
-    if (!window) return;
-    window->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000));
-    delete window;
-    window = nullptr;
-    ends = 0;
   }
   // "Identify" with `typed` confirmed.
   void Identify(const QString& typed, bool confirm = true) {
@@ -116,18 +90,9 @@ class LogonWindowTest : public ::testing::Test {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
   }
-  void Advance(std::int64_t ms) { clock_.Advance(ms); }
 
-  TempTree tree;
-  BoxRecorder boxes;
   TAskForm ask;
   PromptPlayer prompts{ask};
-  TZovMCUControl* window = nullptr;
-  int ends = 0;
-
- private:
-  zov::ManualClock clock_;
-  std::function<void(int, bool)> savedEnd_;
 };
 
 }  // namespace zov::test

@@ -123,7 +123,7 @@ class LogonCaseTest : public LogonWindowTest, public ::testing::WithParamInterfa
 
 TEST_P(LogonCaseTest, TypedTextDecidesLevelUserAndRights) {
   const LogonCase& c = GetParam();
-  Plant(c.program + kLogonPlant, "[User]\r\n" + c.user + "[Counter]\r\n" + c.counter);
+  VarFil(c.program + kLogonPlant, "[User]\r\n" + c.user + "[Counter]\r\n" + c.counter);
   if (!c.secrets.isEmpty()) SecretsFile(c.secrets);
   Create();
   Identify(QString::fromLatin1(c.typed));

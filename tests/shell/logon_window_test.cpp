@@ -89,7 +89,7 @@ class LogonTunnelView : public QuietTunnelView {
 using LogonWindow = LogonWindowTest;
 
 TEST_F(LogonWindow, TheProgramStartsWithNobodyLoggedOn) {
-  Plant(kLogonPlant, KariUsers());
+  VarFil(kLogonPlant, KariUsers());
   RightsWindowLog windows;
   Create();
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Anonymous"));
@@ -115,7 +115,7 @@ TEST_F(LogonWindow, TheProgramStartsWithNobodyLoggedOn) {
 }
 
 TEST_F(LogonWindow, ThePromptIsMaskedAndEmptyAndALeftPromptChangesNothing) {
-  Plant(kLogonPlant, KariUsers());
+  VarFil(kLogonPlant, KariUsers());
   Create();
   Identify(QStringLiteral("4711"));
   ASSERT_EQ(prompts.seen.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(LogonWindow, ThePromptIsMaskedAndEmptyAndALeftPromptChangesNothing) {
 }
 
 TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
-  Plant(kLogonPlant, KariUsers() + "Adm=3\r\n");
+  VarFil(kLogonPlant, KariUsers() + "Adm=3\r\n");
   SecretsFile("LevelPasswords0=aaaaa1;bbbbb2;ccccc3\r\n");
   Show();
   Identify(QStringLiteral("4711"));
@@ -199,7 +199,7 @@ TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
 }
 
 TEST_F(LogonWindow, LogOffTakesAwayEverythingTheLogOnGave) {
-  Plant(kLogonPlant, KariUsers() + "[Errors]\r\nHideForNONAdmin9=True\r\n");
+  VarFil(kLogonPlant, KariUsers() + "[Errors]\r\nHideForNONAdmin9=True\r\n");
   std::vector<std::unique_ptr<LogonFrame>> frames;
   WasherDosing().CreateWasherFrame = [&](QWidget* owner, int) {
     frames.push_back(std::make_unique<LogonFrame>(owner));
@@ -268,11 +268,11 @@ TEST_F(LogonWindow, LogOffTakesAwayEverythingTheLogOnGave) {
                                                  RightsWindow::Mcu3Io, RightsWindow::McuOutputs,
                                                  RightsWindow::WasherPicture}));
   EXPECT_FALSE(users.isVisible()) << "the users editor closes with the administrator";
-  Finish();
+  CloseWindow();
 }
 
 TEST_F(LogonWindow, Mcu3EnergyComputerAndMicroWindowsFollowWhenThePlantHasThem) {
-  Plant("ZovMicro=1\r\nNumberOfMCU3=1\r\nNewWatchDogNumber=4\r\n" + kLogonPlant, KariUsers());
+  VarFil("ZovMicro=1\r\nNumberOfMCU3=1\r\nNewWatchDogNumber=4\r\n" + kLogonPlant, KariUsers());
   Show();
   RightsWindowLog windows;
   Identify(QStringLiteral("4711"));
@@ -308,13 +308,13 @@ const IdleCase kIdleCases[] = {
 TEST_F(LogonWindow, AutomaticLogOffAfterAnIdleHour) {
   for (const IdleCase& c : kIdleCases) {
     SCOPED_TRACE(c.name);
-    Plant(QByteArray(c.allUsersOut ? "AllUsersOut=True\r\n" : "") + kLogonPlant, KariUsers());
+    VarFil(QByteArray(c.allUsersOut ? "AllUsersOut=True\r\n" : "") + kLogonPlant, KariUsers());
     Create();
     EXPECT_EQ(AutoLogoffEnabled, c.allUsersOut);
     Identify(QLatin1String(c.typed));
     const QString panel = window->UserPanelText();
     const int lines = UserLogLines().size();
-    Advance(std::int64_t{c.minutes} * 60000);
+    clock_.Advance(std::int64_t{c.minutes} * 60000);
     window->AutomaticLogOff();
     if (c.loggedOffAfter) {
       EXPECT_EQ(window->UserPanelText(), QStringLiteral("Anonymous"));
@@ -325,25 +325,25 @@ TEST_F(LogonWindow, AutomaticLogOffAfterAnIdleHour) {
       EXPECT_EQ(window->UserPanelText(), panel);
       EXPECT_EQ(UserLogLines().size(), lines);
     }
-    Finish();
+    CloseWindow();
   }
 }
 
 TEST_F(LogonWindow, AKeyPressOrLeftClickStartsTheIdleHourAgain) {
-  Plant("AllUsersOut=True\r\n" + kLogonPlant, KariUsers());
+  VarFil("AllUsersOut=True\r\n" + kLogonPlant, KariUsers());
   Show();
   Identify(QStringLiteral("4711"));
-  Advance(50 * 60000);
+  clock_.Advance(50 * 60000);
   QTest::keyClick(window, Qt::Key_Shift);
-  Advance(11 * 60000);
+  clock_.Advance(11 * 60000);
   window->AutomaticLogOff();
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Kari"));
-  Advance(40 * 60000);
+  clock_.Advance(40 * 60000);
   QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("UserPanel")), Qt::LeftButton);
-  Advance(59 * 60000);
+  clock_.Advance(59 * 60000);
   window->AutomaticLogOff();
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Kari"));
-  Advance(2 * 60000);
+  clock_.Advance(2 * 60000);
   window->AutomaticLogOff();
   EXPECT_EQ(window->UserPanelText(), QStringLiteral("Anonymous"));
 }
@@ -389,7 +389,7 @@ void WalkRules(const TZovMCUControl* window, LogonPhase phase, const LogonFacts&
 }
 
 TEST_F(LogonWindow, EveryRuleOfTheTableHoldsAfterLogOnAndLogOff) {
-  Plant("NumberOfMCU3=1\r\nWaterPulsesSec=5\r\nSystemCheckListe=True\r\nCustomer=True\r\nJSon=True\r\n"
+  VarFil("NumberOfMCU3=1\r\nWaterPulsesSec=5\r\nSystemCheckListe=True\r\nCustomer=True\r\nJSon=True\r\n"
         "TroubleOut=True\r\n" + kLogonPlant,
         "[ftp]\r\naktive=True\r\n" + KariUsers());
   tree.WriteFile(QStringLiteral("Program/Vaskeri.ini"),
@@ -416,7 +416,7 @@ TEST_F(LogonWindow, EveryRuleOfTheTableHoldsAfterLogOnAndLogOff) {
 }
 
 TEST_F(LogonWindow, SitesAndMyMenuAreRebuiltAtEachLogOn) {
-  Plant(kLogonPlant, KariUsers());
+  VarFil(kLogonPlant, KariUsers());
   tree.WriteFile(QStringLiteral("Program/vaskeri.INI"),
                  "[Program]\r\nVaskeri=3\r\n[vaskeri1]\r\nNavn=Oslo\r\n[vaskeri2]\r\nNavn=Bergen\r\n"
                  "[vaskeri3]\r\nNavn=alta\r\n");
@@ -452,17 +452,17 @@ TEST_F(LogonWindow, SitesAndMyMenuAreRebuiltAtEachLogOn) {
 
 TEST_F(LogonWindow, WashProcessChangesFollowThePlantSettingWithoutTheRight) {
   for (const char* setting : {"False", "True"}) {
-    Plant("AdjustProgramsInWasherWindow=" + QByteArray(setting) + "\r\n" + kLogonPlant, KariUsers());
+    VarFil("AdjustProgramsInWasherWindow=" + QByteArray(setting) + "\r\n" + kLogonPlant, KariUsers());
     Create();
     Identify(QStringLiteral("4711"));
     EXPECT_FALSE(RightGranted(RightFieldChangeWashProcess));
     EXPECT_EQ(RightChangeWashProcess, QByteArray(setting) == "True") << setting;
-    Finish();
+    CloseWindow();
   }
 }
 
 TEST_F(LogonWindow, TroubleMessagesSetOffShowOnTheUserPanel) {
-  Plant("TroubleOut=True\r\n" + kLogonPlant, KariUsers());
+  VarFil("TroubleOut=True\r\n" + kLogonPlant, KariUsers());
   Create();
   Identify(QStringLiteral("4711"));
   EXPECT_TRUE(State("Settroublemessagesoff1", ItemProperty::Checked));
@@ -474,7 +474,7 @@ TEST_F(LogonWindow, TroubleMessagesSetOffShowOnTheUserPanel) {
 }
 
 TEST_F(LogonWindow, TheTunnelMenusRightsReachTheTunnelViewAndTheRestartTick) {
-  Plant(kLogonPlant, KariUsers());
+  VarFil(kLogonPlant, KariUsers());
   LogonTunnelView* view = nullptr;
   TunnelDosing().CreateTunnelView = [&] { return view = new LogonTunnelView; };
   TunnelDosing().FreeTunnelView = [](TGrafFormOps* v) { delete v; };
@@ -494,13 +494,13 @@ TEST_F(LogonWindow, TheTunnelMenusRightsReachTheTunnelViewAndTheRestartTick) {
     window->IOTimerTimer();
     EXPECT_EQ(Enabled("Tunnels1"), QByteArray(typed) == "4711") << typed;
   }
-  Finish();
+  CloseWindow();
 }
 
 // Whether a shortcut reaches an item whose menu the rights keep closed.
 TEST_F(LogonWindow, ShortcutsOfAClosedMenuDoNothing) {
   // User 1 holds the washer recipes and the tunnel configuration but neither menu.
-  Plant(kLogonPlant, KariUsers() + "1=" + RightsRow({1, 3, 9}) + "\r\n");
+  VarFil(kLogonPlant, KariUsers() + "1=" + RightsRow({1, 3, 9}) + "\r\n");
   Show();
   int recipes = 0, identify = 0;
   QObject::connect(Item("WasherRecipes1"), &QAction::triggered, window, [&] { ++recipes; });
@@ -625,7 +625,7 @@ const MenuPathCase kMenuPaths[] = {
 };
 
 TEST_F(LogonWindow, TheMainMenuTreeHasItsCaptionsAndShortcuts) {
-  Plant(kLogonPlant);
+  VarFil(kLogonPlant);
   Create();
   const QMenuBar* bar = window->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr);
@@ -659,7 +659,7 @@ TEST_F(LogonWindow, TheMainMenuTreeHasItsCaptionsAndShortcuts) {
 }
 
 TEST_F(LogonWindow, TheListsBarsAndUserPanelOpenTheirPopUps) {
-  Plant(kLogonPlant);
+  VarFil(kLogonPlant);
   Show();
   auto* gridPopup = window->findChild<QMenu*>(QStringLiteral("GridPopupMenu"));
   auto* userPopup = window->findChild<QMenu*>(QStringLiteral("UserPopupMenu"));

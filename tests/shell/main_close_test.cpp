@@ -81,8 +81,6 @@ class MainCloseTest : public MainWindowTest {
     for (const zov::MessageBoxRequest& box : boxes.Boxes()) out << box.text;
     return out;
   }
-  // Waits for the end of the close.
-  bool Ended() { return QTest::qWaitFor([this] { return ends == 1; }, 10000); }
 
   PtyPair alarmPty;
   std::unique_ptr<SimCard> alarmSim;

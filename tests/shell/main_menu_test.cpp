@@ -70,25 +70,19 @@ class MainMenu : public LogonWindowTest {
  protected:
   MainMenu() {
     ClearMenuWindows();
-    zov::SetBoxHandler([this](const zov::MessageBoxRequest& box) {
-      shownBoxes.push_back(box);
-      return boxAnswer;
-    });
     QDir().mkpath(tree.Path(QStringLiteral("bin")));
     QDir().mkpath(tree.Path(QStringLiteral("Program")));
     oldPath_ = qgetenv("PATH");
     // The desktop's programs of these cases are the tree's recorders.
     qputenv("PATH", tree.Path(QStringLiteral("bin")).toLocal8Bit() + ':' + oldPath_);
     SecretsFile("LevelPasswords0=" + kAdministrator.toLatin1() + "\r\n");
-    zov::SetClock(&menuClock);
   }
   ~MainMenu() override {
     for (TTextWindow* text : TextWindows()) {
       text->Editor()->document()->setModified(false);
       text->close();
     }
-    Finish();
-    zov::SetClock(nullptr);
+    CloseWindow();
     ClearMenuWindows();
     ClearNeighbourServices();
     ClearReportCalls();
@@ -139,16 +133,12 @@ class MainMenu : public LogonWindowTest {
     zov::Registry::ReadValue(QLatin1String(name), &value);
     return value;
   }
-  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
   QString Message(const TStringGridEvAl* grid, int row) const {
     return grid->Model().Cell(TEventListModel::kMessageColumn, row);
   }
 
-  std::vector<zov::MessageBoxRequest> shownBoxes;
-  int boxAnswer = zov::IdOk;
   QStringList opened;
   std::set<QString> visible;
-  zov::ManualClock menuClock{QDateTime(QDate(2025, 3, 14), QTime(9, 0))};
 
  private:
   QByteArray oldPath_;
@@ -162,7 +152,7 @@ struct WindowRow {
 };
 
 TEST_F(MainMenu, EveryItemOpensItsWindow) {
-  Plant(kMenuPlant + "Language=UK\r\n", "[Tunnel1]\r\nRedosingActive=True\r\n[ftp]\r\naktive=True\r\n");
+  VarFil(kMenuPlant + "Language=UK\r\n", "[Tunnel1]\r\nRedosingActive=True\r\n[ftp]\r\naktive=True\r\n");
   // "Tag edit" is there with a language file, the digital log's item when counters are
   // logged.
   LoadLanguageFile();
@@ -250,10 +240,10 @@ TEST_F(MainMenu, EveryItemOpensItsWindow) {
   window->findChild<QPushButton*>(QStringLiteral("FlushingButton"))->click();
   window->findChild<QPushButton*>(QStringLiteral("TroubleSetup"))->click();
   EXPECT_EQ(opened, (QStringList{"flushing results", "TTrobbelSetups"}));
-  Finish();
+  CloseWindow();
 
   // A washer with re-dosing and no tunnel with it: the washer menu's results item.
-  Plant(kMenuPlant, "[Extractor2]\r\nRedoseringIBruk=True\r\n");
+  VarFil(kMenuPlant, "[Extractor2]\r\nRedoseringIBruk=True\r\n");
   ShowLoggedOn(kConstructor);
   opened.clear();
   Item("WasherRedosingResults1")->trigger();
@@ -262,7 +252,7 @@ TEST_F(MainMenu, EveryItemOpensItsWindow) {
 
 TEST_F(MainMenu, AWindowCreatedAtStartOpensByItsClassName) {
   // No entry: the window registered at start is found by its class and shown.
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   TIdentification identification;
   RegisterForm(&identification);
   EXPECT_EQ(RegisteredWindow(QStringLiteral("TIdentification")), &identification);
@@ -301,7 +291,7 @@ TEST_F(MainMenu, SetupAndDirectoriesClosedWithOkRestartTheProgram) {
       {"Directories1", "TKatalogCForm", true, true, 333},
   };
   for (const RestartCase& c : cases) {
-    Plant(kMenuPlant);
+    VarFil(kMenuPlant);
     StandInWindows({c.className}, c.ok);
     ShowLoggedOn(kConstructor);
     window->findChild<QCheckBox*>(QStringLiteral("RebootCheckBox"))->setChecked(c.reboot);
@@ -311,14 +301,14 @@ TEST_F(MainMenu, SetupAndDirectoriesClosedWithOkRestartTheProgram) {
     if (c.ok) {
       EXPECT_EQ(window->ExitCode(), c.exitCode) << c.item << " reboot " << c.reboot;
     }
-    Finish();
+    CloseWindow();
   }
 }
 
 // --------------------------------------------------------------------------- site switch
 
 TEST_F(MainMenu, TheSiteSwitchWritesTheSitesFoldersAndCloses) {
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   tree.WriteFile(QStringLiteral("Program/vaskeri.INI"),
                  "[Program]\r\nVaskeri=3\r\n"
                  "[vaskeri1]\r\nNavn=Oslo\r\nDataDir=/srv/oslo/data\r\nLoggDir=oslo/logg\r\n"
@@ -350,7 +340,7 @@ TEST_F(MainMenu, TheSiteSwitchWritesTheSitesFoldersAndCloses) {
 TEST_F(MainMenu, ASiteWithoutItsSectionKeepsTheFoldersAndADirectoryFileGetsThem) {
   // "RegFil" names a directory file: the settings go there, not into the registry.
   const QString directoryFile = tree.Path(QStringLiteral("Data/Kataloger"));
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   tree.WriteFile(QStringLiteral("Program/vaskeri.INI"), "[Program]\r\nVaskeri=2\r\n[vaskeri1]\r\nNavn=Oslo\r\n");
   ShowLoggedOn(kConstructor);
   const QString savedRegFil = RegFil;
@@ -381,7 +371,7 @@ TEST_F(MainMenu, MyMenuStartsItsProgramsWithTheirArgumentsUnchanged) {
                  "[MenuName3]\r\nName=Labels\r\nexefile=\"" +
                      labels.toLocal8Bit() + "\" \"\"\"quoted\"\"\" -x\r\n"
                                             "[MenuName4]\r\nName=Gone\r\nexefile=missing.exe --now\r\n");
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   ShowLoggedOn(kAdministrator);
   auto* myMenu = window->findChild<QMenu*>(QStringLiteral("MyMenu1"));
   ASSERT_EQ(myMenu->actions().size(), 4);
@@ -410,7 +400,7 @@ TEST_F(MainMenu, TheToolsLauncherStartsTheToolsOfThisComputer) {
   Recorder(QStringLiteral("bin/kcharselect"), QStringLiteral("charmap.txt"));
   Recorder(QStringLiteral("bin/xdg-open"), QStringLiteral("open.txt"));
   Recorder(QStringLiteral("bin/onboard"), QStringLiteral("keyboard.txt"));
-  Plant(kMenuPlant + "ToutchScreen=True\r\n");
+  VarFil(kMenuPlant + "ToutchScreen=True\r\n");
   ShowLoggedOn(kConstructor);
 
   struct ToolCase {
@@ -462,8 +452,8 @@ TEST_F(MainMenu, TheToolsLauncherStartsTheToolsOfThisComputer) {
 
 TEST_F(MainMenu, TheFileViewersOpenTheirFilesInTheTextWindow) {
   // 30 December 2024 lies in week 1 of 2025; the status watch writes "2024_01".
-  menuClock.SetNow(QDateTime(QDate(2024, 12, 30), QTime(8, 0)));
-  Plant(kMenuPlant + "Language=Norsk\r\n");
+  clock_.SetNow(QDateTime(QDate(2024, 12, 30), QTime(8, 0)));
+  VarFil(kMenuPlant + "Language=Norsk\r\n");
   LoadLanguageFile();
   tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[Text]\r\n");
   tree.WriteFile(QStringLiteral("Error/2024_01MCUStatus.Txt"), "30.12.2024 07:59:00\tMCU restarted\r\n");
@@ -511,7 +501,7 @@ TEST_F(MainMenu, TheFileViewersOpenTheirFilesInTheTextWindow) {
 // --------------------------------------------------------------------------- lists
 
 TEST_F(MainMenu, TheGridPopUpOffersWhatBelongsToItsBarOrList) {
-  Plant(kMenuPlant + "Language=UK\r\n");
+  VarFil(kMenuPlant + "Language=UK\r\n");
   LoadLanguageFile();
   Show();
   struct PopupCase {
@@ -551,7 +541,7 @@ TEST_F(MainMenu, TheGridPopUpOffersWhatBelongsToItsBarOrList) {
 }
 
 TEST_F(MainMenu, EditMessageOpensTheTextEditorForTheRowsNumber) {
-  Plant(kMenuPlant + "Language=UK\r\n");
+  VarFil(kMenuPlant + "Language=UK\r\n");
   LoadLanguageFile();
   struct Edit {
     QString section;
@@ -605,40 +595,40 @@ TEST_F(MainMenu, HideAllMessagesCollapsesAndTheConstructorMayRemoveTheErrorFile)
       {"plomvek", zov::IdYes, true, 0, false},  // and removes it
   };
   for (const HideCase& c : cases) {
-    Plant(kMenuPlant);
+    VarFil(kMenuPlant);
     tree.WriteFile(QStringLiteral("Alarm/031425_2.Txt"), "M1;255;08:00:00;34:old;\r\n");
     ShowLoggedOn(QLatin1String(c.typed));
     TStringGridEvAl* errors = window->ErrorsGrid();
     errors->Clear();
     errors->AddLine(QStringLiteral("M1;255;09:00:00;34:Lost"));
     errors->AddLine(QStringLiteral("M2;255;09:00:01;8:No contact"));
-    shownBoxes.clear();
-    boxAnswer = c.answer;
+    boxes.Clear();
+    boxes.SetAnswer(c.answer);
     window->PrepareGridPopup(errors);
     Item("Hideallmessages1")->trigger();
-    ASSERT_EQ(shownBoxes.size(), c.asked ? 1u : 0u) << c.typed;
+    ASSERT_EQ(boxes.Boxes().size(), c.asked ? 1u : 0u) << c.typed;
     if (c.asked) {
-      EXPECT_EQ(shownBoxes[0].caption, dayFile);
-      EXPECT_EQ(shownBoxes[0].text, QStringLiteral("Remove error file"));
-      EXPECT_EQ(shownBoxes[0].icon, zov::BoxIcon::Warning);
-      EXPECT_EQ(shownBoxes[0].buttons, zov::BoxButtons::YesNo);
+      EXPECT_EQ(boxes.Boxes()[0].caption, dayFile);
+      EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Remove error file"));
+      EXPECT_EQ(boxes.Boxes()[0].icon, zov::BoxIcon::Warning);
+      EXPECT_EQ(boxes.Boxes()[0].buttons, zov::BoxButtons::YesNo);
     }
     EXPECT_EQ(errors->Model().RowCount(), 1) << "collapsed";
     EXPECT_TRUE(Item("Hideallmessages1")->isChecked() == (c.rowsAfterExpand > 0)) << c.typed;
     EXPECT_EQ(tree.Exists(QStringLiteral("Alarm/031425_2.Txt")), c.fileKept) << c.typed;
 
     // Again: the list comes back whole, and a collapsed list asks nothing.
-    shownBoxes.clear();
+    boxes.Clear();
     window->PrepareGridPopup(errors);
     Item("Hideallmessages1")->trigger();
     EXPECT_EQ(errors->Model().RowCount(), 1 + c.rowsAfterExpand) << c.typed;
-    EXPECT_TRUE(shownBoxes.empty());
+    EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(Item("Hideallmessages1")->isChecked());
-    Finish();
+    CloseWindow();
   }
 
   // On the event bar it collapses the event list.
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   Show();
   window->EventsGrid()->AddLine(QStringLiteral("M1;0;09:00:00;16:Reset"));
   const int rows = window->EventsGrid()->Model().LastRow();
@@ -648,7 +638,7 @@ TEST_F(MainMenu, HideAllMessagesCollapsesAndTheConstructorMayRemoveTheErrorFile)
 }
 
 TEST_F(MainMenu, CopyMessageAndTheBarsAndListsOpenTheirWindows) {
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   struct Opened {
     QString caption;
     TStringGridEvAl* list;
@@ -692,7 +682,7 @@ TEST_F(MainMenu, ALanguageChosenInTheLanguageFolderIsShownUntilTheNextStart) {
   tree.WriteFile(QStringLiteral("Language/UK.INI"), "[Events]\r\n56=Message\r\n");
   tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[Events]\r\n56=Melding\r\n");
   tree.WriteFile(QStringLiteral("Language/notes.txt"), "not a language\r\n");
-  Plant(kMenuPlant + "Language=UK\r\n");
+  VarFil(kMenuPlant + "Language=UK\r\n");
   LoadLanguageFile();
   ShowLoggedOn(kConstructor);
   window->EventsGrid()->AddLine(QStringLiteral("M1;0;10:00:00;56:Message:[(2)]"));
@@ -731,7 +721,7 @@ TEST_F(MainMenu, ALanguageChosenInTheLanguageFolderIsShownUntilTheNextStart) {
 TEST_F(MainMenu, SetUkLanguageShowsTheEnglishTextsOfAPlantWithItsOwnLanguage) {
   tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[Events]\r\n56=Melding\r\n");
   for (const char* configured : {"Norsk", "UK"}) {
-    Plant(kMenuPlant + "Language=" + QByteArray(configured) + "\r\n");
+    VarFil(kMenuPlant + "Language=" + QByteArray(configured) + "\r\n");
     LoadLanguageFile();
     ShowLoggedOn(kConstructor);
     ASSERT_TRUE(Item("Languagefile1")->isVisible());
@@ -740,7 +730,7 @@ TEST_F(MainMenu, SetUkLanguageShowsTheEnglishTextsOfAPlantWithItsOwnLanguage) {
     const bool borrowed = QByteArray(configured) == "Norsk";
     EXPECT_EQ(TemporaryLanguage, borrowed) << configured;
     EXPECT_EQ(Item("Languagefile1")->isVisible(), !borrowed) << configured;
-    Finish();
+    CloseWindow();
   }
 }
 
@@ -754,7 +744,7 @@ struct RestartTimeCase {
 };
 
 TEST_F(MainMenu, TheRestartTimePanelTakesAValidTimeAndKeepsTheOldOne) {
-  Plant(kMenuPlant + "RebootComputer=False\r\n");
+  VarFil(kMenuPlant + "RebootComputer=False\r\n");
   zov::Registry::WriteValue(QStringLiteral("StopTime"), QStringLiteral("2:00"));
   const RestartTimeCase cases[] = {
       {"3:30", "3:30", QTime(3, 30), false},     {"03:45:15", "03:45:15", QTime(3, 45, 15), false},
@@ -768,7 +758,7 @@ TEST_F(MainMenu, TheRestartTimePanelTakesAValidTimeAndKeepsTheOldOne) {
   panel->setText(QStringLiteral("2:00"));
   QTime expected(2, 0);
   for (const RestartTimeCase& c : cases) {
-    shownBoxes.clear();
+    boxes.Clear();
     prompts.Queue(QLatin1String(c.typed));
     QTest::mouseClick(panel, Qt::LeftButton);
     if (c.stopTime.isValid()) expected = c.stopTime;
@@ -777,10 +767,10 @@ TEST_F(MainMenu, TheRestartTimePanelTakesAValidTimeAndKeepsTheOldOne) {
     EXPECT_EQ(window->StopTime, expected) << c.typed;
     EXPECT_EQ(panel->text(), QLatin1String(c.shown)) << c.typed;
     EXPECT_EQ(Registry("StopTime"), QLatin1String(c.shown)) << c.typed;
-    ASSERT_EQ(shownBoxes.size(), c.box ? 1u : 0u) << c.typed;
+    ASSERT_EQ(boxes.Boxes().size(), c.box ? 1u : 0u) << c.typed;
     if (c.box) {
-      EXPECT_EQ(shownBoxes[0].caption, QStringLiteral("StopTime"));
-      EXPECT_EQ(shownBoxes[0].text, QStringLiteral("Invalid time: ") + QLatin1String(c.typed));
+      EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("StopTime"));
+      EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Invalid time: ") + QLatin1String(c.typed));
     }
   }
   EXPECT_EQ(prompts.seen.back().text, QStringLiteral("23:59")) << "prefilled with the panel";
@@ -812,7 +802,7 @@ TEST_F(MainMenu, ABarColourIsKeptAndShownAtTheNextStart) {
       {"MachineBoxColor1", "MachineBox", "MachineBoxColor", QColor(255, 0, 0), "255"},
   };
   for (const ColourCase& c : cases) {
-    Plant(kMenuPlant);
+    VarFil(kMenuPlant);
     ShowLoggedOn(kConstructor);
     WhenModal<QColorDialog>([&c](QColorDialog* dialog) {
       dialog->setCurrentColor(c.colour);
@@ -827,16 +817,16 @@ TEST_F(MainMenu, ABarColourIsKeptAndShownAtTheNextStart) {
     WhenModal<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
     Item(c.item)->trigger();
     EXPECT_EQ(Read(QStringLiteral("Program"), QLatin1String(c.key)), QLatin1String(c.stored)) << c.item;
-    Finish();
+    CloseWindow();
 
     Show();
     EXPECT_EQ(colourOf(), c.colour) << c.item << " at the next start";
-    Finish();
+    CloseWindow();
   }
 }
 
 TEST_F(MainMenu, TheSmallerPanelsAndToggles) {
-  Plant(kMenuPlant + "TimeBasedDosing=True\r\n");
+  VarFil(kMenuPlant + "TimeBasedDosing=True\r\n");
   StandInWindows({"TAutoReportForm"});
   ShowLoggedOn(kAdministrator);
 
@@ -883,7 +873,7 @@ TEST_F(MainMenu, TheSmallerPanelsAndToggles) {
   }
 
   // The watchdog paused from the grid pop-up.
-  menuClock.Advance(60000);
+  clock_.Advance(60000);
   Item("Deactivatewatchdog1")->trigger();
   EXPECT_TRUE(window->WatchdogDeactivated);
   EXPECT_EQ(window->WatchdogToggledAt, zov::Now());
@@ -912,7 +902,7 @@ TEST_F(MainMenu, TheSmallerPanelsAndToggles) {
 }
 
 TEST_F(MainMenu, TheTunnelViewIsShownOrClosedAndEveryEnergyWindowShown) {
-  Plant(kMenuPlant + "ZovBrundoSystems=2\r\n");
+  VarFil(kMenuPlant + "ZovBrundoSystems=2\r\n");
   QuietTunnelView* view = nullptr;
   TunnelDosing().CreateTunnelView = [&] { return view = new QuietTunnelView; };
   TunnelDosing().FreeTunnelView = [](TGrafFormOps* v) { delete v; };
@@ -930,14 +920,14 @@ TEST_F(MainMenu, TheTunnelViewIsShownOrClosedAndEveryEnergyWindowShown) {
   Item("HeatExchanger1")->trigger();
   ASSERT_EQ(energy.size(), 2u);
   for (const auto& form : energy) EXPECT_TRUE(form->isVisible());
-  Finish();
+  CloseWindow();
 }
 
 // --------------------------------------------------------------------------- message line
 
 TEST_F(MainMenu, AddMessageLineBuildsTheLineWithTheLanguagesText) {
   tree.WriteFile(QStringLiteral("Language/Norsk.ini"), "[Errors]\r\n22=Feil i 24VDC\r\n");
-  Plant(kMenuPlant + "Language=Norsk\r\n");
+  VarFil(kMenuPlant + "Language=Norsk\r\n");
   LoadLanguageFile();
   Show();
   const QDateTime at(QDate(2025, 3, 14), QTime(7, 8, 9));
@@ -970,7 +960,7 @@ TEST_F(MainMenu, RestoreIsAnAdministratorsUnlessThisPcKeepsItAway) {
   const RestoreCase cases[] = {
       {"nobody", "", false}, {"aaaaa1", "", true}, {"plomvek", "0", true}, {"aaaaa1", "1", false}, {"plomvek", "1", false},
   };
-  Plant(kMenuPlant);
+  VarFil(kMenuPlant);
   StandInWindows({"TRestoreForm"});
   // A directory file holds a different value: the PC's own key decides.
   tree.WriteFile(QStringLiteral("Data/Kataloger.ini"), "[Kataloger]\r\nRestore=0\r\n");

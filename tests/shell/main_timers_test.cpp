@@ -45,9 +45,7 @@ class CountingFrame : public QuietWasherFrame {
 
 class MainTimersTest : public MainWindowTest {
  protected:
-  MainTimersTest() : clockCommand(tree) {
-    // No test may set this machine's clock.
-    clockCommand.Record();
+  MainTimersTest() {
     EmergencyStopActive = false;
     McuCommOk = true;
     PlantHoldState = 0;
@@ -74,9 +72,7 @@ class MainTimersTest : public MainWindowTest {
     StandInThreads();
     Show();
     // The tests tick the timers themselves.
-    for (QTimer* timer : {window->BlinkTimer(), window->IOTimer(), window->MinuttTimer(), window->NoedTimer(),
-                          window->HeartBeatTimer()})
-      timer->stop();
+    StopTimers();
     sim->ClearRequests();
   }
   // The computer control card on the alarm line.
@@ -117,9 +113,6 @@ class MainTimersTest : public MainWindowTest {
     return out;
   }
   void SetNow(const QDateTime& now) { clock_.SetNow(now); }
-  bool Closed() { return QTest::qWaitFor([this] { return ends == 1; }, 10000); }
-
-  ClockCommand clockCommand;
   int washers = 1;
   PtyPair alarmPty;
   std::unique_ptr<SimCard> alarmSim;
@@ -184,7 +177,7 @@ TEST_F(MainTimersTest, TheStopSwitchStopsTheProgramAtTheFirstTickItIsSeen) {
   EXPECT_EQ(window->StopSwitchMs, 750);
   EXPECT_FALSE(window->BlinkTimer()->isActive());
   EXPECT_TRUE(window->StopSwitchClose);
-  ASSERT_TRUE(Closed());
+  ASSERT_TRUE(Ended());
   EXPECT_EQ(exitCode, kExitStopSwitch);
   const QStringList events = Messages(window->EventsGrid());
   EXPECT_TRUE(events.contains(QStringLiteral("Signal from stop switch"))) << "the plain line of CheckStopSwitch";
@@ -305,7 +298,7 @@ TEST_F(MainTimersTest, TheCardsStopRequestStopsTheProgramAndItsInputResetsTheAla
   EXPECT_EQ(window->StopSwitchMs, 9999);
   EXPECT_FALSE(window->BlinkTimer()->isActive());
   EXPECT_EQ(computerCard->State().watchdogSelector, 4) << "the card's watchdog was stopped";
-  ASSERT_TRUE(Closed());
+  ASSERT_TRUE(Ended());
   EXPECT_EQ(exitCode, kExitStopSwitch);
   EXPECT_TRUE(Messages(window->EventsGrid()).contains(QStringLiteral("34:Signal from stop switch")));
 }
@@ -621,7 +614,7 @@ TEST_P(DailyRestartTest, FiresOncePerProductionDay) {
   // A second tick the same day does nothing.
   window->MinuttTimerTimer();
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/Autorestart2024.Txt")), expected);
-  ASSERT_TRUE(Closed());
+  ASSERT_TRUE(Ended());
   EXPECT_EQ(exitCode, c.reboot ? kExitReboot : kExitRestart);
 }
 
@@ -765,8 +758,6 @@ TEST_F(MainTimersTest, RestartMachinesClearsAChemicalAlarmOnlyOnceItsDrumPipeIsQ
       EXPECT_FALSE(restart->isVisibleTo(window));
     }
     CloseWindow();
-    ends = 0;
-    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
   }
 }
 
@@ -827,7 +818,7 @@ TEST_F(MainTimersTest, ShutDownTakesEveryWasherOutOfTheQueueAndClosesTheProgram)
   EXPECT_EQ(EmergencyStopChoice, 3);
   EXPECT_EQ(cards->State(2).outputs, 0u);
   EXPECT_FALSE(window->NoedTimer()->isActive());
-  ASSERT_TRUE(Closed());
+  ASSERT_TRUE(Ended());
   EXPECT_EQ(exitCode, kExitNormal);
 }
 

@@ -1,33 +1,18 @@
 #pragma once
-// The main window on a temporary tree with the clock seam, the modem lines of the
-// serial ports and the program's end in the test's hands, and the MCU line's cards
-// simulated on a pseudo-terminal.
+// The main window's tests: the window on its rig with the program's clock a manual one,
+// stand-in threads for the plant, and what the tests read of the window.
+#include <QDateTime>
 #include <QFile>
-#include <QTest>
-#include <QTimer>
-#include <QWidget>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
-
-#include "core/ini_access.h"
-#include "mcu/serial_line.h"
-#include "platform/clock.h"
-#include "platform/registry.h"
-#include "shell/main_window.h"
-#include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
+#include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/sim_card.h"
-#include "tests/support/sim_mcu12_card.h"
-#include "tests/support/temp_tree.h"
 
 namespace zov::test {
 
-inline constexpr int kMcuPort = 4;
 // The alarm line, where the computer control card sits.
 inline constexpr int kAlarmPort = 5;
 
@@ -56,62 +41,16 @@ inline QString CommandScript(const TempTree& tree, const QString& name, const QS
   return tree.Path(name);
 }
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  MainWindowTest() : clock_(QDateTime(QDate(2024, 1, 31), QTime(10, 15, 2))) {
-    tree.UseStandardDirectories();
-    // A shutdown or reboot a test causes by mistake must not reach this computer: a
-    // command stored empty runs nothing.
-    zov::Registry::WriteValue(QStringLiteral("RebootCommand"), QString());
-    zov::Registry::WriteValue(QStringLiteral("PowerOffCommand"), QString());
-    zov::SetClock(&clock_);
-    zov::SetModemLines(&modemLines_);
-    ClearNeighbourServices();
-    ShellStart() = ShellStartServices();
-    ReopenableWindows().clear();
-    savedEnd_ = TZovMCUControl::ProgramEnd();
-    TZovMCUControl::ProgramEnd() = [this](int code, bool threadsLeft) {
-      ++ends;
-      exitCode = code;
-      leftRunning = threadsLeft;
-    };
-  }
-  ~MainWindowTest() override {
-    CloseWindow();
-    sim.reset();
-    TZovMCUControl::ProgramEnd() = savedEnd_;
-    ClearNeighbourServices();
-    for (int port = 1; port <= kLastComPort; ++port) CloseComPort(port);
-    zov::SetModemLines(nullptr);
-    zov::SetClock(nullptr);
-  }
+inline const QDateTime kMainWindowTestStart(QDate(2024, 1, 31), QTime(10, 15, 2));
 
-  // Closes the window as the plant does and frees it.
-  void CloseWindow() {
-    if (!window) return;
-    if (!ends) window->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return ends > 0; }, 10000)) << "the window never finished its close";
-    delete window;
-    window = nullptr;
-  }
-  void VarFil(const QByteArray& program, const QByteArray& more = QByteArray()) {
-    tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nVer=Quenmar V8\r\n" + program + more);
-  }
-  QString Read(const QString& section, const QString& key) { return ReadVarFil(section, key, QStringLiteral("<none>")); }
-  void Create() { window = new TZovMCUControl; }
-  void Show() {
-    if (!window) Create();
-    window->show();
-  }
-  // The cards on the MCU line.
-  SimMcu12Card& Cards() {
-    if (!sim) {
-      pty.AssignToPort(kMcuPort);
-      sim = std::make_unique<SimCard>(pty);
-      cards = std::make_unique<SimMcu12Card>(*sim);
-    }
-    return *cards;
-  }
+class MainWindowTest : public ::testing::Test, protected MainWindowRig {
+ protected:
+  explicit MainWindowTest(const QDateTime& start = kMainWindowTestStart) : MainWindowRig(start) {}
+  ~MainWindowTest() override { CloseWindow(); }
+
+  // Closes the window as the plant does, before stand-ins of the test body go; the next
+  // Show starts the program again.
+  void CloseWindow() { EXPECT_TRUE(CloseAndWait()) << "the window never finished its close"; }
   // Stand-in threads for the washers, the supervision and the FTP thread.
   void StandInThreads() {
     WasherDosing().CreateMaskin = [this](int n) { return log.Make(QStringLiteral("Maskin%1").arg(n)); };
@@ -134,25 +73,9 @@ class MainWindowTest : public ::testing::Test {
     return stubbornWasher;
   }
 
-  TempTree tree;
-  // The operator confirms every question of a close.
-  BoxRecorder boxes{IdYes};
   ThreadLog log;
-  PtyPair pty;
-  std::unique_ptr<SimCard> sim;
-  std::unique_ptr<SimMcu12Card> cards;
-  TZovMCUControl* window = nullptr;
-  int ends = 0;
-  int exitCode = -1;
-  bool leftRunning = false;
   QString trobbelArgs;
   StandInThread* stubbornWasher = nullptr;
-
-  zov::ManualClock clock_;
-  FakeModemLines modemLines_;
-
- private:
-  std::function<void(int, bool)> savedEnd_;
 };
 
 }  // namespace zov::test

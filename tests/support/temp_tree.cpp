@@ -95,6 +95,11 @@ void BoxRecorder::SetAnswer(int answer) {
   answer_ = answer;
 }
 
+void BoxRecorder::Clear() {
+  std::lock_guard<std::mutex> guard(lock_);
+  boxes_.clear();
+}
+
 std::vector<MessageBoxRequest> BoxRecorder::Boxes() const {
   std::lock_guard<std::mutex> guard(lock_);
   return boxes_;

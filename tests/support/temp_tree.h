@@ -52,6 +52,8 @@ class BoxRecorder {
   std::vector<MessageBoxRequest> Boxes() const;
   // The answer from now on.
   void SetAnswer(int answer);
+  // Forgets the boxes shown so far.
+  void Clear();
 
  private:
   mutable std::mutex lock_;
