@@ -15,15 +15,10 @@
 
 #include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
-#include "tests/support/pty_pair.h"
-#include "tests/support/sim_card.h"
-#include "tests/support/sim_mcu5_card.h"
 
 namespace {
 
 using namespace zov::test;
-
-constexpr int kBenchAlarmPort = 5;
 
 // The window of a running plant on the system's clock, its timers stopped for the
 // benchmark to tick them.
@@ -34,21 +29,14 @@ class RunningPlant : public MainWindowRig {
            "NewWatchDogNumber=4\r\nLostComMCU=1\r\nLostComRelay=12\r\nExternalAlarmBlitzRelay=6\r\n"
            "AutoResetTimer=100000\r\n");
     Cards();
-    alarmPty_.AssignToPort(kBenchAlarmPort);
-    alarmSim_ = std::make_unique<SimCard>(alarmPty_);
-    computerCard_ = std::make_unique<SimMcu5Card>(*alarmSim_);
+    ComputerCard();
     WasherDosing().CreateMaskin = [](int n) { return new StandInThread(QStringLiteral("Maskin%1").arg(n)); };
     Show();
     StopTimers();
   }
   TZovMCUControl& Window() { return *window; }
   // Card exchanges on both lines so far.
-  double Exchanges() const { return static_cast<double>(sim->Requests().size() + alarmSim_->Requests().size()); }
-
- private:
-  PtyPair alarmPty_;
-  std::unique_ptr<SimCard> alarmSim_;
-  std::unique_ptr<SimMcu5Card> computerCard_;
+  double Exchanges() { return static_cast<double>(sim->Requests().size() + AlarmSim().Requests().size()); }
 };
 
 // The event bars, the stop switch and the computer control card's status, fan and

@@ -22,7 +22,6 @@
 #include "shell/emergency_dialogs.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/modal_dialogs.h"
-#include "tests/support/sim_mcu5_card.h"
 
 using namespace zov::test;
 
@@ -64,15 +63,9 @@ class MainCloseTest : public MainWindowTest {
     Show();
     ASSERT_EQ(window->Threads().LiveThreadCount(), 1);
   }
-  // The computer control card on an alarm line of its own.
-  void ComputerCard() {
-    alarmPty.AssignToPort(kAlarmPort);
-    alarmSim = std::make_unique<SimCard>(alarmPty);
-    computerCard = std::make_unique<SimMcu5Card>(*alarmSim);
-  }
-  std::vector<std::uint8_t> WatchdogSelectors() const {
+  std::vector<std::uint8_t> WatchdogSelectors() {
     std::vector<std::uint8_t> out;
-    for (const SimRequest& r : alarmSim->Requests())
+    for (const SimRequest& r : AlarmSim().Requests())
       if (r.command == kWatchdogCommand) out.push_back(SimDataByte(r, 0));
     return out;
   }
@@ -81,10 +74,6 @@ class MainCloseTest : public MainWindowTest {
     for (const zov::MessageBoxRequest& box : boxes.Boxes()) out << box.text;
     return out;
   }
-
-  PtyPair alarmPty;
-  std::unique_ptr<SimCard> alarmSim;
-  std::unique_ptr<SimMcu5Card> computerCard;
 };
 
 // ------------------------------------------------------------------ exit codes

@@ -28,7 +28,6 @@
 #include "tests/shell/shell_test_frames.h"
 #include "tests/support/clock_command.h"
 #include "tests/support/modal_dialogs.h"
-#include "tests/support/sim_mcu5_card.h"
 
 using namespace zov::test;
 
@@ -75,23 +74,14 @@ class MainTimersTest : public MainWindowTest {
     StopTimers();
     sim->ClearRequests();
   }
-  // The computer control card on the alarm line.
-  SimMcu5Card& ComputerCard() {
-    if (!alarmSim) {
-      alarmPty.AssignToPort(kAlarmPort);
-      alarmSim = std::make_unique<SimCard>(alarmPty);
-      computerCard = std::make_unique<SimMcu5Card>(*alarmSim);
-    }
-    return *computerCard;
-  }
   // A plant watched by the computer control card.
   void CardPlant(const QByteArray& more = QByteArray(), const QByteArray& sections = QByteArray()) {
     ComputerCard();
     Plant("AlarmCom=5\r\nWatchDog=True\r\nNewWatchDogNumber=4\r\n" + more, sections);
-    alarmSim->ClearRequests();
+    AlarmSim().ClearRequests();
   }
   void SetMainStatus(std::uint8_t main, std::uint8_t pending = 0, std::uint8_t fan = 0) {
-    computerCard->Edit([&](SimMcu5State& s) {
+    ComputerCard().Edit([&](SimMcu5State& s) {
       s.status[0] = main;
       s.status[1] = pending;
       s.status[2] = fan;
@@ -114,9 +104,6 @@ class MainTimersTest : public MainWindowTest {
   }
   void SetNow(const QDateTime& now) { clock_.SetNow(now); }
   int washers = 1;
-  PtyPair alarmPty;
-  std::unique_ptr<SimCard> alarmSim;
-  std::unique_ptr<SimMcu5Card> computerCard;
 };
 
 // ------------------------------------------------------------------ BlinkTimer
@@ -246,19 +233,19 @@ TEST_F(MainTimersTest, ThePendingSlaveIsLoggedAndTheNewMasterTakesTheSharedEvent
 TEST_F(MainTimersTest, TheComputerCardsSwitchFanAndWatchdogSpeedAreFollowedOnEdges) {
   CardPlant();
   auto* panel = Child<QLabel>("RunningModePanel");
-  computerCard->Edit([](SimMcu5State& s) { s.watchdogState = 0x20; });
+  ComputerCard().Edit([](SimMcu5State& s) { s.watchdogState = 0x20; });
   SetMainStatus(0x08, 0, 0x80);
   window->BlinkTimerTimer();
   window->BlinkTimerTimer();
   const QStringList events = Messages(window->EventsGrid());
   EXPECT_EQ(events.count(QStringLiteral("Caution !!! Green Computer Start/Stop switch activated")), 1)
       << "once per press";
-  EXPECT_EQ(computerCard->State().outputs.at(7), std::make_pair(1, 20));
+  EXPECT_EQ(ComputerCard().State().outputs.at(7), std::make_pair(1, 20));
   EXPECT_EQ(panel->toolTip(), QStringLiteral("Cooling-Fan active. System temperature :235 °C"));
   EXPECT_EQ(window->CardTemperature, 235);
   EXPECT_EQ(Read("ComputerCard1", "DogSpeed"), QStringLiteral("3"));
   EXPECT_TRUE(window->DogSpeedFixed);
-  EXPECT_EQ(computerCard->State().watchdogSelector, 0) << "each tick retriggers";
+  EXPECT_EQ(ComputerCard().State().watchdogSelector, 0) << "each tick retriggers";
   EXPECT_EQ(window->StopSwitchMs, 0);
 
   // Released and pressed again: a second line. The fan stops.
@@ -273,7 +260,7 @@ TEST_F(MainTimersTest, TheComputerCardsSwitchFanAndWatchdogSpeedAreFollowedOnEdg
   EXPECT_EQ(Read("ComputerCard1", "DogSpeed"), QStringLiteral("1")) << "the speed is fixed once per run";
 
   // A silent card: the line at every tick, nothing else changes.
-  alarmSim->AnswerAddresses({9});
+  AlarmSim().AnswerAddresses({9});
   window->BlinkTimerTimer();
   window->BlinkTimerTimer();
   EXPECT_EQ(Messages(window->ErrorsGrid()).count(QStringLiteral("8:No contact. MCU-Ch. (Computer Control Card. Com:5")),
@@ -297,7 +284,7 @@ TEST_F(MainTimersTest, TheCardsStopRequestStopsTheProgramAndItsInputResetsTheAla
   window->BlinkTimerTimer();
   EXPECT_EQ(window->StopSwitchMs, 9999);
   EXPECT_FALSE(window->BlinkTimer()->isActive());
-  EXPECT_EQ(computerCard->State().watchdogSelector, 4) << "the card's watchdog was stopped";
+  EXPECT_EQ(ComputerCard().State().watchdogSelector, 4) << "the card's watchdog was stopped";
   ASSERT_TRUE(Ended());
   EXPECT_EQ(exitCode, kExitStopSwitch);
   EXPECT_TRUE(Messages(window->EventsGrid()).contains(QStringLiteral("34:Signal from stop switch")));
@@ -308,7 +295,7 @@ TEST_F(MainTimersTest, WhileClosingTheCardsStopRequestHoldsThePowerForTheStopTim
   window->ClosingDown = true;
   SetMainStatus(0x10);
   window->BlinkTimerTimer();
-  EXPECT_EQ(computerCard->State().outputs.at(0), std::make_pair(1, 120));
+  EXPECT_EQ(ComputerCard().State().outputs.at(0), std::make_pair(1, 120));
   window->ClosingDown = false;
 }
 
@@ -439,7 +426,7 @@ TEST_F(MainTimersTest, APcDateOutsideTheProductionDayIsTakenFromTheComputerCardT
   CardPlant("SyncDateMailAdress=service@example.org\r\n",
             "[Counters]\r\nDate=05.02.2024\r\nTimeAdjust=True\r\n");
   EXPECT_EQ(window->DateSyncTries, 1) << "the first tick of the start synced already";
-  computerCard->Edit([](SimMcu5State& s) { s.clock = {24, 2, 5, 6, 30, 11}; });
+  ComputerCard().Edit([](SimMcu5State& s) { s.clock = {24, 2, 5, 6, 30, 11}; });
   window->IOTimerTimer();
   window->IOTimerTimer();
   EXPECT_EQ(window->DateSyncTries, 3);

@@ -13,9 +13,6 @@
 
 namespace zov::test {
 
-// The alarm line, where the computer control card sits.
-inline constexpr int kAlarmPort = 5;
-
 // Every message of a list, oldest first.
 inline QStringList Messages(const TStringGridEvAl* grid) {
   QStringList out;

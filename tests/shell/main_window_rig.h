@@ -1,8 +1,8 @@
 #pragma once
 // The main window on a temporary tree, as the shell's tests and the main window's
 // benchmark run it: the plant's folders in the tree, the modem lines of the serial ports
-// and the program's end in the caller's hands, the MCU line's cards simulated on a
-// pseudo-terminal, every message box answered Yes, and nothing that reaches this
+// and the program's end in the caller's hands, the MCU line's cards and the computer
+// control card simulated on pseudo-terminals, every message box answered Yes, and nothing that reaches this
 // computer: no reboot, no power-off and no clock setting.
 #include <QByteArray>
 #include <QDateTime>
@@ -22,12 +22,16 @@
 #include "tests/support/clock_command.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/sim_card.h"
+#include "tests/support/sim_card_line.h"
 #include "tests/support/sim_mcu12_card.h"
+#include "tests/support/sim_mcu5_card.h"
 #include "tests/support/temp_tree.h"
 
 namespace zov::test {
 
 inline constexpr int kMcuPort = 4;
+// The alarm line, where the computer control card sits.
+inline constexpr int kAlarmPort = 5;
 
 class MainWindowRig {
  public:
@@ -56,6 +60,7 @@ class MainWindowRig {
   ~MainWindowRig() {
     if (!CloseAndWait()) qWarning("the main window never finished its close");
     sim.reset();
+    alarmLine.reset();
     TZovMCUControl::ProgramEnd() = savedEnd_;
     ClearNeighbourServices();
     zov::SetModemLines(nullptr);
@@ -108,6 +113,16 @@ class MainWindowRig {
     }
     return *cards;
   }
+  // The computer control card on the alarm line.
+  SimMcu5Card& ComputerCard() {
+    if (!alarmLine) alarmLine = std::make_unique<SimCardLine<SimMcu5Card>>(kAlarmPort);
+    return alarmLine->Card();
+  }
+  // The alarm line as the computer control card sees it.
+  SimCard& AlarmSim() {
+    ComputerCard();
+    return alarmLine->Sim();
+  }
 
   TempTree tree;
   BoxRecorder boxes{IdYes};
@@ -116,6 +131,7 @@ class MainWindowRig {
   PtyPair pty;
   std::unique_ptr<SimCard> sim;
   std::unique_ptr<SimMcu12Card> cards;
+  std::unique_ptr<SimCardLine<SimMcu5Card>> alarmLine;
   TZovMCUControl* window = nullptr;
   int ends = 0;
   int exitCode = -1;

@@ -16,6 +16,7 @@
 #include "supervision/trobbel.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
+#include "tests/support/sim_card_line.h"
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/support/sim_mcu5_card.h"
 #include "tests/support/sim_mv_card.h"
@@ -31,7 +32,8 @@
 
 namespace zov::test {
 
-inline constexpr int kAlarmPort = 2;
+// The alarm line, where the computer control card sits.
+inline constexpr int kMcuTestAlarmPort = 2;
 
 // Runs the main thread's event loop until `done`; the deadline only keeps a broken build
 // from hanging the run.
@@ -63,13 +65,11 @@ class TrobbelTest : public McuLineTest {
       : McuLineTest(varfil), cards_(Sim()), mvCards_(Sim()) {
     ResetMcuAnswered();
     ResetShared();
-    alarmPty_.AssignToPort(kAlarmPort);
+    alarmLine_ = std::make_unique<SimCardLine<SimMcu5Card>>(kMcuTestAlarmPort);
     bool ok = false;
-    OpenComPort(kAlarmPort, ok);
+    OpenComPort(kMcuTestAlarmPort, ok);
     EXPECT_TRUE(ok);
-    alarmSim_ = std::make_unique<SimCard>(alarmPty_);
-    computerCard_ = std::make_unique<SimMcu5Card>(*alarmSim_);
-    AlarmComPort = kAlarmPort;
+    AlarmComPort = kMcuTestAlarmPort;
     lines_.ClearHistory();
     PlcTunnelReplyBitsHandler() = [this](int tunnel, bool set, std::uint16_t mask) {
       Hook({"PLC", tunnel, set, mask});
@@ -77,9 +77,9 @@ class TrobbelTest : public McuLineTest {
     ProtocolTablesSender() = [this](int mcu) { Hook({"ProtocolTables", mcu}); };
   }
   ~TrobbelTest() override {
-    alarmSim_.reset();
+    alarmLine_.reset();
     sim_.reset();
-    CloseComPort(kAlarmPort);
+    CloseComPort(kMcuTestAlarmPort);
     PlcTunnelReplyBitsHandler() = nullptr;
     ProtocolTablesSender() = nullptr;
     DayEnergyLogger() = nullptr;
@@ -193,9 +193,8 @@ class TrobbelTest : public McuLineTest {
   RecordingThreadServices services_;
   SimMcu12Card cards_;
   SimMvCard mvCards_;
-  PtyPair alarmPty_;
-  std::unique_ptr<SimCard> alarmSim_;
-  std::unique_ptr<SimMcu5Card> computerCard_;
+  // The computer control card on the alarm line.
+  std::unique_ptr<SimCardLine<SimMcu5Card>> alarmLine_;
   std::mutex hookLock_;
   std::vector<HookCall> hooks_;
   size_t seenRequests_ = 0;

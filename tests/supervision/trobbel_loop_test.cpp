@@ -47,7 +47,7 @@ class TickMarks : public FakeModemLines {
 
   bool Set(int port, int fd, ModemLine line, bool on) override {
     FakeModemLines::Set(port, fd, line, on);
-    if (port != kAlarmPort || line != ModemLine::Rts) return true;
+    if (port != kMcuTestAlarmPort || line != ModemLine::Rts) return true;
     int tick;
     {
       std::lock_guard<std::mutex> guard(lock_);

@@ -85,7 +85,7 @@ class StatusWatchTest : public TrobbelTest {
 
   std::vector<std::string> TakeAlarmLine() {
     std::vector<std::string> out;
-    const auto requests = alarmSim_->Requests();
+    const auto requests = alarmLine_->Sim().Requests();
     for (size_t i = seenAlarm_; i < requests.size(); ++i)
       out.push_back(std::to_string(requests[i].address) + ":" + std::to_string(requests[i].command) + ":" +
                     requests[i].data.toHex().toStdString());
@@ -429,9 +429,9 @@ TEST_F(StatusWatchTest, AlarmLineSignalsTheCardsOnRts) {
     lines_.ClearHistory();
     for (int tick = 1; tick <= 40; ++tick) trobbel.AlarmLineSignal(tick + 80);
     std::string rts;
-    for (bool on : lines_.History(kAlarmPort, ModemLine::Rts)) rts += on ? '1' : '0';
+    for (bool on : lines_.History(kMcuTestAlarmPort, ModemLine::Rts)) rts += on ? '1' : '0';
     EXPECT_EQ(rts, row.rts);
-    EXPECT_TRUE(lines_.History(kAlarmPort, ModemLine::Dtr).empty());
+    EXPECT_TRUE(lines_.History(kMcuTestAlarmPort, ModemLine::Dtr).empty());
   }
 }
 
