@@ -44,6 +44,7 @@
 #include "supervision/trobbel.h"
 #include "tests/shell/logon_fixture.h"
 #include "tests/shell/shell_test_frames.h"
+#include "tests/support/command_scripts.h"
 #include "tests/support/modal_dialogs.h"
 
 using namespace zov::test;
@@ -100,18 +101,11 @@ class MainMenu : public LogonWindowTest {
   // A script at `relative` in the tree that records its run in `record`: its own path,
   // then each argument in brackets, one a line. The record appears whole.
   QString Recorder(const QString& relative, const QString& record) {
-    const QString out = tree.Path(record);
-    tree.WriteFile(relative, "#!/bin/sh\n{ printf '%s\\n' \"$0\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
-                                 out.toLocal8Bit() + ".tmp' && mv '" + out.toLocal8Bit() + ".tmp' '" +
-                                 out.toLocal8Bit() + "'\n");
-    QFile::setPermissions(tree.Path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return tree.Path(relative);
+    return WriteRecordingScript(tree, relative, tree.Path(record), {.ownPath = true, .bracketed = true, .whole = true});
   }
   QStringList Recorded(const QString& record) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return tree.Exists(record); }, 10000)) << record.toStdString();
-    QStringList lines = QString::fromUtf8(tree.ReadFile(record)).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    return RecordedLines(tree.Path(record));
   }
 
   // Stand-ins for the windows of these classes: each opening is logged by class name.

@@ -2,7 +2,6 @@
 // The main window's tests: the window on its rig with the program's clock a manual one,
 // stand-in threads for the plant, and what the tests read of the window.
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "supervision/event_list_grid.h"
 #include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
+#include "tests/support/command_scripts.h"
 
 namespace zov::test {
 
@@ -30,12 +30,7 @@ inline bool AnyContains(const QStringList& list, const QString& text) {
 // A script standing in for a system command: it writes its arguments, one a line, into
 // `record`, then ends with `status`. Gives its path.
 inline QString CommandScript(const TempTree& tree, const QString& name, const QString& record, int status) {
-  tree.WriteFile(name, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\nexit %2\n")
-                           .arg(record)
-                           .arg(status)
-                           .toUtf8());
-  QFile::setPermissions(tree.Path(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return tree.Path(name);
+  return WriteRecordingScript(tree, name, record, {.status = status});
 }
 
 inline const QDateTime kMainWindowTestStart(QDate(2024, 1, 31), QTime(10, 15, 2));

@@ -23,7 +23,6 @@ class ClockCommand {
   static QString RefusalText() { return QStringLiteral("Failed to set time: Access denied"); }
 
  private:
-  const TempTree& tree_;
   QString recorder_;
   QString refuser_;
   QString record_;
