@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <deque>
 #include <map>
 #include <set>
 
@@ -25,23 +24,6 @@
 using namespace zov::test;
 
 namespace {
-
-// Answers boxes from a queue (Yes when empty) and keeps them.
-class EditorBoxes {
- public:
-  EditorBoxes() {
-    zov::SetBoxHandler([this](const zov::MessageBoxRequest& box) {
-      boxes.push_back(box);
-      if (answers.empty()) return static_cast<int>(zov::IdYes);
-      const int answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
-  }
-  ~EditorBoxes() { zov::SetBoxHandler({}); }
-  std::vector<zov::MessageBoxRequest> boxes;
-  std::deque<int> answers;
-};
 
 // The plant as the main window would have loaded it.
 struct EditorPlant {
@@ -107,7 +89,8 @@ class IdentificationTest : public ::testing::Test {
   }
 
   TempTree tree;
-  EditorBoxes boxes;
+  // Yes to every question the test queues no other answer for.
+  BoxRecorder boxes{zov::IdYes};
   TAskForm ask;
   PromptPlayer prompts{ask};
   TColWidthForm widths;
@@ -276,14 +259,14 @@ TEST_F(IdentificationTest, NameAndPasswordAreWrittenAtOnceAndOnlyForThatUser) {
   QByteArray expected = before;
   expected.replace(ScrambledLine(2, QStringLiteral("4711")), ScrambledLine(2, QStringLiteral("s3cret")));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/VarFil.ini")), expected) << "only Password2 changed";
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Change Password"));
-  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Password: Kari, is now updated"));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Change Password"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Password: Kari, is now updated"));
   EXPECT_FALSE(editor.Lagre->isEnabled()) << "nothing left for Save";
 
   // A hidden item guards nothing by itself: without the constructor nothing is read.
   editor.ReadPassword1->trigger();
-  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
   ConstructorAccess = true;
   editor.close();
   Open();
@@ -291,9 +274,9 @@ TEST_F(IdentificationTest, NameAndPasswordAreWrittenAtOnceAndOnlyForThatUser) {
   PopupAt(2, 3);
   EXPECT_FALSE(editor.Redigerbrukernavn1->isVisible()) << "the name items belong to the name row";
   editor.ReadPassword1->trigger();
-  ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[1].caption, QStringLiteral("Password"));
-  EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("Password value:s3cret"));
+  ASSERT_EQ(boxes.Boxes().size(), 2u);
+  EXPECT_EQ(boxes.Boxes()[1].caption, QStringLiteral("Password"));
+  EXPECT_EQ(boxes.Boxes()[1].text, QStringLiteral("Password value:s3cret"));
 
   PopupAt(1, 0);
   prompts.Queue(QStringLiteral("Ola Nordmann"));
@@ -319,8 +302,8 @@ TEST_F(IdentificationTest, ItemsOutsideAUserColumnGiveTheSelectionError) {
     EXPECT_EQ(editor.PopupColumn(), 0);
     item->trigger();
   }
-  ASSERT_EQ(boxes.boxes.size(), 3u);
-  for (const auto& box : boxes.boxes) {
+  ASSERT_EQ(boxes.Boxes().size(), 3u);
+  for (const auto& box : boxes.Boxes()) {
     EXPECT_EQ(box.caption, QStringLiteral("Sorry, selection error !!"));
     EXPECT_EQ(box.text, QStringLiteral("Please reselect the user label"));
   }
@@ -334,18 +317,18 @@ TEST_F(IdentificationTest, ChangingThePasswordGroupIsAskedFor) {
   ConstructorAccess = true;
   Open();
   EXPECT_FALSE(editor.SystemNumber->isReadOnly());
-  EXPECT_TRUE(boxes.boxes.empty()) << "loading asks nothing";
-  boxes.answers = {zov::IdNo};
+  EXPECT_TRUE(boxes.Boxes().empty()) << "loading asks nothing";
+  boxes.QueueAnswers({zov::IdNo});
   editor.SystemNumber->setValue(3);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("User handling"));
-  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Do you realy whant to modify master password Group ??"));
-  EXPECT_EQ(boxes.boxes[0].buttons, zov::BoxButtons::YesNo);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("User handling"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Do you realy whant to modify master password Group ??"));
+  EXPECT_EQ(boxes.Boxes()[0].buttons, zov::BoxButtons::YesNo);
   EXPECT_EQ(editor.SystemNumber->value(), 1) << "No puts the shown group back";
-  EXPECT_EQ(boxes.boxes.size(), 1u) << "putting it back asks nothing";
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << "putting it back asks nothing";
   EXPECT_FALSE(editor.Lagre->isEnabled());
 
-  boxes.answers = {zov::IdYes};
+  boxes.QueueAnswers({zov::IdYes});
   editor.SystemNumber->setValue(4);
   EXPECT_TRUE(editor.Lagre->isEnabled());
   editor.Lagre->click();
@@ -379,9 +362,9 @@ TEST_F(IdentificationTest, ColumnWidthsAreKeptAtCloseAndByColums) {
   });
   editor.Colums1->trigger();
   EXPECT_EQ(editor.Grid1->ColWidths(1), 120);
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Colwidths"));
-  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("Save?"));
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Colwidths"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Save?"));
   EXPECT_EQ(ReadIni(layout, QStringLiteral("Grid1"), QStringLiteral("Col1"), QString()), QStringLiteral("120"));
   EXPECT_EQ(ReadIni(layout, QStringLiteral("Grid1"), QStringLiteral("Col2"), QString()), QStringLiteral("77"));
 }

@@ -84,7 +84,10 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
   SetBoxHandler([this](const MessageBoxRequest& r) {
     std::lock_guard<std::mutex> guard(lock_);
     boxes_.push_back(r);
-    return answer_;
+    if (queued_.empty()) return answer_;
+    const int answer = queued_.front();
+    queued_.pop_front();
+    return answer;
   });
 }
 
@@ -93,6 +96,11 @@ BoxRecorder::~BoxRecorder() { SetBoxHandler({}); }
 void BoxRecorder::SetAnswer(int answer) {
   std::lock_guard<std::mutex> guard(lock_);
   answer_ = answer;
+}
+
+void BoxRecorder::QueueAnswers(std::initializer_list<int> answers) {
+  std::lock_guard<std::mutex> guard(lock_);
+  queued_.insert(queued_.end(), answers);
 }
 
 void BoxRecorder::Clear() {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <vector>
 
@@ -44,7 +46,8 @@ class TempTree {
   bool hadRegistry_;
 };
 
-// Records message boxes instead of showing them; answers with `answer`.
+// Records message boxes instead of showing them; answers with `answer`, or with the
+// next queued answer while there is one.
 class BoxRecorder {
  public:
   explicit BoxRecorder(int answer = IdOk);
@@ -52,12 +55,15 @@ class BoxRecorder {
   std::vector<MessageBoxRequest> Boxes() const;
   // The answer from now on.
   void SetAnswer(int answer);
+  // Answers for the next boxes, one a box, before the standing answer again.
+  void QueueAnswers(std::initializer_list<int> answers);
   // Forgets the boxes shown so far.
   void Clear();
 
  private:
   mutable std::mutex lock_;
   std::vector<MessageBoxRequest> boxes_;
+  std::deque<int> queued_;
   int answer_;
 };
 
