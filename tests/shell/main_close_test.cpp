@@ -4,7 +4,6 @@
 // outer restarter, what the close remembers and the old files it deletes; and the
 // computer's shutdown command, replaced by scripts.
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -306,14 +305,6 @@ TEST_F(MainCloseTest, TheCloseRemembersTheOpenWindowsAndTheMenuTicks) {
   for (const auto& [key, value] : kept) EXPECT_EQ(Read("Program", QLatin1String(key)), QLatin1String(value)) << key;
 }
 
-// A file written at `written` (local time).
-void SetWritten(const TempTree& tree, const QString& relative, const QDateTime& written) {
-  if (!tree.Exists(relative)) tree.WriteFile(relative, "x\r\n");
-  QFile file(tree.Path(relative));
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
-}
-
 TEST_F(MainCloseTest, InADataFolderSharedByAllTheCloseDeletesOldDayFilesButNoSettings) {
   // The log, production, event and error folders default to the data folder.
   LoggDir = ProdDir = AlarmDir = ErrorDir = DataDir;
@@ -324,13 +315,13 @@ TEST_F(MainCloseTest, InADataFolderSharedByAllTheCloseDeletesOldDayFilesButNoSet
   const QDateTime kept(QDate(2022, 1, 1), QTime(0, 0));
   for (const char* name : {"Data/123121_1.Txt", "Data/Production2152.csv", "Data/pdf/Report.pdf",
                            "Data/delivered/Delivery.PDF", "Data/UK.INI", "Data/MachineIO.INI", "Data/Graf4.Rec"})
-    SetWritten(tree, QLatin1String(name), old);
-  SetWritten(tree, QStringLiteral("Data/010122_1.Txt"), kept);
-  SetWritten(tree, QStringLiteral("Data/pdf/sub/Old.pdf"), old);
+    ASSERT_TRUE(tree.WriteFileAt(QLatin1String(name), old, "x\r\n")) << name;
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Data/010122_1.Txt"), kept, "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Data/pdf/sub/Old.pdf"), old, "x\r\n"));
   // The sync folder keeps 14 days.
   const QDateTime now = clock_.Now();
-  SetWritten(tree, QStringLiteral("Log/sync/LogA2401.Rec"), now.addDays(-15));
-  SetWritten(tree, QStringLiteral("Log/sync/LogA2404.Rec"), now.addDays(-13));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/sync/LogA2401.Rec"), now.addDays(-15), "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/sync/LogA2404.Rec"), now.addDays(-13), "x\r\n"));
   window->close();
   ASSERT_EQ(ends, 1);
 
@@ -345,7 +336,8 @@ TEST_F(MainCloseTest, InADataFolderSharedByAllTheCloseDeletesOldDayFilesButNoSet
 TEST_F(MainCloseTest, WithoutDeleteYearsNoOldDayFileIsDeleted) {
   VarFil("");
   Create();
-  SetWritten(tree, QStringLiteral("Alarm/010101_1.Txt"), QDateTime(QDate(2001, 1, 1), QTime(12, 0)));
+  ASSERT_TRUE(
+      tree.WriteFileAt(QStringLiteral("Alarm/010101_1.Txt"), QDateTime(QDate(2001, 1, 1), QTime(12, 0)), "x\r\n"));
   window->close();
   ASSERT_EQ(ends, 1);
   EXPECT_TRUE(tree.Exists(QStringLiteral("Alarm/010101_1.Txt")));

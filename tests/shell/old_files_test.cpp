@@ -14,22 +14,14 @@ using zov::test::TempTree;
 
 namespace {
 
-// A file written at `written` (local time).
-void OldFile(const TempTree& tree, const QString& relative, const QDateTime& written) {
-  tree.WriteFile(relative, "x\r\n");
-  QFile file(tree.Path(relative));
-  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
-}
-
 const QDateTime kLastMinuteOf2019(QDate(2019, 12, 31), QTime(23, 59));
 const QDateTime kFirstMomentOf2020(QDate(2020, 1, 1), QTime(0, 0));
 
 TEST(DeleteFilesBefore, TheYearBeginsAtMidnightOfTheFirstOfJanuaryLocalTime) {
   TempTree tree;
-  OldFile(tree, QStringLiteral("Log/010119_1.Txt"), kLastMinuteOf2019);
-  OldFile(tree, QStringLiteral("Log/010120_1.Txt"), kFirstMomentOf2020);
-  OldFile(tree, QStringLiteral("Log/last.txt"), kFirstMomentOf2020.addMSecs(-1));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/010119_1.Txt"), kLastMinuteOf2019, "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/010120_1.Txt"), kFirstMomentOf2020, "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/last.txt"), kFirstMomentOf2020.addMSecs(-1), "x\r\n"));
   DeleteFilesBefore(tree.Path(QStringLiteral("Log/")), 2020, ClosingCleanupPatterns());
   EXPECT_FALSE(tree.Exists(QStringLiteral("Log/010119_1.Txt"))) << "31.12.2019 23:59 is before 2020";
   EXPECT_FALSE(tree.Exists(QStringLiteral("Log/last.txt")));
@@ -49,7 +41,7 @@ TEST_P(DeleteFilesBeforeKinds, InAFolderSharedWithTheSettings) {
   const KindCase& c = GetParam();
   TempTree tree;
   const QString file = QStringLiteral("Data/") + QLatin1String(c.name);
-  OldFile(tree, file, kLastMinuteOf2019);
+  ASSERT_TRUE(tree.WriteFileAt(file, kLastMinuteOf2019, "x\r\n"));
   DeleteFilesBefore(tree.Path(QStringLiteral("Data/")), 2020, ClosingCleanupPatterns());
   EXPECT_EQ(!tree.Exists(file), c.deleted) << c.name;
 }
@@ -64,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Names, DeleteFilesBeforeKinds,
 
 TEST(DeleteFilesBefore, LinksAndSubFoldersAreLeftAlone) {
   TempTree tree;
-  OldFile(tree, QStringLiteral("Elsewhere/precious.txt"), kLastMinuteOf2019);
-  OldFile(tree, QStringLiteral("Log/sub/old.txt"), kLastMinuteOf2019);
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Elsewhere/precious.txt"), kLastMinuteOf2019, "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("Log/sub/old.txt"), kLastMinuteOf2019, "x\r\n"));
   QDir().mkpath(tree.Path(QStringLiteral("Log/folder.txt")));
   ASSERT_TRUE(QFile::link(tree.Path(QStringLiteral("Elsewhere/precious.txt")), tree.Path(QStringLiteral("Log/link.txt"))));
   DeleteFilesBefore(tree.Path(QStringLiteral("Log/")), 2020, ClosingCleanupPatterns());
@@ -77,7 +69,7 @@ TEST(DeleteFilesBefore, LinksAndSubFoldersAreLeftAlone) {
 
 TEST(DeleteFilesBefore, AMissingOrEmptyFolderDeletesNothingAndSaysNothing) {
   TempTree tree;
-  OldFile(tree, QStringLiteral("old.txt"), kLastMinuteOf2019);
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("old.txt"), kLastMinuteOf2019, "x\r\n"));
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(tree.Root()));
   DeleteFilesBefore(QString(), 2020, ClosingCleanupPatterns());
@@ -90,9 +82,9 @@ TEST(DeleteFilesBefore, AMissingOrEmptyFolderDeletesNothingAndSaysNothing) {
 TEST(DeleteFilesWrittenBefore, TheSyncMaskTakesEveryOldFileWithOrWithoutADot) {
   TempTree tree;
   const QDateTime limit(QDate(2024, 1, 17), QTime(10, 0));
-  OldFile(tree, QStringLiteral("sync/LogA2402.Rec"), limit.addSecs(-1));
-  OldFile(tree, QStringLiteral("sync/NoDot"), limit.addSecs(-1));
-  OldFile(tree, QStringLiteral("sync/Fresh.Rec"), limit);
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("sync/LogA2402.Rec"), limit.addSecs(-1), "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("sync/NoDot"), limit.addSecs(-1), "x\r\n"));
+  ASSERT_TRUE(tree.WriteFileAt(QStringLiteral("sync/Fresh.Rec"), limit, "x\r\n"));
   EXPECT_EQ(DeleteFilesWrittenBefore(tree.Path(QStringLiteral("sync/")), {QStringLiteral("*.*")}, limit, true), 2);
   EXPECT_FALSE(tree.Exists(QStringLiteral("sync/LogA2402.Rec")));
   EXPECT_FALSE(tree.Exists(QStringLiteral("sync/NoDot")));

@@ -59,6 +59,12 @@ void TempTree::WriteFile(const QString& relative, const QByteArray& bytes) const
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
+bool TempTree::WriteFileAt(const QString& relative, const QDateTime& when, const QByteArray& bytes) const {
+  WriteFile(relative, bytes);
+  QFile f(Path(relative));
+  return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
 QByteArray TempTree::ReadFile(const QString& relative) const {
   QFile f(Path(relative));
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -2,6 +2,7 @@
 // A temporary directory tree with its own registry file and data folders, set as the
 // program's directories for the life of the fixture.
 #include <QByteArray>
+#include <QDateTime>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ class TempTree {
   void UseStandardDirectories();
 
   void WriteFile(const QString& relative, const QByteArray& bytes) const;
+  // A file last written at `when` (local time); false when the time did not take.
+  [[nodiscard]] bool WriteFileAt(const QString& relative, const QDateTime& when, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& relative) const;
   bool Exists(const QString& relative) const;
   // The environment for a copy of the program started on this tree: its registry, the
