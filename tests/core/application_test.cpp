@@ -15,9 +15,13 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "tests/core/start_probe_process.h"
 #include "tests/support/temp_tree.h"
 
+using zov::test::ProbeLine;
+using zov::test::StartProbe;
 using zov::test::TempTree;
+using zov::test::UseProbeFolders;
 
 namespace {
 
@@ -27,9 +31,21 @@ class ApplicationTest : public ::testing::Test {
     tree.UseStandardDirectories();
     zov::SetClock(&clock_);
   }
+  void SetUp() override {
+    // The tests' own entry runs them on the program's application object too.
+    ASSERT_NE(qobject_cast<TZovApplication*>(QCoreApplication::instance()), nullptr);
+  }
   ~ApplicationTest() override {
     SetAppExceptionHandler({});
     zov::SetClock(nullptr);
+  }
+  // What the program's start sequence, run as the plant PC runs it, printed of itself.
+  QByteArray StartedProgramOutput() {
+    UseProbeFolders(tree);
+    StartProbe probe(tree.ProgramEnvironment(), {QStringLiteral("application")});
+    EXPECT_TRUE(probe.WaitForExit()) << probe.Output().constData();
+    EXPECT_EQ(probe.ExitCode(), 0) << probe.Output().constData();
+    return probe.Output();
   }
   QByteArray RuntimeErrors() const { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
 
@@ -46,17 +62,16 @@ struct Caught {
 };
 
 TEST_F(ApplicationTest, TheProgramRunsOnItsOwnApplicationObject) {
-  EXPECT_NE(qobject_cast<TZovApplication*>(QCoreApplication::instance()), nullptr);
+  const QByteArray output = StartedProgramOutput();
+  EXPECT_EQ(ProbeLine(output, "APPLICATION"), QStringLiteral("TZovApplication")) << output.constData();
 }
 
 TEST_F(ApplicationTest, CaptionsGetNoApplicationNameAppended) {
-  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Zov-Control"));
+  const QByteArray output = StartedProgramOutput();
+  EXPECT_EQ(ProbeLine(output, "FIRST"), QStringLiteral("title=Zov-Control")) << output.constData();
   // The window system appends a display name set apart from the name to every caption;
   // without one the display name is merely the name and follows it.
-  QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
-  const QString display = QGuiApplication::applicationDisplayName();
-  QCoreApplication::setApplicationName(QStringLiteral("Zov-Control"));
-  EXPECT_EQ(display, QStringLiteral("Renamed"));
+  EXPECT_EQ(ProbeLine(output, "DISPLAY"), QStringLiteral("Renamed")) << output.constData();
 }
 
 TEST_F(ApplicationTest, AnExceptionFromAClickReachesTheHandlerAndTheNextEventsStillRun) {

@@ -1,71 +1,23 @@
 // The start sequence run as real processes: a second copy brings the first forward and
 // ends with code 0 without a window of its own, whatever its runtime and temp folders.
+#include "tests/core/start_probe_process.h"
 #include "tests/support/temp_tree.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+using zov::test::StartProbe;
 using zov::test::TempTree;
+using zov::test::UseProbeFolders;
 
 namespace {
 
-class StartProbe {
- public:
-  StartProbe(const QProcessEnvironment& env, const QStringList& arguments = {}) {
-    process_.setProcessEnvironment(env);
-    process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/start_probe"));
-    process_.setArguments(arguments);
-    process_.start();
-  }
-  ~StartProbe() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
-  bool WaitForOutput(const QByteArray& text, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!output_.contains(text) && t.elapsed() < ms) {
-      process_.waitForReadyRead(100);
-      output_ += process_.readAllStandardOutput();
-      if (process_.state() == QProcess::NotRunning) {
-        output_ += process_.readAllStandardOutput();
-        break;
-      }
-    }
-    return output_.contains(text);
-  }
-  bool WaitForExit(int ms = 15000) {
-    const bool done = process_.waitForFinished(ms);
-    output_ += process_.readAllStandardOutput();
-    return done;
-  }
-  QByteArray Output() const { return output_; }
-  int ExitCode() const { return process_.exitCode(); }
-  qint64 Pid() const { return process_.processId(); }
-
- private:
-  QProcess process_;
-  QByteArray output_;
-};
-
 class SecondInstance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* d : {"Data", "Bmp", "Err"}) QDir().mkpath(tree.Path(QLatin1String(d)));
-    tree.WriteFile(QStringLiteral("etc/registry.ini"),
-                   "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
-                       "\r\nBmpDir=" + tree.Path(QStringLiteral("Bmp")).toUtf8() +
-                       "\r\nErrorDir=" + tree.Path(QStringLiteral("Err")).toUtf8() + "\r\n");
-  }
+  void SetUp() override { UseProbeFolders(tree); }
   TempTree tree;
 };
 
@@ -78,10 +30,7 @@ TEST_F(SecondInstance, RestoresTheFirstCopyAndEndsWithZeroHavingWrittenNothing) 
   // before the check would write them again.
   QByteArray registry = tree.ReadFile(QStringLiteral("etc/registry.ini"));
   ASSERT_TRUE(registry.contains("SynkDir="));
-  registry = "[MelbZovC]\r\nDataDir=" + tree.Path(QStringLiteral("Data")).toUtf8() +
-             "\r\nBmpDir=" + tree.Path(QStringLiteral("Bmp")).toUtf8() +
-             "\r\nErrorDir=" + tree.Path(QStringLiteral("Err")).toUtf8() + "\r\n";
-  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry);
+  registry = UseProbeFolders(tree);
 
   // Another login: other runtime and temp folders.
   StartProbe second(tree.ProgramEnvironment(QStringLiteral("-login")));

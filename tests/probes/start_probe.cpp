@@ -5,7 +5,9 @@
 // Started with the argument "release", it gives up its claim right after FIRST and
 // prints RELEASED, then runs on. Started with "graf", it opens the tunnel graphic's table,
 // ends with code 7 and, after the start sequence has returned, prints whether the table
-// is still open (GRAF OPEN or GRAF CLOSED).
+// is still open (GRAF OPEN or GRAF CLOSED). Started with "application", it prints the
+// class of its application object (APPLICATION <class>) and the display name the
+// application has once renamed to "Renamed" (DISPLAY <name>), then ends with code 0.
 #include "core/program_start.h"
 #include "core/record_files.h"
 #include "platform/message_box.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,13 +25,14 @@
 int main(int argc, char** argv) {
   const bool release = argc > 1 && std::strcmp(argv[1], "release") == 0;
   const bool graf = argc > 1 && std::strcmp(argv[1], "graf") == 0;
+  const bool application = argc > 1 && std::strcmp(argv[1], "application") == 0;
   zov::SetBoxHandler([](const zov::MessageBoxRequest& r) {
     std::printf("BOX:%s\n", qPrintable(r.caption));
     std::fflush(stdout);
     return int(zov::IdOk);
   });
   ProgramStartHooks hooks;
-  hooks.createForms = [release, graf] {
+  hooks.createForms = [release, graf, application] {
     auto* window = new QWidget;
     window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
     window->showMinimized();
@@ -43,6 +47,15 @@ int main(int argc, char** argv) {
     poll->start(20);
     std::printf("FIRST title=%s\n", qPrintable(QCoreApplication::applicationName()));
     std::fflush(stdout);
+    if (application) {
+      std::printf("APPLICATION %s\n", QCoreApplication::instance()->metaObject()->className());
+      const QString name = QCoreApplication::applicationName();
+      QCoreApplication::setApplicationName(QStringLiteral("Renamed"));
+      std::printf("DISPLAY %s\n", qPrintable(QGuiApplication::applicationDisplayName()));
+      QCoreApplication::setApplicationName(name);
+      std::fflush(stdout);
+      QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
     if (graf) {
       OpenGrafRecFile();
       QTimer::singleShot(0, [] { QCoreApplication::exit(7); });

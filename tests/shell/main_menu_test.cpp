@@ -383,7 +383,16 @@ TEST_F(MainMenu, MyMenuStartsItsProgramsWithTheirArgumentsUnchanged) {
   // A missing program starts nothing, and an entry without a file is no program.
   EXPECT_FALSE(MyMenuProgram(QStringLiteral("missing.exe --now")).has_value());
   EXPECT_FALSE(MyMenuProgram(QString()).has_value());
+  // Its item starts nothing, hands nothing to the desktop and asks nothing: once the run
+  // of an item triggered after it is recorded, whatever it had started would have run too.
+  Recorder(QStringLiteral("bin/xdg-open"), QStringLiteral("open.txt"));
+  QFile::remove(tree.Path(QStringLiteral("mytool.txt")));
+  boxes.Clear();
   myMenu->actions()[3]->trigger();
+  myMenu->actions()[1]->trigger();
+  EXPECT_EQ(Recorded(QStringLiteral("mytool.txt")), (QStringList{tree.Path(QStringLiteral("Program/my tool"))}));
+  EXPECT_FALSE(tree.Exists(QStringLiteral("open.txt")));
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(MainMenu, TheToolsLauncherStartsTheToolsOfThisComputer) {

@@ -5,6 +5,7 @@
 #include "tests/supervision/trobbel_fixture.h"
 
 #include "supervision/loop_guard.h"
+#include "tests/support/waiting.h"
 
 #include <stdexcept>
 
@@ -387,11 +388,13 @@ TEST_F(CloseTest, CloseWhileTheThreadWaitsInAMarshalledCall) {
   // Once card 17 has its poll, the thread's next step is a call into the main thread,
   // which serves no events now.
   ASSERT_TRUE(Sim().WaitForRequests(3, 60000));
-  for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+  const bool card17Polled = PollUntil([this] {
     const auto requests = Sim().Requests();
-    if (std::any_of(requests.begin(), requests.end(), [](const SimRequest& r) { return r.address == 17; })) break;
-  }
+    return std::any_of(requests.begin(), requests.end(), [](const SimRequest& r) { return r.address == 17; });
+  });
   trobbel.StopAndWait();
+  // Checked once the thread has ended: a thread object must not go while it runs.
+  ASSERT_TRUE(card17Polled) << "the close came before the thread's call into the main thread";
   EXPECT_TRUE(trobbel.isFinished());
   EXPECT_EQ(Slot(17, 0), QStringLiteral("MCU2 Ch:17, Emergency button activated"));
   const auto calls = services_.Calls();

@@ -1,0 +1,22 @@
+#pragma once
+// Waiting for a condition other threads bring about, with a deadline that only keeps a
+// broken build from hanging the run.
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace zov::test {
+
+// Waits for `done` while the main thread serves no events: it looks every millisecond.
+inline bool PollUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace zov::test
