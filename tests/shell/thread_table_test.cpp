@@ -15,8 +15,6 @@
 #include <map>
 #include <stdexcept>
 
-#include <thread>
-
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/outbox_queue.h"
@@ -358,17 +356,16 @@ TEST_F(ThreadTableTest, ACloseDuringAPendingRestartStartsNothingAndWaitsForEvery
   EXPECT_EQ(log.Tags(), (std::vector<QString>{"Ftp", "Maskin1"}));
 }
 
-// A plain FTP thread busy with a transfer: it stops at a stop request only once the
-// transfer in hand is done, and says whether its run ended by itself.
+// A plain FTP thread busy with a transfer: at a stop request it finishes the transfer in
+// hand, which takes it 200 ms, then stops, and says whether its run ended by itself.
 class BusyFtpThread : public QThread {
  public:
-  std::atomic<bool> transferDone{false};
   std::atomic<bool> endedNormally{false};
 
  protected:
   void run() override {
-    while (!transferDone) QThread::msleep(5);
     while (!isInterruptionRequested()) QThread::msleep(5);
+    QThread::msleep(200);
     endedNormally = true;
   }
 };
@@ -382,12 +379,7 @@ TEST_F(ThreadTableTest, TheForcedEndAsksTheFtpThreadToStopAndGivesItTime) {
   table->StopAllThreads();
   ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 1; }));
   // The transfer ends while the close's last resort waits.
-  std::thread transfer([ftp] {
-    QThread::msleep(200);
-    ftp->transferDone = true;
-  });
   table->ForceThreadsEnded();
-  transfer.join();
   EXPECT_TRUE(ftp->endedNormally) << "the thread left its run by itself, it was not killed";
   EXPECT_EQ(table->LiveThreadCount(), 0);
   EXPECT_EQ(table->RunningThreadObjects(), 0);
