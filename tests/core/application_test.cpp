@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/clock.h"
+#include "tests/core/clocked_tree.h"
 #include "tests/core/start_probe_process.h"
 #include "tests/support/temp_tree.h"
 
@@ -25,19 +26,17 @@ using zov::test::UseProbeFolders;
 
 namespace {
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public zov::test::ClockedTree {
  protected:
-  ApplicationTest() : clock_(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))) {
-    tree.UseStandardDirectories();
-    zov::SetClock(&clock_);
-  }
   void SetUp() override {
+    ClockedTree::SetUp();
+    clock.SetNow(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     // The tests' own entry runs them on the program's application object too.
     ASSERT_NE(qobject_cast<TZovApplication*>(QCoreApplication::instance()), nullptr);
   }
-  ~ApplicationTest() override {
+  void TearDown() override {
     SetAppExceptionHandler({});
-    zov::SetClock(nullptr);
+    ClockedTree::TearDown();
   }
   // What the program's start sequence, run as the plant PC runs it, printed of itself.
   QByteArray StartedProgramOutput() {
@@ -47,12 +46,6 @@ class ApplicationTest : public ::testing::Test {
     EXPECT_EQ(probe.ExitCode(), 0) << probe.Output().constData();
     return probe.Output();
   }
-  QByteArray RuntimeErrors() const { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
-
-  TempTree tree;
-
- private:
-  zov::ManualClock clock_;
 };
 
 struct Caught {
@@ -117,7 +110,7 @@ TEST_F(ApplicationTest, WithoutAHandlerTheExceptionBecomesARunTimeErrorLine) {
   target.setObjectName(QStringLiteral("target"));
   QMetaObject::invokeMethod(&target, [] { throw std::runtime_error("disk full"); }, Qt::QueuedConnection);
   ASSERT_TRUE(QTest::qWaitFor([this] { return tree.Exists(QStringLiteral("Error/RuntimeError2024.txt")); }, 5000));
-  EXPECT_EQ(RuntimeErrors(), "\r\n06.05.2024 07:08:09;QObject;disk full\r\n");
+  EXPECT_EQ(tree.RuntimeErrors(2024), "\r\n06.05.2024 07:08:09;QObject;disk full\r\n");
 }
 
 TEST_F(ApplicationTest, AHandlerThatFailsInTurnLeavesBothTexts) {
@@ -126,8 +119,9 @@ TEST_F(ApplicationTest, AHandlerThatFailsInTurnLeavesBothTexts) {
   timer.setSingleShot(true);
   QObject::connect(&timer, &QTimer::timeout, [] { throw std::runtime_error("disk full"); });
   timer.start(0);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return RuntimeErrors().count("\r\n") == 3; }, 5000));
-  EXPECT_EQ(RuntimeErrors(), "\r\n06.05.2024 07:08:09;QTimer;disk full\r\n06.05.2024 07:08:09;QTimer;no box\r\n");
+  ASSERT_TRUE(QTest::qWaitFor([this] { return tree.RuntimeErrors(2024).count("\r\n") == 3; }, 5000));
+  EXPECT_EQ(tree.RuntimeErrors(2024),
+            "\r\n06.05.2024 07:08:09;QTimer;disk full\r\n06.05.2024 07:08:09;QTimer;no box\r\n");
 }
 
 TEST_F(ApplicationTest, AnExceptionInAnotherThreadsEventLoopNeverReachesTheWindowsHandler) {
@@ -144,7 +138,7 @@ TEST_F(ApplicationTest, AnExceptionInAnotherThreadsEventLoopNeverReachesTheWindo
   worker.quit();
   worker.wait();
   EXPECT_EQ(handled, 0);
-  EXPECT_EQ(RuntimeErrors(), "\r\n06.05.2024 07:08:09;QObject;socket gone\r\n");
+  EXPECT_EQ(tree.RuntimeErrors(2024), "\r\n06.05.2024 07:08:09;QObject;socket gone\r\n");
 }
 
 }  // namespace

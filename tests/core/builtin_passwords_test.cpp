@@ -23,7 +23,6 @@ class BuiltinPasswords : public zov::test::ClockedTree {
     Registry::ReadValue(BuiltinPasswordSetting(which), &value);
     return value;
   }
-  QByteArray RuntimeErrors() { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
 };
 
 // Earlier versions kept the site's values in the program key; the first start moves
@@ -56,7 +55,7 @@ TEST_F(BuiltinPasswords, ValuesInTheProgramKeyMoveToTheSecretsFile) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(Secrets::FilePath()).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_TRUE(RuntimeErrors().isEmpty());
+  EXPECT_TRUE(tree.RuntimeErrors(2024).isEmpty());
 
   // The next start finds nothing to move and changes nothing.
   const QByteArray secrets = tree.ReadFile(QStringLiteral("etc/secrets.ini"));
@@ -85,7 +84,7 @@ TEST_F(BuiltinPasswords, AnUnwritableSecretsFileKeepsTheValueInTheKey) {
   MoveBuiltinPasswordsToSecrets();
   EXPECT_EQ(InProgramKey(BuiltinPassword::FtpDefault), scrambled);
   EXPECT_EQ(ReadBuiltinPassword(BuiltinPassword::FtpDefault), QStringLiteral("site-ftp"));
-  const QByteArray errors = RuntimeErrors();
+  const QByteArray errors = tree.RuntimeErrors(2024);
   EXPECT_TRUE(errors.contains("FtpDefaultPassword")) << errors.constData();
   EXPECT_FALSE(errors.contains("site-ftp"));
   EXPECT_FALSE(errors.contains(scrambled.toLatin1()));

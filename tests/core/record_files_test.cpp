@@ -39,9 +39,8 @@ class RecordFiles : public ::testing::Test {
     CloseGrafRecFile();
     zov::SetClock(nullptr);
   }
-  QByteArray RuntimeErrors() const { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
   // The file starts with an empty header line.
-  int RuntimeErrorLines() const { return std::max(0, static_cast<int>(RuntimeErrors().count("\r\n")) - 1); }
+  int RuntimeErrorLines() const { return std::max(0, static_cast<int>(tree.RuntimeErrors(2024).count("\r\n")) - 1); }
   // An entry that exists but can never be opened: a link to itself.
   void Unopenable(const QString& relative) {
     const QByteArray path = QFile::encodeName(tree.Path(relative));
@@ -66,11 +65,11 @@ TEST_F(RecordFiles, FileThatCannotBeOpenedIsTriedTenTimesHalfASecondApart) {
   LogARecord r = Analog(1, 2);
   EXPECT_FALSE(WriteLogARecord(r));
   EXPECT_EQ(zov::TickMs() - start, 9 * 500);  // ten tries, nine pauses
-  EXPECT_EQ(RuntimeErrorLines(), 1) << RuntimeErrors().constData();
-  EXPECT_TRUE(RuntimeErrors().contains(
+  EXPECT_EQ(RuntimeErrorLines(), 1) << tree.RuntimeErrors(2024).constData();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains(
       ";RecordFiles;LogA record lost, " + tree.Path(QStringLiteral("Log/sync/LogA2402.Rec")).toUtf8() +
       " not opened in 10 tries: "))
-      << RuntimeErrors().constData();
+      << tree.RuntimeErrors(2024).constData();
 }
 
 TEST_F(RecordFiles, MissingFolderLosesTheRecordAtOnceWithALine) {
@@ -87,10 +86,10 @@ TEST_F(RecordFiles, MissingFolderLosesTheRecordAtOnceWithALine) {
     const std::int64_t start = zov::TickMs();
     EXPECT_FALSE(c.write()) << c.kind;
     EXPECT_EQ(zov::TickMs(), start) << c.kind;
-    EXPECT_EQ(RuntimeErrorLines(), 1) << c.kind << ": " << RuntimeErrors().constData();
-    EXPECT_TRUE(RuntimeErrors().contains(QByteArray(";RecordFiles;") + c.kind + " record lost, " +
+    EXPECT_EQ(RuntimeErrorLines(), 1) << c.kind << ": " << tree.RuntimeErrors(2024).constData();
+    EXPECT_TRUE(tree.RuntimeErrors(2024).contains(QByteArray(";RecordFiles;") + c.kind + " record lost, " +
                                          tree.Path(QStringLiteral("nowhere/")).toUtf8() + c.kind + "2402.Rec not created: "))
-        << RuntimeErrors().constData();
+        << tree.RuntimeErrors(2024).constData();
   }
 }
 
@@ -112,8 +111,8 @@ TEST_F(RecordFiles, TornLastRecordIsPaddedSoLaterRecordsStayAligned) {
   EXPECT_EQ(stored.mid(13, 13), whole.left(5) + QByteArray(8, '\0'));
   EXPECT_EQ(stored.mid(26), Encoded(next));
   EXPECT_EQ(RuntimeErrorLines(), 1);
-  EXPECT_TRUE(RuntimeErrors().contains(";RecordFiles;")) << RuntimeErrors().toStdString();
-  EXPECT_TRUE(RuntimeErrors().contains("LogA2402.Rec")) << RuntimeErrors().toStdString();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains(";RecordFiles;")) << tree.RuntimeErrors(2024).toStdString();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains("LogA2402.Rec")) << tree.RuntimeErrors(2024).toStdString();
 
   values.clear();
   ReadLogAWeek([&](const LogARecord& rec) { values.push_back(rec.value); }, kNow.date());
@@ -309,7 +308,8 @@ TEST_F(RecordFiles, ModuleTableThatCannotBeOpenedGivesUpAfterTenTries) {
   EXPECT_EQ(zov::TickMs() - start, 9 * 500);
   EXPECT_FALSE(MergeModuleRecord(1, 1, false, ModuleRecord{}));
   EXPECT_EQ(RuntimeErrorLines(), 2);
-  EXPECT_TRUE(RuntimeErrors().contains("Module1.Rec cannot be opened")) << RuntimeErrors().toStdString();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains("Module1.Rec cannot be opened"))
+      << tree.RuntimeErrors(2024).toStdString();
   // The lock is free again.
   EXPECT_TRUE(RecordFileLocks[kModuleRecLock].try_lock());
   RecordFileLocks[kModuleRecLock].unlock();
@@ -381,7 +381,8 @@ TEST_F(RecordFiles, GrafTableThatCannotBeOpenedGivesUpAfterTenTries) {
   EXPECT_FALSE(OpenGrafRecFile());
   EXPECT_EQ(zov::TickMs() - start, 9 * 500);
   EXPECT_EQ(RuntimeErrorLines(), 1);
-  EXPECT_TRUE(RuntimeErrors().contains("Graf4.Rec cannot be opened")) << RuntimeErrors().toStdString();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains("Graf4.Rec cannot be opened"))
+      << tree.RuntimeErrors(2024).toStdString();
 }
 
 }  // namespace

@@ -474,7 +474,7 @@ TEST_F(RecordWriters, RecordWithoutAValidDateIsNotWritten) {
   r.time = RecordTime{2021, 13, 40, 0, 0, 0, 1};
   EXPECT_FALSE(WriteLogERecord(r, false));
   EXPECT_TRUE(QDir(tree.Path(QStringLiteral("Log/sync"))).isEmpty());
-  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/RuntimeError2021.txt")).contains("LogE record not written"));
+  EXPECT_TRUE(tree.RuntimeErrors(2021).contains("LogE record not written"));
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class RecordUpgrade : public ::testing::Test {
     zov::SetClock(&clock);
   }
   void TearDown() override { zov::SetClock(nullptr); }
-  QByteArray RuntimeErrors() const { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
   QStringList DataFiles() const {
     return QDir(tree.Path(QStringLiteral("Data"))).entryList(QDir::Files, QDir::Name);
   }
@@ -120,7 +119,8 @@ TEST_F(RecordUpgrade, OldestGrafFileWidensThroughEveryStepWhoseInputIsWhole) {
   EXPECT_EQ(graf1.mid(448, 448), QByteArray(440, '\2') + QByteArray(8, '\0'));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/Graf2.Rec")).size(), 28 * 448);
   EXPECT_FALSE(tree.Exists(QStringLiteral("Data/Graf3.Rec")));
-  EXPECT_TRUE(RuntimeErrors().contains("Graf2.Rec not converted to Graf3.Rec")) << RuntimeErrors().toStdString();
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains("Graf2.Rec not converted to Graf3.Rec"))
+      << tree.RuntimeErrors(2024).toStdString();
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -128,7 +128,7 @@ TEST_F(RecordUpgrade, InputOfTheWrongSizeIsSkippedWithARuntimeErrorLine) {
   tree.WriteFile(QStringLiteral("Data/Graf1.Rec"), QByteArray(1000, 'x'));
   UpgradeRecordFiles();
   EXPECT_FALSE(tree.Exists(QStringLiteral("Data/Graf2.Rec")));
-  const QByteArray errors = RuntimeErrors();
+  const QByteArray errors = tree.RuntimeErrors(2024);
   EXPECT_EQ(errors.count("\r\n"), 2) << errors.toStdString();  // the empty header line and one line
   EXPECT_TRUE(errors.contains(";RecordFiles;")) << errors.toStdString();
   EXPECT_TRUE(errors.contains("no whole number of records of 368")) << errors.toStdString();

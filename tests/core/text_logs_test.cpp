@@ -74,7 +74,7 @@ TEST_F(TextLogs, RewritesAndHashMarks) {
 TEST_F(TextLogs, RuntimeErrorLineIsThreeFieldsInTheYearlyFile) {
   AppendRuntimeErrorLine(QStringLiteral("Trobbel"), QStringLiteral("Access violation\r\nat 0x0"));
   AppendRuntimeErrorLine(QStringLiteral("Util"), QStringLiteral("second"));
-  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")),
+  EXPECT_EQ(tree.RuntimeErrors(2024),
             QByteArray("\r\n05.03.2024 10:15:30;Trobbel;Access violation at 0x0\r\n"
                        "05.03.2024 10:15:30;Util;second\r\n"));
   AppendYearLog(QStringLiteral("text"), QStringLiteral("Date;Text"), QStringLiteral("system_errors"));

@@ -5,6 +5,7 @@
 #include "mcu/mcu_frame.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
+#include "tests/support/waiting.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@ using zov::test::Bytes;
 using zov::test::kMcuTestPort;
 using zov::test::McuLineTest;
 using zov::test::RecordingThreadServices;
+using zov::test::SpinUntil;
 
 // A worker thread whose loop the test writes.
 class TestThread : public TMCU {
@@ -41,17 +43,6 @@ class TestThread : public TMCU {
  private:
   Body body_;
 };
-
-// Runs the main thread's event loop until `done`; the deadline only keeps a broken build
-// from hanging the run.
-bool SpinUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(60000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // A status read of card 1 from outside the thread, as the supervision thread polls it.
 bool PollCard(const TMCU& thread) {
@@ -84,7 +75,6 @@ class McuThreadTest : public McuLineTest {
       if (c.what == QLatin1String(what)) out.push_back(c);
     return out;
   }
-  QByteArray RuntimeErrors() const { return tree_.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
 
   RecordingThreadServices services_;
 };
@@ -219,7 +209,7 @@ TEST_F(McuThreadTest, AnExceptionEndsTheThreadWithOneLineAndTheEndNotification) 
   EXPECT_EQ(thread.executions, 1) << "the loop is not run again from the top";
   EXPECT_EQ(thread.cycles, 1) << "nor its start work";
   EXPECT_EQ(CallsOf("ShowProduction").size(), 1u);
-  const QByteArray errors = RuntimeErrors();
+  const QByteArray errors = tree_.RuntimeErrors(2024);
   EXPECT_EQ(errors.count("\r\n"), 2) << "the file's empty header line and one line: " << errors.constData();
   EXPECT_TRUE(errors.endsWith(";Extractor1;index out of range\r\n")) << errors.constData();
 }
@@ -229,7 +219,8 @@ TEST_F(McuThreadTest, AnExceptionOfNoStandardKindEndsTheThreadAsWell) {
   thread.start();
   ASSERT_TRUE(SpinUntil([&] { return thread.isFinished(); }));
   EXPECT_EQ(thread.executions, 1);
-  EXPECT_TRUE(RuntimeErrors().endsWith(";Extractor1;Unknown exception\r\n")) << RuntimeErrors().constData();
+  EXPECT_TRUE(tree_.RuntimeErrors(2024).endsWith(";Extractor1;Unknown exception\r\n"))
+      << tree_.RuntimeErrors(2024).constData();
 }
 
 TEST_F(McuThreadTest, ExceptionInTheMainThreadHalfIsCaughtThere) {
@@ -243,7 +234,7 @@ TEST_F(McuThreadTest, ExceptionInTheMainThreadHalfIsCaughtThere) {
   const auto lines = CallsOf("AddEventLine");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, QStringLiteral("M1;0;10:15:02;13:second"));
-  EXPECT_TRUE(RuntimeErrors().contains(";Extractor1;list full\r\n"));
+  EXPECT_TRUE(tree_.RuntimeErrors(2024).contains(";Extractor1;list full\r\n"));
 }
 
 TEST_F(McuThreadTest, WaitForContactEndsOnAStopRequest) {

@@ -124,9 +124,6 @@ class DayChangeTest : public MainWindowTest {
     clock_.SetNow(now);
     window->DayChange();
   }
-  QByteArray RuntimeErrors(const char* year = "2024") {
-    return tree.ReadFile(QStringLiteral("Error/RuntimeError") + QLatin1String(year) + QStringLiteral(".txt"));
-  }
 
   std::vector<RecordingWasherFrame*> frames;
   std::vector<int> webJsonModes;
@@ -230,7 +227,7 @@ TEST_F(DayChangeTest, TheDayThatEndedLeavesItsLinesAndTheNewDayStartsFromZero) {
   EXPECT_EQ(ftpLogClears, 1);
   EXPECT_EQ(ProductionDayNumber, 45355);
   EXPECT_EQ(MicroDayChangePending, 0) << "no Micro system";
-  EXPECT_TRUE(RuntimeErrors().isEmpty());
+  EXPECT_TRUE(tree.RuntimeErrors(2024).isEmpty());
 }
 
 TEST_F(DayChangeTest, WithinAWeekTheDaysProductionAddsToTheWeekSum) {
@@ -336,7 +333,7 @@ TEST_F(DayChangeTest, TheAutomaticReportsFindTheWeeksLogsInEitherFolder) {
   EXPECT_EQ(productionReports[1].name, QStringLiteral("CBW1"));
   EXPECT_EQ(productionReports[1].number, 1);
   EXPECT_EQ(productionReports[2].file, tree.Path(QStringLiteral("Prod/CBW22409.Txt")));
-  EXPECT_EQ(RuntimeErrors(), "\r\n04.03.2024 00:00:10;LagPDFProdRaport Tunnel. File not found :" +
+  EXPECT_EQ(tree.RuntimeErrors(2024), "\r\n04.03.2024 00:00:10;LagPDFProdRaport Tunnel. File not found :" +
                                  tree.Path(QStringLiteral("Prod/CBW22409.Txt")).toUtf8() + "\r\n")
       << "only the log that neither folder holds is missing";
 
@@ -379,7 +376,7 @@ TEST_F(DayChangeTest, AReportMakerThatFailsIsNotedAndAFailingTunnelEndsTheTunnel
   window->ShowProduction(10);
   DayChangeAt(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 10)));
 
-  const QByteArray runtime = RuntimeErrors();
+  const QByteArray runtime = tree.RuntimeErrors(2024);
   EXPECT_TRUE(runtime.contains("\r\n04.03.2024 00:00:10;LagPDFProdRaportWashers :disk full\r\n"))
       << runtime.toStdString();
   EXPECT_TRUE(runtime.contains("\r\n05.03.2024 00:00:10;LagPDFProdRaport Tunnel:disk full\r\n"))
@@ -439,8 +436,8 @@ TEST_F(DayChangeTest, AListThatCannotBeSavedIsKeptInTheErrorFolder) {
   DayChangeAt(kMondayMorning);
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/030324_1.Txt")).contains(";28:Start of Zov-Control;"));
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/030324_2.Txt")).contains(";34:Lost communication to MCU;"));
-  const QList<QByteArray> lines = RuntimeErrors().split('\n');
-  ASSERT_EQ(lines.size(), 4) << RuntimeErrors().toStdString();
+  const QList<QByteArray> lines = tree.RuntimeErrors(2024).split('\n');
+  ASSERT_EQ(lines.size(), 4) << tree.RuntimeErrors(2024).toStdString();
   EXPECT_EQ(lines[1], "04.03.2024 00:00:10;SaveDayGrids;Day file " +
                           tree.Path(QStringLiteral("Gone/030324_1.Txt")).toUtf8() + " not written, the list is in " +
                           tree.Path(QStringLiteral("Error/030324_1.Txt")).toUtf8() + "\r");

@@ -55,24 +55,14 @@ class RightsWindowLog {
   std::set<int> closed;
 };
 
-class LogonFrame : public TMaskinFrameOps {
+// A washer frame that keeps what the rights let its user do.
+class LogonFrame : public QuietWasherFrame {
  public:
-  explicit LogonFrame(QWidget* owner) : widget_(new QWidget(owner)) {}
-  QWidget* Widget() override { return widget_; }
-  void Setup(int) override {}
-  void SaveValues() override {}
+  using QuietWasherFrame::QuietWasherFrame;
   void EnableEdits(bool allowed) override { edits.push_back(allowed); }
   void ShowUserControls() override { ++shown; }
-  void RefreshProduction() override {}
-  void TickUsedTime() override {}
-  void SetStatusText(const QString&) override {}
-  void ShowMachineState(int, int, int, int, int, int, const QString&, const QString&) override {}
-  void ReadOperatorValues(int&, int&, int&, int&) override {}
   std::vector<bool> edits;
   int shown = 0;
-
- private:
-  QWidget* widget_;
 };
 
 class LogonTunnelView : public QuietTunnelView {
@@ -505,20 +495,24 @@ TEST_F(LogonWindow, ShortcutsOfAClosedMenuDoNothing) {
   int recipes = 0, identify = 0;
   QObject::connect(Item("WasherRecipes1"), &QAction::triggered, window, [&] { ++recipes; });
   QObject::connect(Item("TunnelConfiguration1"), &QAction::triggered, window, [&] { ++recipes; });
-  Identify(QStringLiteral("1111"));
-  ASSERT_TRUE(Item("WasherRecipes1")->isEnabled());
-  ASSERT_FALSE(Enabled("WashExtractors1"));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(window, Qt::Key_F3);
-  EXPECT_EQ(recipes, 0);
-  Identify(QStringLiteral("4711"));
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-  QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(window, Qt::Key_F3);
-  EXPECT_EQ(recipes, 2);
+  // User 1's shortcuts reach nothing; Kari's reach both items.
+  const struct {
+    const char* typed;
+    bool menusClosed;
+    int reached;  // items triggered so far
+  } users[] = {{"1111", true, 0}, {"4711", false, 2}};
+  for (const auto& user : users) {
+    Identify(QLatin1String(user.typed));
+    if (user.menusClosed) {
+      ASSERT_TRUE(Item("WasherRecipes1")->isEnabled());
+      ASSERT_FALSE(Enabled("WashExtractors1"));
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_F3);
+    EXPECT_EQ(recipes, user.reached) << user.typed;
+  }
   QObject::connect(Item("Newuser1"), &QAction::triggered, window, [&] { ++identify; });
   QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
   EXPECT_EQ(identify, 1);

@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, AnExceptionInAnyWindowIsShownByTheOneHandlerAndTheProgram
   window = nullptr;
   QTest::mouseClick(other.save, Qt::LeftButton);
   EXPECT_EQ(boxes.Boxes().size(), 2u);
-  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")).contains(";QPushButton;row 3 is no number"));
+  EXPECT_TRUE(tree.RuntimeErrors(2024).contains(";QPushButton;row 3 is no number"));
 }
 
 TEST_F(MainWindowTest, AFailingTunnelTableBehindABigButtonIsShownByTheExceptionHandler) {

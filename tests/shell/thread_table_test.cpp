@@ -208,7 +208,7 @@ TEST_F(ThreadTableTest, AThreadWhoseLoopFailsEndsAsOneWhoseLoopReturns) {
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(table->Slot(1).thread, nullptr);
   EXPECT_EQ(table->LiveThreadCount(), 0);
-  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")),
+  EXPECT_EQ(tree.RuntimeErrors(2024),
             "\r\n04.03.2024 12:00:00;Extractor1;dosing column 37\r\n")
       << "one line under the file's empty header";
 }

@@ -269,7 +269,7 @@ TEST_F(DayCountersTest, AFileThatCannotBeOpenedLosesNothingAndIsNoted) {
   EXPECT_TRUE(Sim().Requests().empty()) << "no card is read or cleared for a line that cannot be written";
   EXPECT_EQ(CounterOffsets[1][1], 77u);
   EXPECT_EQ(CounterLastValues[1][1], 12u);
-  const QByteArray runtime = tree_.ReadFile(QStringLiteral("Error/RuntimeError2026.txt"));
+  const QByteArray runtime = tree_.RuntimeErrors(2026);
   EXPECT_TRUE(runtime.endsWith("06.03.2026 00:00:30;DagBytte;Energy day line of 05.03.2026 not written\r\n"))
       << runtime.toStdString();
   EXPECT_EQ(runtime.count("not written"), 1);

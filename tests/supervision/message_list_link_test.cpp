@@ -4,9 +4,7 @@
 #include "core/rights.h"
 #include "mcu/mcu_thread.h"
 #include "tests/core/clocked_tree.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/support/waiting.h"
 
 #include <functional>
 
@@ -52,10 +50,7 @@ TEST_F(MessageListLinkTest, WorkerThreadMessagesReachTheListsAndTheTable) {
     t.PostMachineStopMessage(1, 3, QStringLiteral("Tunnel 3 stopped"));
   });
   thread.start();
-  QDeadlineTimer deadline(60000);
-  while (!thread.isFinished() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(thread.isFinished());
+  ASSERT_TRUE(zov::test::SpinUntil([&] { return thread.isFinished(); }));
 
   ASSERT_EQ(events.RowCount(), 2);
   EXPECT_EQ(events.Cells(2, 1), QStringLiteral("12:Program start"));

@@ -16,7 +16,6 @@ class StandingMessagesTest : public ClockedTree {
     ClockedTree::SetUp();
     tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nCountry=Sweden\r\nProjectname=Tvätt Nord\r\n");
   }
-  QByteArray RuntimeErrors() const { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
   bool Exists(const char* relative) const { return tree.Exists(QLatin1String(relative)); }
   static constexpr qint64 kMinute = 60 * 1000;
 };
@@ -129,7 +128,7 @@ TEST_F(StandingMessagesTest, SlotOutsideTheTableIsDroppedAndReportedOnce) {
   EXPECT_EQ(table.NextStandingMessage(), QString());
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync/Active_errors.Txt")), QByteArray());
   QList<QByteArray> lines;
-  for (const QByteArray& line : RuntimeErrors().split('\n'))
+  for (const QByteArray& line : tree.RuntimeErrors(2024).split('\n'))
     if (!line.trimmed().isEmpty()) lines << line;
   ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].contains("StandingMessages;Standing message slot 681 is outside 0..680"));

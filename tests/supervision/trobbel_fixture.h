@@ -20,9 +20,7 @@
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/support/sim_mcu5_card.h"
 #include "tests/support/sim_mv_card.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "tests/support/waiting.h"
 
 #include <memory>
 #include <mutex>
@@ -34,17 +32,6 @@ namespace zov::test {
 
 // The alarm line, where the computer control card sits.
 inline constexpr int kMcuTestAlarmPort = 2;
-
-// Runs the main thread's event loop until `done`; the deadline only keeps a broken build
-// from hanging the run.
-inline bool SpinUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(120000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // One recorded call of the PLC reply word or of the protocol tables sender.
 struct HookCall {

@@ -285,8 +285,6 @@ TEST_F(SimulationHoursTest, OnlyMondayToSaturdayFromSixToEightPm) {
 namespace zov::test {
 namespace {
 
-QByteArray RuntimeErrors(const TempTree& tree) { return tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")); }
-
 TEST_F(ScheduleTest, ExceptionInTheCycleIsWrittenOnceAndTheWatchGoesOn) {
   DayChangeState[1] = 2;
   DayChangeState[2] = 2;
@@ -302,7 +300,7 @@ TEST_F(ScheduleTest, ExceptionInTheCycleIsWrittenOnceAndTheWatchGoesOn) {
   const auto happened = PerTick();
   for (int tick : {1, 8, 16, 24})
     EXPECT_EQ(happened[static_cast<size_t>(tick)].back(), "watch") << "tick " << tick;
-  const QByteArray errors = RuntimeErrors(tree_);
+  const QByteArray errors = tree_.RuntimeErrors(2024);
   // The yearly file starts with its empty header line.
   EXPECT_TRUE(errors.startsWith("\r\n31.01.2024 10:15:02;Trobbel;energy log folder gone\r\n")) << errors.constData();
   EXPECT_EQ(errors.count("\r\n"), 2) << errors.constData();
@@ -332,7 +330,7 @@ TEST(LoopGuard, WritesEachRunOfFailuresOnce) {
   for (const auto& s : steps) {
     EXPECT_EQ(guard.Run(s.step), s.ran);
     if (s.written) expected += (expected.isEmpty() ? "\r\n" : "") + QByteArray("05.03.2024 12:00:00;") + s.written + "\r\n";
-    EXPECT_EQ(RuntimeErrors(tree), expected);
+    EXPECT_EQ(tree.RuntimeErrors(2024), expected);
   }
   SetClock(nullptr);
 }

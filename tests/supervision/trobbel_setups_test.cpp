@@ -261,23 +261,31 @@ TEST_F(TrobbelSetupsTest, SaveWritesTheProgramKeysAndTheGroupOnScreenAndTellsThe
   EXPECT_TRUE(TroubleSetupChanged.load());
   EXPECT_FALSE(form->Lagre->isEnabled());
   const QString p = QStringLiteral("Program");
-  EXPECT_EQ(VarFil(p, QStringLiteral("TroubleAlarmOffTimer")), QStringLiteral("40"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("TroubleAlarmMCU")), QStringLiteral("1"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("IndependentTroubleAlarmMCU")), QStringLiteral("False"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("ExternalAlarmBuzzerMCU")), QStringLiteral("1"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("ExternalAlarmBuzzerRelay")), QStringLiteral("7"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("ExternalalarmblitzMCU")), QStringLiteral("1"));
-  EXPECT_EQ(VarFil(p, QStringLiteral("ExternalalarmblitzRelay")), QStringLiteral("0"));
-
   const QString g = QStringLiteral("Trouble2");
-  EXPECT_EQ(VarFil(g, QStringLiteral("TroubleMCU")), QStringLiteral("17"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("TroubleAlarmMCU")), QStringLiteral("1"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("Input2")), QStringLiteral("32:Tank full"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("DelayTimer2")), QStringLiteral("abc"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("Message2")), QStringLiteral("Tank overflow"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("StopActiv2")), QStringLiteral("1"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("NumberOfRepeats2")), QStringLiteral("5"));
-  EXPECT_EQ(VarFil(g, QStringLiteral("ErrorLogging16")), QString());
+  const struct {
+    const QString& section;
+    const char* key;
+    const char* value;
+  } written[] = {
+      {p, "TroubleAlarmOffTimer", "40"},
+      {p, "TroubleAlarmMCU", "1"},
+      {p, "IndependentTroubleAlarmMCU", "False"},
+      {p, "ExternalAlarmBuzzerMCU", "1"},
+      {p, "ExternalAlarmBuzzerRelay", "7"},
+      {p, "ExternalalarmblitzMCU", "1"},
+      {p, "ExternalalarmblitzRelay", "0"},
+      {g, "TroubleMCU", "17"},
+      {g, "TroubleAlarmMCU", "1"},
+      {g, "Input2", "32:Tank full"},
+      {g, "DelayTimer2", "abc"},
+      {g, "Message2", "Tank overflow"},
+      {g, "StopActiv2", "1"},
+      {g, "NumberOfRepeats2", "5"},
+      {g, "ErrorLogging16", ""},
+  };
+  for (const auto& w : written)
+    EXPECT_EQ(VarFil(w.section, QLatin1String(w.key)), QLatin1String(w.value))
+        << w.section.toStdString() << " " << w.key;
   EXPECT_EQ(zov::IniFile::SectionKeys(tree.Path(QStringLiteral("Data/VarFil.ini")), g).size(), 2 + 16 * 15);
   // Every other section is as it was.
   tree.WriteFile(QStringLiteral("Before.ini"), before);

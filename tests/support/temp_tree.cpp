@@ -84,6 +84,10 @@ QProcessEnvironment TempTree::ProgramEnvironment(const QString& session) const {
   return env;
 }
 
+QByteArray TempTree::RuntimeErrors(int year) const {
+  return ReadFile(QStringLiteral("Error/RuntimeError%1.txt").arg(year));
+}
+
 bool TempTree::Exists(const QString& relative) const { return QFileInfo::exists(Path(relative)); }
 
 BoxRecorder::BoxRecorder(int answer) : answer_(answer) {

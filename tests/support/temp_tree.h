@@ -35,6 +35,8 @@ class TempTree {
   [[nodiscard]] bool WriteFileAt(const QString& relative, const QDateTime& when, const QByteArray& bytes) const;
   QByteArray ReadFile(const QString& relative) const;
   bool Exists(const QString& relative) const;
+  // The yearly run-time error file of the error folder "Error".
+  QByteArray RuntimeErrors(int year) const;
   // The environment for a copy of the program started on this tree: its registry, the
   // tree's own place for the one-copy check (so tests and a real copy never meet), and
   // the runtime and temp folders "run<session>" and "tmp<session>" (created), as two

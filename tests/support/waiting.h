@@ -1,13 +1,26 @@
 #pragma once
 // Waiting for a condition other threads bring about, with a deadline that only keeps a
 // broken build from hanging the run.
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
 namespace zov::test {
+
+// Runs the main thread's event loop until `done`: for threads whose calls the main thread
+// serves meanwhile.
+inline bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
 
 // Waits for `done` while the main thread serves no events: it looks every millisecond.
 inline bool PollUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
