@@ -1,21 +1,3 @@
-#include "app/form_table.h"
-#include "app/neighbour_wiring.h"
-#include "core/form_translation.h"
-#include "core/program_start.h"
-#include "core/record_upgrade.h"
-#include "mcu/card_families.h"
-#include "mcu/serial_line.h"
-#include "supervision/day_counters.h"
+#include "app/program_hooks.h"
 
-int main(int argc, char** argv) {
-  WireNeighbourServices();
-  ProgramStartHooks hooks;
-  hooks.upgradeRecordFiles = UpgradeRecordFiles;
-  // The serial line layer, then the card command layer with its settings (input cache
-  // life, MCU3 pacing), before any window exists; the supervision thread's day change
-  // writes the day counters' line.
-  hooks.unitStartup = {ClearComLineStates, InitMcuCom, InstallDayEnergyLogger};
-  hooks.createForms = CreateAllForms;
-  hooks.translateAllForms = TranslateAllForms;
-  return RunProgram(argc, argv, hooks);
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv, ProgramHooks()); }

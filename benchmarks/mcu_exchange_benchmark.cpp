@@ -2,15 +2,15 @@
 // statistics, frame, reply rules, decoding) against a card that answers at once on a
 // pty, beside a bare termios loop that moves the same bytes one at a time on a pty of its
 // own with the same instant card. Tracing is off, as on a plant in normal running. The
-// layer should cost at most 1.2 times the bare loop.
+// layer should cost at most 1.2 times the bare loop: the counter "x_bare" of the exchange
+// is its time over the bare loop's, measured in the same run (the bare loop is registered
+// first, so it runs first; run the two together).
 //   build-release/benchmarks/mcu_exchange_benchmark
-#include "core/global_settings.h"
-#include "mcu/card_families.h"
+#include "benchmarks/mcu_line_benchmark_support.h"
 #include "mcu/load_statistics.h"
 #include "mcu/mcu12_commands.h"
-#include "mcu/serial_line.h"
 #include "tests/support/pty_pair.h"
-#include "tests/support/temp_tree.h"
+#include "tests/support/sim_card.h"
 
 #include <QByteArray>
 
@@ -30,18 +30,10 @@ constexpr int kBenchPort = 3;
 constexpr std::uint8_t kBenchAddress = 1;
 constexpr std::uint8_t kBenchSelector = 1;
 
-QByteArray HexFrame(const QByteArray& payloadWithoutCheck) {
-  QByteArray payload = payloadWithoutCheck;
-  std::uint8_t check = 0;
-  for (char c : payload) check ^= static_cast<std::uint8_t>(c);
-  payload.append(static_cast<char>(check));
-  return '\x02' + payload.toHex().toUpper() + '\x03';
-}
-
 // LesStatus of MCU 1 with the selector, and a full status reply: no emergency stop, 24 VAC
 // present, a sound stack.
-const QByteArray kRequest = HexFrame(QByteArray::fromHex("010001"));
-const QByteArray kReply = HexFrame(QByteArray::fromHex("01000103000001B000000100"));
+const QByteArray kRequest = zov::test::SimCard::Frame(QByteArray::fromHex("010001"));
+const QByteArray kReply = zov::test::SimCard::Frame(QByteArray::fromHex("01000103000001B000000100"));
 
 // A card that answers every frame at once with the same reply, in one write.
 class InstantCard {
@@ -69,6 +61,12 @@ class InstantCard {
   std::thread thread_;
 };
 
+// The seconds of one round of the bare loop in this run; zero until it ran.
+double& BareLoopSeconds() {
+  static double seconds = 0;
+  return seconds;
+}
+
 // The bare loop: the request written byte by byte, the reply read byte by byte with a
 // 200 ms time-out per byte up to ETX.
 void BM_BareTermiosLoop(benchmark::State& state) {
@@ -83,6 +81,7 @@ void BM_BareTermiosLoop(benchmark::State& state) {
   t.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &t);
   bool ok = true;
+  const LoopWallClock loopClock;
   for (auto _ : state) {
     for (char c : kRequest)
       if (::write(fd, &c, 1) != 1) ok = false;
@@ -99,34 +98,27 @@ void BM_BareTermiosLoop(benchmark::State& state) {
     }
     ok = ok && got == kReply.size();
   }
+  BareLoopSeconds() = loopClock.SecondsPerIteration(state);
   ::close(fd);
   if (!ok) state.SkipWithError("the bare loop lost bytes");
 }
+// Registered before the exchange, which sets its time against this one's.
 BENCHMARK(BM_BareTermiosLoop)->UseRealTime();
 
 void BM_LesStatus(benchmark::State& state) {
-  zov::test::TempTree tree;
-  tree.UseStandardDirectories();
-  zov::test::PtyPair pty;
-  pty.AssignToPort(kBenchPort);
-  InstantCard card(pty.MasterFd());
-  NumberOfMCU1 = 2;
-  NumberOfMCU2 = 0;
-  for (auto& active : McuActive) active = true;
-  McuComPort = kBenchPort;
-  ComTraceUntil = QDateTime(QDate(2000, 1, 1), QTime(0, 0));  // tracing off
-  InitMcuCom();
+  BenchmarkMcuLine line(kBenchPort, 2, 0);
+  InstantCard card(line.Pty().MasterFd());
   StartLoadStatistics();
-  bool opened = false;
-  OpenComPort(kBenchPort, opened);
-  bool ok = opened;
+  bool ok = line.Open();
   McuStatus status;
+  const LoopWallClock loopClock;
   for (auto _ : state) {
     bool answered = false;
     LesStatus(QStringLiteral("Bench"), kBenchPort, kBenchAddress, kBenchSelector, status, answered);
     ok = ok && answered;
   }
-  CloseComPort(kBenchPort);
+  const double seconds = loopClock.SecondsPerIteration(state);
+  if (BareLoopSeconds() > 0) state.counters["x_bare"] = seconds / BareLoopSeconds();
   if (!ok) state.SkipWithError("the exchange failed");
 }
 BENCHMARK(BM_LesStatus)->UseRealTime();

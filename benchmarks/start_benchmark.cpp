@@ -7,12 +7,8 @@
 // "x_bare" / "x_bare_cpu": the program's medians over the bare program's (run the two
 // together). Under load from other work the wall times grow and the ratio with them; the
 // processor times hold better.
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include "tests/support/demo_plant.h"
+#include "tests/support/temp_tree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,67 +26,24 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-QString ProgramFolder() { return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath(); }
-
-bool CopyTree(const QString& from, const QString& to) {
-  QDir().mkpath(to);
-  for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-    const QString target = to + QLatin1Char('/') + entry.fileName();
-    if (entry.isDir() ? !CopyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target)) return false;
-  }
-  return true;
-}
-
-// The demo plant, copied beside this program by the build, in a folder of its own: the
-// registry names its folders from "./", which become the copy's folder.
+// The demo plant, copied beside this program by the build, copied again into a tree of its
+// own, once per run. The process environment is the tree's: this plant, its own place for
+// the one-copy check (so a running copy of the program does not stop it), offscreen
+// windows.
 class DemoPlant {
  public:
-  DemoPlant() {
-    const QString root = dir_.path();
-    if (!CopyTree(ProgramFolder() + QStringLiteral("/demo"), root)) return;
-    QFile registry(root + QStringLiteral("/registry.ini"));
-    if (!registry.open(QIODevice::ReadOnly)) return;
-    QByteArray text = registry.readAll();
-    registry.close();
-    static const QRegularExpression folder(QStringLiteral("^[A-Za-z]*Dir=\\./([^\\r\\n]*)"),
-                                           QRegularExpression::MultilineOption);
-    for (auto it = folder.globalMatch(QString::fromUtf8(text)); it.hasNext();)
-      QDir().mkpath(root + QLatin1Char('/') + it.next().captured(1));
-    text.replace("=./", (QStringLiteral("=") + root + QLatin1Char('/')).toUtf8());
-    if (!registry.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    registry.write(text);
-    registry.close();
-    for (const char* sub : {"/instance", "/run"}) QDir().mkpath(root + QLatin1String(sub));
-    QFile::setPermissions(root + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ready_ = true;
+  DemoPlant() : ready_(!zov::test::CopyDemoPlant(tree_).isEmpty()) {
+    for (const QString& entry : tree_.ProgramEnvironment().toStringList()) environment_.push_back(entry.toStdString());
   }
   bool Ready() const { return ready_; }
-  // The process environment: this plant, its own place for the one-copy check (so a
-  // running copy of the program does not stop it), offscreen windows.
-  std::vector<std::string> Environment() const {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry(*e);
-      bool replaced = false;
-      for (const char* name : {"ZOV_REGISTRY=", "ZOV_INSTANCE_DIR=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR="})
-        replaced = replaced || entry.rfind(name, 0) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    const std::string root = dir_.path().toStdString();
-    env.push_back("ZOV_REGISTRY=" + root + "/registry.ini");
-    env.push_back("ZOV_INSTANCE_DIR=" + root + "/instance");
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    env.push_back("XDG_RUNTIME_DIR=" + root + "/run");
-    return env;
-  }
+  const std::vector<std::string>& Environment() const { return environment_; }
 
  private:
-  QTemporaryDir dir_;
-  bool ready_ = false;
+  zov::test::TempTree tree_;
+  bool ready_;
+  std::vector<std::string> environment_;
 };
 
 DemoPlant& Plant() {
@@ -147,7 +100,7 @@ std::optional<StartTimes> StartAndWaitShown(const std::string& program, const st
   return times;
 }
 
-std::string Probe(const char* name) { return (ProgramFolder() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
+std::string Probe(const char* name) { return (zov::test::RunningProgramFolder() + QLatin1Char('/') + QLatin1String(name)).toStdString(); }
 
 // Medians of starts in this run.
 struct StartFigures {
@@ -172,7 +125,7 @@ StartFigures RunStarts(benchmark::State& state, const char* probe, const char* a
     state.SkipWithError("the demo plant could not be set up");
     return {};
   }
-  const std::vector<std::string> env = Plant().Environment();
+  const std::vector<std::string>& env = Plant().Environment();
   // The first start of a fresh plant makes its folders and files; every later one is a
   // restart.
   if (!StartAndWaitShown(Probe(probe), env, argument)) {

@@ -46,10 +46,25 @@ QString ReadVarFil(const QString& section, const QString& key, const QString& de
 
 QString UpperCaseSafe(const QString& text) { return text.toUpper(); }
 
-bool ReadIniBool(const QString& file, const QString& section, const QString& key, bool defaultValue) {
-  const QString text =
-      UpperCaseSafe(ReadIni(file, section, key, defaultValue ? QStringLiteral("True") : QStringLiteral("False")));
+namespace {
+
+// The typed readers' rules for a stored text.
+bool IniTextToBool(const QString& stored) {
+  const QString text = UpperCaseSafe(stored);
   return text == QLatin1String("TRUE") || text == QLatin1String("ON") || text == QLatin1String("1");
+}
+
+int IniTextToInt(QString text, int defaultValue) {
+  const int colon = text.indexOf(QLatin1Char(':'));
+  if (colon >= 0) text.truncate(colon);
+  int value = defaultValue;
+  return TextToInt(text, &value) ? value : defaultValue;
+}
+
+}  // namespace
+
+bool ReadIniBool(const QString& file, const QString& section, const QString& key, bool defaultValue) {
+  return IniTextToBool(ReadIni(file, section, key, defaultValue ? QStringLiteral("True") : QStringLiteral("False")));
 }
 
 bool ReadVarFilBool(const QString& section, const QString& key, bool defaultValue) {
@@ -57,15 +72,41 @@ bool ReadVarFilBool(const QString& section, const QString& key, bool defaultValu
 }
 
 int ReadIniInt(const QString& file, const QString& section, const QString& key, int defaultValue) {
-  QString text = ReadIni(file, section, key, QString::number(defaultValue));
-  const int colon = text.indexOf(QLatin1Char(':'));
-  if (colon >= 0) text.truncate(colon);
-  int value = defaultValue;
-  return TextToInt(text, &value) ? value : defaultValue;
+  return IniTextToInt(ReadIni(file, section, key, QString::number(defaultValue)), defaultValue);
 }
 
 int ReadVarFilInt(const QString& section, const QString& key, int defaultValue) {
   return ReadIniInt(DataDir + QStringLiteral("varfil"), section, key, defaultValue);
+}
+
+IniSectionValues::IniSectionValues(const QString& file, const QString& section)
+    : values_(section.isEmpty() ? std::vector<std::pair<QString, QString>>{}
+                                : zov::IniFile::SectionValues(IniFilePath(file, QStringLiteral(".ini")), section)) {}
+
+IniSectionValues IniSectionValues::VarFil(const QString& section) {
+  return IniSectionValues(DataDir + QStringLiteral("varfil"), section);
+}
+
+const QString* IniSectionValues::Find(const QString& key) const {
+  if (key.isEmpty()) return nullptr;
+  for (const auto& [name, value] : values_)
+    if (name.compare(key, Qt::CaseInsensitive) == 0) return &value;
+  return nullptr;
+}
+
+QString IniSectionValues::Text(const QString& key, const QString& defaultValue) const {
+  const QString* value = Find(key);
+  return value ? *value : defaultValue;
+}
+
+int IniSectionValues::Int(const QString& key, int defaultValue) const {
+  const QString* value = Find(key);
+  return value ? IniTextToInt(*value, defaultValue) : defaultValue;
+}
+
+bool IniSectionValues::Bool(const QString& key, bool defaultValue) const {
+  const QString* value = Find(key);
+  return value ? IniTextToBool(*value) : defaultValue;
 }
 
 double ReadIniFloat(const QString& file, const QString& section, const QString& key, double defaultValue) {
@@ -77,10 +118,23 @@ double ReadIniFloat(const QString& file, const QString& section, const QString& 
   return (ok && std::isfinite(v)) ? v : defaultValue;
 }
 
-void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value) {
-  zov::IniFile::Write(IniFilePath(file, QStringLiteral(".INI")), section, key, value);
+namespace {
+
+void MirrorIniFile(const QString& file) {
   if (!IsFullPathName(file) && IsMirrored(file))
     ReplaceFileViaTmp(DataDir + file + QStringLiteral(".ini"), SynkDir2 + file + QStringLiteral(".ini"));
+}
+
+}  // namespace
+
+void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value) {
+  zov::IniFile::Write(IniFilePath(file, QStringLiteral(".INI")), section, key, value);
+  MirrorIniFile(file);
+}
+
+void WriteIniKeys(const QString& file, const QString& section, const std::vector<std::pair<QString, QString>>& entries) {
+  zov::IniFile::WriteKeys(IniFilePath(file, QStringLiteral(".INI")), section, entries);
+  MirrorIniFile(file);
 }
 
 void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value) {
@@ -89,6 +143,10 @@ void WriteIniBool(const QString& file, const QString& section, const QString& ke
 
 void WriteVarFil(const QString& section, const QString& key, const QString& value) {
   WriteIni(DataDir + QStringLiteral("varfil"), section, key, value);
+}
+
+void WriteVarFilKeys(const QString& section, const std::vector<std::pair<QString, QString>>& entries) {
+  WriteIniKeys(DataDir + QStringLiteral("varfil"), section, entries);
 }
 
 void WriteIniFile(const QString& path, const QString& section, const QString& key, const QString& value) {

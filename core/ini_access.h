@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 QString ReadIni(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
 QString ReadVarFil(const QString& section, const QString& key, const QString& defaultValue);
@@ -17,10 +19,32 @@ int ReadVarFilInt(const QString& section, const QString& key, int defaultValue);
 double ReadIniFloat(const QString& file, const QString& section, const QString& key, double defaultValue);
 
 void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
+// Several keys of one section in one rewrite of the file (and one mirror copy), with
+// the result of as many WriteIni calls.
+void WriteIniKeys(const QString& file, const QString& section, const std::vector<std::pair<QString, QString>>& entries);
+void WriteVarFilKeys(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value);
 void WriteVarFil(const QString& section, const QString& key, const QString& value);
 // Writes path + ".INI" exactly as named: no data folder, no mirror (language files).
 void WriteIniFile(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// One section of a settings file read at once, for a loader that takes many of its keys
+// at one moment: the values and defaults ReadIni, ReadIniInt and ReadIniBool would give,
+// from one read of the file instead of one per key.
+class IniSectionValues {
+ public:
+  // No section: every key gives its default.
+  IniSectionValues() = default;
+  IniSectionValues(const QString& file, const QString& section);
+  static IniSectionValues VarFil(const QString& section);
+  QString Text(const QString& key, const QString& defaultValue) const;
+  int Int(const QString& key, int defaultValue) const;
+  bool Bool(const QString& key, bool defaultValue) const;
+
+ private:
+  const QString* Find(const QString& key) const;
+  std::vector<std::pair<QString, QString>> values_;
+};
 
 // Key names of a section of a file named with its extension (relative: data folder).
 void ReadIniSection(const QString& fileWithExtension, const QString& section, QStringList& list);

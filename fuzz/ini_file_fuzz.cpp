@@ -1,6 +1,5 @@
 // A settings file of any bytes: the fast reader and the section reader agree on every
-// value, a write makes its value readable and leaves every other value as it was, and a
-// file that cannot be read whole is never written over.
+// value, and a write makes its value readable and leaves every other value as it was.
 //
 // Input: the file's bytes.
 #include "fuzz/fuzz_environment.h"

@@ -108,9 +108,12 @@ void FuzzGrafTable(const QByteArray& file, std::uint8_t where) {
   ZOV_FUZZ_CHECK(after.size() >= at + GrafRecord::kSize);
   ZOV_FUZZ_CHECK(DecodeRecord<GrafRecord>(reinterpret_cast<const std::uint8_t*>(after.constData() + at)).programNumber ==
                  77);
-  // Whole records before it keep their bytes (a torn tail may give way to blank records).
+  // Whole records before it keep their bytes (a torn tail may give way to blank records);
+  // all after it too, when it was in the file already.
   const qsizetype whole = std::min(at, file.size() / GrafRecord::kSize * GrafRecord::kSize);
   ZOV_FUZZ_CHECK(after.left(whole) == file.left(whole));
+  if (file.size() >= at + GrafRecord::kSize)
+    ZOV_FUZZ_CHECK(after.mid(at + GrafRecord::kSize) == file.mid(at + GrafRecord::kSize));
   QFile::remove(name);
 }
 

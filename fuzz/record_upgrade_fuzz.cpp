@@ -16,39 +16,76 @@
 
 namespace {
 
+struct UpgradeFuzzStep;
+using UpgradeFuzzConversion = void (*)(const QString& folder, const UpgradeFuzzStep& step);
+// What must hold between one old record and its new one.
+using UpgradeFuzzRecordCheck = void (*)(const char* in, const char* out, const UpgradeFuzzStep& step);
+
 struct UpgradeFuzzStep {
   const char* oldName;
   const char* newName;
   int oldSize;
   int newSize;
   bool inLogFolder;
+  UpgradeFuzzConversion convert;
+  UpgradeFuzzRecordCheck check;
 };
 
-const std::array<UpgradeFuzzStep, 5> kUpgradeFuzzSteps = {{
-    {"Graf.Rec", "Graf1.Rec", 440, 448, false},
-    {"Module.Rec", "Module1.Rec", 472, 481, true},
-    {"Graf1.Rec", "Graf2.Rec", 368, 448, false},
-    {"Graf2.Rec", "Graf3.Rec", 316, 320, false},
-    {"Graf3.Rec", "Graf4.Rec", 320, 448, false},
-}};
+void UpgradeFuzzExpand(const QString& folder, const UpgradeFuzzStep& step) {
+  ExpandRecordFile(folder, QLatin1String(step.oldName), QLatin1String(step.newName), step.newSize - step.oldSize,
+                   step.newSize);
+}
 
-void RunUpgradeFuzzStep(std::size_t step) {
-  switch (step) {
-    case 0: ExpandRecordFile(DataDir, QStringLiteral("Graf.Rec"), QStringLiteral("Graf1.Rec"), 8, 448); break;
-    case 1: ExpandRecordFile(LoggDir, QStringLiteral("Module.Rec"), QStringLiteral("Module1.Rec"), 9, 481); break;
-    case 2: ExpandRecordFile(DataDir, QStringLiteral("Graf1.Rec"), QStringLiteral("Graf2.Rec"), 80, 448); break;
-    case 3: ConvertGraf2ToGraf3(DataDir, QStringLiteral("Graf2.Rec"), QStringLiteral("Graf3.Rec")); break;
-    default: ConvertGraf3ToGraf4(DataDir, QStringLiteral("Graf3.Rec"), QStringLiteral("Graf4.Rec")); break;
+template <void (*Convert)(const QString&, const QString&, const QString&)>
+void UpgradeFuzzConvert(const QString& folder, const UpgradeFuzzStep& step) {
+  Convert(folder, QLatin1String(step.oldName), QLatin1String(step.newName));
+}
+
+// Expanded: the old bytes, then zeros.
+void CheckUpgradeFuzzExpanded(const char* in, const char* out, const UpgradeFuzzStep& step) {
+  ZOV_FUZZ_CHECK(std::memcmp(in, out, static_cast<std::size_t>(step.oldSize)) == 0);
+  ZOV_FUZZ_CHECK(QByteArray(out + step.oldSize, step.newSize - step.oldSize).count('\0') ==
+                 step.newSize - step.oldSize);
+}
+
+// Graf3: the value at 8 widened to a real; everything after moved on by four bytes.
+void CheckUpgradeFuzzGraf3(const char* in, const char* out, const UpgradeFuzzStep&) {
+  std::int32_t value;
+  double widened;
+  std::memcpy(&value, in + 8, 4);
+  std::memcpy(&widened, out + 8, 8);
+  ZOV_FUZZ_CHECK(widened == static_cast<double>(value));
+  ZOV_FUZZ_CHECK(std::memcmp(in, out, 8) == 0);
+  ZOV_FUZZ_CHECK(std::memcmp(in + 12, out + 16, 316 - 12) == 0);
+}
+
+// Graf4: the Graf3 bytes, then each channel's least and greatest of its two values.
+void CheckUpgradeFuzzGraf4(const char* in, const char* out, const UpgradeFuzzStep&) {
+  ZOV_FUZZ_CHECK(std::memcmp(in, out, 320) == 0);
+  const GrafRecord r = DecodeRecord<GrafRecord>(reinterpret_cast<const std::uint8_t*>(out));
+  for (std::size_t k = 0; k < r.channels1.size(); ++k) {
+    const double a = r.channels1[k], b = r.channels2[k];
+    if (a == a && b == b) {
+      ZOV_FUZZ_CHECK(r.channelMinimum[k] == std::min(a, b));
+      ZOV_FUZZ_CHECK(r.channelMaximum[k] == std::max(a, b));
+    }
   }
 }
+
+const std::array<UpgradeFuzzStep, 5> kUpgradeFuzzSteps = {{
+    {"Graf.Rec", "Graf1.Rec", 440, 448, false, UpgradeFuzzExpand, CheckUpgradeFuzzExpanded},
+    {"Module.Rec", "Module1.Rec", 472, 481, true, UpgradeFuzzExpand, CheckUpgradeFuzzExpanded},
+    {"Graf1.Rec", "Graf2.Rec", 368, 448, false, UpgradeFuzzExpand, CheckUpgradeFuzzExpanded},
+    {"Graf2.Rec", "Graf3.Rec", 316, 320, false, UpgradeFuzzConvert<ConvertGraf2ToGraf3>, CheckUpgradeFuzzGraf3},
+    {"Graf3.Rec", "Graf4.Rec", 320, 448, false, UpgradeFuzzConvert<ConvertGraf3ToGraf4>, CheckUpgradeFuzzGraf4},
+}};
 
 }  // namespace
 
 ZOV_FUZZ_TARGET(RecordUpgrade) {
   zov::fuzz::UseFuzzEnvironment();
   if (size < 1) return;
-  const std::size_t index = data[0] % kUpgradeFuzzSteps.size();
-  const UpgradeFuzzStep& step = kUpgradeFuzzSteps[index];
+  const UpgradeFuzzStep& step = kUpgradeFuzzSteps[data[0] % kUpgradeFuzzSteps.size()];
   const QString folder = step.inLogFolder ? LoggDir : DataDir;
   const QString oldPath = folder + QLatin1String(step.oldName);
   const QString newPath = folder + QLatin1String(step.newName);
@@ -57,7 +94,7 @@ ZOV_FUZZ_TARGET(RecordUpgrade) {
   if (!zov::fuzz::PutFile(oldPath, old)) return;
   zov::fuzz::ForgetRuntimeErrors();
 
-  RunUpgradeFuzzStep(index);
+  step.convert(folder, step);
 
   ZOV_FUZZ_CHECK(zov::fuzz::FileBytes(oldPath) == old);
   const bool whole = old.size() % step.oldSize == 0;
@@ -67,36 +104,8 @@ ZOV_FUZZ_TARGET(RecordUpgrade) {
     const QByteArray converted = zov::fuzz::FileBytes(newPath);
     const qsizetype count = old.size() / step.oldSize;
     ZOV_FUZZ_CHECK(converted.size() == count * step.newSize);
-    for (qsizetype i = 0; i < count && converted.size() == count * step.newSize; ++i) {
-      const char* in = old.constData() + i * step.oldSize;
-      const char* out = converted.constData() + i * step.newSize;
-      if (index < 3) {
-        // Expanded: the old bytes, then zeros.
-        ZOV_FUZZ_CHECK(std::memcmp(in, out, static_cast<std::size_t>(step.oldSize)) == 0);
-        ZOV_FUZZ_CHECK(QByteArray(out + step.oldSize, step.newSize - step.oldSize).count('\0') ==
-                       step.newSize - step.oldSize);
-      } else if (index == 3) {
-        // The value at 8 widened to a real; everything after moved on by four bytes.
-        std::int32_t value;
-        double widened;
-        std::memcpy(&value, in + 8, 4);
-        std::memcpy(&widened, out + 8, 8);
-        ZOV_FUZZ_CHECK(widened == static_cast<double>(value));
-        ZOV_FUZZ_CHECK(std::memcmp(in, out, 8) == 0);
-        ZOV_FUZZ_CHECK(std::memcmp(in + 12, out + 16, 316 - 12) == 0);
-      } else {
-        // Graf4: the Graf3 bytes, then each channel's least and greatest of its two values.
-        ZOV_FUZZ_CHECK(std::memcmp(in, out, 320) == 0);
-        const GrafRecord r = DecodeRecord<GrafRecord>(reinterpret_cast<const std::uint8_t*>(out));
-        for (std::size_t k = 0; k < r.channels1.size(); ++k) {
-          const double a = r.channels1[k], b = r.channels2[k];
-          if (a == a && b == b) {
-            ZOV_FUZZ_CHECK(r.channelMinimum[k] == std::min(a, b));
-            ZOV_FUZZ_CHECK(r.channelMaximum[k] == std::max(a, b));
-          }
-        }
-      }
-    }
+    for (qsizetype i = 0; i < count && converted.size() == count * step.newSize; ++i)
+      step.check(old.constData() + i * step.oldSize, converted.constData() + i * step.newSize, step);
   }
   QFile::remove(newPath);
   QFile::remove(oldPath);

@@ -289,28 +289,46 @@ QString IniFile::Read(const QString& path, const QString& section, const QString
   return value;
 }
 
+namespace {
+
+// One key's write on the lines of a file; false when the file already holds it so.
+bool SetKey(IniText& ini, const QString& section, const QString& key, const QString& value) {
+  int begin, end;
+  if (!FindSection(ini.lines, section, &begin, &end)) {
+    AppendSection(ini, section);
+    ini.lines.append(key + QLatin1Char('=') + value);
+    return true;
+  }
+  QString old;
+  const int at = FindKey(ini.lines, begin, end, key, &old);
+  if (at >= 0) {
+    QString storedKey, ignored;
+    EntryOf(ini.lines[at], &storedKey, &ignored);
+    const QString line = storedKey + QLatin1Char('=') + value;
+    if (ini.lines[at] == line && ini.existed) return false;
+    ini.lines[at] = line;
+  } else {
+    ini.lines.insert(InsertionPoint(ini.lines, begin, end), key + QLatin1Char('=') + value);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool IniFile::Write(const QString& path, const QString& section, const QString& key,
                     const QString& value) {
   if (section.isEmpty() || key.isEmpty()) return false;
+  return EditFile(path, [&](IniText& ini) { return SetKey(ini, section, key, value); });
+}
+
+bool IniFile::WriteKeys(const QString& path, const QString& section,
+                        const std::vector<std::pair<QString, QString>>& entries) {
+  if (section.isEmpty()) return false;
   return EditFile(path, [&](IniText& ini) {
-    int begin, end;
-    if (!FindSection(ini.lines, section, &begin, &end)) {
-      AppendSection(ini, section);
-      ini.lines.append(key + QLatin1Char('=') + value);
-      return true;
-    }
-    QString old;
-    const int at = FindKey(ini.lines, begin, end, key, &old);
-    if (at >= 0) {
-      QString storedKey, ignored;
-      EntryOf(ini.lines[at], &storedKey, &ignored);
-      const QString line = storedKey + QLatin1Char('=') + value;
-      if (ini.lines[at] == line && ini.existed) return false;
-      ini.lines[at] = line;
-    } else {
-      ini.lines.insert(InsertionPoint(ini.lines, begin, end), key + QLatin1Char('=') + value);
-    }
-    return true;
+    bool changed = false;
+    for (const auto& [key, value] : entries)
+      if (!key.isEmpty() && SetKey(ini, section, key, value)) changed = true;
+    return changed;
   });
 }
 

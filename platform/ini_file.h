@@ -38,6 +38,10 @@ class IniFile {
   // (key, value) pairs of the first matching section, values read as Read() reads them.
   static std::vector<std::pair<QString, QString>> SectionValues(const QString& path,
                                                                 const QString& section);
+  // Writes several keys of one section as that many Write calls would, in one rewrite of
+  // the file; the section's other keys stay.
+  static bool WriteKeys(const QString& path, const QString& section,
+                        const std::vector<std::pair<QString, QString>>& entries);
   // Replaces a whole section's entries (creating it when missing), in one write.
   static bool WriteSection(const QString& path, const QString& section,
                            const std::vector<std::pair<QString, QString>>& entries);

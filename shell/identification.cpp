@@ -341,20 +341,23 @@ void TIdentification::Grid1Click() {
 }
 
 void TIdentification::LagreClick() {
+  // The users' keys in one rewrite of the file.
+  std::vector<std::pair<QString, QString>> user;
   const int lastRow = std::min(kRightRows, Grid1->RowCount() - 1);
   for (int i = 1; i < Grid1->ColCount(); ++i) {
     QString row;
     for (int r = 1; r <= lastRow; ++r) row += Grid1->Cells(i, r) + QLatin1Char(';');
-    WriteVarFil(kEditorUser, QString::number(i), row);
+    user.emplace_back(QString::number(i), row);
   }
   // A level number or group stored outside what the fields can show is kept unless the
   // user changed the field.
   if (AdmNummer->value() != shownAdm_ || shownAdm_ == storedAdm_)
-    WriteVarFil(kEditorUser, QStringLiteral("Adm"), QString::number(AdmNummer->value()));
+    user.emplace_back(QStringLiteral("Adm"), QString::number(AdmNummer->value()));
   for (int i = 1; i <= AntallBrukere->value() && i < Grid1->ColCount(); ++i)
-    WriteVarFil(kEditorUser, UserKey("UserName", i), Grid1->Cells(i, 0));
-  WriteVarFil(kEditorUser, QStringLiteral("NumberOfUsers"), QString::number(AntallBrukere->value()));
-  WriteVarFil(kEditorUser, QStringLiteral("SMSWarning"), SMSWarning->text());
+    user.emplace_back(UserKey("UserName", i), Grid1->Cells(i, 0));
+  user.emplace_back(QStringLiteral("NumberOfUsers"), QString::number(AntallBrukere->value()));
+  user.emplace_back(QStringLiteral("SMSWarning"), SMSWarning->text());
+  WriteVarFilKeys(kEditorUser, user);
   if (SystemNumber->value() != shownSystemNumber_ || shownSystemNumber_ == storedSystemNumber_)
     WriteVarFil(kEditorCounter, QStringLiteral("SystemNumber"), QString::number(SystemNumber->value()));
   Lagre->setEnabled(false);

@@ -161,16 +161,18 @@ void TZovMCUControl::FormCloseQuery(bool& canClose) {
   // 1
   if (ask) {
     bool dosing = false;
+    std::vector<std::pair<QString, QString>> states;
     for (int n = 1; n <= NumberOfWashers; ++n) {
       const bool active = WasherDosingActive[n];
-      WriteVarFil(QStringLiteral("Dosing"), QStringLiteral("WasherDosingActive") + QString::number(n), BoolToText(active));
+      states.emplace_back(QStringLiteral("WasherDosingActive") + QString::number(n), BoolToText(active));
       dosing = dosing || active;
     }
     for (int n = 1; n <= NumberOfTunnels; ++n) {
       const bool active = TunnelDosingActive[n];
-      WriteVarFil(QStringLiteral("Dosing"), QStringLiteral("TunnelDosingActive") + QString::number(n), BoolToText(active));
+      states.emplace_back(QStringLiteral("TunnelDosingActive") + QString::number(n), BoolToText(active));
       dosing = dosing || active;
     }
+    WriteVarFilKeys(QStringLiteral("Dosing"), states);
     // A daily restart time or a stop switch stops the plant with nobody to click.
     const bool dailyRestart = StopTime.isValid() && StopTime > QTime(0, 0);
     if (dosing && !dailyRestart && !EndSessionClose && !StopSwitchClose) {

@@ -1,7 +1,6 @@
 #include "supervision/day_counters.h"
 
 #include "platform/file_paths.h"
-#include "platform/ini_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -261,20 +260,16 @@ std::uint32_t UnsignedCounterText(const QString& text) {
 
 void LoadCounterOffsets() {
   const int port = McuComPort;
-  const QString bookPath = zov::ResolvePath(IniFilePath(kCounterBookFile, QStringLiteral(".ini")));
-  const bool bookExists = QFileInfo::exists(bookPath);
+  // Without a book (a new plant) every card starts from nothing, and no card's section is
+  // looked for in a file that is not there.
+  const bool bookExists = QFileInfo::exists(zov::ResolvePath(IniFilePath(kCounterBookFile, QStringLiteral(".ini"))));
   for (int a = 1; a <= kCounterPositions; ++a) {
     std::array<std::uint32_t, kCountersPerCard> raw{};
     bool ok = false;
     LesTellere(kDayCounterTag, port, a, raw, ok);
     // One read of the card's section instead of twelve: the start reads all 32 cards.
-    const auto values = bookExists ? zov::IniFile::SectionValues(bookPath, DayCounterSection(a))
-                                   : std::vector<std::pair<QString, QString>>{};
-    const auto value = [&values](const QString& key) {
-      for (const auto& [name, text] : values)
-        if (name.compare(key, Qt::CaseInsensitive) == 0) return text;
-      return QString();
-    };
+    const IniSectionValues book = bookExists ? IniSectionValues(kCounterBookFile, DayCounterSection(a)) : IniSectionValues();
+    const auto value = [&book](const QString& key) { return book.Text(key, QString()); };
     for (int k = 1; k <= kCountersPerCard; ++k) {
       const std::uint32_t saved = UnsignedCounterText(value(DayCounterKey("OffsetCnt", k)));
       const std::uint32_t last = UnsignedCounterText(value(DayCounterKey("LastCnt", k)));
@@ -296,12 +291,13 @@ void SaveCounterOffsets() {
     std::array<std::uint32_t, kCountersPerCard> raw{};
     bool ok = false;
     LesTellere(kDayCounterTag, port, a, raw, ok);
-    const QString section = DayCounterSection(a);
+    std::vector<std::pair<QString, QString>> keys;
     for (int k = 1; k <= kCountersPerCard; ++k) {
       if (ok) CounterLastValues[a][k] = raw[static_cast<std::size_t>(k - 1)];
-      WriteIni(kCounterBookFile, section, DayCounterKey("LastCnt", k), QString::number(CounterLastValues[a][k].load()));
-      WriteIni(kCounterBookFile, section, DayCounterKey("OffsetCnt", k), QString::number(CounterOffsets[a][k].load()));
+      keys.emplace_back(DayCounterKey("LastCnt", k), QString::number(CounterLastValues[a][k].load()));
+      keys.emplace_back(DayCounterKey("OffsetCnt", k), QString::number(CounterOffsets[a][k].load()));
     }
+    WriteIniKeys(kCounterBookFile, DayCounterSection(a), keys);
   }
 }
 

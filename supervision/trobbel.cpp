@@ -18,9 +18,8 @@ namespace {
 
 const QString kTrobbelProgram = QStringLiteral("Program");
 
-// A cycle lasts this long, and the tick loop ends after more ticks than the limit even
-// when the deadline has not come.
-constexpr std::int64_t kCycleMs = 8000;
+// The tick loop ends after more ticks than the limit even when the cycle's deadline has
+// not come.
 constexpr int kTickLimit = 8;
 constexpr std::int64_t kTickPauseMs = 1000;
 

@@ -43,6 +43,8 @@ class TTrobbel : public TMCU {
   // The standing-message row of an MCU card: kind 0 communication and emergency, 1 supply,
   // 2 the trouble-input stop.
   static constexpr int kSlotsPerMcu = 19;
+  // A cycle lasts this long; the status watch of every card runs once in each.
+  static constexpr std::int64_t kCycleMs = 8000;
 
   // What the status watch knows of one card; the trouble evaluation reads it to decide
   // which cards it can trust.

@@ -89,9 +89,6 @@ QSpinBox* TroubleSpin(QWidget* parent, const char* name, int minimum, int maximu
   return spin;
 }
 
-void WriteTroubleSetupKey(const QString& section, const QString& key, const QString& value) {
-  WriteIni(kSetupFile, section, key, value);
-}
 
 }  // namespace
 
@@ -286,18 +283,16 @@ void TTrobbelSetups::ShowGroup(int group) {
 }
 
 void TTrobbelSetups::LesIONavn() {
-  const QString section = TroubleSection(group_);
-  AktivMCU->setText(ReadVarFil(section, QStringLiteral("TroubleMCU"), QStringLiteral("1")));
-  if (UavHengigAlarmCh->isChecked())
-    MCUUavhengig->setValue(ReadVarFilInt(section, QStringLiteral("TroubleAlarmMCU"), 1));
+  // The group's some 240 keys from one read of the settings file.
+  const IniSectionValues setup = IniSectionValues::VarFil(TroubleSection(group_));
+  AktivMCU->setText(setup.Text(QStringLiteral("TroubleMCU"), QStringLiteral("1")));
+  if (UavHengigAlarmCh->isChecked()) MCUUavhengig->setValue(setup.Int(QStringLiteral("TroubleAlarmMCU"), 1));
   int address = 0;
   if (!TextToInt(AktivMCU->text().trimmed(), &address)) address = 0;
   FillInputChoices(address);
   for (int k = 1; k <= kTroubleRowsPerGroup; ++k)
     for (int c = 0; c < kColumns; ++c)
-      Grid1->SetCells(c, k,
-                      ReadVarFil(section, TroubleRowKey(kTroubleRowKeys[c], k),
-                                 QLatin1String(kTroubleColumns[c].shown)));
+      Grid1->SetCells(c, k, setup.Text(TroubleRowKey(kTroubleRowKeys[c], k), QLatin1String(kTroubleColumns[c].shown)));
   Grid1->SetModified(false);
 }
 
@@ -339,18 +334,14 @@ void TTrobbelSetups::PreviousTroubleGroupClick() {
 void TTrobbelSetups::LagreClick() {
   // A text still in the editor or the drop-down is part of what the user saves.
   Grid1->HideCombos();
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("TroubleAlarmOffTimer"), QString::number(AlarmTid->value()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("TroubleAlarmMCU"), QString::number(TrobbelAlarmMCU->value()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("IndependentTroubleAlarmMCU"),
-                       BoolToText(UavHengigAlarmCh->isChecked()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("ExternalAlarmBuzzerMCU"),
-                       QString::number(ExternalAlarmBuzzerMCU->value()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("ExternalAlarmBuzzerRelay"),
-                       QString::number(ExternalAlarmBuzzerRelay->value()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("ExternalalarmblitzMCU"),
-                       QString::number(ExternalalarmblitzMCU->value()));
-  WriteTroubleSetupKey(kSetupProgram, QStringLiteral("ExternalalarmblitzRelay"),
-                       QString::number(ExternalalarmblitzRelay->value()));
+  WriteIniKeys(kSetupFile, kSetupProgram,
+               {{QStringLiteral("TroubleAlarmOffTimer"), QString::number(AlarmTid->value())},
+                {QStringLiteral("TroubleAlarmMCU"), QString::number(TrobbelAlarmMCU->value())},
+                {QStringLiteral("IndependentTroubleAlarmMCU"), BoolToText(UavHengigAlarmCh->isChecked())},
+                {QStringLiteral("ExternalAlarmBuzzerMCU"), QString::number(ExternalAlarmBuzzerMCU->value())},
+                {QStringLiteral("ExternalAlarmBuzzerRelay"), QString::number(ExternalAlarmBuzzerRelay->value())},
+                {QStringLiteral("ExternalalarmblitzMCU"), QString::number(ExternalalarmblitzMCU->value())},
+                {QStringLiteral("ExternalalarmblitzRelay"), QString::number(ExternalalarmblitzRelay->value())}});
   WriteGroup();
   TroubleSetupChanged = true;
   Lagre->setEnabled(false);
@@ -358,12 +349,13 @@ void TTrobbelSetups::LagreClick() {
 }
 
 void TTrobbelSetups::WriteGroup() {
-  const QString section = TroubleSection(group_);
-  WriteTroubleSetupKey(section, QStringLiteral("TroubleMCU"), AktivMCU->text());
-  WriteTroubleSetupKey(section, QStringLiteral("TroubleAlarmMCU"), QString::number(MCUUavhengig->value()));
+  // The group's some 240 keys in one rewrite of the settings file.
+  std::vector<std::pair<QString, QString>> keys{
+      {QStringLiteral("TroubleMCU"), AktivMCU->text()},
+      {QStringLiteral("TroubleAlarmMCU"), QString::number(MCUUavhengig->value())}};
   for (int k = 1; k <= kTroubleRowsPerGroup; ++k)
-    for (int c = 0; c < kColumns; ++c)
-      WriteTroubleSetupKey(section, TroubleRowKey(kTroubleRowKeys[c], k), Grid1->Cells(c, k));
+    for (int c = 0; c < kColumns; ++c) keys.emplace_back(TroubleRowKey(kTroubleRowKeys[c], k), Grid1->Cells(c, k));
+  WriteIniKeys(kSetupFile, TroubleSection(group_), keys);
 }
 
 void TTrobbelSetups::LukkeClick() { close(); }

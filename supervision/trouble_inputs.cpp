@@ -22,10 +22,6 @@ QString TroubleRowText(const QString& section, const char* name, int row, const 
   return ReadVarFil(section, TroubleRowKey(name, row), defaultValue);
 }
 
-int TroubleRowInt(const QString& section, const char* name, int row) {
-  return ReadVarFilInt(section, TroubleRowKey(name, row), 0);
-}
-
 bool TroubleRowBool(const QString& section, const char* name, int row) {
   return ReadVarFilBool(section, TroubleRowKey(name, row), false);
 }
@@ -43,25 +39,28 @@ void TTroubleInputs::LoadTroubleSetup(bool first) {
   ExternalAlarmFlashRelay = ReadVarFilInt(kTroubleProgram, QStringLiteral("ExternalalarmblitzRelay"), 0);
   const QDateTime now = zov::Now();
   for (int n = 1; n <= kTroubleGroups; ++n) {
-    const QString section = TroubleSection(n);
-    troubleMcu_[n] = ReadVarFilInt(section, QStringLiteral("TroubleMCU"), 0);
+    // The group's some 160 keys from one read of the settings file.
+    const IniSectionValues setup = IniSectionValues::VarFil(TroubleSection(n));
+    troubleMcu_[n] = setup.Int(QStringLiteral("TroubleMCU"), 0);
     if (troubleMcu_[n] <= 0) continue;
     for (int k = 1; k <= kTroubleRowsPerGroup; ++k) {
       TroubleRow& row = rows_[n][k];
-      const int input = TroubleRowInt(section, "Input", k);
+      const auto integer = [&setup, k](const char* name) { return setup.Int(TroubleRowKey(name, k), 0); };
+      const auto flag = [&setup, k](const char* name) { return setup.Bool(TroubleRowKey(name, k), false); };
+      const int input = integer("Input");
       // A row taken out of use must not leave its alarm standing.
       if (!first && input != row.Input && input == 0) actions_.SetStatusMessage(troubleMcu_[n], k + 2, QString());
       row.Input = input;
       if (input > 0) highestGroup_ = n;
-      row.DelayTimer = TroubleRowInt(section, "DelayTimer", k);
-      row.NoNc = TroubleRowInt(section, "NO/NC", k);
-      row.RepaetTimer = TroubleRowInt(section, "RepaetTimer", k);
-      row.NumberOfRepeats = TroubleRowInt(section, "NumberOfRepeats", k);
-      row.StopActiv = TroubleRowInt(section, "StopActiv", k);
-      row.Edu = TroubleRowInt(section, "EDU", k);
-      row.Sms = TroubleRowBool(section, "SMS", k);
-      row.Message = TroubleRowText(section, "Message", k, QStringLiteral("Error message"));
-      row.ErrorLogging = TroubleRowBool(section, "ErrorLogging", k);
+      row.DelayTimer = integer("DelayTimer");
+      row.NoNc = integer("NO/NC");
+      row.RepaetTimer = integer("RepaetTimer");
+      row.NumberOfRepeats = integer("NumberOfRepeats");
+      row.StopActiv = integer("StopActiv");
+      row.Edu = integer("EDU");
+      row.Sms = flag("SMS");
+      row.Message = setup.Text(TroubleRowKey("Message", k), QStringLiteral("Error message"));
+      row.ErrorLogging = flag("ErrorLogging");
       row.StartTime = now;
       row.RepeatCount = 0;
     }

@@ -50,6 +50,24 @@ TEST_F(IniAccess, IntReadsTheTextBeforeTheColon) {
   EXPECT_EQ(ReadIniInt(QStringLiteral("Test"), QStringLiteral("S"), QStringLiteral("missing"), -4), -4);
 }
 
+TEST_F(IniAccess, ASectionReadAtOnceGivesWhatTheKeyByKeyReadersGive) {
+  tree.WriteFile(QStringLiteral("Data/Test.ini"),
+                 "[S]\r\nflag=on\r\nno=yes\r\nn=12:comment\r\nbad=abc\r\nempty=\r\nquoted=\"a b\"\r\n"
+                 "LONG=" + QByteArray(400, 'x') + "\r\nn=13\r\n\r\n[S]\r\nlater=1\r\n");
+  const IniSectionValues section(QStringLiteral("Test"), QStringLiteral("s"));
+  const IniSectionValues missingFile(QStringLiteral("Nope"), QStringLiteral("S"));
+  const QString file = QStringLiteral("Test");
+  const QString s = QStringLiteral("S");
+  for (const char* key : {"flag", "no", "n", "bad", "empty", "quoted", "long", "later", "missing", ""}) {
+    const QString k = QLatin1String(key);
+    EXPECT_EQ(section.Text(k, QStringLiteral("d")), ReadIni(file, s, k, QStringLiteral("d"))) << key;
+    EXPECT_EQ(section.Int(k, 99), ReadIniInt(file, s, k, 99)) << key;
+    EXPECT_EQ(section.Bool(k, true), ReadIniBool(file, s, k, true)) << key;
+    EXPECT_EQ(section.Bool(k, false), ReadIniBool(file, s, k, false)) << key;
+    EXPECT_EQ(missingFile.Int(k, 7), 7) << key;
+  }
+}
+
 TEST_F(IniAccess, FloatTakesTheFirstCommaAsPoint) {
   const std::pair<const char*, double> cases[] = {
       {"2,5", 2.5}, {"1,234,5", -1.0}, {"3.75", 3.75}, {"x", -1.0}, {"-0,25", -0.25}, {"inf", -1.0}};

@@ -352,6 +352,16 @@ TEST(IniFile, AWriteThatChangesNoByteLeavesTheFileAlone) {
        {}},
       {"other value, LF line ends become CR LF", "[A]\nk=1\n",
        [](const QString& f) { return IniFile::Write(f, "A", "k", "2"); }, "[A]\r\nk=2\r\n"},
+      {"several keys, the same values", "[A]\r\nk=1\r\nm=2\r\n",
+       [](const QString& f) { return IniFile::WriteKeys(f, "A", {{"m", "2"}, {"K", "1"}}); }, {}},
+      // As the writes one by one: a changed key in place, a new one after the last key,
+      // the section's other keys and the next section kept.
+      {"several keys at once", "[A]\r\nk=1\r\nx=9\r\n\r\n[B]\r\nk=5\r\n",
+       [](const QString& f) { return IniFile::WriteKeys(f, "A", {{"k", "2"}, {"n", "3"}}); },
+       "[A]\r\nk=2\r\nx=9\r\nn=3\r\n\r\n[B]\r\nk=5\r\n"},
+      {"several keys of a new section", "[B]\r\nk=5\r\n",
+       [](const QString& f) { return IniFile::WriteKeys(f, "A", {{"k", "2"}, {"n", "3"}}); },
+       "[B]\r\nk=5\r\n\r\n[A]\r\nk=2\r\nn=3\r\n"},
   };
   TempTree tree;
   const QString file = tree.Path(QStringLiteral("Settings.ini"));

@@ -8,13 +8,15 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/demo_plant.h"
 #include "tests/support/temp_tree.h"
 
+using zov::test::CopyDemoPlant;
+using zov::test::DemoPlantFolder;
 using zov::test::TempTree;
 
 namespace {
@@ -82,31 +84,9 @@ TEST(ProgramCopies, ASecondCopyWithOtherRuntimeAndTempFoldersEndsWithZeroAndWrit
   EXPECT_FALSE(tree.Exists(QStringLiteral("Data/Graf1.Rec")));
 }
 
-// The demo plant copied beside the tests at build time.
-QString DemoPlantPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/demo"); }
-
-// Copies the demo plant into the tree as scripts/run.sh does: its registry names its
-// folders relative to the plant ("./Data"), written out in full here.
-QString CopyDemoPlant(const TempTree& tree) {
-  const QString plant = tree.Path(QStringLiteral("plant"));
-  QDirIterator files(DemoPlantPath(), QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString from = files.next();
-    const QString to = plant + from.mid(DemoPlantPath().size());
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::copy(from, to);
-  }
-  QString registry = QString::fromUtf8(tree.ReadFile(QStringLiteral("plant/registry.ini")));
-  const QRegularExpression folder(QStringLiteral("^[A-Za-z]*Dir=\\./([^\\r\\n]*)"), QRegularExpression::MultilineOption);
-  for (auto it = folder.globalMatch(registry); it.hasNext();) QDir().mkpath(plant + QLatin1Char('/') + it.next().captured(1));
-  registry.replace(QStringLiteral("=./"), QStringLiteral("=") + plant + QLatin1Char('/'));
-  tree.WriteFile(QStringLiteral("etc/registry.ini"), registry.toUtf8());
-  return plant + QLatin1Char('/');
-}
-
 TEST(ProgramCopies, TheDemoPlantStoppedBySigtermClosesCleanlyWithZero) {
   ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
-  ASSERT_TRUE(QFileInfo(DemoPlantPath() + QStringLiteral("/registry.ini")).isFile());
+  ASSERT_TRUE(QFileInfo(DemoPlantFolder() + QStringLiteral("/registry.ini")).isFile());
   TempTree tree;
   const QString plant = CopyDemoPlant(tree);
   auto active = [&] {
