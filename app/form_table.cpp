@@ -8,6 +8,7 @@
 #include "shell/identification.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_setup.h"
 #include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -30,6 +31,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
   };
   return table;
 }
