@@ -66,28 +66,48 @@ const QString kWaterFlushHeader = QStringLiteral("Date;Time;Nr;CalPuls;RecPuls;T
 
 }  // namespace
 
+bool TBatteri::StartCalibratedValveStep(const PictureTarget& picture, int mcu, int valueA, int valueB, int output,
+                                        int counter, bool& counterFlag, std::uint16_t calibratedPulses,
+                                        std::uint16_t seconds, const QString& prefix) {
+  ShowState(picture, kWaterValveState, 1);
+  ShowState(picture, kWaterSecondsLeftState, seconds);
+  ShowState(picture, kWaterSecondsState, seconds);
+  const bool counted = calibratedPulses > 0;
+  if (output == 0 || seconds == 0) {
+    counterFlag = false;
+    return false;
+  }
+  counterFlag = counted;
+  Screen.ShowPumpRun(ListMachineNumber(picture.machine, picture.isWasher), static_cast<std::uint8_t>(mcu),
+                     static_cast<std::uint8_t>(counter), valueA, picture.isWasher ? 0 : valueB, seconds,
+                     StepPumpsLine(prefix, QString::number(counter), kDash, QString::number(calibratedPulses), seconds,
+                                   counted ? seconds * 10 : seconds, mcu, output),
+                     counted ? 1 : 0, 0);
+  return true;
+}
+
+bool TBatteri::RunTimedOutput(const PictureTarget& picture, int countdownState, int mcu, int output,
+                              std::uint16_t seconds, int stepNumber) {
+  bool ok = false;
+  SettUtgangTid(mcu, output, seconds, ok);
+  if (ok)
+    CountDown(picture, countdownState, seconds);
+  else
+    HandleRefusedCommand(ListMachineNumber(picture.machine, picture.isWasher), mcu, ConfiguredStepErrorColour(),
+                         RefusedStepDetail(mcu, kDash, output, picture.element, seconds, stepNumber));
+  return ok;
+}
+
 void TBatteri::RunValveStep(int machine, int mcu, int valueA, int valueB, int output, int element, int counter,
                             bool& counterFlag, std::uint16_t calibratedPulses, std::uint16_t seconds,
                             const QString& prefix, bool& stepFailed, bool isWasher, int machineGroup) {
   const PictureTarget picture{isWasher, machine, isWasher ? WasherWaterElement(machineGroup) : element, machineGroup};
-  ShowState(picture, kWaterValveState, 1);
-  ShowState(picture, kWaterSecondsLeftState, seconds);
-  ShowState(picture, kWaterSecondsState, seconds);
   stepFailed = false;
-  const bool counted = calibratedPulses > 0;
-  if (output == 0 || seconds == 0) {
-    counterFlag = false;
+  if (!StartCalibratedValveStep(picture, mcu, valueA, valueB, output, counter, counterFlag, calibratedPulses, seconds,
+                                prefix))
     return;
-  }
-  counterFlag = counted;
-  const int listMachine = ListMachineNumber(machine, isWasher);
-  Screen.ShowPumpRun(listMachine, static_cast<std::uint8_t>(mcu), static_cast<std::uint8_t>(counter), valueA,
-                     isWasher ? 0 : valueB, seconds,
-                     StepPumpsLine(prefix, QString::number(counter), kDash, QString::number(calibratedPulses), seconds,
-                                   counted ? seconds * 10 : seconds, mcu, output),
-                     counted ? 1 : 0, 0);
-  bool ok = false;
-  if (counted) {
+  if (counterFlag) {
+    bool ok = false;
     KjoerPumpe(mcu, output, counter, kValvePulseLimit, CardTenths(seconds * 10.0), 0, 0, 0, 0, 0, ok);
     if (ok) {
       CountDown(picture, kWaterSecondsLeftState, seconds);
@@ -96,16 +116,11 @@ void TBatteri::RunValveStep(int machine, int mcu, int valueA, int valueB, int ou
         SettUtgang(mcu, output, 0, offOk);
       }
     } else {
-      HandleRefusedCommand(listMachine, mcu, 255,
+      HandleRefusedCommand(ListMachineNumber(machine, isWasher), mcu, 255,
                            RefusedStepDetail(mcu, QString::number(counter), output, picture.element, seconds * 10.0, 1));
     }
   } else {
-    SettUtgangTid(mcu, output, seconds, ok);
-    if (ok)
-      CountDown(picture, kWaterSecondsLeftState, seconds);
-    else
-      HandleRefusedCommand(listMachine, mcu, ConfiguredStepErrorColour(),
-                           RefusedStepDetail(mcu, kDash, output, picture.element, seconds, 2));
+    RunTimedOutput(picture, kWaterSecondsLeftState, mcu, output, seconds, 2);
   }
   ShowState(picture, kWaterValveState, 0);
 }
@@ -127,8 +142,8 @@ void TBatteri::RunWaterByCounter(int machine, int mcu, int valueA, int valueB, i
                      StepPumpsLine(prefix, QString::number(counter), QString::number(pulseTarget), kDash, seconds,
                                    seconds * 10, mcu, output),
                      counted ? 1 : 0, 0);
-  bool ok = false;
   if (counted) {
+    bool ok = false;
     // The card stops the water at 2.4 N seconds; N is what it should take.
     const double limit = seconds * 1.2 * 20;
     KjoerPumpe(mcu, output, counter, kWaterPulseLimit, CardTenths(limit), 0, 0, 0, 0, 0, ok);
@@ -157,15 +172,8 @@ void TBatteri::RunWaterByCounter(int machine, int mcu, int valueA, int valueB, i
     bool endOk = false;
     KjoerPumpe(mcu, output, counter, 0, 0, 0, 0, 0, 0, 0, endOk);
     Pause(kRunEndPauseMs);
-  } else {
-    SettUtgangTid(mcu, output, seconds, ok);
-    if (ok) {
-      CountDown(picture, kWaterSecondsLeftState, seconds);
-      Pause(kRunEndPauseMs);
-    } else {
-      HandleRefusedCommand(listMachine, mcu, ConfiguredStepErrorColour(),
-                           RefusedStepDetail(mcu, kDash, output, picture.element, seconds, 4));
-    }
+  } else if (RunTimedOutput(picture, kWaterSecondsLeftState, mcu, output, seconds, 4)) {
+    Pause(kRunEndPauseMs);
   }
   ShowState(picture, kWaterValveState, 0);
 }
@@ -201,23 +209,12 @@ void TBatteri::RunWaterFlush(int machine, int mcu, int valueA, int valueB, int o
                              bool& counterFlag, std::uint16_t calibratedPulses, std::uint16_t seconds,
                              const QString& prefix, bool& outFlag, bool isWasher, int machineGroup) {
   const PictureTarget picture{isWasher, machine, isWasher ? WasherWaterElement(machineGroup) : element, machineGroup};
-  ShowState(picture, kWaterValveState, 1);
-  ShowState(picture, kWaterSecondsLeftState, seconds);
-  ShowState(picture, kWaterSecondsState, seconds);
   outFlag = false;
-  const bool counted = calibratedPulses > 0;
-  if (output == 0 || seconds == 0) {
-    counterFlag = false;
+  if (!StartCalibratedValveStep(picture, mcu, valueA, valueB, output, counter, counterFlag, calibratedPulses, seconds,
+                                prefix))
     return;
-  }
-  counterFlag = counted;
   const int listMachine = ListMachineNumber(machine, isWasher);
-  Screen.ShowPumpRun(listMachine, static_cast<std::uint8_t>(mcu), static_cast<std::uint8_t>(counter), valueA,
-                     isWasher ? 0 : valueB, seconds,
-                     StepPumpsLine(prefix, QString::number(counter), kDash, QString::number(calibratedPulses), seconds,
-                                   counted ? seconds * 10 : seconds, mcu, output),
-                     counted ? 1 : 0, 0);
-  if (counted) {
+  if (counterFlag) {
     // Whether the card took the run is not asked: the status polls tell what it did.
     bool started = false;
     KjoerPumpe(mcu, output, counter, calibratedPulses, CardTenths(seconds * 20.0), 0, 0, 0, 0, 0, started);
@@ -236,13 +233,7 @@ void TBatteri::RunWaterFlush(int machine, int mcu, int valueA, int valueB, int o
       SettUtgang(mcu, output, 0, offOk);
     }
   } else {
-    bool ok = false;
-    SettUtgangTid(mcu, output, seconds, ok);
-    if (ok)
-      CountDown(picture, kWaterSecondsLeftState, seconds);
-    else
-      HandleRefusedCommand(listMachine, mcu, ConfiguredStepErrorColour(),
-                           RefusedStepDetail(mcu, kDash, output, picture.element, seconds, 2));
+    RunTimedOutput(picture, kWaterSecondsLeftState, mcu, output, seconds, 2);
   }
   ShowState(picture, kWaterValveState, 0);
 }
@@ -279,16 +270,9 @@ void TBatteri::RunAirStep(int machine, int mcu, int valueA, int valueB, int outp
   ShowState(picture, kAirSecondsLeftState, seconds);
   ShowState(picture, kAirSecondsState, seconds);
   if (output == 0) return;
-  const int listMachine = ListMachineNumber(machine, isWasher);
-  Screen.ShowPumpRun(listMachine, static_cast<std::uint8_t>(mcu), 0, valueA, isWasher ? 0 : valueB, seconds,
+  Screen.ShowPumpRun(ListMachineNumber(machine, isWasher), static_cast<std::uint8_t>(mcu), 0, valueA, isWasher ? 0 : valueB, seconds,
                      StepPumpsLine(prefix, kDash, kDash, kDash, seconds, seconds, mcu, output), 0, 0);
-  bool ok = false;
-  SettUtgangTid(mcu, output, seconds, ok);
-  if (ok)
-    CountDown(picture, kAirSecondsLeftState, seconds);
-  else
-    HandleRefusedCommand(listMachine, mcu, ConfiguredStepErrorColour(),
-                         RefusedStepDetail(mcu, kDash, output, picture.element, seconds, 7));
+  RunTimedOutput(picture, kAirSecondsLeftState, mcu, output, seconds, 7);
   ShowState(picture, kAirValveState, 0);
 }
 

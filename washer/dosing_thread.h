@@ -94,6 +94,15 @@ class TBatteri : public TMCU {
     int machineGroup;
   };
   void ShowState(const PictureTarget& target, int state, int value);
+  // The start of the valve and flush steps: the picture's start states, the counted flag
+  // and the pumps-window line. False when there is nothing to run (no output, no time).
+  bool StartCalibratedValveStep(const PictureTarget& picture, int mcu, int valueA, int valueB, int output,
+                                int counter, bool& counterFlag, std::uint16_t calibratedPulses,
+                                std::uint16_t seconds, const QString& prefix);
+  // An output on for `seconds` with the countdown, or the refused path with error 16's
+  // detail of step `stepNumber`. True when the card took it.
+  bool RunTimedOutput(const PictureTarget& picture, int countdownState, int mcu, int output, std::uint16_t seconds,
+                      int stepNumber);
   // Counts `seconds` down in 1 s sleeps, shown as `state`, until that time has passed by
   // the tick counter or a stop is requested. Returns the count left on the picture.
   int CountDown(const PictureTarget& target, int state, int seconds);

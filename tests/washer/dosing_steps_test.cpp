@@ -100,6 +100,13 @@ class DosingStepTest : public zov::test::Mcu12Test {
     ReadEfficiencyWeek([&out](const EfficiencyRecord& r) { out.push_back(r); }, zov::Now().date());
     return out;
   }
+  // Counted water on washer 1; the water-missing flag.
+  bool WasherWater(std::uint16_t target, std::uint16_t seconds) {
+    bool missing = false;
+    step_.RunWaterByCounter(1, kCard, kValueA, kValueB, kOutput, kDetailNumber, kCounter, true, kWaterError, target,
+                            seconds, QStringLiteral("Pre"), missing, true, kGroup);
+    return missing;
+  }
   void PulseRate(double perSecond) {
     SetCard(kCard, [perSecond](SimMcu12State& s) { s.pulseRates[kCounter] = perSecond; });
   }
@@ -120,9 +127,7 @@ class DosingStepTest : public zov::test::Mcu12Test {
 
 TEST_F(DosingStepTest, CountedWaterThatReachesItsTargetEarlyStillWaitsItsSeconds) {
   PulseRate(20);  // the target of 50 is met after 2.5 s
-  bool missing = true;
-  step_.RunWaterByCounter(1, kCard, kValueA, kValueB, kOutput, kDetailNumber, kCounter, true, kWaterError, 50, 5,
-                          QStringLiteral("Pre"), missing, true, kGroup);
+  const bool missing = WasherWater(50, 5);
   EXPECT_FALSE(missing);
 
   const auto runs = Frames(4);
@@ -146,9 +151,7 @@ TEST_F(DosingStepTest, CountedWaterThatReachesItsTargetEarlyStillWaitsItsSeconds
 }
 
 TEST_F(DosingStepTest, CountedWaterWithoutPulsesIsMissingWater) {
-  bool missing = false;
-  step_.RunWaterByCounter(1, kCard, kValueA, kValueB, kOutput, kDetailNumber, kCounter, true, kWaterError, 50, 5,
-                          QStringLiteral("Pre"), missing, true, kGroup);
+  const bool missing = WasherWater(50, 5);
   EXPECT_TRUE(missing);
 
   const auto runs = Frames(4);
@@ -202,9 +205,7 @@ TEST_F(DosingStepTest, TunnelWaterIsNumberedAfterTheWashersExceptOnThePicture) {
 
 TEST_F(DosingStepTest, WaterRunEndedAtThePulseLimitShortOfATargetAboveItIsNotMissing) {
   PulseRate(1000);  // 9,999 pulses after 10 s, within the 24 s limit
-  bool missing = true;
-  step_.RunWaterByCounter(1, kCard, kValueA, kValueB, kOutput, kDetailNumber, kCounter, true, kWaterError, 12000, 10,
-                          QStringLiteral("Pre"), missing, true, kGroup);
+  const bool missing = WasherWater(12000, 10);
   EXPECT_FALSE(missing);
   EXPECT_TRUE(Lines(true).isEmpty());
   EXPECT_EQ(Frames(4).size(), 2u);
