@@ -109,7 +109,9 @@ class PlsServerTest : public ::testing::Test {
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
     ASSERT_TRUE(socket.waitForConnected(30000));
     socket.write(bytes);
-    ASSERT_TRUE(socket.waitForBytesWritten(30000));
+    // A refused peer may be closed before its bytes went; what arrived is checked by the
+    // caller.
+    socket.waitForBytesWritten(30000);
     WaitClosed(socket);
   }
   // What the port sends before it closes the connection.
