@@ -32,6 +32,7 @@ std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
 std::atomic<double> WasherQueueTime[kMaxWashers + 1];
 std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+std::atomic<int> TunnelDosingErrorCount[kMaxTunnels + 1];
 std::atomic<double> TunnelKilos[kMaxTunnels + 1];
 std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
 std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];

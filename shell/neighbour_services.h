@@ -197,6 +197,8 @@ extern std::atomic<double> WasherQueueTime[kMaxWashers + 1];
 // Values shared with the tunnel threads, indexed by tunnel number 1..8; the day change
 // starts them again from 0.
 extern std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+// Dosing errors of each tunnel (missing water, dosing faults), raised by its threads.
+extern std::atomic<int> TunnelDosingErrorCount[kMaxTunnels + 1];
 extern std::atomic<double> TunnelKilos[kMaxTunnels + 1];
 extern std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
 extern std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];
