@@ -1,7 +1,9 @@
 #include "washer/washer_services.h"
 
 #include "shell/neighbour_services.h"
+#include "washer/protocol_tables.h"
 
 void RegisterWasherServices() {
   // The washer threads, frames and windows fill their entries here as they are built.
+  WasherDosing().SendProtocolTables = SendProtocolTables;
 }
