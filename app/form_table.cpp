@@ -9,6 +9,10 @@
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
 #include "shell/time_date_set.h"
+#include "supervision/alarm_valg_form.h"
+#include "supervision/event_list_window.h"
+#include "supervision/message_detail_window.h"
+#include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 
@@ -30,6 +34,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
+      {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
+      {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
+      {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
+      {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
   };
   return table;
 }

@@ -1,6 +1,10 @@
 #include "app/neighbour_wiring.h"
 
+#include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
+#include "supervision/event_list_grid.h"
+#include "supervision/event_list_window.h"
+#include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
 
 void WireNeighbourServices() {
@@ -10,5 +14,17 @@ void WireNeighbourServices() {
   // A restarted card gets its protocol tables from the washer dosing, when it is built in.
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
+  };
+  // The windows around the message lists.
+  MessageWindows().ShowEventList = [](const QString& caption, TStringGridEvAl* list, const QString& helpKeyword,
+                                      int kind) {
+    // The list's own name is its settings section unless the bar names another.
+    if (DBForm) DBForm->ShowMessageList(caption, list, !helpKeyword.isEmpty() || !list ? helpKeyword : list->objectName(), kind);
+  };
+  MessageWindows().ShowMessageDetail = [](TStringGridEvAl* list, int kind) {
+    TDBForm::ShowMessageDetail(list ? list->window() : nullptr, kind, list);
+  };
+  MessageWindows().EditMessageText = [](const QString& section, int number, int parameterCount, int kind) {
+    if (EvAlForm) EvAlForm->EditMessage(section, kind, parameterCount, number);
   };
 }
