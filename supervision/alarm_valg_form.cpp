@@ -22,6 +22,7 @@
 #include "core/ini_access.h"
 #include "core/text_conversions.h"
 #include "core/translation.h"
+#include "supervision/save_close_buttons.h"
 
 TAlarmValgForm* AlarmValgForm = nullptr;
 TVelgEvAlForm* VelgEvAlForm = nullptr;
@@ -360,21 +361,8 @@ TVelgEvAlForm::TVelgEvAlForm(QWidget* parent) : TBasisForm(parent) {
   setWindowTitle(QStringLiteral("Activ messages"));
   Liste = new QListWidget(this);
   Liste->setObjectName(QStringLiteral("Liste"));
-  OKBtn = new QPushButton(QStringLiteral("Save"), this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  Avbryt = new QPushButton(QStringLiteral("Close"), this);
-  Avbryt->setObjectName(QStringLiteral("Avbryt"));
-  for (QPushButton* b : {OKBtn, Avbryt}) b->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(Avbryt);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Liste, 1);
-  layout->addLayout(buttons);
+  LayOutSaveCloseDialog(this, Liste, OKBtn, Avbryt);
   resize(360, 520);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Avbryt, &QPushButton::clicked, this, &QDialog::reject);
   VelgEvAlForm = this;
 }
 

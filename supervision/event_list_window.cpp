@@ -360,6 +360,7 @@ void TDBForm::FormShow() {
   resize(kListWindowWidth, kListWindowHeight);
   for (QCheckBox* option : {SendPdf, LeggVedTextFil, VisPdf}) option->setChecked(false);
   LagPdf->setEnabled(false);
+  FitMessageColumn();
 }
 
 void TDBForm::done(int result) {
@@ -422,7 +423,9 @@ void TDBForm::FillGrid() {
 
 bool TDBForm::RekkeSkalSkjules(const QString& number) const {
   if (RightCalibratePumps) return false;
-  return ReadVarFilBool(section_, QStringLiteral("HideForNONAdmin") + number, false);
+  // The settings are parsed again only when VarFil.ini changed.
+  hideSettings_.Refresh(section_);
+  return hideSettings_.Hidden(number);
 }
 
 void TDBForm::LoadHistoryFile(const QString& file) {

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "core/basis_form.h"
+#include "supervision/event_list_model.h"
 
 #include <functional>
 
@@ -121,6 +122,8 @@ class TDBForm : public TBasisForm {
   void FitMessageColumn();
 
   QStringList lines_;
+  // The list's hiding settings, read as the main window's lists read them.
+  mutable THideSettings hideSettings_;
   QString section_ = QStringLiteral("events");
   int kind_ = 1;
   int pressedRow_ = -1;

@@ -1,14 +1,13 @@
 #include "supervision/message_text_editor.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "core/grid_draw.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/text_tables.h"
 #include "core/translation.h"
+#include "supervision/save_close_buttons.h"
 
 TEvAlForm* EvAlForm = nullptr;
 
@@ -48,22 +47,9 @@ TEvAlForm::TEvAlForm(QWidget* parent) : TBasisForm(parent) {
   Grid->SetOptions(Grid->Options() | goEditing);
   Grid->SetColWidths(0, kEditorEnglishWidth);
   Grid->SetColWidths(1, kEditorTranslationWidth);
-  OKBtn = new QPushButton(QStringLiteral("Save"), this);
-  OKBtn->setObjectName(QStringLiteral("OKBtn"));
-  Avbryt = new QPushButton(QStringLiteral("Close"), this);
-  Avbryt->setObjectName(QStringLiteral("Avbryt"));
-  for (QPushButton* b : {OKBtn, Avbryt}) b->setAutoDefault(false);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(Avbryt);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Grid, 1);
-  layout->addLayout(buttons);
+  LayOutSaveCloseDialog(this, Grid, OKBtn, Avbryt);
   resize(kEditorEnglishWidth + kEditorTranslationWidth + 40, 300);
   Grid->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GridClick(); };
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Avbryt, &QPushButton::clicked, this, &QDialog::reject);
   EvAlForm = this;
 }
 
