@@ -19,7 +19,8 @@ void WireNeighbourServices() {
   MessageWindows().ShowEventList = [](const QString& caption, TStringGridEvAl* list, const QString& helpKeyword,
                                       int kind) {
     // The list's own name is its settings section unless the bar names another.
-    if (DBForm) DBForm->ShowMessageList(caption, list, !helpKeyword.isEmpty() || !list ? helpKeyword : list->objectName(), kind);
+    if (DBForm)
+      DBForm->ShowMessageList(caption, list, !helpKeyword.isEmpty() || !list ? helpKeyword : list->objectName(), kind);
   };
   MessageWindows().ShowMessageDetail = [](TStringGridEvAl* list, int kind) {
     TDBForm::ShowMessageDetail(list ? list->window() : nullptr, kind, list);

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <vector>
 
@@ -206,15 +205,13 @@ void TAlarmValgForm::LesListe(const QString& section, QListWidget* list) {
       int number = 0;
       // The filling ends at a key that is no number; the items so far stay.
       if (!ItemNumber(item, number)) break;
-      const bool offered = micro ? InMicroSet(section, number)
-                                 : settings.Bool(QStringLiteral("Enabled") + key, true);
+      const bool offered = micro ? InMicroSet(section, number) : settings.Bool(QStringLiteral("Enabled") + key, true);
       if (!offered) continue;
       auto* entry = new QListWidgetItem(item, list);
       entry->setData(Qt::UserRole, number);
       entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-      entry->setCheckState(settings.Bool(QStringLiteral("ShowMessage") + QString::number(number), false)
-                               ? Qt::Checked
-                               : Qt::Unchecked);
+      entry->setCheckState(
+          settings.Bool(QStringLiteral("ShowMessage") + QString::number(number), false) ? Qt::Checked : Qt::Unchecked);
     }
   }
   filling_ = false;
@@ -325,8 +322,8 @@ void TAlarmValgForm::Edit1Change() {
 }
 
 void TAlarmValgForm::BitBtn1Click(QPushButton* sender) {
-  Edit1->setText(Edit1->text() + (NumberProperty(sender, kHelpContextProperty) != 0 ? QStringLiteral(";")
-                                                                                      : QStringLiteral("@")));
+  Edit1->setText(Edit1->text() +
+                 (NumberProperty(sender, kHelpContextProperty) != 0 ? QStringLiteral(";") : QStringLiteral("@")));
 }
 
 void TAlarmValgForm::VelgPopupMenuPopup(QListWidget* list, QPoint pos) {

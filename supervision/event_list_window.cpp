@@ -17,7 +17,6 @@
 #include <QSpinBox>
 #include <QTime>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "core/col_width_form.h"
@@ -120,8 +119,8 @@ QString EventReportName(int machine, int sortTag, const QString& list, const QDa
   if (machine == 0 && sortTag == 0) return QStringLiteral("AllMachine_All_") + list + QLatin1Char('_') + day;
   if (sortTag == 0) return QStringLiteral("Machine") + list + QLatin1Char('_') + m + QLatin1Char('_') + day;
   if (machine != 0)
-    return QStringLiteral("Machine") + m + QStringLiteral("_Event") + list + QLatin1Char('_') + tag +
-           QLatin1Char('_') + day;
+    return QStringLiteral("Machine") + m + QStringLiteral("_Event") + list + QLatin1Char('_') + tag + QLatin1Char('_') +
+           day;
   return QStringLiteral("Event") + list + QLatin1Char('_') + tag + QLatin1Char('_') + day;
 }
 
@@ -140,7 +139,9 @@ QString HistoryWorkingLine(const QString& dayFileLine, const QString& section,
     // "Executing" names the message it runs again: that message's own text.
     const int first = rest.indexOf(QLatin1Char(':'));
     const int second = first < 0 ? -1 : rest.indexOf(QLatin1Char(':'), first + 1);
-    const QString n = first < 0 ? QString() : second < 0 ? rest.mid(first + 1) : rest.mid(first + 1, second - first - 1);
+    const QString n = first < 0    ? QString()
+                      : second < 0 ? rest.mid(first + 1)
+                                   : rest.mid(first + 1, second - first - 1);
     int executed = 0;
     const QString english = TextToInt(n, &executed) && executed >= 1 && executed <= kEventTextCount
                                 ? QString::fromLatin1(EventTexts[executed])
@@ -251,15 +252,12 @@ TDBForm::TDBForm(QWidget* parent) : TBasisForm(parent) {
   connect(LagPdf, &QPushButton::clicked, this, &TDBForm::MakeReport);
   for (QCheckBox* option : {SendPdf, LeggVedTextFil, VisPdf})
     connect(option, &QCheckBox::toggled, this, &TDBForm::ReportOptionClick);
-  connect(Sorter, &QCheckBox::toggled, this, [](bool on) {
-    WriteVarFil(kMailSettings, QStringLiteral("EventReportSorter"), BoolToText(on));
-  });
-  connect(A3, &QCheckBox::toggled, this, [](bool on) {
-    WriteVarFil(kMailSettings, QStringLiteral("EventReportPaperA3"), BoolToText(on));
-  });
-  connect(Edit1, &QLineEdit::textChanged, this, [](const QString& text) {
-    WriteVarFil(kMailSettings, QStringLiteral("AutoEventReportAdress"), text);
-  });
+  connect(Sorter, &QCheckBox::toggled, this,
+          [](bool on) { WriteVarFil(kMailSettings, QStringLiteral("EventReportSorter"), BoolToText(on)); });
+  connect(A3, &QCheckBox::toggled, this,
+          [](bool on) { WriteVarFil(kMailSettings, QStringLiteral("EventReportPaperA3"), BoolToText(on)); });
+  connect(Edit1, &QLineEdit::textChanged, this,
+          [](const QString& text) { WriteVarFil(kMailSettings, QStringLiteral("AutoEventReportAdress"), text); });
   for (QPushButton* button : {Button1, Button2})
     connect(button, &QPushButton::clicked, this, [this, button] {
       Edit1->setText(Edit1->text() + (button->property("HelpKeyword").toString() == QLatin1String("0")
@@ -308,8 +306,8 @@ void TDBForm::LoadMessageList(const QString& caption, TStringGridEvAl* source, c
                            : NumberOfWashers + NumberOfTunnels + 1;
   const int messages = kind == kErrorMessageKind ? kMostErrorNumber : kMostEventNumber;
   {
-    const QSignalBlocker blockers[] = {QSignalBlocker(Maskin), QSignalBlocker(SortTag), QSignalBlocker(SortTag2),
-                                       QSignalBlocker(SortTag3), QSignalBlocker(A3), QSignalBlocker(Sorter)};
+    const QSignalBlocker blockers[] = {QSignalBlocker(Maskin),   QSignalBlocker(SortTag), QSignalBlocker(SortTag2),
+                                       QSignalBlocker(SortTag3), QSignalBlocker(A3),      QSignalBlocker(Sorter)};
     Maskin->setMaximum(machines);
     for (QSpinBox* spin : {SortTag, SortTag2, SortTag3}) spin->setMaximum(messages);
     A3->setChecked(ReadVarFilBool(kMailSettings, QStringLiteral("EventReportPaperA3"), false));
@@ -525,9 +523,8 @@ void TDBForm::MakeReport() {
   options.showPdf = VisPdf->isChecked();
   if (ReportCalls().MakeGridReport) ReportCalls().MakeGridReport(GridRows(), name, options);
   if (options.showPdf && !HasShellOpenCommand(QStringLiteral("PDF")))
-    ShowMessageBox(QStringLiteral("Information"),
-                   QStringLiteral("Adobe Reader do not exist") + QLatin1Char('\r') + name + QLatin1Char('\r') +
-                       QStringLiteral("created"));
+    ShowMessageBox(QStringLiteral("Information"), QStringLiteral("Adobe Reader do not exist") + QLatin1Char('\r') +
+                                                      name + QLatin1Char('\r') + QStringLiteral("created"));
   for (QCheckBox* option : {SendPdf, LeggVedTextFil, VisPdf}) option->setChecked(false);
   LagPdf->setEnabled(false);
 }
@@ -571,8 +568,8 @@ void TDBForm::ShowMessageDetail(QWidget* owner, int kind, TStringGridDraw* grid)
   MessageDetail detail;
   if (!BuildMessageDetail(kind, message, detail) || detail.passes <= 1) return;
   bool saved = false;
-  const int colour = VisExtraMld->ShowDetail(detail.head, DigitsOf(grid->Cells(1, row)), message,
-                                             grid->Objects(0, row), detail.number, MessageKindName(kind), saved);
+  const int colour = VisExtraMld->ShowDetail(detail.head, DigitsOf(grid->Cells(1, row)), message, grid->Objects(0, row),
+                                             detail.number, MessageKindName(kind), saved);
   if (saved) ByttFarge(grid, detail.number, colour);
 }
 

@@ -14,11 +14,10 @@
 #include <QDate>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "core/basis_form.h"
 #include "supervision/event_list_model.h"
-
-#include <functional>
 
 class QAction;
 class QCalendarWidget;

@@ -75,8 +75,8 @@ TVisExtraMld::~TVisExtraMld() {
   if (VisExtraMld == this) VisExtraMld = nullptr;
 }
 
-void TVisExtraMld::Prepare(const QString& head, const QString& machine, const QString& message, int colour,
-                           int number, const QString& kindName) {
+void TVisExtraMld::Prepare(const QString& head, const QString& machine, const QString& message, int colour, int number,
+                           const QString& kindName) {
   kindName_ = kindName;
   number_ = number;
   chosen_ = colour;
@@ -129,9 +129,9 @@ void TVisExtraMld::FillProducts(const QString& machine, const QString& message, 
   const QString products = ReadIni(dosing, dosing, QStringLiteral("Products"), QString());
   const QString groups = ReadIni(dosing, dosing, QStringLiteral("Groups"), QString());
   const QString names = ReadVarFil(QStringLiteral("ZovMicro"), QStringLiteral("MicroRealtimeProducts"), QString());
-  const QString result = number == 72 ? ReadIni(QStringLiteral("Result"), QStringLiteral("machine") + machine, p[4],
-                                                QString())
-                                      : QString();
+  const QString result = number == 72
+                             ? ReadIni(QStringLiteral("Result"), QStringLiteral("machine") + machine, p[4], QString())
+                             : QString();
   QList<QStringList> rows;
   for (int i = 1; i <= kProductColumns; ++i) {
     const int product = GetFieldInt(products, i);

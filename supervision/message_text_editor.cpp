@@ -23,16 +23,13 @@ QString BuiltInMessageText(int kind, int number) {
     case kErrorMessageKind:
       return number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number]) : QString();
     case kCalibrationMessageKind:
-      return number >= 1 && number <= kCalibrationTextCount ? QString::fromLatin1(CalibrationTexts[number])
-                                                             : QString();
+      return number >= 1 && number <= kCalibrationTextCount ? QString::fromLatin1(CalibrationTexts[number]) : QString();
     default:
       return QString();
   }
 }
 
-bool HasLineBreak(const QString& text) {
-  return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 }  // namespace
 

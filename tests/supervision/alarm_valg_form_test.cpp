@@ -3,20 +3,21 @@
 // message is selected by mouse and key.
 #include "supervision/alarm_valg_form.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
 #include "core/directories.h"
 #include "core/translation.h"
 #include "platform/ini_file.h"
 #include "tests/core/clocked_tree.h"
 #include "tests/support/modal_dialogs.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -55,8 +56,8 @@ class AlarmValgFormTest : public zov::test::ClockedTree {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
   void PressOn(QListWidget* list, int index) {
-    const QPoint at = index < 0 ? QPoint(5, list->viewport()->height() - 2)
-                                : list->visualItemRect(list->item(index)).center();
+    const QPoint at =
+        index < 0 ? QPoint(5, list->viewport()->height() - 2) : list->visualItemRect(list->item(index)).center();
     QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   }
@@ -85,16 +86,23 @@ TEST_F(AlarmValgFormTest, ListsComeFromTheLanguageFileInFileOrder) {
     QStringList events;
   };
   const Case cases[] = {
-      {"enabled and checked by VarFil", kLanguage,
+      {"enabled and checked by VarFil",
+       kLanguage,
        "[Errors]\r\nShowMessage14=True\r\nEnabled19=False\r\n[Events]\r\nShowMessage60=1\r\n",
        {"[x]14:Input error", "[ ]03:Low level", "[ ]44:Group error"},
        {"[ ]01:Start", "[ ]18:Pump", "[x]60:Reset end"}},
-      {"two keys make no list", "[Errors]\r\n1=A\r\n2=B\r\n[Events]\r\n1=A\r\n2=B\r\n3=C\r\n", "",
+      {"two keys make no list",
+       "[Errors]\r\n1=A\r\n2=B\r\n[Events]\r\n1=A\r\n2=B\r\n3=C\r\n",
+       "",
        {},
        {"[ ]01:A", "[ ]02:B", "[ ]03:C"}},
-      {"a key that is no number ends the list", "[Errors]\r\n1=A\r\nx=B\r\n3=C\r\n[Events]\r\n7=G\r\n8=H\r\n9=I\r\n",
-       "", {"[ ]01:A"}, {"[ ]07:G", "[ ]08:H", "[ ]09:I"}},
-      {"the Micro edition offers its fixed sets", kLanguage,
+      {"a key that is no number ends the list",
+       "[Errors]\r\n1=A\r\nx=B\r\n3=C\r\n[Events]\r\n7=G\r\n8=H\r\n9=I\r\n",
+       "",
+       {"[ ]01:A"},
+       {"[ ]07:G", "[ ]08:H", "[ ]09:I"}},
+      {"the Micro edition offers its fixed sets",
+       kLanguage,
        "[Program]\r\nZovMicro=1\r\n[Errors]\r\nEnabled14=False\r\nShowMessage19=True\r\n[Events]\r\nEnabled1=False\r\n",
        {"[ ]14:Input error", "[x]19:Bad product", "[ ]44:Group error"},
        {"[ ]01:Start", "[ ]60:Reset end"}},
@@ -146,8 +154,7 @@ TEST_F(AlarmValgFormTest, AMessageLeftOutDisappearsAndKeepsItsSettings) {
   });
   ASSERT_TRUE(velg->SelectMessages(QStringLiteral("Errors")));
   form->LesListe(QStringLiteral("Errors"), form->AlarmListe);
-  EXPECT_EQ(Items(form->AlarmListe),
-            (QStringList{"[ ]14:Input error", "[ ]19:Bad product", "[ ]44:Group error"}));
+  EXPECT_EQ(Items(form->AlarmListe), (QStringList{"[ ]14:Input error", "[ ]19:Bad product", "[ ]44:Group error"}));
   EXPECT_EQ(Setting(QStringLiteral("Errors"), QStringLiteral("ShowMessage3")), QStringLiteral("True"));
   EXPECT_EQ(Setting(QStringLiteral("Errors"), QStringLiteral("MessageActive3")), QStringLiteral("True"));
 }
@@ -171,8 +178,9 @@ TEST_F(AlarmValgFormTest, SaveWritesTheChecksUnmirrored) {
 
 TEST_F(AlarmValgFormTest, SelectingLoadsTheMessageAndSaveKeepsHiddenRecipients) {
   Language(kLanguage);
-  VarFil("[Errors]\r\nMessageActive19=True\r\nMessageRecivers19=4790000000;ops@plant\r\n"
-         "ExtraMsg19=call the shift\r\nLastMessageDateTime19=05.03.2024 09:00:00\r\nHideForNONAdmin19=1\r\n");
+  VarFil(
+      "[Errors]\r\nMessageActive19=True\r\nMessageRecivers19=4790000000;ops@plant\r\n"
+      "ExtraMsg19=call the shift\r\nLastMessageDateTime19=05.03.2024 09:00:00\r\nHideForNONAdmin19=1\r\n");
   Open();
   // Nothing is selected at first: no change can be saved.
   form->CheckBox1->click();
@@ -240,6 +248,17 @@ TEST_F(AlarmValgFormTest, KeysSelectTheItemBelowAndEmptyListsSelectNothing) {
   PressOn(form->HendelseListe, -1);
   EXPECT_EQ(form->SelectedIndex(), 0);
   EXPECT_EQ(form->Panel1->text(), QStringLiteral("01:Start"));
+}
+
+TEST_F(AlarmValgFormTest, SelectionIsOfferedOverTheListsOutsideTheMicroEdition) {
+  Language(kLanguage);
+  Open();
+  for (const bool micro : {false, true}) {
+    VarFil(micro ? "[Program]\r\nZovMicro=1\r\n" : "");
+    emit form->HendelseListe->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(form->Selection->isVisible(), !micro);
+    form->VelgPopupMenu->close();
+  }
 }
 
 }  // namespace

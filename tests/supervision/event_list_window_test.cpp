@@ -4,6 +4,17 @@
 // colour on real settings files.
 #include "supervision/event_list_window.h"
 
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
@@ -15,18 +26,9 @@
 #include "platform/ini_file.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/message_detail_window.h"
+#include "supervision/message_text_editor.h"
 #include "tests/core/clocked_tree.h"
 #include "tests/support/modal_dialogs.h"
-
-#include <QCalendarWidget>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -102,13 +104,18 @@ TEST_F(EventListWindowTest, TheCopyIsFilteredByMachineAndMessageNumber) {
     QStringList rows;
   };
   const Case cases[] = {
-      {0, 0, 0, 0,
+      {0,
+       0,
+       0,
+       0,
        {"10:00:00|M1|12:Dosing:(20) (x)|255" + shown, "10:01:00|M3|5:Hidden one|0|0", "00:00:00|M3|0:Zero|0" + shown,
         "23:59:59|M12|12:Late|0" + shown, "10:02:00|M3|14:Three|0" + shown}},
-      {3, 0, 0, 0,
-       {"10:01:00|M3|5:Hidden one|0|0", "00:00:00|M3|0:Zero|0" + shown, "10:02:00|M3|14:Three|0" + shown}},
+      {3, 0, 0, 0, {"10:01:00|M3|5:Hidden one|0|0", "00:00:00|M3|0:Zero|0" + shown, "10:02:00|M3|14:Three|0" + shown}},
       // Message 12 with the other two filters at 0 also shows the messages numbered 0.
-      {0, 12, 0, 0,
+      {0,
+       12,
+       0,
+       0,
        {"10:00:00|M1|12:Dosing:(20) (x)|255" + shown, "00:00:00|M3|0:Zero|0" + shown,
         "23:59:59|M12|12:Late|0" + shown}},
       {3, 14, 5, 5, {"10:01:00|M3|5:Hidden one|0|0", "10:02:00|M3|14:Three|0" + shown}},
@@ -151,8 +158,8 @@ TEST_F(EventListWindowTest, TheFiltersAreStoredAtCloseAndTakenAtTheNextOpening) 
   EXPECT_EQ(again->Maskin->value(), 1);
   EXPECT_EQ(again->SortTag->value(), 12);
   EXPECT_EQ(again->SortTag2->value(), 14);
-  EXPECT_EQ(Rows(*again->Grid), (QStringList{"10:00:00|M1|12:Dosing:(20) (x)|255|" +
-                                             QString::number(again->Grid->DefaultRowHeight())}));
+  EXPECT_EQ(Rows(*again->Grid),
+            (QStringList{"10:00:00|M1|12:Dosing:(20) (x)|255|" + QString::number(again->Grid->DefaultRowHeight())}));
 }
 
 TEST_F(EventListWindowTest, SortKeys) {
@@ -163,8 +170,9 @@ TEST_F(EventListWindowTest, SortKeys) {
     const char* key;
   };
   const Case cases[] = {
-      {0, "00:00:00", "", "00:00:00"}, {0, "23:59:59", "", "00:00:01"}, {0, "12:00:00", "", "12:00:00"},
-      {0, "13:00:00", "", "11:00:00"}, {0, "9:30:00", "", "14:30:00"},  {0, "later", "", "later"},
+      {0, "00:00:00", "", "00:00:00"},      {0, "23:59:59", "", "00:00:01"},
+      {0, "12:00:00", "", "12:00:00"},      {0, "13:00:00", "", "11:00:00"},
+      {0, "9:30:00", "", "14:30:00"},       {0, "later", "", "later"},
       {1, "M3", "10:00:00", "03-14:00:00"}, {1, "M123", "10:00:00", "12-14:00:00"},
       {2, "12:Text:(a)", "", "Text:(a)"},   {2, "no number", "", ""},
   };
@@ -184,15 +192,13 @@ TEST_F(EventListWindowTest, SortingPutsTheLatestTimeFirstAndCarriesHiddenRows) {
   QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, header->mapFrom(form->Grid, at));
   QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, header->mapFrom(form->Grid, at));
   const QString shown = QStringLiteral("|") + QString::number(form->Grid->DefaultRowHeight());
-  EXPECT_EQ(Rows(*form->Grid),
-            (QStringList{"00:00:00|M3|0:Zero|0" + shown, "23:59:59|M12|12:Late|0" + shown,
-                         "10:02:00|M3|14:Three|0" + shown, "10:01:00|M3|5:Hidden one|0|0",
-                         "10:00:00|M1|12:Dosing:(20) (x)|255" + shown}));
+  EXPECT_EQ(Rows(*form->Grid), (QStringList{"00:00:00|M3|0:Zero|0" + shown, "23:59:59|M12|12:Late|0" + shown,
+                                            "10:02:00|M3|14:Three|0" + shown, "10:01:00|M3|5:Hidden one|0|0",
+                                            "10:00:00|M1|12:Dosing:(20) (x)|255" + shown}));
   form->SortByColumn(1);
-  EXPECT_EQ(Rows(*form->Grid),
-            (QStringList{"10:00:00|M1|12:Dosing:(20) (x)|255" + shown, "00:00:00|M3|0:Zero|0" + shown,
-                         "10:02:00|M3|14:Three|0" + shown, "10:01:00|M3|5:Hidden one|0|0",
-                         "23:59:59|M12|12:Late|0" + shown}));
+  EXPECT_EQ(Rows(*form->Grid), (QStringList{"10:00:00|M1|12:Dosing:(20) (x)|255" + shown,
+                                            "00:00:00|M3|0:Zero|0" + shown, "10:02:00|M3|14:Three|0" + shown,
+                                            "10:01:00|M3|5:Hidden one|0|0", "23:59:59|M12|12:Late|0" + shown}));
   form->SortByColumn(2);
   EXPECT_EQ(form->Grid->Cells(2, 1), QStringLiteral("12:Dosing:(20) (x)"));
   EXPECT_EQ(form->Grid->Cells(2, 5), QStringLiteral("0:Zero"));
@@ -247,8 +253,7 @@ TEST_F(EventListWindowTest, TheCalendarLoadsADayFileAndAFutureDateMeansYesterday
   form->ShowDay(QDate(2024, 3, 9));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("events date: 04.03.2024"));
   const QString shown = QStringLiteral("|") + QString::number(form->Grid->DefaultRowHeight());
-  EXPECT_EQ(Rows(*form->Grid),
-            (QStringList{"07:00:00|M1|12: [(20) (x)]|0" + shown, "06:00:00|M3|5: Hidden|0|0"}));
+  EXPECT_EQ(Rows(*form->Grid), (QStringList{"07:00:00|M1|12: [(20) (x)]|0" + shown, "06:00:00|M3|5: Hidden|0|0"}));
 
   form->ShowDay(QDate(2024, 3, 1));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("File not found date: 01.03.2024"));
@@ -352,7 +357,8 @@ TEST_F(EventListWindowTest, TheReportPanelAndTheInsertLineFollowTheLogOn) {
   ASSERT_EQ(form->Grid->RowCount(), 1);
   form->Edit2->setText(QStringLiteral("Checked by service"));
   form->Button3->click();
-  EXPECT_EQ(Rows(*form->Grid), (QStringList{"||Checked by service|0|" + QString::number(form->Grid->DefaultRowHeight())}));
+  EXPECT_EQ(Rows(*form->Grid),
+            (QStringList{"||Checked by service|0|" + QString::number(form->Grid->DefaultRowHeight())}));
   EXPECT_FALSE(form->LagPdf->isHidden());
 }
 
@@ -392,12 +398,17 @@ TEST_F(MessageDetailTest, EachParameterIsDescribedAndTheWindowNeedsTwo) {
   };
   QString many = QStringLiteral("5:Dosing error:");
   QString manyMemo = QStringLiteral("Dosing error:\n");
-  const char* const errorFive[] = {"Name of the product", "Column Number", "Number of Errors (Counted)",
-                                   "Max number of errors (Setpoint)", "Counter pulses for actual product",
-                                   "Received number of counter pulses)", "Dosingtimer in 1/10 sec)"};
+  const char* const errorFive[] = {"Name of the product",
+                                   "Column Number",
+                                   "Number of Errors (Counted)",
+                                   "Max number of errors (Setpoint)",
+                                   "Counter pulses for actual product",
+                                   "Received number of counter pulses)",
+                                   "Dosingtimer in 1/10 sec)"};
   for (int i = 1; i <= 25; ++i) {
     many += QStringLiteral("(v%1) ").arg(i);
-    if (i <= 21) manyMemo += QStringLiteral("\n%1 = v%2").arg(i <= 7 ? QLatin1String(errorFive[i - 1]) : QLatin1String("")).arg(i);
+    if (i <= 21)
+      manyMemo += QStringLiteral("\n%1 = v%2").arg(i <= 7 ? QLatin1String(errorFive[i - 1]) : QLatin1String("")).arg(i);
   }
   const Case cases[] = {
       {1, "12:Dosing:(20) (x)", false, "Dosing:\n\nKilo washgods = 20\nRemark = x\n\n"},
@@ -482,6 +493,40 @@ TEST_F(MessageDetailTest, ADosingMessageListsTheRecipesProducts) {
   EXPECT_TRUE(panel);
   EXPECT_EQ(width, 572);
   EXPECT_TRUE(memo.endsWith(QStringLiteral("\n\nRecipe A"))) << memo.toStdString();
+}
+
+TEST_F(EventListWindowTest, ThePopUpIsTheAdministratorsAndEditsTheRowsMessage) {
+  TEvAlForm editor;
+  SetLanguageFile(LanguageDir + QStringLiteral("NO"));
+  Load();
+  for (const bool admin : {false, true}) {
+    AdminAccess = admin;
+    emit form->Grid->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(form->RedigerMld->isVisible(), admin);
+    EXPECT_EQ(form->MelbVReport1->isVisible(), admin);
+    EXPECT_EQ(form->OpenFile1->isVisible(), admin);
+    form->PopupMenu1->close();
+  }
+  TemporaryLanguage = true;
+  emit form->Grid->customContextMenuRequested(QPoint(5, 5));
+  EXPECT_FALSE(form->RedigerMld->isEnabled());
+  form->PopupMenu1->close();
+  TemporaryLanguage = false;
+
+  QString title;
+  int rows = 0;
+  WhenModal<TEvAlForm>([&](TEvAlForm* dialog) {
+    title = dialog->windowTitle();
+    rows = dialog->Grid->RowCount();
+    dialog->Avbryt->click();
+  });
+  form->Grid->SetCurrentCell(0, 1);
+  emit form->Grid->customContextMenuRequested(QPoint(5, 5));
+  form->PopupMenu1->close();
+  form->RedigerMld->trigger();
+  EXPECT_EQ(title, QStringLiteral("Events - 12"));
+  EXPECT_EQ(rows, 4) << "the message row and its two parameters";
+  SetLanguageFile(QString());
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // parameter descriptions it and the detail window share.
 #include "supervision/message_text_editor.h"
 
+#include <QPushButton>
+#include <QTest>
+#include <array>
+#include <memory>
+
 #include "core/directories.h"
 #include "core/grid_draw.h"
 #include "core/translation.h"
@@ -9,12 +14,6 @@
 #include "platform/ini_file.h"
 #include "tests/core/clocked_tree.h"
 #include "tests/support/modal_dialogs.h"
-
-#include <QPushButton>
-#include <QTest>
-
-#include <array>
-#include <memory>
 
 namespace {
 
@@ -92,8 +91,7 @@ class MessageTextEditorTest : public zov::test::ClockedTree {
 };
 
 TEST_F(MessageTextEditorTest, ShowsTheTextAndParametersAndSavesTheTranslations) {
-  tree.WriteFile(QStringLiteral("Language/NO.INI"),
-                 "[Errors]\r\n5=Doseringsfeil\r\n[Error5]\r\n2=Kolonne\r\n");
+  tree.WriteFile(QStringLiteral("Language/NO.INI"), "[Errors]\r\n5=Doseringsfeil\r\n[Error5]\r\n2=Kolonne\r\n");
   std::vector<QStringList> shown;
   QString title;
   bool saveEnabledAtStart = true;
