@@ -6,8 +6,10 @@
 #include "supervision/event_list_window.h"
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
+#include "washer/washer_services.h"
 
 void WireNeighbourServices() {
+  RegisterWasherServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };
