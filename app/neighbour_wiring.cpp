@@ -1,5 +1,7 @@
 #include "app/neighbour_wiring.h"
 
+#include "mcu/plc_server.h"
+#include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
@@ -17,6 +19,9 @@ void WireNeighbourServices() {
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
   };
+  // The PLC server: started by the main window's creation, stopped by its close.
+  ShellStart().StartPlsServer = [] { StartPlsServer(); };
+  ShellStart().StopPlsServer = StopPlsServer;
   // The windows around the message lists.
   MessageWindows().ShowEventList = [](const QString& caption, TStringGridEvAl* list, const QString& helpKeyword,
                                       int kind) {
