@@ -2,8 +2,10 @@
 
 #include "shell/neighbour_services.h"
 #include "washer/protocol_tables.h"
+#include "washer/terminal_thread.h"
 
 void RegisterWasherServices() {
   // The washer threads, frames and windows fill their entries here as they are built.
   WasherDosing().SendProtocolTables = SendProtocolTables;
+  WasherDosing().CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
 }
