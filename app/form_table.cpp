@@ -19,6 +19,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/terminal_setup_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,6 +49,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
       {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
       {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
+      {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
+      {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
   };
   return table;
 }

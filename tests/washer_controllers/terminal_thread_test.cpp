@@ -74,6 +74,8 @@ TEST_F(TerminalThreadTest, DialogSelectsAsksAndCancels) {
   Run(3);
   ASSERT_TRUE(zov::test::SpinUntil([&] { return sim_.Texts(7).size() >= 9; }));
   Stop();
+  // The last two texts left before the thread ended; the terminal may still be reading them.
+  EXPECT_TRUE(zov::test::PollUntil([&] { return sim_.Texts(7).size() >= 11; }, 10000));
   EXPECT_EQ(sim_.Texts(7), QStringList({"Select Machine:", "W12 12", "ProgNo(4):", "Illegal value:", "Low min=2:",
                                         "Recipe Five", "New Kilo(30):", "High max=90:", "Select Machine:", "Stoped",
                                         "."}));
@@ -94,6 +96,7 @@ TEST_F(TerminalThreadTest, UnknownMachinesSelectNothingAndAFailedPollCancels) {
   Run(1);
   ASSERT_TRUE(zov::test::SpinUntil([&] { return sim_.Texts(1).size() >= 4; }));
   Stop();
+  EXPECT_TRUE(zov::test::PollUntil([&] { return sim_.Texts(1).size() >= 6; }, 10000));
   EXPECT_EQ(sim_.Texts(1),
             QStringList({"Select Machine:", "Washer 1", "New Cust(77):", "Select Machine:", "Stoped", "."}));
   EXPECT_TRUE(frame_.shown.isEmpty());
