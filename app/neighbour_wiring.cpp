@@ -1,5 +1,7 @@
 #include "app/neighbour_wiring.h"
 
+#include "mcu/watchdog_chip.h"
+#include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/trobbel.h"
 
@@ -11,4 +13,8 @@ void WireNeighbourServices() {
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
   };
+  // The motherboard watchdog through the kernel's watchdog device.
+  ShellStart().StartWatchdogChip = StartWatchdogChip;
+  ShellStart().KickWatchdogChip = KickWatchdogChip;
+  ShellStart().StopWatchdogChip = StopWatchdogChip;
 }
