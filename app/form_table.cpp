@@ -4,6 +4,7 @@
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/computer_io_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
@@ -30,6 +31,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
+      {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
   };
   return table;
 }
