@@ -2,6 +2,7 @@
 
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
+#include "core/help_max_min_edit.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "mcu/computer_io_form.h"
@@ -31,6 +32,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"THelpMaxMinEdit", [] { return static_cast<QWidget*>(new THelpMaxMinEdit); }},
       {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
       {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
   };

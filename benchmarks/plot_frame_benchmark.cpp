@@ -20,14 +20,24 @@ void FillPlot(TPlotFrame& frame, zov::ManualClock& clock, int series, int points
   }
 }
 
+// A shown plot on the manual clock.
+struct ShownPlot {
+  ShownPlot() {
+    zov::SetClock(&clock);
+    frame.resize(800, 300);
+    frame.show();
+    QApplication::processEvents();
+  }
+  ~ShownPlot() { zov::SetClock(nullptr); }
+  zov::ManualClock clock{kBenchStart};
+  TPlotFrame frame;
+};
+
 void BM_PlotAddPoint(benchmark::State& state) {
   const int held = static_cast<int>(state.range(0)) - 1;
-  zov::ManualClock clock(kBenchStart);
-  zov::SetClock(&clock);
-  TPlotFrame frame;
-  frame.resize(800, 300);
-  frame.show();
-  QApplication::processEvents();
+  ShownPlot plot;
+  TPlotFrame& frame = plot.frame;
+  zov::ManualClock& clock = plot.clock;
   for (auto _ : state) {
     state.PauseTiming();
     FillPlot(frame, clock, 1, held);
@@ -35,24 +45,18 @@ void BM_PlotAddPoint(benchmark::State& state) {
     state.ResumeTiming();
     frame.AddPoint(1, true, clock.Now(), 42);
   }
-  zov::SetClock(nullptr);
 }
 BENCHMARK(BM_PlotAddPoint)->Arg(10)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_PlotRedraw(benchmark::State& state) {
-  zov::ManualClock clock(kBenchStart);
-  zov::SetClock(&clock);
-  TPlotFrame frame;
-  frame.resize(800, 300);
-  frame.show();
-  QApplication::processEvents();
-  FillPlot(frame, clock, 10, 10000);
+  ShownPlot plot;
+  TPlotFrame& frame = plot.frame;
+  FillPlot(frame, plot.clock, 10, 10000);
   state.counters["plot_width"] = frame.PaintBox->width();
   for (auto _ : state) {
     frame.RedrawPicture();
     frame.PaintBox->repaint();
   }
-  zov::SetClock(nullptr);
 }
 BENCHMARK(BM_PlotRedraw)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
+#include "core/form_translation.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
@@ -100,7 +101,7 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   for (int n = 0; n < kInputs; ++n) {
     InputPanel[n] = new QLabel(QStringLiteral("Input-%1").arg(n + 1), this);
     InputPanel[n]->setObjectName(QStringLiteral("Input%1").arg(n + 1));
-    InputPanel[n]->setProperty("HelpContext", n + 1);
+    InputPanel[n]->setProperty(kHelpContextProperty, n + 1);
     InputPanel[n]->installEventFilter(this);
     InputIndicator[n] = new QLabel(this);
     InputIndicator[n]->setObjectName(QStringLiteral("InputImage%1").arg(n + 1));
@@ -140,12 +141,12 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   DateTime->installEventFilter(this);
   WdCntPanel = new QLabel(QStringLiteral("WdCnt:"), this);
   WdCntPanel->setObjectName(QStringLiteral("WdCntPanel"));
-  WdCntPanel->setProperty("HelpContext", 1);
+  WdCntPanel->setProperty(kHelpContextProperty, 1);
   WdCntPanel->setToolTip(QStringLiteral("Number of watchdog reset"));
   WdCntPanel->installEventFilter(this);
   StCntPanel = new QLabel(QStringLiteral("StCnt:"), this);
   StCntPanel->setObjectName(QStringLiteral("StCntPanel"));
-  StCntPanel->setProperty("HelpContext", 2);
+  StCntPanel->setProperty(kHelpContextProperty, 2);
   StCntPanel->setToolTip(QStringLiteral("Number of restart attempts"));
   StCntPanel->installEventFilter(this);
   settings->addWidget(StopTimer, 0, 0);
@@ -158,10 +159,10 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
 
   auto* legend = new QGridLayout;
   Av = PictureLabel(this, "Av", QColor(192, 192, 192));
-  Av->setProperty("HelpContext", 2);
+  Av->setProperty(kHelpContextProperty, 2);
   Paa = PictureLabel(this, "Paa", QColor(0, 255, 0));
   Manual = PictureLabel(this, "Manual", QColor(255, 255, 0));
-  Manual->setProperty("HelpContext", 1);
+  Manual->setProperty(kHelpContextProperty, 1);
   Av->installEventFilter(this);
   Manual->installEventFilter(this);
   auto* off = new QLabel(QStringLiteral("Signal OFF"), this);
