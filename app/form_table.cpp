@@ -6,6 +6,9 @@
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "mcu/computer_io_form.h"
+#include "mcu/io_name_form.h"
+#include "mcu/mcu_io_form.h"
+#include "mcu/multi_mcu_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
@@ -35,6 +38,10 @@ const std::vector<FormEntry>& FormTable() {
       {"THelpMaxMinEdit", [] { return static_cast<QWidget*>(new THelpMaxMinEdit); }},
       {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
       {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
+      {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
+      {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
+      {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
+      {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
   };
   return table;
 }

@@ -5,24 +5,24 @@
 #include "core/date_time_utils.h"
 #include "core/form_translation.h"
 #include "core/global_settings.h"
+#include "core/hourglass_cursor.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/rights.h"
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "mcu/card_windows.h"
+#include "mcu/io_check_list.h"
 #include "mcu/mcu5_commands.h"
 #include "platform/clock.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -39,24 +39,11 @@ constexpr std::uint8_t kDogSelectors[4] = {4, 8, 16, 32};
 constexpr std::uint8_t kFanByTemperature = 4;
 constexpr std::uint8_t kFanNotByTemperature = 8;
 constexpr std::uint8_t kFanSetThreshold = 1;
-// The colours of the "Signal ON" and "Signal OFF" labels, which the output rows take.
-const QColor kSignalOnColour(0, 128, 0);
-const QColor kSignalOffColour(0, 0, 0);
 
-QPixmap OutputMark(const QColor& colour) {
-  QPixmap mark(12, 12);
-  mark.fill(Qt::transparent);
-  QPainter painter(&mark);
-  painter.setBrush(colour);
-  painter.setPen(Qt::black);
-  painter.drawEllipse(1, 1, 10, 10);
-  return mark;
-}
-
-QLabel* PictureLabel(QWidget* parent, const char* name, const QColor& colour) {
+QLabel* PictureLabel(QWidget* parent, const char* name, IoPicture picture) {
   auto* label = new QLabel(parent);
   label->setObjectName(QLatin1String(name));
-  label->setPixmap(OutputMark(colour));
+  label->setPixmap(TIoCheckList::Picture(picture));
   return label;
 }
 
@@ -85,16 +72,19 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   resize(316, 496);
   auto* layout = new QVBoxLayout(this);
 
-  Ut = new QListWidget(this);
+  Ut = new TIoCheckList(this);
   Ut->setObjectName(QStringLiteral("Ut"));
   const char* const outputs[kOutputs] = {"0:Computer Pwr", "1:Output 1",           "2:Output 2",
                                          "3:Output 3",     "4:Fail-Safe",          "5:Local Pwr button led",
                                          "6:Start/Stop switch led", "7:Local Buzzer"};
-  for (const char* text : outputs) {
-    auto* item = new QListWidgetItem(QString::fromLatin1(text), Ut);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-  }
+  Ut->SetItemCount(kOutputs);
+  for (int i = 0; i < kOutputs; ++i) Ut->item(i)->setText(QString::fromLatin1(outputs[i]));
+  Ut->ClickToggles = true;
+  // Painting only paints: an output leaves the hand-set ones by a switch-off the card
+  // answered or by a poll that shows it off, never by how its row is drawn.
+  Ut->PictureFor = [this](int output, bool ticked) {
+    return !ticked ? IoPicture::Off : (IsHandSet(output) ? IoPicture::Manual : IoPicture::On);
+  };
   layout->addWidget(Ut);
 
   auto* inputs = new QHBoxLayout;
@@ -158,10 +148,10 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   layout->addLayout(settings);
 
   auto* legend = new QGridLayout;
-  Av = PictureLabel(this, "Av", QColor(192, 192, 192));
+  Av = PictureLabel(this, "Av", IoPicture::Off);
   Av->setProperty(kHelpContextProperty, 2);
-  Paa = PictureLabel(this, "Paa", QColor(0, 255, 0));
-  Manual = PictureLabel(this, "Manual", QColor(255, 255, 0));
+  Paa = PictureLabel(this, "Paa", IoPicture::On);
+  Manual = PictureLabel(this, "Manual", IoPicture::Manual);
   Manual->setProperty(kHelpContextProperty, 1);
   Av->installEventFilter(this);
   Manual->installEventFilter(this);
@@ -188,13 +178,7 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &TComputerIOForm::Timer1Timer);
 
-  connect(Ut, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (filling_) return;
-    const int row = Ut->row(item);
-    // Only a change of the tick is a click on the output.
-    if (row < 0 || row >= kOutputs || (item->checkState() == Qt::Checked) == shownChecked_.test(row)) return;
-    UtClickCheck(row);
-  });
+  connect(Ut, &TIoCheckList::ClickCheck, this, &TComputerIOForm::UtClickCheck);
   connect(StopTimer, &QSpinBox::valueChanged, this, [this] {
     if (!filling_) StopTimerChange();
   });
@@ -202,7 +186,6 @@ TComputerIOForm::TComputerIOForm(QWidget* parent) : TBasisForm(parent) {
   connect(DogBox, &QComboBox::activated, this, [this] { DogBoxChange(); });
   connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 
-  for (int i = 0; i < kOutputs; ++i) DrawOutput(i);
   ComputerIOForm = this;
   RightsWindowHook(RightsWindow::ComputerIo) = {[this] { Adgang(); }, {}};
 }
@@ -241,11 +224,12 @@ void TComputerIOForm::showEvent(QShowEvent* event) {
 }
 
 void TComputerIOForm::FormShow() {
+  // The position under [Program] as every card window keeps it; the size in a section
+  // named after the window.
+  LoadWindowPosition(*this);
   const QString file = QString::fromLatin1(kLayoutIniFile);
-  const QString name = objectName();
-  move(ReadIniInt(file, QStringLiteral("Program"), name + QStringLiteral("Left"), x()),
-       ReadIniInt(file, QStringLiteral("Program"), name + QStringLiteral("Top"), y()));
-  resize(ReadIniInt(file, name, QStringLiteral("Width"), 316), ReadIniInt(file, name, QStringLiteral("Height"), 496));
+  resize(ReadIniInt(file, objectName(), QStringLiteral("Width"), 316),
+         ReadIniInt(file, objectName(), QStringLiteral("Height"), 496));
 
   // Putting the stored values into the controls runs their handlers, as a user's edit
   // would: each value is written back and the fan and watchdog get their settings.
@@ -293,16 +277,13 @@ void TComputerIOForm::Timer1Timer() {
   bool ok = false;
   MCU5SystemControlAndStatus2(tag, port, kCardAddress, 0, status, ok);
   if (ok) {
-    filling_ = true;
     for (int i = 0; i < kOutputs; ++i) {
       const bool on = (status[13] >> i) & 1;
-      Ut->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-      shownChecked_.set(i, on);
+      Ut->SetTicked(i, on);
       // An output the card shows off is no longer held on by hand.
       if (!on) handSet_.reset(i);
-      DrawOutput(i);
     }
-    filling_ = false;
+    Ut->viewport()->update();
     for (int n = 0; n < kInputs; ++n) SetIndicator(InputIndicator[n], (status[0] >> n) & 1);
   } else {
     ComError(QStringLiteral("Com Error:%1"));
@@ -330,42 +311,22 @@ void TComputerIOForm::Timer1Timer() {
   FanStartTemp->setText(ok ? QString::number(temperature) + QStringLiteral(" °C") : QStringLiteral("?? °C"));
 }
 
-void TComputerIOForm::DrawOutput(int output) {
-  QListWidgetItem* item = Ut->item(output);
-  if (!item) return;
-  const bool checked = item->checkState() == Qt::Checked;
-  // The row's look changes raise the list's change signal too; they are no user's click.
-  const bool wasFilling = filling_;
-  filling_ = true;
-  const QLabel* picture = !checked ? Av : (IsHandSet(output) ? Manual : Paa);
-  item->setIcon(QIcon(picture->pixmap()));
-  QFont font = Ut->font();
-  font.setBold(checked);
-  item->setFont(font);
-  item->setForeground(checked ? kSignalOnColour : kSignalOffColour);
-  item->setBackground(palette().color(QPalette::Button));
-  filling_ = wasFilling;
-}
-
 void TComputerIOForm::UtClickCheck(int output) {
-  QListWidgetItem* item = Ut->item(output);
-  if (!item) return;
-  const bool checked = item->checkState() == Qt::Checked;
+  if (output < 0 || output >= kOutputs) return;
+  const bool checked = Ut->Ticked(output);
   if (!AdminAccess) {
-    // A read-only view: the box goes back to what the card showed.
-    filling_ = true;
-    item->setCheckState(checked ? Qt::Unchecked : Qt::Checked);
-    filling_ = false;
+    // A read-only view: the tick goes back to what the card showed.
+    Ut->SetTicked(output, !checked);
     return;
   }
-  shownChecked_.set(output, checked);
   bool ok = false;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  MCU5SettUtgangsTid(objectName(), AlarmComPort, kCardAddress, checked ? 1 : 0, static_cast<std::uint8_t>(output),
-                     kNoTimeLimit, ok);
-  QApplication::restoreOverrideCursor();
+  {
+    const HourglassCursor hourglass;
+    MCU5SettUtgangsTid(objectName(), AlarmComPort, kCardAddress, checked ? 1 : 0, static_cast<std::uint8_t>(output),
+                       kNoTimeLimit, ok);
+  }
   if (ok) handSet_.set(output, checked);
-  DrawOutput(output);
+  Ut->viewport()->update();
 }
 
 void TComputerIOForm::ApplyStopTimer() {
@@ -484,11 +445,8 @@ bool TComputerIOForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TComputerIOForm::SaveLayout() {
-  const QString file = QString::fromLatin1(kLayoutIniFile);
-  const QString name = objectName();
-  WriteIniKeys(file, QStringLiteral("Program"),
-               {{name + QStringLiteral("Top"), QString::number(y())}, {name + QStringLiteral("Left"), QString::number(x())}});
-  WriteIniKeys(file, name,
+  SaveWindowPosition(*this);
+  WriteIniKeys(QString::fromLatin1(kLayoutIniFile), objectName(),
                {{QStringLiteral("Width"), QString::number(width())}, {QStringLiteral("Height"), QString::number(height())}});
 }
 

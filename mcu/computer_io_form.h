@@ -14,10 +14,10 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QPushButton;
 class QSpinBox;
 class QTimer;
+class TIoCheckList;
 
 inline constexpr char kComputerCardSection[] = "ComputerCard1";
 
@@ -34,7 +34,7 @@ class TComputerIOForm : public TBasisForm {
   // The output that switches the card between manual and automatic mode.
   static constexpr int kManualModeOutput = 9;
 
-  QListWidget* Ut;
+  TIoCheckList* Ut;
   QLabel* InputPanel[kInputs];
   QLabel* InputIndicator[kInputs];
   QLabel* CoolingFanIndicator;
@@ -82,8 +82,6 @@ class TComputerIOForm : public TBasisForm {
 
  private:
   void FormShow();
-  // Paints output row i from its state; painting changes no state.
-  void DrawOutput(int output);
   void SetIndicator(QLabel* indicator, bool on);
   void ComError(const QString& format);
   bool AnswerFromCard(bool ok, const QString& format);
@@ -94,8 +92,6 @@ class TComputerIOForm : public TBasisForm {
   void SaveLayout();
 
   std::bitset<256> handSet_;
-  // The tick each output row shows, to tell a click from a change of its look.
-  std::bitset<kOutputs> shownChecked_;
   bool dogSpeedWritten_ = false;
   bool filling_ = false;
   QString threshold_;

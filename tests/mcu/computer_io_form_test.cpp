@@ -1,4 +1,5 @@
 #include "mcu/computer_io_form.h"
+#include "mcu/io_check_list.h"
 
 #include "core/ask_form.h"
 #include "core/global_settings.h"
@@ -14,11 +15,12 @@
 #include "tests/support/sim_mcu5_card.h"
 #include "tests/support/temp_tree.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -82,6 +84,13 @@ class ComputerIoFormTest : public ::testing::Test {
     return out;
   }
   void Clear() { line_->Sim().ClearRequests(); }
+  // A left click on an output's row, as the operator gives it.
+  void ClickOutput(int output) {
+    const QPoint at = form_.Ut->visualItemRect(form_.Ut->item(output)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, form_.Ut->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.Ut->viewport(), &press);
+  }
   SimMcu5Card& CardSim() { return line_->Card(); }
   void Silence() { line_->Sim().AnswerAddresses({99}); }
   void Answer() { line_->Sim().AnswerAddresses({}); }
@@ -131,8 +140,10 @@ TEST_F(ComputerIoFormTest, WithoutAdministratorAccessNothingChanges) {
     EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
   Clear();
   // Every handler refuses: outputs, the manual mode, the settings, the clock, the counters.
-  form_.Ut->item(3)->setCheckState(Qt::Checked);
-  EXPECT_EQ(form_.Ut->item(3)->checkState(), Qt::Unchecked);
+  ClickOutput(3);
+  EXPECT_FALSE(form_.Ut->Ticked(3));
+  form_.UtClickCheck(3);  // the handler refuses too
+  EXPECT_FALSE(form_.IsHandSet(3));
   form_.ManualClick(true);
   form_.ManualClick(false);
   form_.StopTimerChange();
@@ -188,7 +199,7 @@ TEST_P(ComputerIoTimerTest, OneTickShowsTheCard) {
   });
   form_.Timer1Timer();
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(form_.Ut->item(i)->checkState() == Qt::Checked, c.outputs[i]) << "output " << i;
+    EXPECT_EQ(form_.Ut->Ticked(i), c.outputs[i]) << "output " << i;
   for (int n = 0; n < 3; ++n)
     EXPECT_EQ(TComputerIOForm::IndicatorState(form_.InputIndicator[n]), c.inputs[n] ? "Button1" : "Button0")
         << "input " << n + 1;
@@ -249,8 +260,12 @@ TEST_F(ComputerIoFormTest, ASilentCardShowsInTheCaption) {
 TEST_F(ComputerIoFormTest, AHandSetOutputBlocksTheCloseUntilItIsOffAgain) {
   form_.show();
   Clear();
-  form_.Ut->item(2)->setCheckState(Qt::Checked);
+  ClickOutput(2);
   EXPECT_EQ(SentData(113), (std::vector<std::vector<int>>{{1, 2, 0xFF, 0xFF}}));
+  EXPECT_TRUE(form_.IsHandSet(2));
+  EXPECT_EQ(form_.Ut->PictureFor(2, true), IoPicture::Manual);
+  EXPECT_EQ(form_.Ut->PictureFor(3, true), IoPicture::On);
+  form_.Ut->grab();  // painting the rows changes nothing
   EXPECT_TRUE(form_.IsHandSet(2));
   EXPECT_FALSE(form_.close());
   EXPECT_TRUE(form_.isVisible());
@@ -261,7 +276,7 @@ TEST_F(ComputerIoFormTest, AHandSetOutputBlocksTheCloseUntilItIsOffAgain) {
 
   // A switch-off the card does not answer leaves the output held on: still refused.
   Silence();
-  form_.Ut->item(2)->setCheckState(Qt::Unchecked);
+  ClickOutput(2);
   EXPECT_TRUE(form_.IsHandSet(2));
   EXPECT_FALSE(form_.close());
   // The card answers again and shows the output on: it stays held.
@@ -282,9 +297,9 @@ TEST_F(ComputerIoFormTest, AHandSetOutputBlocksTheCloseUntilItIsOffAgain) {
 
 TEST_F(ComputerIoFormTest, SwitchedOffInTheWindowTheOutputLetsTheWindowClose) {
   form_.show();
-  form_.Ut->item(5)->setCheckState(Qt::Checked);
+  ClickOutput(5);
   ASSERT_TRUE(form_.IsHandSet(5));
-  form_.Ut->item(5)->setCheckState(Qt::Unchecked);
+  ClickOutput(5);
   EXPECT_FALSE(form_.IsHandSet(5));
   EXPECT_TRUE(form_.close());
 }
