@@ -1,6 +1,7 @@
 // The set-up table's Save: 60 rows of 36 columns of a mirrored dosing table, every row
-// changed, each read, compared and written under the ini lock, the file copied to the second sync
-// folder after each write, in a file that also holds nine other tunnels' tables.
+// changed, in a file that also holds nine other tunnels' tables; the table read, logged
+// and rewritten under one hold of the ini lock, the mirror copied to the second sync
+// folder once.
 #include "benchmarks/qt_benchmark_main.h"
 #include "core/basis_grid_form.h"
 #include "core/grid_multi.h"

@@ -5,6 +5,8 @@
 #include "mcu/plot_frame.h"
 #include "platform/clock.h"
 
+#include <chrono>
+
 namespace {
 
 const QDateTime kBenchStart(QDate(2024, 5, 6), QTime(0, 0));
@@ -39,14 +41,15 @@ void BM_PlotAddPoint(benchmark::State& state) {
   TPlotFrame& frame = plot.frame;
   zov::ManualClock& clock = plot.clock;
   for (auto _ : state) {
-    state.PauseTiming();
     FillPlot(frame, clock, 1, held);
     clock.Advance(1000);
-    state.ResumeTiming();
+    // Only the one call is timed, with the wall clock.
+    const auto start = std::chrono::steady_clock::now();
     frame.AddPoint(1, true, clock.Now(), 42);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 }
-BENCHMARK(BM_PlotAddPoint)->Arg(10)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlotAddPoint)->Arg(10)->Arg(10000)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PlotRedraw(benchmark::State& state) {
   ShownPlot plot;

@@ -248,26 +248,34 @@ void TBasisGridForm::LagreClick() {
   // Without the right to change set-up tables nothing is written, whoever pasted.
   if (!RightSaveActive) return;
   const int first = Grid->FixedCols();
+  std::vector<std::pair<QString, QString>> rows;
+  {
+    // One read, the log and one rewrite of the whole table under the write side of the
+    // ini lock, as the row writers of the worker threads take it: no row a thread writes
+    // meanwhile is lost, and the file and its mirror are written once, not once a row.
+    IniBeginWrite();
+    const IniSectionValues stored(IniFile, IniSection);
+    for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
+      const QString key = Key(r);
+      const QString old = stored.Text(key, QString());
+      const QString value = RowValue(r, old);
+      if (LogChanges) {
+        QString rest = old, next = value, oldField, newField;
+        for (int c = first; !rest.isEmpty(); ++c) {
+          SplitField(rest, oldField);
+          SplitField(next, newField);
+          if (oldField != newField) LogCellChange(c, r, oldField, newField);
+        }
+      }
+      rows.emplace_back(key, value);
+    }
+    WriteIniKeys(IniFile, IniSection, rows);
+    IniEndWrite();
+  }
+  // The grid shows what was stored.
   loaded_.resize(static_cast<std::size_t>(Grid->RowCount()));
   for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
-    const QString key = Key(r);
-    // The read, the log and the write of a row under the write side of the ini lock, as
-    // the row writers of the worker threads take it.
-    IniBeginWrite();
-    const QString stored = ReadIni(IniFile, IniSection, key, QString());
-    const QString value = RowValue(r, stored);
-    if (LogChanges) {
-      QString old = stored, next = value, oldField, newField;
-      for (int c = first; !old.isEmpty(); ++c) {
-        SplitField(old, oldField);
-        SplitField(next, newField);
-        if (oldField != newField) LogCellChange(c, r, oldField, newField);
-      }
-    }
-    WriteIni(IniFile, IniSection, key, value);
-    IniEndWrite();
-    // The grid shows what was stored.
-    QString shown = value, field;
+    QString shown = rows[static_cast<std::size_t>(r - Grid->FixedRows())].second, field;
     std::vector<QString>& loaded = loaded_[static_cast<std::size_t>(r)];
     loaded.assign(static_cast<std::size_t>(Grid->ColCount()), QString());
     for (int c = 0; c < Grid->ColCount(); ++c) {
