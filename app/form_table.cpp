@@ -13,6 +13,7 @@
 #include "shell/identification.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_setup.h"
 #include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -42,6 +43,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
+      {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
   };
   return table;
 }

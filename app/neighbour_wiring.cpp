@@ -1,11 +1,14 @@
 #include "app/neighbour_wiring.h"
 
+#include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/trobbel.h"
+#include "washer/washer_services.h"
 
 void WireNeighbourServices() {
+  RegisterWasherServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };
@@ -17,4 +20,7 @@ void WireNeighbourServices() {
   ShellStart().StartWatchdogChip = StartWatchdogChip;
   ShellStart().KickWatchdogChip = KickWatchdogChip;
   ShellStart().StopWatchdogChip = StopWatchdogChip;
+  // The PLC server: started by the main window's creation, stopped by its close.
+  ShellStart().StartPlsServer = [] { StartPlsServer(); };
+  ShellStart().StopPlsServer = StopPlsServer;
 }
