@@ -2,8 +2,11 @@
 
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
+#include "core/edit_trans_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "shell/about_form.h"
+#include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
@@ -30,6 +33,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TEditTransForm", [] { return static_cast<QWidget*>(new TEditTransForm); }},
+      {"TAbout", [] { return static_cast<QWidget*>(new TAbout); }},
+      {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
   };
   return table;
 }
