@@ -189,11 +189,14 @@ TAbout::~TAbout() {
 bool TAbout::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // Each control answers its own click; the logo's and the project panel's do not go
+    // on to the group box around them.
     if (watched == Label1) Label1Click();
     else if (watched == Label4) Label4Click();
     else if (watched == Logo1) Logo1Click();
     else if (watched == Panel3) Panel3Click();
     else if (watched == GroupBox2) GroupBox2Click();
+    if (watched == Logo1 || watched == Panel3) return true;
   }
   return TBasisForm::eventFilter(watched, event);
 }

@@ -130,8 +130,10 @@ TEST_P(AboutRights, EachLogOnSeesItsOwnPart) {
   performance.hide();
 
   // The counter panel answers only where the counter fields show.
+  boxes.Clear();
   QTest::mouseClick(a.Panel3, Qt::LeftButton);
   EXPECT_EQ(a.Panel3->text(), c.constructor ? QStringLiteral("0") : QStringLiteral("Vaskeri Nord"));
+  EXPECT_TRUE(boxes.Boxes().empty()) << "the panel's click is its own, not the MAC box's";
 }
 
 INSTANTIATE_TEST_SUITE_P(LogOns, AboutRights,
@@ -210,7 +212,7 @@ TEST_F(AboutTest, TheLastDigitalCounterValueOfTheWeek) {
 TEST_F(AboutTest, TheMacAddressBoxForTheShownAddress) {
   TAbout& a = Shown();
   a.IpAddress->setText(QStringLiteral("127.0.0.1"));
-  QTest::mouseClick(a.GroupBox2, Qt::LeftButton);
+  QTest::mouseClick(a.GroupBox2, Qt::LeftButton, {}, QPoint(3, 3));  // beside the logo
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("MacAdress for :127.0.0.1"));
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("00-00-00-00-00-00"));
@@ -235,6 +237,7 @@ TEST_F(AboutTest, TheLogoNameIsAPlainFileInThePictureFolder) {
 
   player.Queue(QStringLiteral("Plant"));
   QTest::mouseClick(a.Logo1, Qt::LeftButton);
+  EXPECT_TRUE(boxes.Boxes().empty()) << "the logo's click is its own, not the MAC box's";
   ASSERT_EQ(player.seen.size(), 1u);
   EXPECT_TRUE(player.seen[0].title.contains(QStringLiteral("Program logo navn")));
   EXPECT_EQ(player.seen[0].heading, QStringLiteral("Legg inn nytt navn på logo"));
