@@ -3,12 +3,15 @@
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
 #include "core/help_max_min_edit.h"
+#include "core/edit_trans_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
 #include "mcu/computer_io_form.h"
 #include "mcu/io_name_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
+#include "shell/about_form.h"
+#include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
@@ -53,6 +56,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
       {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
       {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
+      {"TEditTransForm", [] { return static_cast<QWidget*>(new TEditTransForm); }},
+      {"TAbout", [] { return static_cast<QWidget*>(new TAbout); }},
+      {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
   };
   return table;
 }

@@ -45,6 +45,9 @@ class TStringGridEvAl;
 // The clicks on the bottom panel that count towards the level log-on (the panel's help
 // context); the day change starts the count again.
 inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+// Set on a message list by the click that opened the translation editor on it: that
+// click opens no pop-up.
+inline constexpr char kListTextEditProperty[] = "ListTextEdit";
 
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
