@@ -6,8 +6,11 @@
 #include "core/mcu_stop_setup.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
+#include "shell/katalog_c_form.h"
+#include "shell/katalog_navn.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_oppsett.h"
 #include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -30,6 +33,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TKatalogCForm", [] { return static_cast<QWidget*>(new TKatalogCForm); }},
+      {"TKatalogNavn", [] { return static_cast<QWidget*>(new TKatalogNavn); }},
+      {"TSystemOppsett", [] { return static_cast<QWidget*>(new TSystemOppsett); }},
   };
   return table;
 }
