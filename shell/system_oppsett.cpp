@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -214,6 +215,10 @@ TSystemOppsett::TSystemOppsett(QWidget* parent) : TBasisForm(parent), bindings_(
   connect(Button3, &QPushButton::clicked, this, &TSystemOppsett::Button3Click);
   connect(Button5, &QPushButton::clicked, this, &TSystemOppsett::Button5Click);
   WatchChanges();
+  // The program keeps its windows until it ends and then ends without destroying them:
+  // the layout is stored when the program ends, as when the window is destroyed.
+  if (QCoreApplication::instance())
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &TSystemOppsett::FormDestroy);
   resize(720, 560);
   SystemOppsett = this;
   FormCreate();

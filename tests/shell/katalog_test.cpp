@@ -6,6 +6,7 @@
 #include "shell/katalog_navn.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
+#include "core/text_window.h"
 #include "platform/registry.h"
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/prompt_player.h"
@@ -27,12 +29,6 @@
 using namespace zov::test;
 
 namespace {
-
-QString RegistryValue(const QString& name) {
-  QString value;
-  zov::Registry::ReadValue(name, &value);
-  return value;
-}
 
 class KatalogTest : public ::testing::Test {
  protected:
@@ -78,6 +74,10 @@ TEST_F(KatalogCFormTest, ShowsTheFoldersInUseWithoutTheirSeparatorAndNothingToSa
   EXPECT_TRUE(form.Panel2->isHidden());
   EXPECT_EQ(form.KatalogEdit->toolTip(), QStringLiteral("Catalogue for program datafiles"));
   EXPECT_EQ(form.CFEdit->toolTip(), QStringLiteral("Secondary disk "));
+  // The mouse over an edit puts its hint in the caption.
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(form.ProdEdit, &enter);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Catalogue for production files"));
 }
 
 TEST_F(KatalogCFormTest, AMissingFolderEnablesCreateAndCreatingItDisablesItAgain) {
@@ -131,11 +131,11 @@ TEST_F(KatalogCFormTest, TheFlashDiskSwitchIsWrittenToTheRegistryAtOnceEvenWithA
   EXPECT_FALSE(form.CF->isChecked());
   EXPECT_TRUE(form.Panel10->isHidden());
   form.CF->click();
-  EXPECT_EQ(RegistryValue(QStringLiteral("CFDiskUsed")), QStringLiteral("1"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("CFDiskUsed")), QStringLiteral("1"));
   EXPECT_FALSE(form.Panel10->isHidden());
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Dirs.ini")), QByteArray("[Kataloger]\r\nCFDiskUsed=1\r\n"));
   form.CF->click();
-  EXPECT_EQ(RegistryValue(QStringLiteral("CFDiskUsed")), QStringLiteral("0"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("CFDiskUsed")), QStringLiteral("0"));
   EXPECT_TRUE(form.Panel10->isHidden());
 }
 
@@ -167,7 +167,7 @@ TEST_F(KatalogCFormTest, SaveAndCloseBothStoreEveryFolderTheDataFolderAlsoAsTemp
         {"SynkDir", tree.Path(QStringLiteral("SyncA"))}, {"CFDir", tree.Path(QStringLiteral("Flash"))},
         {"ErrorDir", tree.Path(QStringLiteral("Error"))}, {"SynkDir2", tree.Path(QStringLiteral("Log/sync2"))},
         {"CostDir", tree.Path(QStringLiteral("Cost"))},   {"LanguageDir", tree.Path(QStringLiteral("Language"))}};
-    for (const auto& [name, value] : stored) EXPECT_EQ(RegistryValue(QLatin1String(name)), value) << name << ok;
+    for (const auto& [name, value] : stored) EXPECT_EQ(tree.RegistryValue(QLatin1String(name)), value) << name << ok;
   }
   // The folders in use stay until the next start.
   EXPECT_EQ(DataDir, tree.Path(QStringLiteral("Data/")));
@@ -205,6 +205,16 @@ TEST_F(KatalogCFormTest, TheSyncRowsFollowTheCheckItemAndEditMenuFileOnlyForTheC
     form.PopupMenu1Popup();
     EXPECT_EQ(form.EditMenuFile1->isVisible(), visible) << name;
   }
+  // The site file opens in the text window.
+  tree.WriteFile(QStringLiteral("Program/vaskeri.INI"), "[Program]\r\nVaskeri=0\r\n");
+  form.EditMenuFile1Click();
+  TTextWindow* opened = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* text = qobject_cast<TTextWindow*>(widget); text && text->isVisible()) opened = text;
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->FileName(), SiteFile());
+  EXPECT_EQ(opened->Text(), QStringLiteral("[Program]\nVaskeri=0\n"));
+  delete opened;
 }
 
 TEST_F(KatalogCFormTest, TheCurrentSiteIsAddedOnceWithNineFoldersAndTheSecondTimeGivesTheDuplicateBox) {

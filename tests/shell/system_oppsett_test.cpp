@@ -101,12 +101,6 @@ const QByteArray kFullVarFil =
     "[Other]\r\n"
     "Keep=this\r\n";
 
-QString RegistryValue(const QString& name) {
-  QString value;
-  zov::Registry::ReadValue(name, &value);
-  return value;
-}
-
 class SystemOppsettTest : public ::testing::Test {
  protected:
   SystemOppsettTest() : clock(QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))) {
@@ -279,10 +273,10 @@ TEST_F(SystemOppsettTest, RegistryValuesAreReadAndWrittenForcedOrByTheDirectoryS
 
   form->DontStartSmtpMail->setChecked(true);
   form->LagreClick();
-  EXPECT_EQ(RegistryValue(QStringLiteral("Exhibition")), QStringLiteral("1"));
-  EXPECT_EQ(RegistryValue(QStringLiteral("Restore")), QStringLiteral("1"));
-  EXPECT_EQ(RegistryValue(QStringLiteral("RemoteChange")), QStringLiteral("1"));
-  EXPECT_EQ(RegistryValue(QStringLiteral("DevelopComputer")), QStringLiteral("NO"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("Exhibition")), QStringLiteral("1"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("Restore")), QStringLiteral("1"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("RemoteChange")), QStringLiteral("1"));
+  EXPECT_EQ(tree.RegistryValue(QStringLiteral("DevelopComputer")), QStringLiteral("NO"));
   EXPECT_FALSE(zov::Registry::HasValue(QStringLiteral("DontStartSmtpMail")));
   EXPECT_EQ(ReadIni(RegFil, QStringLiteral("Kataloger"), QStringLiteral("DevelopComputer"), QString()), QStringLiteral("YES"));
   EXPECT_EQ(ReadIni(RegFil, QStringLiteral("Kataloger"), QStringLiteral("DontStartSmtpMail"), QString()), QStringLiteral("YES"));
