@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <utility>
 
 #include "core/directories.h"
