@@ -559,8 +559,15 @@ TEST_F(MainWindowTest, ATunnelRestartAskedForDuringAnotherRestartIsKeptForALater
   EXPECT_EQ(TunnelRestartRequest, 2) << "the request waits for the restart in progress";
   window->IOTimerTimer();
   EXPECT_EQ(TunnelRestartRequest, 0);
-  const std::vector<QString> tags = log.Tags();
-  EXPECT_EQ(std::count(tags.begin(), tags.end(), QStringLiteral("Tunnel2")), 2) << "tunnel 2 was restarted";
+  // The manual clock runs the restart's wait out in no real time; a loaded machine may end
+  // tunnel 2's old thread only after it, and then its replacement starts as it ends.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [this] {
+        const std::vector<QString> tags = log.Tags();
+        return std::count(tags.begin(), tags.end(), QStringLiteral("Tunnel2")) == 2;
+      },
+      10000))
+      << "tunnel 2 was restarted";
   stubborn->Release();
   ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Threads().RestartingThreads(); }, 5000));
 }
