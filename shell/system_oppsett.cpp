@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
@@ -62,36 +63,36 @@ constexpr const char* kCustomerItems[] = {"Not in use",      "Trolley washer", "
                                           "Dosering av klor med overvåking", "Logge med MVCard"};
 constexpr const char* kSimulationDays[] = {"Sunday", "Monday", "Tuesday ", "Wedesnday", "Thursday ", "Friday", "Saturday"};
 
-struct AdminBoolSetting {
-  QCheckBox* box;
-  const QString* file;
-  const char* section;
-  const char* key;
-  bool load;  // false: opens unchecked at every showing
-};
-
-struct AdminIntSetting {
-  QSpinBox* spin;
-  const QString* file;
-  const char* section;
-  const char* key;
-  int shown;
-};
-
-struct AdminTextSetting {
-  QLineEdit* edit;
-  const char* section;
-  const char* key;
-  QString shown;
-};
-
 }  // namespace
 
 // What the window's controls are bound to, filled as the pages are built.
 struct TSystemOppsett::AdminBindings {
-  std::vector<AdminBoolSetting> bools;
-  std::vector<AdminIntSetting> ints;
-  std::vector<AdminTextSetting> texts;
+  struct Bool {
+    QCheckBox* box;
+    const QString* file;
+    const char* section;
+    const char* key;
+    bool load;  // false: opens unchecked at every showing
+  };
+
+  struct Int {
+    QSpinBox* spin;
+    const QString* file;
+    const char* section;
+    const char* key;
+    int shown;
+  };
+
+  struct Text {
+    QLineEdit* edit;
+    const char* section;
+    const char* key;
+    QString shown;
+  };
+
+  std::vector<Bool> bools;
+  std::vector<Int> ints;
+  std::vector<Text> texts;
 };
 
 namespace {
@@ -419,9 +420,9 @@ void TSystemOppsett::BuildSpecialPage(QWidget* page) {
 void TSystemOppsett::WatchChanges() {
   const AdminBindings& b = *bindings_;
   auto changed = [this] { RS422LoggClick(); };
-  for (const AdminBoolSetting& s : b.bools) connect(s.box, &QCheckBox::toggled, this, changed);
-  for (const AdminIntSetting& s : b.ints) connect(s.spin, &QSpinBox::valueChanged, this, changed);
-  for (const AdminTextSetting& s : b.texts) connect(s.edit, &QLineEdit::textChanged, this, changed);
+  for (const AdminBindings::Bool& s : b.bools) connect(s.box, &QCheckBox::toggled, this, changed);
+  for (const AdminBindings::Int& s : b.ints) connect(s.spin, &QSpinBox::valueChanged, this, changed);
+  for (const AdminBindings::Text& s : b.texts) connect(s.edit, &QLineEdit::textChanged, this, changed);
   for (QCheckBox* box : {Messe, Restore, FtpDos, DevelopComputer1, DontStartSmtpMail})
     connect(box, &QCheckBox::toggled, this, changed);
   connect(SystemNr, &QLineEdit::textChanged, this, changed);
@@ -468,11 +469,11 @@ QString TSystemOppsett::WeekStatusFile() {
 void TSystemOppsett::FormShow() {
   setWindowTitle(QStringLiteral("Administrator settings"));
   const AdminBindings& b = *bindings_;
-  for (const AdminBoolSetting& s : b.bools)
+  for (const AdminBindings::Bool& s : b.bools)
     s.box->setChecked(s.load && ReadIniBool(kAdminVarFil, QLatin1String(s.section), QLatin1String(s.key), false));
-  for (const AdminIntSetting& s : b.ints)
+  for (const AdminBindings::Int& s : b.ints)
     s.spin->setValue(ReadIniInt(kAdminVarFil, QLatin1String(s.section), QLatin1String(s.key), s.shown));
-  for (const AdminTextSetting& s : b.texts)
+  for (const AdminBindings::Text& s : b.texts)
     s.edit->setText(ReadIni(kAdminVarFil, QLatin1String(s.section), QLatin1String(s.key), s.shown));
 
   // A stored priority that is no whole number, or none of the items, shows "Not in use".
@@ -528,11 +529,11 @@ void TSystemOppsett::LagreClick() {
   put(&kAdminVarFil, program, QStringLiteral("SystemNumber"), SystemNr->text());
   put(&kAdminVarFil, program, QStringLiteral("Country"), Country->currentText());
   put(&kAdminVarFil, program, QStringLiteral("CustomerSoftware"), QString::number(KundeStyring->currentIndex()));
-  for (const AdminBoolSetting& s : b.bools)
+  for (const AdminBindings::Bool& s : b.bools)
     put(s.file, QLatin1String(s.section), QLatin1String(s.key), boolText(s.box->isChecked()));
-  for (const AdminIntSetting& s : b.ints)
+  for (const AdminBindings::Int& s : b.ints)
     put(s.file, QLatin1String(s.section), QLatin1String(s.key), QString::number(s.spin->value()));
-  for (const AdminTextSetting& s : b.texts)
+  for (const AdminBindings::Text& s : b.texts)
     put(&kAdminVarFil, QLatin1String(s.section), QLatin1String(s.key), s.edit->text());
   const QString simulator = QStringLiteral("Simulator");
   put(&kAdminVarFil, simulator, QStringLiteral("SimulerStartTime"), SimulerStartTime->time().toString(QStringLiteral("HH:mm")));
