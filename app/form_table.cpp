@@ -14,8 +14,11 @@
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
+#include "shell/katalog_c_form.h"
+#include "shell/katalog_navn.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_oppsett.h"
 #include "shell/system_setup.h"
 #include "shell/time_date_set.h"
 #include "supervision/alarm_valg_form.h"
@@ -46,6 +49,9 @@ const std::vector<FormEntry>& FormTable() {
       {"THelpMaxMinEdit", [] { return static_cast<QWidget*>(new THelpMaxMinEdit); }},
       {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
       {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
+      {"TKatalogCForm", [] { return static_cast<QWidget*>(new TKatalogCForm); }},
+      {"TKatalogNavn", [] { return static_cast<QWidget*>(new TKatalogNavn); }},
+      {"TSystemOppsett", [] { return static_cast<QWidget*>(new TSystemOppsett); }},
       {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
       {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
