@@ -11,6 +11,7 @@
 #include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/product_forms.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -30,6 +31,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TProductSetups", [] { return static_cast<QWidget*>(new TProductSetups); }},
+      {"TProdEditForm", [] { return static_cast<QWidget*>(new TProdEditForm); }},
   };
   return table;
 }
