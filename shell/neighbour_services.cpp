@@ -46,4 +46,6 @@ std::atomic<int> UpgradeState{0};
 std::atomic<int> CFDiskBackupState{0};
 std::atomic<bool> QueueCheckEnabled{false};
 std::atomic<bool> AutoLogoffEnabled{false};
+std::atomic<int> FtpUploadMinutes{15};
+std::atomic<bool> CustomerSettingsChanged{false};
 std::atomic<int> ProductionDayNumber{0};

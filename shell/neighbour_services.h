@@ -224,5 +224,10 @@ extern std::atomic<int> UpgradeState;
 extern std::atomic<bool> QueueCheckEnabled;
 // Every user is logged off after an hour without input ([Program] AllUsersOut).
 extern std::atomic<bool> AutoLogoffEnabled;
+// Minutes between the FTP thread's uploads ([ftp] Timer), set by the settings editor.
+extern std::atomic<int> FtpUploadMinutes;
+// The customer routine's settings were saved: the auxiliary control thread reloads them
+// and clears it.
+extern std::atomic<bool> CustomerSettingsChanged;
 // The production day as a whole day number (days since 30.12.1899).
 extern std::atomic<int> ProductionDayNumber;
