@@ -93,10 +93,11 @@ bool WasherColumnInUse(int washer, int column) {
 ParaGroups ReadParaGroups(int washer, int dosingGroup) {
   ParaGroups result;
   const QString widths = ReadIni(MachineDosingIniName(washer), kHeading, QStringLiteral("ColWidths"), QString());
-  const QString section = WasherSection(washer);
+  // The washer's rows in one read of the file, at this moment.
+  const IniSectionValues io(kMachineIO, WasherSection(washer));
   int lastParaGroup = 0;
   for (int c = 1; c <= kMaxDosingColumns; ++c) {
-    const QString row = ReadIni(kMachineIO, section, QString::number(c), QString());
+    const QString row = io.Text(QString::number(c), QString());
     if (RowInt(row, 10) != dosingGroup || RowInt(widths, c + 2) <= 0) continue;
     result.columns.push_back(c);
     lastParaGroup = RowInt(row, 18);
