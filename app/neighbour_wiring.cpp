@@ -1,5 +1,7 @@
 #include "app/neighbour_wiring.h"
 
+#include "mcu/plc_server.h"
+#include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/trobbel.h"
 #include "washer/washer_services.h"
@@ -13,4 +15,7 @@ void WireNeighbourServices() {
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
   };
+  // The PLC server: started by the main window's creation, stopped by its close.
+  ShellStart().StartPlsServer = [] { StartPlsServer(); };
+  ShellStart().StopPlsServer = StopPlsServer;
 }

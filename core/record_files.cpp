@@ -330,6 +330,12 @@ bool WriteLogTRecord(LogTRecord& record) { return WriteStampedRecord(QStringLite
 
 bool WriteLogARecord(LogARecord& record) { return WriteStampedRecord(QStringLiteral("LogA"), kLogALock, record); }
 
+bool WriteLogARecordAsStamped(const LogARecord& record) {
+  const auto bytes = EncodeRecord(record);
+  return WriteWeekRecord(QStringLiteral("LogA"), kLogALock, record.time.Date(), bytes.data(), LogARecord::kSize,
+                         Mirror::VerifiedAfterLock);
+}
+
 bool WriteBrundoAnalogRecord(int plant, BrundoAnalogRecord& record) {
   return WriteStampedRecord(QString::number(plant) + QStringLiteral("BrundoAnalog"), kBrundoAnalogLock, record);
 }

@@ -62,6 +62,9 @@ bool WriteEfficiencyRecord(EfficiencyRecord& record);
 bool WriteLogRRecord(LogRRecord& record, const LogRAExtension& extra);
 bool WriteLogTRecord(LogTRecord& record);
 bool WriteLogARecord(LogARecord& record);
+// As WriteLogARecord, with the stamp the caller set: the records of one logging pass
+// share one stamp.
+bool WriteLogARecordAsStamped(const LogARecord& record);
 bool WriteBrundoAnalogRecord(int plant, BrundoAnalogRecord& record);
 bool WritePHTempRecord(int plant, int channel, PHTempRecord& record);
 bool WriteLogDRecord(LogDRecord& record);

@@ -6,6 +6,7 @@
 #include "mcu/event_line_writer.h"
 #include "mcu/main_window_services.h"
 #include "mcu/mcu_exchange.h"
+#include "mcu/plc_server.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
 
@@ -267,6 +268,48 @@ void TMCU::PostMachineStopMessage(std::uint8_t kind, int machine, const QString&
 
 void TMCU::RestartAnalogStopTimer(int /*unused*/) {
   if (AnalogStopService* service = CurrentAnalogStopService()) service->AnalogStopUntil();
+}
+
+bool TMCU::PlsTestTunnelBit(int tunnel, int bit) {
+  Sync.Int[0] = tunnel;
+  Sync.Int[1] = bit;
+  Sync.Flag[0] = false;
+  Synchronize([this] { Sync.Flag[0] = ::PlsTestTunnelBit(Sync.Int[0], Sync.Int[1]); });
+  return Sync.Flag[0];
+}
+
+void TMCU::PlsReadTunnelData(int tunnel, int& word4, int& kilo, int& program, int& word94) {
+  Sync.Int[0] = tunnel;
+  Sync.Int[1] = Sync.Int[2] = Sync.Int[3] = Sync.Int[4] = 0;
+  Synchronize([this] { ::PlsReadTunnelData(Sync.Int[0], Sync.Int[1], Sync.Int[2], Sync.Int[3], Sync.Int[4]); });
+  word4 = Sync.Int[1];
+  kilo = Sync.Int[2];
+  program = Sync.Int[3];
+  word94 = Sync.Int[4];
+}
+
+void TMCU::PlsReadTunnelWord(int tunnel, int index, int& value, bool& received) {
+  Sync.Int[0] = tunnel;
+  Sync.Int[1] = index;
+  Sync.Int[2] = 0;
+  Sync.Flag[0] = false;
+  Synchronize([this] { ::PlsReadTunnelWord(Sync.Int[0], Sync.Int[1], Sync.Int[2], Sync.Flag[0]); });
+  value = Sync.Int[2];
+  received = Sync.Flag[0];
+}
+
+void TMCU::PlsReadTunnelWater(int tunnel, int& water) {
+  Sync.Int[0] = tunnel;
+  Sync.Int[1] = 0;
+  Synchronize([this] { ::PlsReadTunnelWater(Sync.Int[0], Sync.Int[1]); });
+  water = Sync.Int[1];
+}
+
+void TMCU::PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask) {
+  Sync.Int[0] = tunnel;
+  Sync.Int[1] = mask;
+  Sync.Flag[0] = set;
+  Synchronize([this] { ::PlsSetTunnelReplyBits(Sync.Int[0], Sync.Flag[0], static_cast<std::uint16_t>(Sync.Int[1])); });
 }
 
 void TMCU::AddProduction(int count, double kilos) {

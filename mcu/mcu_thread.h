@@ -159,6 +159,14 @@ class TMCU : public QThread {
   void AddProduction(int count, double kilos);
   void ShowProduction(double value);
 
+  // The PLC server's slot of a tunnel run by a PLC (plc_server.h), each call made in the
+  // main thread, as the tunnel threads have always reached the slots.
+  bool PlsTestTunnelBit(int tunnel, int bit);
+  void PlsReadTunnelData(int tunnel, int& word4, int& kilo, int& program, int& word94);
+  void PlsReadTunnelWord(int tunnel, int index, int& value, bool& received);
+  void PlsReadTunnelWater(int tunnel, int& water);
+  void PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask);
+
   // Writes a numbered event (or error, IsError) as an event line: the text is looked up
   // by number in the language file, the line goes to the running file on a master/slave
   // pair and, through the main thread, into the main window's event or error list. The

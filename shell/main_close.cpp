@@ -320,7 +320,10 @@ void TZovMCUControl::FormClose() {
   KillProcessByName(QStringLiteral("Pomrasync.exe"));
 }
 
-void TZovMCUControl::EndProgram() { ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0); }
+void TZovMCUControl::EndProgram() {
+  if (ShellStart().StopPlsServer) ShellStart().StopPlsServer();
+  ProgramEnd()(exitCode_, threads_->RunningThreadObjects() > 0);
+}
 
 void TZovMCUControl::DeleteOldFiles(const QString& mask, int days) {
   QString folder, pattern;

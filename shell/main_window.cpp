@@ -173,6 +173,7 @@ TZovMCUControl::TZovMCUControl(QWidget* parent) : TBasisForm(parent) {
 }
 
 TZovMCUControl::~TZovMCUControl() {
+  if (ShellStart().StopPlsServer) ShellStart().StopPlsServer();
   if (!layoutSaved_) FormDestroy();
   if (qApp && activityWatch_) qApp->removeEventFilter(activityWatch_);
   if (messageLink_ && CurrentMessageListServices() == messageLink_.get()) SetMessageListServices(nullptr);

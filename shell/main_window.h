@@ -57,6 +57,8 @@ inline constexpr int kExitReboot = 333;
 struct ShellStartServices {
   // The PLC server on its TCP port.
   std::function<void()> StartPlsServer;
+  // Stops the PLC server and joins its thread; the close calls it on every path.
+  std::function<void()> StopPlsServer;
   // The motherboard watchdog: true when it runs; `failure` gets the reason otherwise.
   std::function<bool(QString& failure)> StartWatchdogChip;
   std::function<void()> StopWatchdogChip;

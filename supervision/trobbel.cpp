@@ -4,7 +4,6 @@
 #include "core/ini_access.h"
 #include "core/text_tables.h"
 #include "core/utilities.h"
-#include "mcu/plc_reply_bits.h"
 #include "mcu/reload_flags.h"
 #include "platform/clock.h"
 #include "platform/registry.h"
@@ -313,11 +312,4 @@ void TTrobbel::SendProtocolTablesInMainThread(int mcu) {
   Synchronize([this] {
     if (const auto& sender = ProtocolTablesSender()) sender(Sync.Int[0]);
   });
-}
-
-void TTrobbel::PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask) {
-  Sync.Int[0] = tunnel;
-  Sync.Int[1] = mask;
-  Sync.Flag[0] = set;
-  Synchronize([this] { ::PlsSetTunnelReplyBits(Sync.Int[0], Sync.Flag[0], static_cast<std::uint16_t>(Sync.Int[1])); });
 }

@@ -23,6 +23,7 @@
 
 #include "core/global_settings.h"
 #include "mcu/mcu_thread.h"
+#include "supervision/day_counters.h"
 #include "supervision/loop_guard.h"
 #include "supervision/trouble_inputs.h"
 
@@ -86,6 +87,30 @@ class TTrobbel : public TMCU {
   void StopAfterLostComm(int address);
   void ReleaseAfterRestoredComm(int address);
 
+  // --- Counters, analog logging and outputs-off (trobbel_counters.cpp): the loop calls
+  // them from its tick checks; they are open so that each can be driven on its own.
+  static constexpr int kMaxTimeOutputs = 21;
+  // The counter set-up: at creation, while CounterSetupChanged is set and after a card
+  // restarted.
+  void LoadCounterSetup();
+  // At the energy-log interval: one LogD record per counter in use.
+  void CounterLogging();
+  // Whether counter c (1..6) of position p (1..32) is logged.
+  bool CounterUsed(int position, int counter) const;
+  // The analog logging set-up of the MCU2 cards.
+  void LoadAnalogLogSetup();
+  // The analog channels due at this tick.
+  void AnalogLogging(int tickNumber);
+  // The value last logged of a channel of MCU2 card 17..32; -1 for none.
+  int LastAnalogValue(int address, int channel) const;
+  // The longest time each MCU output may stay on.
+  void LoadMaxTimes();
+  // Outputs on for longer than their longest time are switched off (every `interval`
+  // ticks).
+  void OutputsOffCheck(int interval);
+  // SaveState's first step: the analog value of every active channel of the MCU2 cards.
+  void SaveAnalogValues();
+
  protected:
   void Execute() override;
 
@@ -131,8 +156,6 @@ class TTrobbel : public TMCU {
   void FindActiveStatusMessage();
   void ReleaseMachineStopsInMainThread(int mcu);
   void SendProtocolTablesInMainThread(int mcu);
-  // The PLC server's reply word of a tunnel run by a PLC (main thread).
-  void PlsSetTunnelReplyBits(int tunnel, bool set, std::uint16_t mask);
 
   // --- Trouble inputs (trobbel_trouble.cpp): the evaluation reaches the cards, the main
   // window and the standing messages through this thread.
@@ -158,14 +181,6 @@ class TTrobbel : public TMCU {
   void TroubleDispatch();
   void ResetTroubleRows();
 
-  // --- Counters, analog logging and outputs-off (trobbel_counters.cpp).
-  void LoadAnalogLogSetup();
-  void LoadCounterSetup();
-  void LoadMaxTimes();
-  void AnalogLogging(int tickNumber);
-  void CounterLogging();
-  void OutputsOffCheck(int interval);
-  void SaveAnalogValues();
 
   // --- MV/MVC cards (trobbel_mvc.cpp).
   void LoadMvcSetup();
@@ -209,6 +224,22 @@ class TTrobbel : public TMCU {
   // Lost-communication sets: the cards whose loss holds washer 1..40 and tunnel 1..8.
   std::array<std::bitset<256>, kMaxWashers + 1> lostCommWashers_{};
   std::array<std::bitset<256>, kMaxTunnels + 1> lostCommTunnels_{};
+
+  // Counters: which counters are logged, and when they were last.
+  std::array<std::array<bool, 7>, kCounterPositions + 1> counterUsed_{};
+  std::int64_t counterLogTick_ = 0;
+  // Analog logging per MCU2 card 17..32 (index address - 16) and channel 1..8.
+  struct AnalogLogChannel {
+    int samplePeriod = 0;     // ticks; 0 = not logged
+    int conditionInput = 0;   // 0..32
+    bool hasCondition = false;
+    int lastValue = -1;
+  };
+  std::array<std::array<AnalogLogChannel, 9>, 17> analogLog_{};
+  // Outputs-off per MCU card 1..16 and output 1..21: the longest on time and the moment
+  // from which an output found on is measured (epoch ms of the clock seam).
+  std::array<std::array<std::int64_t, kMaxTimeOutputs + 1>, 17> maxTimeMs_{};
+  std::array<std::array<std::int64_t, kMaxTimeOutputs + 1>, 17> onSinceMs_{};
 
   // Master/slave, computer card, pressures, SMS limit.
   int newWatchDogNumber_ = 0;        // 4 = computer control card, 1..3 the other kinds

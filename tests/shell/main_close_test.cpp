@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -113,9 +114,16 @@ INSTANTIATE_TEST_SUITE_P(Flags, ExitCodeTest,
 TEST_F(MainCloseTest, WithNoThreadRunningTheCloseAsksNothingAndEndsWithZero) {
   VarFil("WashExtractors=1\r\n");
   WasherDosingActive[1] = true;
+  // Shared: the window's destruction after the test calls the stop entry again.
+  auto serverStarts = std::make_shared<int>(0);
+  auto serverStops = std::make_shared<int>(0);
+  ShellStart().StartPlsServer = [serverStarts] { ++*serverStarts; };
+  ShellStart().StopPlsServer = [serverStops] { ++*serverStops; };
   Show();
+  EXPECT_EQ(*serverStarts, 1);
   window->close();
   ASSERT_EQ(ends, 1);
+  EXPECT_EQ(*serverStops, 1) << "the close joins the PLC server's thread";
   EXPECT_TRUE(boxes.Boxes().empty()) << "not even the dosing question";
   EXPECT_EQ(exitCode, kExitNormal);
   EXPECT_EQ(Read("Program", "Active"), QStringLiteral("False"));

@@ -58,7 +58,7 @@ class TrobbelTest : public McuLineTest {
     EXPECT_TRUE(ok);
     AlarmComPort = kMcuTestAlarmPort;
     lines_.ClearHistory();
-    PlcTunnelReplyBitsHandler() = [this](int tunnel, bool set, std::uint16_t mask) {
+    PlcTunnelReplyBitsWatcher() = [this](int tunnel, bool set, std::uint16_t mask) {
       Hook({"PLC", tunnel, set, mask});
     };
     ProtocolTablesSender() = [this](int mcu) { Hook({"ProtocolTables", mcu}); };
@@ -67,7 +67,7 @@ class TrobbelTest : public McuLineTest {
     alarmLine_.reset();
     sim_.reset();
     CloseComPort(kMcuTestAlarmPort);
-    PlcTunnelReplyBitsHandler() = nullptr;
+    PlcTunnelReplyBitsWatcher() = nullptr;
     ProtocolTablesSender() = nullptr;
     DayEnergyLogger() = nullptr;
     AlarmComPort = 0;

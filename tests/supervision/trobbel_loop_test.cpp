@@ -202,6 +202,8 @@ TEST_F(ScheduleTest, OneHundredThirtyTicks) {
   std::map<int, std::vector<std::string>> expected;
   for (int tick = 1; tick <= 130; ++tick) {
     auto& e = expected[tick];
+    // The outputs-off check reads the outputs of MCU cards 1 and 2 before the simulation.
+    if (tick % 5 == 2) e.insert(e.end(), {"1:9:", "2:9:"});
     e.insert(e.end(), commands[tick].begin(), commands[tick].end());
     e.insert(e.end(), lines[tick].begin(), lines[tick].end());
     if (tick == 1 || tick % 8 == 0) e.push_back("watch");
@@ -578,7 +580,8 @@ TEST_F(TroubleCardsTest, ACardOutOfContactKeepsItsRowsAndIsJudgedAgainWhenBack) 
     std::set<int> commandsToCard2;
     for (size_t i = marks[20].requests; i < marks[87].requests; ++i)
       if (requests[i].address == 2) commandsToCard2.insert(requests[i].command);
-    EXPECT_EQ(commandsToCard2, std::set<int>{0});
+    // (and for its outputs by the outputs-off check).
+    EXPECT_EQ(commandsToCard2, (std::set<int>{0, 9}));
     EXPECT_EQ(Slot(2, 3), QStringLiteral("Tank low [(2) (2) (2.3)]."));
     EXPECT_EQ(Slot(2, 4), QString()) << "the door shut during the outage is cleared once the card is back";
     marks_.onTick = nullptr;
