@@ -6,7 +6,6 @@
 #include "core/translation.h"
 #include "core/utilities.h"
 #include "mcu/card_families.h"
-#include "mcu/plc_reply_bits.h"
 #include "shell/neighbour_services.h"
 #include "supervision/machine_stops.h"
 #include "washer/dosing_thread.h"
@@ -82,7 +81,7 @@ void TBatteri::StopMachine(int stopMcu, int listMachine, bool tunnelFlag, const 
   bool ok = false;
   if (r.railSystem == kRailSystemPlc) {
     // The PLC runs the machine while value 8 of its reply word is set: clearing it stops.
-    Synchronize([number] { PlsSetTunnelReplyBits(number, false, kPlcTunnelRunBit); });
+    PlsSetTunnelReplyBits(number, false, kPlcTunnelRunBit);
   } else if (r.mcu >= kFirstMvAddress) {
     // An MV/MVC card takes no output command: its timed output holds the machine.
     TMCUtTid(r.mcu, static_cast<std::uint8_t>(r.relay), r.MvTime(true), ok);

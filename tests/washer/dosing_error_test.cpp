@@ -75,6 +75,9 @@ TEST_P(DosingErrorTest, ReactsAsSetUp) {
   tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), varfil);
   NumberOfWashers = 3;
   NumberOfTunnels = 2;
+  // The PLC tunnel has run since its creation: its run bit is set.
+  ::PlsSetTunnelReplyBits(2, true, kPlcTunnelRunBit);
+  TakeHooks();
   ErrorThread thread;
   const QString section = (c.tunnel ? QStringLiteral("Tunnel") : QStringLiteral("Extractor")) +
                           QString::number(c.tunnel ? c.listMachine - 3 : c.listMachine);
