@@ -13,6 +13,10 @@
 #include "shell/restore_form.h"
 #include "shell/system_setup.h"
 #include "shell/time_date_set.h"
+#include "supervision/alarm_valg_form.h"
+#include "supervision/event_list_window.h"
+#include "supervision/message_detail_window.h"
+#include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 #include "washer/product_forms.h"
@@ -42,6 +46,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
       {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
+      {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
+      {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
+      {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
+      {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
+      {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
   };
   return table;
 }
