@@ -27,6 +27,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/product_forms.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -52,6 +53,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TKatalogCForm", [] { return static_cast<QWidget*>(new TKatalogCForm); }},
       {"TKatalogNavn", [] { return static_cast<QWidget*>(new TKatalogNavn); }},
       {"TSystemOppsett", [] { return static_cast<QWidget*>(new TSystemOppsett); }},
+      {"TProductSetups", [] { return static_cast<QWidget*>(new TProductSetups); }},
+      {"TProdEditForm", [] { return static_cast<QWidget*>(new TProdEditForm); }},
       {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
       {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},

@@ -1,7 +1,13 @@
 #include "washer/washer_services.h"
 
 #include "shell/neighbour_services.h"
+#include "washer/dosing_queue.h"
 
 void RegisterWasherServices() {
-  // The washer threads, frames and windows fill their entries here as they are built.
+  WasherDosingServices& washer = WasherDosing();
+  washer.InitDosingQueue = InitDosingQueue;
+  washer.SaveDosingQueue = SaveDosingQueue;
+  washer.CountQueuedWashers = CountQueuedWashers;
+  washer.DosingQueueWaitSeconds = DosingQueueWaitSeconds;
+  washer.ReleaseDosingTurn = ReleaseDosingTurn;
 }
