@@ -127,7 +127,7 @@ void TTrobbel::RunTickChecks(int tick) {
     if (tick % 5 == 2) OutputsOffCheck(5);                            // 7
     SmsHourTick();                                                    // 8
     if (MasterIpSet()) MasterSlaveExchange();                         // 9
-    for (int card = 1, cards = NumberOfMVC; card <= cards; ++card) MvcPoll(card);  // 10
+    MvcPollAll();                                                     // 10
     if (tick % 60 == 1) MailResultCheck();                            // 11
     if (SimulateCycles) CycleSimulation();                            // 12
     if (plageTid_ > 0) PeriodicOutputPulse();                         // 13

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/global_settings.h"
@@ -113,6 +114,15 @@ class TTrobbel : public TMCU {
   // SaveState's first step: the analog value of every active channel of the MCU2 cards.
   void SaveAnalogValues();
 
+  // --- MV/MVC card polling (trobbel_mvc.cpp), open as the jobs above.
+  // The cards polled, as (record index, address): with washers each washer whose
+  // interface is a card address (40 or more), else cards 1..NumberOfMVC at n + 39.
+  std::vector<std::pair<int, int>> MvcPolledCards() const;
+  // Every tick: each polled card in turn.
+  void MvcPollAll();
+  // One card: its record index and its address; under the card's lock.
+  void MvcPoll(int n, int address);
+
   // --- Master/slave and plant checks (trobbel_plant_checks.cpp), open as the jobs above.
   void LoadComputerCardSetup();
   void WasherDataExchange();
@@ -123,6 +133,8 @@ class TTrobbel : public TMCU {
   void SmsLimitCheck();
   void MasterSlaveExchange();
   int MasterSlaveRole() const { return masterSlaveRole_; }
+  // Every slave tick: the cards the master drives marked inactive in the settings.
+  void SlaveTick();
   void PressureCheck();
   // The pressure limits the pressure check compares with; read with every trouble set-up
   // load.
@@ -201,7 +213,11 @@ class TTrobbel : public TMCU {
 
   // --- MV/MVC cards (trobbel_mvc.cpp).
   void LoadMvcSetup();
-  void MvcPoll(int card);
+  void LoadMvcTargets();
+  void ClimatePoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
+  void TerminalPoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
+  // One display line; a failed write is reported after the card's lock is released.
+  void TerminalText(int address, int line, const QString& text, std::vector<std::function<void()>>& after);
   void SaveHouseLogger();
 
   // --- Master/slave and plant checks (trobbel_plant_checks.cpp).
@@ -216,7 +232,6 @@ class TTrobbel : public TMCU {
   void BecomeMaster();
   // False when the thread was asked to stop while it waited for the dosing queue.
   bool BecomeSlave();
-  void SlaveTick();
   void CopySyncFiles();
 
   // Cycle.
@@ -271,6 +286,25 @@ class TTrobbel : public TMCU {
   std::int64_t waterLowTick_ = 0;
   std::int64_t airLowTick_ = 0;
   int smsHourCounter_ = 1;
+  // MV/MVC polling.
+  struct MvcTarget {
+    int index;
+    int address;
+  };
+  std::vector<MvcTarget> mvcTargets_;
+  struct MvcLoggerState {
+    int hourlyCount = 0;
+    double hourlySum4 = 0, hourlySumT = 0;
+    int dailyCount = 0;
+    double dailySum4 = 0, dailySumT = 0;
+    std::int64_t hourlyLogTick = 0, dailyLogTick = 0, heatingTick = 0;
+    int thermostatStep = 0;
+    bool heaterOffFailed = false;
+    std::array<int, 3> waterStep{};
+    std::array<std::int64_t, 3> waterTick{};
+  };
+  std::array<MvcLoggerState, kMaxMvcCards + 1> mvcLoggers_{};
+  int mvcPollCounter_ = 0;
   // Washer data exchange (read by the MVC set-up load).
   bool dataExchange_ = false;
   int dataExchangeMcu_ = 17;
@@ -295,6 +329,9 @@ class TTrobbel : public TMCU {
   int waterLowLimit_ = 20, airLowLimit_ = 15, waterLowTime_ = 10, airLowTime_ = 10;
   int lastWater_ = 0, lastAir_ = 0;
 };
+
+// A terminal display line: exactly 20 characters, cut or padded with spaces.
+QString TerminalDisplayText(const QString& text);
 
 // "<yyyy>_<ww>": the calendar year and the two-digit ISO week, for the supervision files
 // named by week.

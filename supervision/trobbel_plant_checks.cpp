@@ -281,8 +281,14 @@ bool TTrobbel::BecomeSlave() {
 }
 
 void TTrobbel::SlaveTick() {
-  for (int a : MasterSlaveAddresses(0))
-    WriteVarFil(QStringLiteral("MCU") + QString::number(a), QStringLiteral("MCUActiv"), QStringLiteral("False"));
+  // Every tick, so a value set meanwhile is put back; a value already "False" is not
+  // written again (a write costs a second pass over the file).
+  const QString inactive = QStringLiteral("False");
+  for (int a : MasterSlaveAddresses(0)) {
+    const QString section = QStringLiteral("MCU") + QString::number(a);
+    if (ReadVarFil(section, QStringLiteral("MCUActiv"), QString()) != inactive)
+      WriteVarFil(section, QStringLiteral("MCUActiv"), inactive);
+  }
 }
 
 void TTrobbel::CopySyncFiles() {
