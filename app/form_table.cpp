@@ -4,10 +4,14 @@
 #include "core/col_width_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/io_name_form.h"
+#include "mcu/mcu_io_form.h"
+#include "mcu/multi_mcu_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_setup.h"
 #include "shell/time_date_set.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
@@ -30,6 +34,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
+      {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
+      {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
+      {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
+      {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
   };
   return table;
 }

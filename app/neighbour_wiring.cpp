@@ -4,8 +4,10 @@
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "supervision/trobbel.h"
+#include "washer/washer_services.h"
 
 void WireNeighbourServices() {
+  RegisterWasherServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };

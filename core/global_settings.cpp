@@ -49,6 +49,7 @@ std::atomic<bool> UseMachineGroupUnits{false};
 std::atomic<int> WaterFlushCheckLimit{20};
 std::atomic<bool> CbwIoLogging{false};
 std::atomic<bool> AutoEmergencyReset{false};
+std::atomic<bool> WashersDataExchangeLogging{false};
 
 std::atomic<bool> McuActive[kMaxMcuIndex + 1];
 

@@ -65,6 +65,13 @@ extern std::atomic<bool> UseMachineGroupUnits;
 extern std::atomic<int> WaterFlushCheckLimit;
 extern std::atomic<bool> CbwIoLogging;
 extern std::atomic<bool> AutoEmergencyReset;
+// Every signal of the washers' common data exchange is logged ([Program]
+// WashersDataExchangeLogging); read by the supervision thread.
+extern std::atomic<bool> WashersDataExchangeLogging;
+
+// The [Program] key of the cost-group registration switch, which the system settings
+// editor writes and the washer and tunnel dosing and the monthly report read.
+inline constexpr char kCostGroupRegistrationKey[] = "XeqGroup";
 
 // [MCU<n>] "MCUActiv"
 extern std::atomic<bool> McuActive[kMaxMcuIndex + 1];

@@ -202,6 +202,10 @@ QString WeekNumberText(const QDate& date) {
   return QStringLiteral("%1").arg(DecodeWeek(date).week, 2, 10, QLatin1Char('0'));
 }
 
+QString YearWeekText(const QDate& date) {
+  return QString::number(date.year()) + QLatin1Char('_') + WeekNumberText(date);
+}
+
 QString WeekCodeName(const QString& prefix) { return prefix + WeekStamp(zov::Now().date()); }
 
 void IniBeginRead() { gIniSynchronizer.lock_shared(); }

@@ -67,6 +67,9 @@ struct WeekOfYear {
 WeekOfYear DecodeWeek(const QDate& date);
 QString WeekStamp(const QDate& date);  // "yyww"
 QString WeekNumberText(const QDate& date);  // the ISO week, two digits: "03"
+// The calendar year, '_' and the two-digit ISO week: "2024_05", the head of the weekly
+// error-folder logs' names.
+QString YearWeekText(const QDate& date);
 QString WeekCodeName(const QString& prefix);
 
 // The reader/writer lock around row read-modify-writes of settings rows. It exists for

@@ -30,7 +30,7 @@ int FirstButton(BoxButtons b) {
 int ShowOnThisThread(const MessageBoxRequest& r) {
   QMessageBox box;
   box.setWindowTitle(r.caption);
-  box.setText(r.text);
+  box.setText(ShownLineBreaks(r.text));
   switch (r.icon) {
     case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -69,6 +69,12 @@ int ShowOnThisThread(const MessageBoxRequest& r) {
 }
 
 }  // namespace
+
+QString ShownLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
 
 void SetBoxHandler(BoxHandler handler) {
   std::lock_guard<std::mutex> guard(gHandlerLock);

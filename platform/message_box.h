@@ -24,6 +24,10 @@ struct MessageBoxRequest {
 
 int ShowBox(const MessageBoxRequest& request);
 
+// Texts of boxes and hints are written with CR (or CR LF) as the line break; the toolkit
+// breaks lines at LF. The box shows its text through this.
+QString ShownLineBreaks(QString text);
+
 using BoxHandler = std::function<int(const MessageBoxRequest&)>;
 // Replaces the on-screen boxes (tests). An empty handler restores them. The handler may
 // be called from any thread.

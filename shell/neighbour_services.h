@@ -197,6 +197,8 @@ extern std::atomic<double> WasherQueueTime[kMaxWashers + 1];
 // Values shared with the tunnel threads, indexed by tunnel number 1..8; the day change
 // starts them again from 0.
 extern std::atomic<int> TunnelCycleCount[kMaxTunnels + 1];
+// Dosing errors of each tunnel (missing water, dosing faults), raised by its threads.
+extern std::atomic<int> TunnelDosingErrorCount[kMaxTunnels + 1];
 extern std::atomic<double> TunnelKilos[kMaxTunnels + 1];
 extern std::atomic<int> TunnelEmptyCycleCount[kMaxTunnels + 1];
 extern std::atomic<double> TunnelWaterUsage[kMaxTunnels + 1];
@@ -222,5 +224,10 @@ extern std::atomic<int> UpgradeState;
 extern std::atomic<bool> QueueCheckEnabled;
 // Every user is logged off after an hour without input ([Program] AllUsersOut).
 extern std::atomic<bool> AutoLogoffEnabled;
+// Minutes between the FTP thread's uploads ([ftp] Timer), set by the settings editor.
+extern std::atomic<int> FtpUploadMinutes;
+// The customer routine's settings were saved: the auxiliary control thread reloads them
+// and clears it.
+extern std::atomic<bool> CustomerSettingsChanged;
 // The production day as a whole day number (days since 30.12.1899).
 extern std::atomic<int> ProductionDayNumber;

@@ -333,6 +333,3 @@ class TTrobbel : public TMCU {
 // A terminal display line: exactly 20 characters, cut or padded with spaces.
 QString TerminalDisplayText(const QString& text);
 
-// "<yyyy>_<ww>": the calendar year and the two-digit ISO week, for the supervision files
-// named by week.
-QString YearWeekStamp(const QDate& date);

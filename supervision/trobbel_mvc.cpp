@@ -227,7 +227,7 @@ void TTrobbel::ClimatePoll(int n, int address, TMvcCard& card, std::vector<std::
   state.hourlySumT += temperature;
   // 5
   const QString name = ClimateFileBase(n);
-  const QString week = YearWeekStamp(now.date());
+  const QString week = YearWeekText(now.date());
   const auto event = [this, &after](int machine, const QString& text, const QString& detail) {
     after.push_back([this, machine, text, detail] { WriteEventLine(false, machine, kMvcNoticeColour, 0, text, detail); });
   };

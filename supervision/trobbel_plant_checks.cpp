@@ -62,10 +62,6 @@ bool PlainFileName(const QString& name) {
 
 }  // namespace
 
-QString YearWeekStamp(const QDate& date) {
-  return QString::number(date.year()) + QLatin1Char('_') + WeekNumberText(date);
-}
-
 // ---------------------------------------------------------------------------------------
 // Washer data exchange.
 
@@ -369,7 +365,7 @@ void TTrobbel::PressureCheck() {
     if (!active) continue;
     const int rounded = static_cast<int>(std::nearbyint(c.value));
     if (rounded != c.last) {
-      AppendLogLine(ErrorDir + YearWeekStamp(now.date()) + QLatin1String(c.file), QLatin1String(c.header),
+      AppendLogLine(ErrorDir + YearWeekText(now.date()) + QLatin1String(c.file), QLatin1String(c.header),
                     DateText(now.date()) + QLatin1Char(';') + TimeText(now.time()) + QLatin1Char(';') +
                         HashPointZero(c.value));
       c.last = rounded;

@@ -273,7 +273,7 @@ void TTrobbel::AlarmLineSignal(int tickNumber) {
 }
 
 QString McuStatusFileName(const QDate& date) {
-  return ErrorDir + YearWeekStamp(date) + QStringLiteral("MCUStatus.Txt");
+  return ErrorDir + YearWeekText(date) + QStringLiteral("MCUStatus.Txt");
 }
 
 void TTrobbel::AppendMcuStatusLine(const QString& text) {

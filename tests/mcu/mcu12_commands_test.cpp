@@ -466,7 +466,8 @@ TEST_F(Mcu12Test, PumpRunIsEchoedWhole) {
   bool ok = false;
   KjoerPumpe(kTag, kPort, 1, 4, 2, 0x0102, 0x0304, 1, 9, ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(Card(1).pumps[2].state, 1);
+  EXPECT_TRUE(Card(1).pumps[2].running);
+  EXPECT_EQ(Card(1).pumps[2].state, 0);  // running
   // A card that echoes no extra byte answers 10 bytes.
   Sim().Reply(4, Bytes({4, 2, 1, 2, 3, 4, 1}));
   KjoerPumpe(kTag, kPort, 1, 4, 2, 0x0102, 0x0304, 1, 9, ok);

@@ -1,5 +1,11 @@
 #include "tests/support/sim_mcu12_card.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/clock.h"
+
 namespace zov::test {
 namespace {
 
@@ -14,6 +20,73 @@ bool InRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(
 template <typename Table>
 auto ValueAt(const Table& table, int index) {
   return InRange(index, table.size()) ? table[index] : typename Table::value_type{};
+}
+
+// Switches output n (1..32) and logs the change at `tick`; no change, no entry.
+void SwitchOutput(SimMcu12State& card, int output, bool on, std::int64_t tick) {
+  if (output < 1 || output > 32) return;
+  const std::uint32_t bit = std::uint32_t{1} << (output - 1);
+  if (((card.outputs & bit) != 0) == on) return;
+  card.outputs = on ? card.outputs | bit : card.outputs & ~bit;
+  card.outputLog.push_back(SimOutputEvent{output, on, tick});
+}
+
+// Pulses a channel has counted `ms` into its run.
+std::int64_t PulsesAfter(double rate, std::int64_t ms) {
+  return rate > 0 ? static_cast<std::int64_t>(std::floor(rate * static_cast<double>(ms) / 1000.0)) : 0;
+}
+
+// Brings a clock-driven run up to `now`: an end passed meanwhile is placed at its own
+// moment, not at the moment somebody looked.
+void SettleRun(SimMcu12State& card, int channel, std::int64_t now) {
+  SimPump& pump = card.pumps[channel];
+  if (!pump.running) return;
+  const double rate = card.pulseRates[channel];
+  // The first moment the pulse limit is met: pulses(t) >= limit.
+  std::int64_t pulseEnd = std::numeric_limits<std::int64_t>::max();
+  if (pump.pulseLimit == 0) {
+    pulseEnd = 0;
+  } else if (rate > 0) {
+    pulseEnd = static_cast<std::int64_t>(std::ceil(pump.pulseLimit * 1000.0 / rate));
+    while (PulsesAfter(rate, pulseEnd) < pump.pulseLimit) ++pulseEnd;  // rounding of the division
+  }
+  const std::int64_t timeEnd = std::int64_t{pump.tenthsLimit} * 100;
+  const std::int64_t end = std::min(pulseEnd, timeEnd);
+  const std::int64_t elapsed = now - pump.startTick;
+  const std::int64_t at = std::min(elapsed, end);
+  pump.count = static_cast<std::uint16_t>(std::min<std::int64_t>(PulsesAfter(rate, at), pump.pulseLimit));
+  pump.time = static_cast<std::uint16_t>(at / 100);
+  if (elapsed < end) {
+    pump.state = 0;
+    return;
+  }
+  pump.running = false;
+  pump.state = pulseEnd <= timeEnd ? 1 : 2;
+  SwitchOutput(card, pump.output, false, pump.startTick + end);
+}
+
+// Every run and timed output of the card brought up to `now`, ends in the order they came.
+void SettleCard(SimMcu12State& card, std::int64_t now) {
+  for (int channel = 1; channel < static_cast<int>(card.pumps.size()); ++channel) SettleRun(card, channel, now);
+  for (auto it = card.timedOutputsOff.begin(); it != card.timedOutputsOff.end();) {
+    if (it->second <= now) {
+      SwitchOutput(card, it->first, false, it->second);
+      it = card.timedOutputsOff.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(card.outputLog.begin(), card.outputLog.end(),
+                   [](const SimOutputEvent& a, const SimOutputEvent& b) { return a.tick < b.tick; });
+}
+
+// Tenths of a timed output as the program's formats carry them: a 16-bit count of tenths
+// from 2008, a byte of tenths marked 255 or of seconds marked 0 before, a byte of
+// seconds on the oldest cards.
+std::int64_t TimedOutputTenths(const SimRequest& r, std::int32_t firmware) {
+  if (firmware >= 20080229) return SimDataWord(r, 1);
+  if (r.data.size() >= 3 && SimDataByte(r, 2) == 255) return SimDataByte(r, 1);
+  return std::int64_t{SimDataByte(r, 1)} * 10;
 }
 
 const std::uint8_t kMcu12Commands[] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
@@ -33,12 +106,16 @@ void SimMcu12Card::Set(int address, const std::function<void(SimMcu12State&)>& c
 SimMcu12State SimMcu12Card::State(int address) const {
   std::lock_guard<std::mutex> guard(lock_);
   const auto found = cards_.find(address);
-  return found == cards_.end() ? SimMcu12State() : found->second;
+  if (found == cards_.end()) return SimMcu12State();
+  SettleCard(found->second, zov::TickMs());
+  return found->second;
 }
 
 SimReply SimMcu12Card::Answer(const SimRequest& r) {
   std::lock_guard<std::mutex> guard(lock_);
   SimMcu12State& card = cards_[r.address];
+  const std::int64_t now = zov::TickMs();
+  SettleCard(card, now);
   const std::int32_t fw = card.firmware;
   const std::uint8_t first = SimDataByte(r, 0);
   QByteArray out;
@@ -63,17 +140,35 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       }
       break;
     case 3:
-      if (first >= 1 && first <= 32) {
-        const std::uint32_t bit = std::uint32_t{1} << (first - 1);
-        card.outputs = SimDataByte(r, 1) ? card.outputs | bit : card.outputs & ~bit;
-      }
+      SwitchOutput(card, first, SimDataByte(r, 1) != 0, now);
+      card.timedOutputsOff.erase(first);
+      // Switched off by hand, a run on that output counts no further.
+      if (SimDataByte(r, 1) == 0)
+        for (SimPump& pump : card.pumps)
+          if (pump.running && pump.output == first) pump.running = false;
       out = r.data.left(2);
       break;
-    case 4:
+    case 4: {
       card.lastPumpRun = r.data;
-      if (InRange(SimDataByte(r, 1), card.pumps.size())) card.pumps[SimDataByte(r, 1)] = SimPump{0, 0, 1};
+      const std::uint8_t channel = SimDataByte(r, 1);
+      const std::uint16_t pulses = SimDataWord(r, 2);
+      const std::uint16_t tenths = SimDataWord(r, 4);
+      if (channel >= 1 && InRange(channel, card.pumps.size())) {
+        SimPump& pump = card.pumps[channel];
+        if (pulses == 0 && tenths == 0) {  // the end of the run
+          if (pump.running) {
+            pump.running = false;
+            pump.state = 1;
+            SwitchOutput(card, pump.output, false, now);
+          }
+        } else {
+          pump = SimPump{0, 0, 0, true, first, now, pulses, tenths};
+          SwitchOutput(card, first, true, now);
+        }
+      }
       out = r.data;
       break;
+    }
     case 5: {
       SimPutByte(out, first);
       const SimPump pump = ValueAt(card.pumps, first);
@@ -84,7 +179,10 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
     }
     case 6:
       card.lastTimedOutput = r.data;
-      if (first >= 1 && first <= 32) card.outputs |= std::uint32_t{1} << (first - 1);
+      if (first >= 1 && first <= 32) {
+        SwitchOutput(card, first, true, now);
+        card.timedOutputsOff[first] = now + TimedOutputTenths(r, fw) * 100;
+      }
       out = r.data.left(2);
       break;
     case 7:

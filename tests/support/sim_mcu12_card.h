@@ -11,15 +11,33 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "tests/support/sim_card.h"
 
 namespace zov::test {
 
+// A pump run of one counter channel, as command 5 answers it. A test may set the three
+// answered values directly; a run started by command 4 is driven by the program's clock
+// (zov::TickMs()) and the channel's pulse rate, and ends at the exact moment its pulse
+// limit or its time limit is reached, however far a sleep moved the clock past it.
 struct SimPump {
   std::uint16_t count = 0;
   std::uint16_t time = 0;  // tenths of a second
-  std::uint8_t state = 0;  // 0 stopped, 1 running, 2 second state
+  std::uint8_t state = 0;  // 0 running, 1 ended at its pulse limit, 2 ended at its time limit
+  bool running = false;    // a clock-driven run goes
+  int output = 0;
+  std::int64_t startTick = 0;
+  std::uint16_t pulseLimit = 0;
+  std::uint16_t tenthsLimit = 0;
+};
+
+// One switching of an output, at the tick of the program's clock when it happened.
+struct SimOutputEvent {
+  int output = 0;
+  bool on = false;
+  std::int64_t tick = 0;
+  bool operator==(const SimOutputEvent&) const = default;
 };
 
 struct SimMcu12State {
@@ -45,7 +63,13 @@ struct SimMcu12State {
   std::uint32_t seenOnMask = 0;
 
   std::array<std::uint32_t, 11> counters{};  // 1..10
-  std::array<SimPump, 8> pumps{};            // 1..7
+  std::array<SimPump, 11> pumps{};           // by counter channel 1..10
+  // Pulses per second of each counter channel 1..10 while its run goes (0: no pulses).
+  std::array<double, 11> pulseRates{};
+  // Every switching of an output (commands 3, 4, 6 and the ends of their times), in order.
+  std::vector<SimOutputEvent> outputLog;
+  // Outputs switched on for a time (command 6): output -> the tick they go off.
+  std::map<int, std::int64_t> timedOutputsOff;
   std::array<std::uint16_t, 9> analogInputs{};  // 1..8
   bool analog8Bit = false;
   std::array<std::uint8_t, 9> analogOutputs{};  // 1..8
@@ -85,13 +109,15 @@ class SimMcu12Card {
   SimMcu12Card& operator=(const SimMcu12Card&) = delete;
 
   void Set(int address, const std::function<void(SimMcu12State&)>& change);
+  // The card as it stands at the clock's present tick (runs and timed outputs that have
+  // ended by now have ended).
   SimMcu12State State(int address) const;
 
  private:
   SimReply Answer(const SimRequest& request);
 
   mutable std::mutex lock_;
-  std::map<int, SimMcu12State> cards_;
+  mutable std::map<int, SimMcu12State> cards_;
 };
 
 }  // namespace zov::test

@@ -1,0 +1,182 @@
+#pragma once
+// TSystemSetup ("[SystemSetup]"): the editor of the plant-wide settings of VarFil.ini and
+// of two values of the program's registry key, shown modally from the main menu. Every
+// showing loads every page; "Save" writes them all back; "Stop Zov-Control" saves and
+// closes with OK, on which the main window closes for a restart; "Close" writes nothing.
+// A few values are written at once, and some running globals follow the clicks, the
+// loading and the saving (see the handlers below).
+//
+// The keys, their kinds, defaults, ranges and handlers are one table (SystemSetupKeys(),
+// shell/system_setup_keys.h) that builds the fields and drives loading and saving in
+// the order the file is written. A value put into a field by the loading runs the
+// field's change handler when the shown value changes, as an edit by the user would;
+// at the end of the loading "Save" and "Stop Zov-Control" are disabled.
+//
+// Main thread only.
+#include <QColor>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/basis_form.h"
+#include "shell/system_setup_keys.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QPlainTextEdit;
+class QListWidget;
+class QDateEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class TStringGridDraw;
+
+class TSystemSetup : public TBasisForm {
+  Q_OBJECT
+
+ public:
+  explicit TSystemSetup(QWidget* parent = nullptr);
+  ~TSystemSetup() override;
+
+  // Every showing.
+  void FormShow();
+  // "Save": every page written, in the table's order.
+  void LagreClick();
+  // "Stop Zov-Control": saves, then closes with OK.
+  void Button3Click();
+  // "Close": closes with Cancel, nothing saved.
+  void LukkeClick();
+
+  // --- change handlers (bound to the fields' value-changed signals)
+  void MCUPortChange();
+  void AntallTankChange();
+  void VisLagre();
+  void UtGangsLoggingClick();
+  void AlleUtClick();
+  void EkstraFilClick();
+  void FellesDataSignalerClick();
+  void ErrordosingUnitClick();
+  void StoppVedMistetComClick();
+  void DataExchangeLoggingClick();
+  void HygieneProduktChange();
+  void AutoResetTimerSpinChange();
+  void VaktHundClick();
+  void VaktNrChange();
+  void LoggeTid1Change();
+  void StartClick();
+  void Panel11Click();
+  void PopupMenu1Popup();
+  void SelectMCU1Click();
+  void Button1Click();
+  void Button14Click();
+
+  // --- the field of a table row, by its control name (nullptr when there is none)
+  QWidget* Field(const QString& control) const;
+  QSpinBox* SpinField(const QString& control) const;
+  QLineEdit* TextField(const QString& control) const;
+  QCheckBox* BoxField(const QString& control) const;
+  QComboBox* ComboField(const QString& control) const;
+
+  // The page of that component name ("TabSheet4", "Customer").
+  QWidget* Page(const QString& name) const;
+  // Whether the page's tab is shown.
+  bool PageShown(const QString& name) const;
+
+  // The chosen language file as the language field takes it: the name without folder
+  // and without anything from the first '.' on; a name without '.' gives "".
+  static QString LanguageNameOfFile(const QString& path);
+  // The text a field of one line writes: line breaks folded to blanks.
+  static QString SingleLine(const QString& text);
+
+  QTabWidget* PageControl1 = nullptr;
+  QTabWidget* PageControl2 = nullptr;  // the customer routines
+  QPushButton* Lukke = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Lagre = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button14 = nullptr;
+  QPushButton* Start = nullptr;
+  QPushButton* Panel11 = nullptr;
+  QDateTimeEdit* LoggeTid1 = nullptr;
+  QLabel* ProductName = nullptr;  // beside the hygiene product number
+  QLabel* KlorTellerLabel = nullptr;
+  TStringGridDraw* Grid = nullptr;   // MCU/Machine table
+  TStringGridDraw* Grid1 = nullptr;  // MCU version table
+  QMenu* PopupMenu1 = nullptr;
+  QAction* SelectMCU1 = nullptr;
+  // The COM groups' port labels, by group.
+  std::array<QLabel*, kComGroupCount> ComPortLabels{};
+  std::array<QGroupBox*, kComGroupCount> ComGroups{};
+
+  // The colour the message colour panel shows, as a colour value.
+  int MessageColourValue() const { return messageColour_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildPages();
+  QWidget* BuildField(const SetupKey& row, QWidget* owner);
+  QFormLayout* FormOf(const SetupKey& row);
+  void BindHandler(const SetupKey& row, QWidget* field);
+  void RunHandler(SetupHandler handler);
+  void LoadRow(const SetupKey& row);
+  void SaveRow(const SetupKey& row);
+  // Writes of a save: a run of keys of one file id and section goes in one rewrite, with
+  // the result of one write after the other.
+  void Write(const QString& file, const QString& section, const QString& key, const QString& value);
+  void FlushWrites();
+  bool RowActive(const SetupKey& row, bool saving) const;
+  QString ComSection(int group) const;
+  void SetShown(QWidget* field, bool shown);
+  void SetPageShown(const QString& name, bool shown);
+  void ApplyVisibility();
+  void FillVersionTable();
+  void BuildLostCommTable();
+  void ShowMessageColour(int value);
+  void RefreshKlorTellerLabel();
+  void RefreshComPortLabels();
+  void EnableSave();
+  void EnableStop();
+  void WriteAuditLine(const QString& state);
+  void LimitTextOnLeave(QLineEdit* edit, int min, int max);
+  // The mail, SMS, FTP and report pages (system_setup_pages.cpp).
+  void RunPageHandler(SetupHandler handler);
+  void LoadPageRow(const SetupKey& row);
+  void SavePageRow(const SetupKey& row);
+  void PreparePages();
+  void LoadPageExtras();
+  void MaskPagePasswords();
+
+  QString pendingFile_, pendingSection_;
+  std::vector<std::pair<QString, QString>> pendingWrites_;
+  std::map<QString, QWidget*> fields_;
+  std::map<QString, QWidget*> pages_;
+  std::map<QString, QFormLayout*> forms_;
+  // Stored "Paritet" texts at loading, and whether the box was ticked then.
+  std::array<QString, kComGroupCount> storedParity_{};
+  std::array<bool, kComGroupCount> loadedParityTicked_{};
+  int messageColour_ = 16711680;
+  bool micro_ = false;
+  int customerRoutine_ = 0;
+  bool loading_ = false;
+  // Rows of the MCU/Machine table as built at showing.
+  int tableWashers_ = 0;
+  int tableTunnels_ = 0;
+};
+
+extern TSystemSetup* SystemSetup;
