@@ -84,7 +84,6 @@ std::atomic<bool> WasherDosingActive[kMaxWashers + 1];
 std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
 std::atomic<bool> WasherResendState[kMaxWashers + 1];
 std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
-std::atomic<bool> WashersDataExchangeLogging{false};
 std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 TMvcCard MvcCards[kMaxMvcCards + 1];

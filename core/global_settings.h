@@ -113,9 +113,6 @@ extern std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
 // last data to its display again and clears its flag.
 extern std::atomic<bool> WasherResendState[kMaxWashers + 1];
 extern std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
-// Each washer data exchange is written to the event list ([program]
-// WashersDataExchangeLogging, read by the supervision thread's MVC set-up load).
-extern std::atomic<bool> WashersDataExchangeLogging;
 extern std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 // The shared record of one MV/MVC card: what the set-up load puts there, what the card's
