@@ -31,6 +31,18 @@ class MainWindowServices {
   virtual void AddProduction(int count, double kilos) = 0;
   // Shows `value` on the production panel.
   virtual void ShowProduction(double value) = 0;
+  // A washer's frame shows a batch's values (program as classification).
+  virtual void ShowWasherState(int /*machine*/, int /*kilo*/, int /*classification*/, int /*dosingGroup*/,
+                               int /*customer*/, int /*okFlag*/, const QString& /*statusText*/,
+                               const QString& /*messageLines*/) {}
+  // A bag's data in row `viewRow` of the tunnel view.
+  virtual void ShowBagData(int /*viewRow*/, int /*tunnel*/, int /*module*/, int /*program*/, int /*customer*/,
+                           double /*kilo*/) {}
+  // The water and air pressure labels: each text with its background colour.
+  virtual void ShowPressures(const QString& /*water*/, int /*waterColour*/, const QString& /*air*/,
+                             int /*airColour*/) {}
+  // The washers waiting in the dosing queue; none while the washer dosing is not there.
+  virtual int CountQueuedWashers() { return 0; }
 };
 
 // The installed instances; nullptr removes one. The caller keeps ownership and removes

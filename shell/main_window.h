@@ -245,6 +245,11 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
   void AddProduction(int count, double kilos) override;
   void ShowProduction(double value) override;
+  void ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
+                       const QString& statusText, const QString& messageLines) override;
+  void ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) override;
+  void ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) override;
+  int CountQueuedWashers() override;
 
   // --- ThreadTableOwner
   QString Caption() const override;
