@@ -2,8 +2,10 @@
 
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
+#include "core/help_max_min_edit.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/computer_io_form.h"
 #include "mcu/io_name_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
@@ -34,6 +36,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"THelpMaxMinEdit", [] { return static_cast<QWidget*>(new THelpMaxMinEdit); }},
+      {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
+      {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
       {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
       {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
