@@ -5,8 +5,11 @@
 #include "core/help_max_min_edit.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/analog_kal_form.h"
+#include "mcu/analog_views.h"
 #include "mcu/computer_io_form.h"
 #include "mcu/io_name_form.h"
+#include "mcu/mcu2_io_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
 #include "shell/emergency_dialogs.h"
@@ -44,6 +47,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
       {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
+      {"TAnalogKalForm", [] { return static_cast<QWidget*>(new TAnalogKalForm); }},
+      {"TMCU2IOForm", [] { return static_cast<QWidget*>(new TMCU2IOForm); }},
+      {"TAnalogMCU2Form", [] { return static_cast<QWidget*>(new TAnalogMCU2Form); }},
+      {"TMCU1AForm", [] { return static_cast<QWidget*>(new TMCU1AForm); }},
   };
   return table;
 }
