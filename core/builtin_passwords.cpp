@@ -18,6 +18,7 @@ constexpr Entry kPasswords[] = {
     {BuiltinPassword::FtpUpgrade, "FtpUpgradePassword", "mev47q"},
     {BuiltinPassword::ChecklistFtp, "ChecklistFtpPassword", "5809cd"},
     {BuiltinPassword::MailDefault, "MailDefaultPassword", "9841"},
+    {BuiltinPassword::FtpTest, "FtpTestPassword", "Wkp508_3e"},
 };
 
 const Entry& EntryOf(BuiltinPassword which) {

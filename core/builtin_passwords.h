@@ -10,6 +10,7 @@ enum class BuiltinPassword {
   FtpUpgrade,    // the maker's upgrade account
   ChecklistFtp,  // the maker's checklist account
   MailDefault,   // the mail account's password when none is stored
+  FtpTest,       // the FTP connection test's password when none is stored
 };
 
 // The secret's key name; the same name was its value's name in the program key.

@@ -45,6 +45,9 @@ struct ReportCallServices {
   // The fixed hygiene-stop check report as a PDF in the production folder, named by
   // `reportName` and the date.
   std::function<void(const QString& reportName)> MakeHygieneStopReport;
+  // The mail list editor (TMailListeForm): shows `lines` (one recipient each) modally and
+  // gives true with the edited lines when it was closed with OK.
+  std::function<bool(QStringList& lines)> EditMailList;
   // The I/O list of MCU card `mcuNumber` as the PDF MCUIO<n>.pdf in the production
   // folder's pdf folder, from rows "<title>;<label>;<comment>;<I/O number>"; opened once
   // written when `show` is set.

@@ -26,6 +26,7 @@
 #include "core/global_settings.h"
 #include "core/grid_draw.h"
 #include "core/ini_access.h"
+#include "core/message_boxes.h"
 #include "core/rights.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
@@ -51,6 +52,8 @@ QString SetupGroupCaption(const QString& name) {
       {QStringLiteral("KlorGroup"), QStringLiteral("Kloring")},
       {QStringLiteral("GroupBox9"), QStringLiteral("Mail setups and test")},
       {QStringLiteral("GroupBox13"), QStringLiteral("SMS setup and test")},
+      {QStringLiteral("FtpPanel"), QString()},
+      {QStringLiteral("Panel8"), QString()},
   };
   const auto it = captions.find(name);
   return it == captions.end() ? QString() : it->second;
@@ -73,6 +76,7 @@ TSystemSetup::TSystemSetup(QWidget* parent) : TBasisForm(parent) {
   setWindowTitle(QStringLiteral("[SystemSetup]"));
   resize(760, 620);
   BuildPages();
+  BuildToolPages();
 
   Lukke = new QPushButton(QStringLiteral("Close"), this);
   Lukke->setObjectName(QStringLiteral("Lukke"));
@@ -292,6 +296,7 @@ QWidget* TSystemSetup::BuildField(const SetupKey& row, QWidget* owner) {
       break;
     case SetupKind::Text:
     case SetupKind::Registry:
+    case SetupKind::MailPassword:
     case SetupKind::FtpPassword: {
       auto* edit = new QLineEdit(owner);
       if (row.Has(SetupFlag::Password) || row.kind == SetupKind::FtpPassword) edit->setEchoMode(QLineEdit::Password);
@@ -487,6 +492,7 @@ void TSystemSetup::LoadRow(const SetupKey& row) {
       BuildLostCommTable();
       break;
     case SetupKind::FtpPassword:
+    case SetupKind::MailPassword:
     case SetupKind::Display:
       LoadPageRow(row);
       break;
@@ -555,6 +561,7 @@ void TSystemSetup::SaveRow(const SetupKey& row) {
         Write(file, section, QStringLiteral("Tunnel") + QString::number(n), Grid->Cells(1, tableWashers_ + n));
       break;
     case SetupKind::FtpPassword:
+    case SetupKind::MailPassword:
     case SetupKind::Display:
       SavePageRow(row);
       break;
@@ -754,3 +761,12 @@ QString TSystemSetup::SingleLine(const QString& text) {
   out.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return out;
 }
+
+QString TSystemSetup::BoxText(const QString& text) {
+  QString out = text;
+  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return out;
+}
+
+void TSystemSetup::ShowSetupBox(const QString& caption, const QString& text) { ShowMessageBox(caption, BoxText(text)); }
+void TSystemSetup::ShowSetupErrorBox(const QString& caption, const QString& text) { ShowErrorBox(caption, BoxText(text)); }

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -83,6 +84,44 @@ class TSystemSetup : public TBasisForm {
   void Button1Click();
   void Button14Click();
 
+  // --- "Mail and SMS", "Ftp-Settings", "Mount report" (system_setup_pages.cpp)
+  void mailserver1Change();
+  void Button6Click();  // "Send a test mail"
+  void Button7Click();  // "Send SMS"
+  void Timer1Timer();
+  void Button5Click(QPushButton* button);  // "SMS Log" / "Mail result"
+  void TestLinkClick();
+  void Button16Click();
+  void PresetClick(int preset);  // Button8Click, Button17Click
+  void Label76Click();
+  void FtpClick();
+  void Button4Click();  // the FTP connection test
+  void Label19Click();  // a new FTP password
+  void Button18Click();
+  void SendFileClick();
+  // Called (marshalled) by the FTP thread with the file it sent and its result line.
+  void FtpSendDone(const QString& path, const QString& line);
+  void MonthReportClick();
+  void month1Change();
+  void Button9Click();
+  void BitBtn1Click(QPushButton* button);
+  void Button15Click();
+  void Button10Click();
+  // --- "Zip", "ZIP Menu" (system_setup_zip.cpp)
+  void SjekkStatus();
+  void AlleProdFilerClick();
+  void TilDPFilerChange();
+  void TilDRTFilerChange();
+  void Testftp();
+  void Button11Click();
+  void Button12Click();
+
+  // The file "Send File's" hands to the FTP thread; empty while none waits. Read and
+  // cleared only in the main thread (the FTP thread reaches it by marshalled calls).
+  QString PendingFtpFile;
+  // How long "Send File's" waits for each file.
+  static constexpr std::int64_t kFtpFileWaitMs = 60000;
+
   // --- the field of a table row, by its control name (nullptr when there is none)
   QWidget* Field(const QString& control) const;
   QSpinBox* SpinField(const QString& control) const;
@@ -98,6 +137,10 @@ class TSystemSetup : public TBasisForm {
   // The chosen language file as the language field takes it: the name without folder
   // and without anything from the first '.' on; a name without '.' gives "".
   static QString LanguageNameOfFile(const QString& path);
+  // A message text with the Part's CR line breaks as the box shows them.
+  static QString BoxText(const QString& text);
+  static void ShowSetupBox(const QString& caption, const QString& text);
+  static void ShowSetupErrorBox(const QString& caption, const QString& text);
   // The text a field of one line writes: line breaks folded to blanks.
   static QString SingleLine(const QString& text);
 
@@ -120,6 +163,53 @@ class TSystemSetup : public TBasisForm {
   // The COM groups' port labels, by group.
   std::array<QLabel*, kComGroupCount> ComPortLabels{};
   std::array<QGroupBox*, kComGroupCount> ComGroups{};
+
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QPushButton* Button8 = nullptr;
+  QPushButton* Button17 = nullptr;
+  QPushButton* Button16 = nullptr;
+  QPushButton* TestLink = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QLabel* StaticText1 = nullptr;
+  QLabel* StaticText2 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QCheckBox* Nyftpserver = nullptr;
+  QPushButton* Button4 = nullptr;
+  QPushButton* Button18 = nullptr;
+  QPushButton* SendFile = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLabel* Panel7 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPushButton* BitBtn2 = nullptr;
+  QPushButton* Button15 = nullptr;
+  QPushButton* Button10 = nullptr;
+  QSpinBox* month1 = nullptr;
+  QComboBox* Aarstall = nullptr;
+  QCheckBox* ShowPDF = nullptr;
+  QCheckBox* CostGroupReset = nullptr;
+  QPushButton* Button9 = nullptr;
+  QCheckBox* DataFiler = nullptr;
+  QCheckBox* ProdFiler = nullptr;
+  QCheckBox* AlleProdFiler = nullptr;
+  QDateEdit* FraDPFiler = nullptr;
+  QDateEdit* TilDPFiler = nullptr;
+  QCheckBox* RealtimeFiler = nullptr;
+  QCheckBox* AlleRealtimeFiler = nullptr;
+  QDateEdit* FraDRTFiler = nullptr;
+  QDateEdit* TilDRTFiler = nullptr;
+  QLabel* Panel4 = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QSpinBox* SpinEdit1 = nullptr;
+  QPushButton* Button11 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* Button12 = nullptr;
+
+  // The label of a table row's field ("Label" + the control's name).
+  QLabel* Label(const QString& control) const;
 
   // The colour the message colour panel shows, as a colour value.
   int MessageColourValue() const { return messageColour_; }
@@ -161,6 +251,11 @@ class TSystemSetup : public TBasisForm {
   void PreparePages();
   void LoadPageExtras();
   void MaskPagePasswords();
+  void BuildToolPages();
+  void BuildZipPages();
+  void PrepareZipPages();
+  void ShowMailFields();
+  static QString ZipArchivePath(const QString& suffix);
 
   QString pendingFile_, pendingSection_;
   std::vector<std::pair<QString, QString>> pendingWrites_;
@@ -177,6 +272,10 @@ class TSystemSetup : public TBasisForm {
   // Rows of the MCU/Machine table as built at showing.
   int tableWashers_ = 0;
   int tableTunnels_ = 0;
+  // "Send File's" is shown from the first successful FTP test until the program ends.
+  bool ftpTestPassed_ = false;
+  // The mail password label's state: "" at start, "0" masked, "1" shown.
+  QString mailMaskState_;
 };
 
 extern TSystemSetup* SystemSetup;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <memory>
+
 #include "core/colour_settings.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -163,8 +165,13 @@ void TSystemSetup::PopupMenu1Popup() { SelectMCU1->setEnabled(Grid->Row() >= 1);
 void TSystemSetup::SelectMCU1Click() {
   const int row = Grid->Row();
   if (row < 1) return;
-  TMCUStopSetup local(this);
-  TMCUStopSetup* picker = MCUStopSetup && MCUStopSetup != &local ? MCUStopSetup : &local;
+  // The program's picker; a window of its own only where none was created at start.
+  std::unique_ptr<TMCUStopSetup> local;
+  TMCUStopSetup* picker = MCUStopSetup;
+  if (!picker) {
+    local = std::make_unique<TMCUStopSetup>(this);
+    picker = local.get();
+  }
   picker->Selection = Grid->Cells(1, row);
   picker->Title = Grid->Cells(0, row);
   picker->exec();
@@ -189,5 +196,9 @@ bool TSystemSetup::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress &&
       (watched == Field(QStringLiteral("StoppTid1")) || watched == Field(QStringLiteral("SyncClockMail"))))
     MCUPortChange();
+  if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == Label(QStringLiteral("PassWord")) || watched->objectName() == QLatin1String("Label76")) Label76Click();
+    if (watched == Label(QStringLiteral("ftphostname")) || watched == Label(QStringLiteral("Passord"))) Label19Click();
+  }
   return TBasisForm::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "core/global_settings.h"
+#include "core/maker_values.h"
 #include "core/service_address.h"
 #include "shell/neighbour_services.h"
 
@@ -119,6 +120,10 @@ std::vector<SetupKey> BuildKeys() {
   k.push_back(IntKey("TabSheet1", "AlarmAvTid", "General alarm timer (sec)", "AlarmOffTimer", "0", 0, 0)
                   .Flags(F::Count | F::NoLimit)
                   .On(H::AntallTankChange));
+  k.push_back(BoolKey("TabSheet6", "CheckBox2", "Restart SMTP mail by new day (date change)", "Kill_smtp_mail")
+                  .Sec("ZovMail")
+                  .In("GroupBox9")
+                  .On(H::VaktHundClick));
   // Written twice, as the plant's files have always been.
   for (int twice = 0; twice < 2; ++twice)
     k.push_back(IntKey("TabSheet2", "AlarmPort", "Alarm port", "AlarmCom", "0", 0, 10)
@@ -177,6 +182,24 @@ std::vector<SetupKey> BuildKeys() {
                   .Sec("program")
                   .On(H::VisLagre)
                   .Sets(LostComRelay));
+  k.push_back(BoolKey("TabSheet8", "Ftp", "Ftp in use", "aktive").Sec("ftp").On(H::FtpClick));
+  k.push_back(FreeText("TabSheet8", "ftphostname", "ftphost", "FtpHost").Sec("ftp").In("FtpPanel").On(H::VisLagre));
+  k.push_back(
+      FreeText("TabSheet8", "ftpusername", "ftp username", "FtpUserName").Sec("ftp").In("FtpPanel").On(H::VisLagre));
+  k.push_back(IntKey("TabSheet8", "FtpTid", "Intervall timer in minutes for sending files", "Timer", "15", 5, 1440)
+                  .Sec("ftp")
+                  .In("FtpPanel")
+                  .On(H::VisLagre)
+                  .Sets(FtpUploadMinutes));
+  k.push_back(FreeText("TabSheet8", "FtpKatalog", "Ftp cataloue", "FtpKatalog").Sec("ftp").In("FtpPanel").On(H::VisLagre));
+  k.push_back(BoolKey("TabSheet8", "SlettZipFil", "Delete Old zip file", "DeleteFile")
+                  .Sec("ftp")
+                  .In("FtpPanel")
+                  .On(H::VisLagre));
+  k.push_back(BoolKey("TabSheet8", "PaaloggingsType", "FTP loggon in passive mode", "PassiveMode", "True")
+                  .Sec("ftp")
+                  .In("FtpPanel")
+                  .On(H::FtpClick));
   k.push_back(BoolKey("TabSheet9", "TaVekkmaskNr", "Remove machine numbers", "OnlyMachineNames")
                   .Sec("program")
                   .On(H::EkstraFilClick));
@@ -231,6 +254,48 @@ std::vector<SetupKey> BuildKeys() {
                       "UseDifferentMsgColor")
                   .On(H::UtGangsLoggingClick));
   k.push_back(Row("TabSheet4", "Panel11", "Message colour", "MsgColor", SetupKind::Colour, "16711680", 0, 0));
+  const struct {
+    const char* control;
+    const char* caption;
+    const char* key;
+    const char* defaultValue;
+  } mailKeys[] = {
+      {"mailserver1", "Mail server", "mailserver", "mailserver"},
+      {"acountname", "Acount name", "acountname", "acountname"},
+      {"Port", "Port number", "port", "25"},
+      {"TestMailAdress", "Mail adress for a test", "TestMailAdress", "TestMailAdress"},
+      {"mailfrom", "Mail from", "mailfrom", kMakerMailSender},
+      {"Subject", "Subject message", "Subject", "do not reply"},
+  };
+  for (const auto& m : mailKeys) {
+    k.push_back(FreeText("TabSheet6", m.control, m.caption, m.key, m.defaultValue)
+                    .Sec("ZovMail")
+                    .In("GroupBox9")
+                    .On(H::mailserver1Change));
+    if (QLatin1String(m.key) == QLatin1String("acountname"))
+      k.push_back(Row("TabSheet6", "PassWord", "Password", "password", SetupKind::MailPassword, "", 0, 0)
+                      .Sec("ZovMail")
+                      .In("GroupBox9")
+                      .On(H::mailserver1Change));
+  }
+  k.push_back(BoolKey("TabSheet6", "XEmail", "Zov SMTP Mail system", "XEMail")
+                  .Sec("ZovMail")
+                  .In("GroupBox9")
+                  .On(H::mailserver1Change));
+  k.push_back(FreeText("TabSheet6", "SAPNumber", "SAP number for customer", "SAPNumber")
+                  .Sec("SMS")
+                  .In("GroupBox13")
+                  .On(H::mailserver1Change));
+  k.push_back(BoolKey("TabSheet10", "MonthReport", "MailReport", "MonthReport").Sec("ZovMail").On(H::MonthReportClick));
+  k.push_back(FreeText("TabSheet10", "AutoReportAdress", "Mail adress for month report", "AutoReportAdress1",
+                       "AutoReportAdress1.Text")
+                  .Sec("ZovMail")
+                  .In("Panel8")
+                  .On(H::mailserver1Change));
+  k.push_back(FreeText("TabSheet10", "Body1", "Body text for report", "body1",
+                       "Please find attached the production overview")
+                  .Sec("ZovMail")
+                  .On(H::mailserver1Change));
   k.push_back(BoolKey("TabSheet1", "SystemCheckListe", "System Check Liste", "SystemCheckListe"));
   k.push_back(BoolKey("TabSheet5", "ToutchScreen", "ToutchScreen in use", "ToutchScreen").On(H::UtGangsLoggingClick));
   k.push_back(IntKey("TabSheet1", "DBaseFontSize", "Font size Event and Error base", "DBaseFontSize", "10", 4, 12)
@@ -300,6 +365,7 @@ std::vector<SetupKey> BuildKeys() {
     k.push_back(row);
   }
 
+  k.push_back(BoolKey("TabSheet6", "Hide", "Hide", "Hide", "True").Sec("ZovMail").In("GroupBox9").On(H::mailserver1Change));
   k.push_back(BoolKey("TabSheet3", "ShowZovSync", "ShowZovSync", "ShowZovSync")
                   .Flags(F::Mirror)
                   .On(H::VisLagre)
@@ -348,6 +414,12 @@ std::vector<SetupKey> BuildKeys() {
   k.push_back(BoolKey("TabSheet9", "CheckBox1", "Edit of program, kilo and customer in washer window",
                       "AdjustProgramsInWasherWindow")
                   .On(H::FellesDataSignalerClick));
+  k.push_back(TextKey("TabSheet6", "MailTimer",
+                      "Waittimer in min. for next mail message that are sent to egual mailadress ", "MailTimer", "15",
+                      15, 1440)
+                  .Sec("ZovMail")
+                  .In("GroupBox9")
+                  .On(H::MCUPortChange));
   const struct {
     const char* control;
     const char* caption;
@@ -376,7 +448,13 @@ std::vector<SetupKey> BuildKeys() {
                   .On(H::AntallTankChange));
   k.push_back(IntKey("TabSheet1", "AutoResetTimerSpin", "AutoReset timer", "AutoResetTimer", "0", 0, 3600)
                   .On(H::AutoResetTimerSpinChange));
+  k.push_back(BoolKey("TabSheet8", "Json", "Json Web", "JSon").On(H::AutoResetTimerSpinChange));
   k.push_back(BoolKey("TabSheet1", "CheckBox3", "Auto-Reboot", "AutoRebootComputer").On(H::VisLagre));
+  // The last value a save writes.
+  k.push_back(Row("TabSheet8", "Passord", "Password", "FtpPassword", SetupKind::FtpPassword, "", 0, 0)
+                  .Sec("ftp")
+                  .In("FtpPanel")
+                  .On(H::VisLagre));
   return k;
 }
 

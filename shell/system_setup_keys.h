@@ -22,6 +22,7 @@ enum class SetupKind {
   ComStopBits,
   LostCommTable,  // [LostComm] "Extractor" + n and "Tunnel" + n from the MCU/Machine table
   FtpPassword,    // [ftp] FtpPassword: shown unscrambled, written scrambled
+  MailPassword,   // [ZovMail] password: plain, as the companion mail sender reads it
   Display,        // shown only, never saved
 };
 

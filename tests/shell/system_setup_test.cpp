@@ -455,7 +455,14 @@ TEST_F(SystemSetupTest, ASaveWithoutAnEditChangesOnlyWhatItMust) {
       "WaterPressureAnalogCh=1\r\nAirPressureAnalogCh=2\r\nVannTrykkAnalogLavVerdi=21\r\n"
       "VannTrykkAnalogLavTimer=11\r\nLuftTrykkAnalogLavVerdi=16\r\nLuftTrykkAnalogLavTimer=12\r\n"
       "AudibleAlarmOffByMCU5=False\r\nControlWaterWashers=9\r\nWaterPulsesSec=100\r\nAutoResetTimer=60\r\n"
-      "AutoRebootComputer=False\r\nActiveUser=Ola\r\n"
+      "AutoRebootComputer=False\r\nActiveUser=Ola\r\nJSon=True\r\n"
+      "[ZovMail]\r\nKill_smtp_mail=True\r\nmailserver=smtp.vaskeri.no\r\nacountname=plant\r\npassword=pw 1\r\n"
+      "port=587\r\nTestMailAdress=a@vaskeri.no;\r\nmailfrom=plant@vaskeri.no\r\nSubject=Daily\r\nXEMail=True\r\n"
+      "MonthReport=True\r\nAutoReportAdress1=b@vaskeri.no;c@vaskeri.no;\r\nbody1=Report\r\nHide=False\r\n"
+      "MailTimer=30\r\n"
+      "[SMS]\r\nSAPNumber=4711\r\n"
+      "[ftp]\r\naktive=True\r\nFtpHost=ftp.vaskeri.no:2121\r\nFtpUserName=plant\r\nTimer=20\r\nFtpKatalog=\r\n"
+      "DeleteFile=False\r\nPassiveMode=False\r\nFtpPassword=" + ScramblePassword(QStringLiteral("Secret 9")).toLatin1() + "\r\n"
       "[Com1]\r\nBaud=9600\r\nBit=8\r\nParitet=N\r\nStoppBit=1\r\n"
       "[Com2]\r\nBaud=19200\r\nBit=8\r\nParitet=E\r\nStoppBit=2\r\n"
       "[Com4]\r\nBaud=300\r\nBit=8\r\nParitet=N\r\nStoppBit=2\r\n"
@@ -470,7 +477,9 @@ TEST_F(SystemSetupTest, ASaveWithoutAnEditChangesOnlyWhatItMust) {
   // The showing itself rewrote the product name and wrote the watchdog's audit line.
   EXPECT_EQ(Program("KjemiDPName"), QStringLiteral("Hypo 12"));
   EXPECT_EQ(editor->ProductName->text(), QStringLiteral("Hypo 12"));
-  EXPECT_EQ(AuditLines(), QStringList({QStringLiteral("14.03.2025 09:30:00;Ola;ON"),
+  // In the order the fields load: the mail sender's restart switch comes before "Watchdog activ".
+  EXPECT_EQ(AuditLines(), QStringList({QStringLiteral("14.03.2025 09:30:00;Ola;OFF"),
+                                       QStringLiteral("14.03.2025 09:30:00;Ola;ON"),
                                        QStringLiteral("14.03.2025 09:30:00;Ola;2"),
                                        QStringLiteral("14.03.2025 09:30:00;Ola;ON")}));
   editor->LagreClick();
@@ -485,7 +494,7 @@ TEST_F(SystemSetupTest, ASaveWithoutAnEditChangesOnlyWhatItMust) {
   EXPECT_EQ(value, QStringLiteral("10.0.0.2"));
   // A second showing changes nothing and writes no audit line.
   Reopen();
-  EXPECT_EQ(AuditLines().size(), 3);
+  EXPECT_EQ(AuditLines().size(), 4);
   EXPECT_FALSE(editor->Lagre->isEnabled());
 }
 
@@ -509,8 +518,12 @@ TEST_F(SystemSetupTest, TheMirrorHoldsTheFileAsTheLastMirroredKeyLeftIt) {
   QByteArray file = FileBytes();
   file.replace("AutoResetTimer=90", "AutoResetTimer=0");
   for (const char* after : {"AudibleAlarmOffByMCU5=False\r\n", "ControlWaterWashers=10\r\n", "WaterPulsesSec=0\r\n",
-                            "AutoRebootComputer=False\r\n"})
+                            "JSon=False\r\n", "AutoRebootComputer=False\r\n"})
     file.replace(after, "");
+  // The FTP password is the last value of a save.
+  const int password = file.indexOf("FtpPassword=");
+  ASSERT_GE(password, 0);
+  file.remove(password, file.indexOf("\r\n", password) + 2 - password);
   EXPECT_EQ(QString::fromUtf8(tree.ReadFile(QStringLiteral("Log/sync2/varfil.ini"))), QString::fromUtf8(file));
 }
 

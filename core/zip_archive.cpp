@@ -1,0 +1,83 @@
+#include "core/zip_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+void AddFilesToZip(const QString& archive, const QString& baseFolder, const QStringList& files) {
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &code);
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string text =
+        (archive + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(&error))).toStdString();
+    zip_error_fini(&error);
+    throw ZipArchiveError(text);
+  }
+  const QDir base(baseFolder);
+  for (const QString& file : files) {
+    // Read now, so that a file that cannot be read names itself and the archive is left.
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+      zip_discard(zip);
+      throw ZipArchiveError((file + QStringLiteral(": ") + in.errorString()).toStdString());
+    }
+    const QByteArray bytes = in.readAll();
+    zip_error_t error;
+    zip_error_init(&error);
+    // libzip frees the copy once the archive is written.
+    void* copy = bytes.isEmpty() ? nullptr : std::malloc(static_cast<size_t>(bytes.size()));
+    if (copy) std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
+    zip_source_t* source =
+        zip_source_buffer_create(copy, static_cast<zip_uint64_t>(bytes.size()), copy ? 1 : 0, &error);
+    const QByteArray name = base.relativeFilePath(file).toUtf8();
+    const zip_int64_t index =
+        source ? zip_file_add(zip, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (source) zip_source_free(source);
+      const QString text = file + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
+      zip_error_fini(&error);
+      zip_discard(zip);
+      throw ZipArchiveError(text.toStdString());
+    }
+    zip_error_fini(&error);
+    const QFileInfo info(file);
+    zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), static_cast<time_t>(info.lastModified().toSecsSinceEpoch()),
+                       0);
+  }
+  if (zip_close(zip) != 0) {
+    const QString text = archive + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
+    zip_discard(zip);
+    throw ZipArchiveError(text.toStdString());
+  }
+}
+
+std::vector<ZipEntry> ReadZipEntries(const QString& archive) {
+  std::vector<ZipEntry> entries;
+  int code = 0;
+  zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!zip) return entries;
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    ZipEntry entry;
+    entry.name = QString::fromUtf8(st.name);
+    if (zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
+      entry.data.resize(static_cast<qsizetype>(st.size));
+      const zip_int64_t read = zip_fread(f, entry.data.data(), st.size);
+      entry.data.resize(read < 0 ? 0 : static_cast<qsizetype>(read));
+      zip_fclose(f);
+    }
+    entries.push_back(entry);
+  }
+  zip_close(zip);
+  return entries;
+}
