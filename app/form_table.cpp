@@ -18,6 +18,10 @@
 #include "shell/restore_form.h"
 #include "shell/system_setup.h"
 #include "shell/time_date_set.h"
+#include "supervision/alarm_valg_form.h"
+#include "supervision/event_list_window.h"
+#include "supervision/message_detail_window.h"
+#include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 
@@ -51,6 +55,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TMCU2IOForm", [] { return static_cast<QWidget*>(new TMCU2IOForm); }},
       {"TAnalogMCU2Form", [] { return static_cast<QWidget*>(new TAnalogMCU2Form); }},
       {"TMCU1AForm", [] { return static_cast<QWidget*>(new TMCU1AForm); }},
+      {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
+      {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
+      {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
+      {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
+      {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
   };
   return table;
 }

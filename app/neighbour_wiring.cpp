@@ -3,7 +3,11 @@
 #include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
 #include "shell/main_window.h"
+#include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
+#include "supervision/event_list_grid.h"
+#include "supervision/event_list_window.h"
+#include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
 #include "washer/washer_services.h"
 
@@ -16,11 +20,24 @@ void WireNeighbourServices() {
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
   };
-  // The PLC server: started by the main window's creation, stopped by its close.
-  ShellStart().StartPlsServer = [] { StartPlsServer(); };
-  ShellStart().StopPlsServer = StopPlsServer;
   // The motherboard watchdog through the kernel's watchdog device.
   ShellStart().StartWatchdogChip = StartWatchdogChip;
   ShellStart().KickWatchdogChip = KickWatchdogChip;
   ShellStart().StopWatchdogChip = StopWatchdogChip;
+  // The PLC server: started by the main window's creation, stopped by its close.
+  ShellStart().StartPlsServer = [] { StartPlsServer(); };
+  ShellStart().StopPlsServer = StopPlsServer;
+  // The windows around the message lists.
+  MessageWindows().ShowEventList = [](const QString& caption, TStringGridEvAl* list, const QString& helpKeyword,
+                                      int kind) {
+    // The list's own name is its settings section unless the bar names another.
+    if (DBForm)
+      DBForm->ShowMessageList(caption, list, !helpKeyword.isEmpty() || !list ? helpKeyword : list->objectName(), kind);
+  };
+  MessageWindows().ShowMessageDetail = [](TStringGridEvAl* list, int kind) {
+    TDBForm::ShowMessageDetail(list ? list->window() : nullptr, kind, list);
+  };
+  MessageWindows().EditMessageText = [](const QString& section, int number, int parameterCount, int kind) {
+    if (EvAlForm) EvAlForm->EditMessage(section, kind, parameterCount, number);
+  };
 }

@@ -92,6 +92,12 @@ void TStringGridEvAl::ApplyAdminHide(bool showAll) {
   ShowHeights();
 }
 
+void TStringGridEvAl::SetMessageColour(int number, int colour) {
+  if (!model_.SetMessageColour(number, colour)) return;
+  for (int row = 1; row < RowCount(); ++row) SetObjects(0, row, model_.Row(row).colour);
+  viewport()->update();
+}
+
 int TStringGridEvAl::FittingColWidth(int col) const {
   const QFontMetrics metrics(font());
   int digit = 0;

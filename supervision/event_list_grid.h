@@ -29,6 +29,8 @@ class TStringGridEvAl : public TStringGridDraw {
   void CopySelection() const;
   void Retranslate();
   void ApplyAdminHide(bool showAll);
+  // Recolours every row of message `number`, at once.
+  void SetMessageColour(int number, int colour);
 
   // The narrowest width that shows the column's heading and its widest time or machine
   // text whole at the grid's font; the message column's is that of its heading only.

@@ -227,6 +227,19 @@ void TEventListModel::ApplyAdminHide(bool showAll) {
     hiddenRows_[row - 1] = !showAll && HiddenByNumber(Row(row).message);
 }
 
+bool TEventListModel::SetMessageColour(int number, int colour) {
+  const QString prefix = QString::number(number) + QLatin1Char(':');
+  bool changed = false;
+  for (EventListRow& r : rows_) {
+    if (!r.message.startsWith(prefix) || r.colour == colour) continue;
+    r.colour = colour;
+    changed = true;
+  }
+  // The day file keeps each row's colour.
+  if (changed) Changed();
+  return changed;
+}
+
 bool TEventListModel::ShowMessageFlag(int n) const {
   return ReadIniBool(kSettingsFile, name_, QStringLiteral("ShowMessage") + QString::number(n), false);
 }

@@ -101,6 +101,9 @@ class TEventListModel {
   QString SelectionText(int left, int top, int right, int bottom) const;
   void Retranslate();
   void ApplyAdminHide(bool showAll);
+  // Gives every row of message `number` the colour value `colour`; false when no row
+  // changed.
+  bool SetMessageColour(int number, int colour);
   bool IsHiddenForNonAdmin(const QString& numberText);
   bool ShowMessageFlag(int n) const;
   bool MessageActiveFlag(int n) const;
