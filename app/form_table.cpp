@@ -6,8 +6,11 @@
 #include "core/edit_trans_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/analog_kal_form.h"
+#include "mcu/analog_views.h"
 #include "mcu/computer_io_form.h"
 #include "mcu/io_name_form.h"
+#include "mcu/mcu2_io_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
 #include "shell/about_form.h"
@@ -60,6 +63,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
       {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
+      {"TAnalogKalForm", [] { return static_cast<QWidget*>(new TAnalogKalForm); }},
+      {"TMCU2IOForm", [] { return static_cast<QWidget*>(new TMCU2IOForm); }},
+      {"TAnalogMCU2Form", [] { return static_cast<QWidget*>(new TAnalogMCU2Form); }},
+      {"TMCU1AForm", [] { return static_cast<QWidget*>(new TMCU1AForm); }},
       {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
       {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
       {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
