@@ -2,15 +2,26 @@
 
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
+#include "core/help_max_min_edit.h"
+#include "core/edit_trans_form.h"
 #include "core/form_translation.h"
 #include "core/mcu_stop_setup.h"
+#include "mcu/analog_kal_form.h"
+#include "mcu/analog_views.h"
+#include "mcu/computer_io_form.h"
 #include "mcu/io_name_form.h"
+#include "mcu/mcu2_io_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
+#include "shell/about_form.h"
+#include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/identification.h"
+#include "shell/katalog_c_form.h"
+#include "shell/katalog_navn.h"
 #include "shell/main_window.h"
 #include "shell/restore_form.h"
+#include "shell/system_oppsett.h"
 #include "shell/system_setup.h"
 #include "shell/time_date_set.h"
 #include "supervision/alarm_valg_form.h"
@@ -19,6 +30,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 
 #include <QApplication>
@@ -39,16 +51,31 @@ const std::vector<FormEntry>& FormTable() {
       {"TStopForm", [] { return static_cast<QWidget*>(new TStopForm); }},
       {"TSMSMessage", [] { return static_cast<QWidget*>(new TSMSMessage); }},
       {"TIdentification", [] { return static_cast<QWidget*>(new TIdentification); }},
+      {"THelpMaxMinEdit", [] { return static_cast<QWidget*>(new THelpMaxMinEdit); }},
+      {"TComputerIOForm", [] { return static_cast<QWidget*>(new TComputerIOForm); }},
+      {"TComputerForm", [] { return static_cast<QWidget*>(new TComputerForm); }},
+      {"TKatalogCForm", [] { return static_cast<QWidget*>(new TKatalogCForm); }},
+      {"TKatalogNavn", [] { return static_cast<QWidget*>(new TKatalogNavn); }},
+      {"TSystemOppsett", [] { return static_cast<QWidget*>(new TSystemOppsett); }},
+      {"TProductSetups", [] { return static_cast<QWidget*>(new TProductSetups); }},
+      {"TProdEditForm", [] { return static_cast<QWidget*>(new TProdEditForm); }},
       {"TMCUIOForm", [] { return static_cast<QWidget*>(new TMCUIOForm); }},
       {"TMCUIONavnForm", [] { return static_cast<QWidget*>(new TMCUIONavnForm); }},
       {"TMultiMCUForm", [] { return static_cast<QWidget*>(new TMultiMCUForm); }},
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
       {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
+      {"TAnalogKalForm", [] { return static_cast<QWidget*>(new TAnalogKalForm); }},
+      {"TMCU2IOForm", [] { return static_cast<QWidget*>(new TMCU2IOForm); }},
+      {"TAnalogMCU2Form", [] { return static_cast<QWidget*>(new TAnalogMCU2Form); }},
+      {"TMCU1AForm", [] { return static_cast<QWidget*>(new TMCU1AForm); }},
       {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
       {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
       {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
       {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
       {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
+      {"TEditTransForm", [] { return static_cast<QWidget*>(new TEditTransForm); }},
+      {"TAbout", [] { return static_cast<QWidget*>(new TAbout); }},
+      {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
   };

@@ -1,6 +1,7 @@
 #include "app/neighbour_wiring.h"
 
 #include "mcu/plc_server.h"
+#include "mcu/watchdog_chip.h"
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
@@ -19,6 +20,10 @@ void WireNeighbourServices() {
   ProtocolTablesSender() = [](int mcuInterface) {
     if (WasherDosing().SendProtocolTables) WasherDosing().SendProtocolTables(mcuInterface);
   };
+  // The motherboard watchdog through the kernel's watchdog device.
+  ShellStart().StartWatchdogChip = StartWatchdogChip;
+  ShellStart().KickWatchdogChip = KickWatchdogChip;
+  ShellStart().StopWatchdogChip = StopWatchdogChip;
   // The PLC server: started by the main window's creation, stopped by its close.
   ShellStart().StartPlsServer = [] { StartPlsServer(); };
   ShellStart().StopPlsServer = StopPlsServer;

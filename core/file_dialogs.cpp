@@ -31,3 +31,18 @@ QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& f
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& startPath, const QString& filter) {
   return RunFileDialog(parent, caption, startPath, filter, QFileDialog::AcceptSave);
 }
+
+bool ChooseFolder(QWidget* parent, const QString& caption, const QString& startFolder, QString& folder) {
+  QFileDialog dialog(parent, caption, startFolder);
+  dialog.setObjectName(QStringLiteral("FolderDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  PrepareFileDialog(dialog);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  QString path = QDir::cleanPath(chosen.front());
+  folder = path;
+  return true;
+}

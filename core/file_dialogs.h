@@ -17,3 +17,8 @@ void PrepareFileDialog(QFileDialog& dialog);
 QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 // The chosen file name to write (it may not exist yet), or empty when cancelled.
 QString ChooseSaveFile(QWidget* parent, const QString& caption, const QString& startPath, const QString& filter);
+
+// A folder chosen in the toolkit's folder dialog, which also makes new folders; the dialog
+// opens at `startFolder`. False when it was cancelled; `folder` is then left as it was.
+// The chosen folder comes without a trailing '/'.
+bool ChooseFolder(QWidget* parent, const QString& caption, const QString& startFolder, QString& folder);

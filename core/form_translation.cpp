@@ -214,6 +214,15 @@ QList<QPointer<QObject>> RegisteredForms() {
   return gForms;
 }
 
+QWidget* RegisteredFormOfClass(const QString& className) {
+  const QByteArray name = className.toLatin1();
+  for (const QPointer<QObject>& form : RegisteredForms()) {
+    auto* widget = qobject_cast<QWidget*>(form.data());
+    if (widget && name == widget->metaObject()->className()) return widget;
+  }
+  return nullptr;
+}
+
 void TranslateAllForms() {
   if (LanguageFile.isEmpty()) return;
   for (const QPointer<QObject>& form : RegisteredForms())

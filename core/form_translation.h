@@ -9,6 +9,7 @@
 
 class QObject;
 class QString;
+class QWidget;
 
 inline constexpr char kTagProperty[] = "Tag";
 inline constexpr char kHelpContextProperty[] = "HelpContext";
@@ -50,4 +51,6 @@ void TranslateComponents(QObject* form, QObject* owner);
 // Every window created at start, in creation order.
 void RegisterForm(QObject* form);
 QList<QPointer<QObject>> RegisteredForms();
+// The registered window of that class ("TAbout"), or nullptr.
+QWidget* RegisteredFormOfClass(const QString& className);
 void TranslateAllForms();

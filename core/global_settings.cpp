@@ -82,6 +82,8 @@ std::atomic<int> TunnelRestartRequest{0};
 std::atomic<int> EmergencyStopChoice{0};
 std::atomic<bool> WasherDosingActive[kMaxWashers + 1];
 std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
+std::atomic<bool> WasherResendState[kMaxWashers + 1];
+std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
 std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 TMvcCard MvcCards[kMaxMvcCards + 1];
@@ -145,6 +147,7 @@ void LoadTerminalCard(int washer) {
   const bool clockStyle = ReadVarFilBool(mvc, QStringLiteral("ShowMachineNumberInDisplay"), false);
   const auto washerType =
       static_cast<std::uint8_t>(ReadVarFilInt(Numbered("Extractor", washer), QStringLiteral("WasherType"), 1));
+  const int setPoint = ReadVarFilInt(mvc, QStringLiteral("ThermostatSetPoint"), 0);
   std::lock_guard<std::mutex> guard(MvcCardLocks[washer]);
   TMvcCard& card = MvcCards[washer];
   card.cardActive = active;
@@ -154,6 +157,7 @@ void LoadTerminalCard(int washer) {
   card.clockUpdateCount = 255;
   card.clockStyle = clockStyle ? 1 : 0;
   card.washerType = washerType;
+  card.thermostatSetPoint = setPoint;
 }
 
 void LoadLoggerCard(int n) {
@@ -169,6 +173,7 @@ void LoadLoggerCard(int n) {
   const double gain4 = ReadIniFloat(DataDir + kVarfilMirrored, mvc, QStringLiteral("Gain4"), 1.0);
   const double offs4 = ReadIniFloat(DataDir + kVarfilMirrored, mvc, QStringLiteral("Offs4"), 0.0);
   const std::uint16_t high4 = Word(ReadVarFil(mvc, QStringLiteral("HighValue4"), QStringLiteral("0")));
+  const int setPoint = ReadVarFilInt(mvc, QStringLiteral("ThermostatSetPoint"), 0);
   std::lock_guard<std::mutex> guard(MvcCardLocks[n]);
   TMvcCard& card = MvcCards[n];
   card.cardActive = true;
@@ -182,6 +187,7 @@ void LoadLoggerCard(int n) {
   card.gain4 = gain4;
   card.offs4 = offs4;
   card.highValue4 = high4;
+  card.thermostatSetPoint = setPoint;
 }
 
 void WriteSyncList(const char* section, const QStringList& files) {

@@ -109,6 +109,10 @@ extern std::atomic<int> TunnelRestartRequest;
 extern std::atomic<int> EmergencyStopChoice;
 extern std::atomic<bool> WasherDosingActive[kMaxWashers + 1];
 extern std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
+// Set when this PC becomes master of a master/slave pair: each dosing thread sends its
+// last data to its display again and clears its flag.
+extern std::atomic<bool> WasherResendState[kMaxWashers + 1];
+extern std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
 extern std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 // The shared record of one MV/MVC card: what the set-up load puts there, what the card's

@@ -153,6 +153,11 @@ void WriteIniFile(const QString& path, const QString& section, const QString& ke
   zov::IniFile::Write(zov::ToLocalPath(path) + QStringLiteral(".INI"), section, key, value);
 }
 
+bool WriteIniFileKeys(const QString& path, const QString& section,
+                      const std::vector<std::pair<QString, QString>>& entries) {
+  return zov::IniFile::WriteKeys(zov::ToLocalPath(path) + QStringLiteral(".INI"), section, entries, true);
+}
+
 void ReadIniSection(const QString& fileWithExtension, const QString& section, QStringList& list) {
   const QString path = IsFullPathName(fileWithExtension) ? zov::ToLocalPath(fileWithExtension)
                                                          : DataDir + fileWithExtension;

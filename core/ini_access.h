@@ -27,6 +27,11 @@ void WriteIniBool(const QString& file, const QString& section, const QString& ke
 void WriteVarFil(const QString& section, const QString& key, const QString& value);
 // Writes path + ".INI" exactly as named: no data folder, no mirror (language files).
 void WriteIniFile(const QString& path, const QString& section, const QString& key, const QString& value);
+// Rows of one section of path + ".INI" as that many WriteIniFile calls would write them,
+// in one rewrite; an empty key is written too ("=value"). False when the file could not
+// be written.
+bool WriteIniFileKeys(const QString& path, const QString& section,
+                      const std::vector<std::pair<QString, QString>>& entries);
 
 // One section of a settings file read at once, for a loader that takes many of its keys
 // at one moment: the values and defaults ReadIni, ReadIniInt and ReadIniBool would give,

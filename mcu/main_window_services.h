@@ -1,44 +1,18 @@
 #pragma once
 // What the worker threads reach above the MCU layer: the message lists and standing
-// messages, the main window's alarm relays and production panel, and the analog logging
-// period. Each is an interface that the folder owning the service implements and installs
-// once at start; this layer links to nothing above it. While none is installed a call
-// does nothing.
+// messages and the main window's alarm relays and production panel (core/), and the
+// analog logging period, which only card code uses. Each is an interface that the folder
+// owning the service implements and installs once at start; this layer links to nothing
+// above it. While none is installed a call does nothing.
 //
-// The message-list and main-window services run in the main thread only: a worker thread
-// reaches them through TMCU's marshalled calls, never directly. The analog stop service is
-// called in the calling thread and guards itself.
-#include <QString>
-
-// The main window's event and error lists and the standing-message table.
-class MessageListServices {
- public:
-  virtual ~MessageListServices() = default;
-  // A new message line for the error list (isError) or the event list, as
-  // TStringGridEvAl::AddLine takes it.
-  virtual void AddEventLine(bool isError, const QString& line) = 0;
-  // Sets (non-empty text) or clears (empty text) a standing-message slot.
-  virtual void SetStandingMessage(int slot, const QString& text) = 0;
-};
+// The analog stop service is called in the calling thread and guards itself.
+#include "core/main_window_services.h"
 
 // The standing-message slot of a machine the system stopped: kind 0 washers (slot 607 +
 // n), kind 1 tunnels (slot 647 + n).
 inline int MachineStopSlot(int kind, int machine) { return 607 + 40 * kind + machine; }
 inline int WasherStopSlot(int washer) { return MachineStopSlot(0, washer); }
 inline int TunnelStopSlot(int tunnel) { return MachineStopSlot(1, tunnel); }
-
-// The main window's own services.
-class MainWindowServices {
- public:
-  virtual ~MainWindowServices() = default;
-  // Switches an MCU's alarm relay on for `seconds`, with the external buzzer and flash.
-  virtual void ActivateAlarmRelays(int mcu, int relay, int seconds) = 0;
-  // Adds `kilos` to the production panel and stores the new total; `count` is shown
-  // beside it.
-  virtual void AddProduction(int count, double kilos) = 0;
-  // Shows `value` on the production panel.
-  virtual void ShowProduction(double value) = 0;
-};
 
 // The analog logging period, pushed forward by machine activity.
 class AnalogStopService {
@@ -48,11 +22,7 @@ class AnalogStopService {
   virtual void AnalogStopUntil() = 0;
 };
 
-// The installed instances; nullptr removes one. The caller keeps ownership and removes
-// its instance before destroying it.
-void SetMessageListServices(MessageListServices* services);
-MessageListServices* CurrentMessageListServices();
-void SetMainWindowServices(MainWindowServices* services);
-MainWindowServices* CurrentMainWindowServices();
+// The installed instance; nullptr removes it. The caller keeps ownership and removes it
+// before destroying it.
 void SetAnalogStopService(AnalogStopService* service);
 AnalogStopService* CurrentAnalogStopService();

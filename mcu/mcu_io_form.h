@@ -79,8 +79,8 @@ class TMCUIOForm : public TBasisForm {
 
   // The handlers, public so that the window's users and tests reach them as the
   // controls do.
-  void FormShow();
-  void TimerTimer();
+  virtual void FormShow();
+  virtual void TimerTimer();
   void ForrigeClick();
   void NesteClick();
   void UtClickCheck(int index);

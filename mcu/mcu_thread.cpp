@@ -270,6 +270,46 @@ void TMCU::RestartAnalogStopTimer(int /*unused*/) {
   if (AnalogStopService* service = CurrentAnalogStopService()) service->AnalogStopUntil();
 }
 
+void TMCU::ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
+                           const QString& statusText, const QString& messageLines) {
+  Sync.Int = {machine, kilo, classification, dosingGroup, customer, okFlag};
+  Sync.Text[0] = statusText;
+  Sync.Text[1] = messageLines;
+  Synchronize([this] {
+    if (MainWindowServices* window = CurrentMainWindowServices())
+      window->ShowWasherState(Sync.Int[0], Sync.Int[1], Sync.Int[2], Sync.Int[3], Sync.Int[4], Sync.Int[5],
+                              Sync.Text[0], Sync.Text[1]);
+  });
+}
+
+void TMCU::ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) {
+  Sync.Int = {viewRow, tunnel, module, program, customer};
+  Sync.Real[0] = kilo;
+  Synchronize([this] {
+    if (MainWindowServices* window = CurrentMainWindowServices())
+      window->ShowBagData(Sync.Int[0], Sync.Int[1], Sync.Int[2], Sync.Int[3], Sync.Int[4], Sync.Real[0]);
+  });
+}
+
+void TMCU::ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) {
+  Sync.Text[0] = water;
+  Sync.Text[1] = air;
+  Sync.Int[0] = waterColour;
+  Sync.Int[1] = airColour;
+  Synchronize([this] {
+    if (MainWindowServices* window = CurrentMainWindowServices())
+      window->ShowPressures(Sync.Text[0], Sync.Int[0], Sync.Text[1], Sync.Int[1]);
+  });
+}
+
+int TMCU::CountQueuedWashers() {
+  Sync.Int[0] = 0;
+  Synchronize([this] {
+    if (MainWindowServices* window = CurrentMainWindowServices()) Sync.Int[0] = window->CountQueuedWashers();
+  });
+  return Sync.Int[0];
+}
+
 bool TMCU::PlsTestTunnelBit(int tunnel, int bit) {
   Sync.Int[0] = tunnel;
   Sync.Int[1] = bit;

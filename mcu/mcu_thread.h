@@ -158,6 +158,13 @@ class TMCU : public QThread {
   // The main window's production panel.
   void AddProduction(int count, double kilos);
   void ShowProduction(double value);
+  // A washer's frame, a bag of the tunnel view and the pressure labels of the main window.
+  void ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
+                       const QString& statusText, const QString& messageLines);
+  void ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo);
+  void ShowPressures(const QString& water, int waterColour, const QString& air, int airColour);
+  // The washers waiting in the dosing queue (main thread).
+  int CountQueuedWashers();
 
   // The PLC server's slot of a tunnel run by a PLC (plc_server.h), each call made in the
   // main thread, as the tunnel threads have always reached the slots.

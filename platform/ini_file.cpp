@@ -322,12 +322,12 @@ bool IniFile::Write(const QString& path, const QString& section, const QString& 
 }
 
 bool IniFile::WriteKeys(const QString& path, const QString& section,
-                        const std::vector<std::pair<QString, QString>>& entries) {
+                        const std::vector<std::pair<QString, QString>>& entries, bool writeEmptyKeys) {
   if (section.isEmpty()) return false;
   return EditFile(path, [&](IniText& ini) {
     bool changed = false;
     for (const auto& [key, value] : entries)
-      if (!key.isEmpty() && SetKey(ini, section, key, value)) changed = true;
+      if ((writeEmptyKeys || !key.isEmpty()) && SetKey(ini, section, key, value)) changed = true;
     return changed;
   });
 }

@@ -39,9 +39,10 @@ class IniFile {
   static std::vector<std::pair<QString, QString>> SectionValues(const QString& path,
                                                                 const QString& section);
   // Writes several keys of one section as that many Write calls would, in one rewrite of
-  // the file; the section's other keys stay.
+  // the file; the section's other keys stay. An empty key is skipped, unless
+  // `writeEmptyKeys`: then it is written as the line "=value" (a language file's rows).
   static bool WriteKeys(const QString& path, const QString& section,
-                        const std::vector<std::pair<QString, QString>>& entries);
+                        const std::vector<std::pair<QString, QString>>& entries, bool writeEmptyKeys = false);
   // Replaces a whole section's entries (creating it when missing), in one write.
   static bool WriteSection(const QString& path, const QString& section,
                            const std::vector<std::pair<QString, QString>>& entries);

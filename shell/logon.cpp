@@ -139,6 +139,10 @@ void TZovMCUControl::BuildLogonControls() {
                            static_cast<QWidget*>(events_), static_cast<QWidget*>(errors_)}) {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(control, &QWidget::customContextMenuRequested, this, [this, control] {
+      if (control->property(kListTextEditProperty).toBool()) {
+        control->setProperty(kListTextEditProperty, false);
+        return;
+      }
       PrepareGridPopup(control);
       gridPopup_->popup(QCursor::pos());
     });

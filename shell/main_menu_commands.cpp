@@ -22,6 +22,7 @@
 #include "core/colour_settings.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
+#include "core/edit_trans_form.h"
 #include "core/file_dialogs.h"
 #include "core/form_translation.h"
 #include "core/global_settings.h"
@@ -217,6 +218,21 @@ void TZovMCUControl::ConnectMenuCommands() {
     if (!LanguageFile.isEmpty()) OpenTextWindow(LanguageFile + QStringLiteral(".ini"));
   });
   on("Tagedit1", [] { ShowMenuWindowModal(QStringLiteral("TEditTransForm")); });
+  // An administrator's shift + right click on a message list edits that list's section
+  // of the language file; the list's pop-up stays shut for that click.
+  for (auto [list, section] : {std::pair{events_, "Events"}, std::pair{errors_, "Errors"}}) {
+    list->OnMouseDown = [this, list, section](Qt::MouseButton button, Qt::KeyboardModifiers shift, int, int) {
+      if (button != Qt::RightButton || !(shift & Qt::ShiftModifier) || !AdminAccess || LanguageFile.isEmpty() ||
+          !EditTransForm)
+        return;
+      list->setProperty(kListTextEditProperty, true);
+      Guarded(list, [section] {
+        EditTransForm->ClearGrid();
+        EditTransForm->LoadSection(LanguageFile, QString::fromLatin1(section), 1000, 1);
+        EditTransForm->exec();
+      });
+    };
+  }
   connect(useMcuDateAction_, &QAction::triggered, this, [](bool checked) {
     WriteVarFil(QStringLiteral("program"), QStringLiteral("UseMCUDate"), BoolToText(checked));
   });

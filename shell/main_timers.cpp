@@ -36,6 +36,7 @@
 #include "platform/file_paths.h"
 #include "platform/registry.h"
 #include "shell/emergency_dialogs.h"
+#include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/machine_stops.h"
 #include "supervision/standing_messages.h"
@@ -666,4 +667,27 @@ void TZovMCUControl::StartMaskiner1Click() {
   // 4
   ReleaseMachineStops(0, ForceMachineRelease);
   restartMachinesButton_->hide();
+}
+
+// --------------------------------------------------------------------------- worker threads' updates
+
+void TZovMCUControl::ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer,
+                                     int okFlag, const QString& statusText, const QString& messageLines) {
+  TScreenUpdates().ShowWasherState(machine, kilo, classification, dosingGroup, customer, okFlag, statusText,
+                                   messageLines);
+}
+
+void TZovMCUControl::ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) {
+  TScreenUpdates().ShowBagData(static_cast<std::uint8_t>(viewRow), tunnel, module, program, customer, kilo);
+}
+
+void TZovMCUControl::ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) {
+  waterPressurePanel_->setText(water);
+  PaintWindowColour(waterPressurePanel_, QPalette::Window, waterColour);
+  airPressurePanel_->setText(air);
+  PaintWindowColour(airPressurePanel_, QPalette::Window, airColour);
+}
+
+int TZovMCUControl::CountQueuedWashers() {
+  return WasherDosing().CountQueuedWashers ? WasherDosing().CountQueuedWashers() : 0;
 }

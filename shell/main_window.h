@@ -45,6 +45,9 @@ class TStringGridEvAl;
 // The clicks on the bottom panel that count towards the level log-on (the panel's help
 // context); the day change starts the count again.
 inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
+// Set on a message list by the click that opened the translation editor on it: that
+// click opens no pop-up.
+inline constexpr char kListTextEditProperty[] = "ListTextEdit";
 
 // Exit codes for the outer restarter.
 inline constexpr int kExitNormal = 0;
@@ -242,6 +245,11 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ActivateAlarmRelays(int mcu, int relay, int seconds) override;
   void AddProduction(int count, double kilos) override;
   void ShowProduction(double value) override;
+  void ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
+                       const QString& statusText, const QString& messageLines) override;
+  void ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) override;
+  void ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) override;
+  int CountQueuedWashers() override;
 
   // --- ThreadTableOwner
   QString Caption() const override;

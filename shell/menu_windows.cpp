@@ -33,14 +33,7 @@ std::map<QString, MenuWindow>& MenuWindows() { return WindowTables().windows; }
 MessageWindowServices& MessageWindows() { return WindowTables().messages; }
 void ClearMenuWindows() { WindowTables() = MenuWindowTables(); }
 
-QWidget* RegisteredWindow(const QString& className) {
-  const QByteArray name = className.toLatin1();
-  for (const QPointer<QObject>& form : RegisteredForms()) {
-    auto* widget = qobject_cast<QWidget*>(form.data());
-    if (widget && name == widget->metaObject()->className()) return widget;
-  }
-  return nullptr;
-}
+QWidget* RegisteredWindow(const QString& className) { return RegisteredFormOfClass(className); }
 
 void ShowMenuWindow(const QString& className) {
   if (const auto* show = EntryHook(className, &MenuWindow::show)) {

@@ -51,7 +51,8 @@ QThread* CallFactory(const Factory& factory, Args... args) {
 
 std::vector<int> WasherDosingGroups(int washer) {
   const QString section = QStringLiteral("Extractor") + QString::number(washer);
-  const QString widths = ReadIni(QStringLiteral("MachineDosing"), QStringLiteral("Heading"),
+  // "In use" comes from the washer's own recipe table ([Extractor<n>] Table2).
+  const QString widths = ReadIni(MachineDosingIniName(washer), QStringLiteral("Heading"),
                                  QStringLiteral("ColWidths"), QString());
   std::vector<int> groups;
   std::array<bool, kMaxRememberedGroup + 1> seen{};

@@ -1,12 +1,12 @@
 #include "supervision/trobbel.h"
 
+#include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/text_tables.h"
 #include "core/utilities.h"
 #include "mcu/reload_flags.h"
 #include "platform/clock.h"
-#include "platform/registry.h"
 #include "supervision/machine_stops.h"
 #include "supervision/standing_messages.h"
 #include "supervision/supervision_state.h"
@@ -62,9 +62,10 @@ TTrobbel::TTrobbel(int port, const QDate& productionDate) : TMCU(port, QStringLi
   masterSlaveStartMcu1_ = ReadVarFilInt(kTrobbelProgram, QStringLiteral("MasterSlaveStartMCU1"), 9);
   masterSlaveRole_ = -1;
 
-  zov::Registry::ReadValue(QStringLiteral("MasterIP"), &masterIp_);
+  // This PC's own value, never a shared directory file's.
+  ReadDirectorySetting(true, QStringLiteral("MasterIP"), masterIp_);
   // Ordinal comparison, as the stored address was compared: any address set is above "1".
-  if (masterIp_.compare(QLatin1String("1")) > 0) PrepareMasterSlave();
+  if (MasterIpSet()) PrepareMasterSlave();
 
   onlyLoggingByMvc_ = ReadVarFilBool(kTrobbelProgram, QStringLiteral("OnlyLoggingByMVC"), false);
   waterLowTick_ = airLowTick_ = zov::TickMs();
@@ -124,9 +125,9 @@ void TTrobbel::RunTickChecks(int tick) {
     if (ActiveCounterCount > 0) CounterLogging();                     // 5
     if (AlarmComPort > 0) AlarmLineSignal(tick);                      // 6
     if (tick % 5 == 2) OutputsOffCheck(5);                            // 7
-    if (smsHourCounter_ > 0 && ++smsHourCounter_ > 3600) SmsLimitCheck();  // 8
-    if (masterIp_.compare(QLatin1String("1")) > 0) MasterSlaveExchange();  // 9
-    for (int card = 1, cards = NumberOfMVC; card <= cards; ++card) MvcPoll(card);  // 10
+    SmsHourTick();                                                    // 8
+    if (MasterIpSet()) MasterSlaveExchange();                         // 9
+    MvcPollAll();                                                     // 10
     if (tick % 60 == 1) MailResultCheck();                            // 11
     if (SimulateCycles) CycleSimulation();                            // 12
     if (plageTid_ > 0) PeriodicOutputPulse();                         // 13

@@ -13,6 +13,7 @@
 // watching, since the emergency and lost-communication watch must not end silently.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/global_settings.h"
 #include "mcu/mcu_thread.h"
@@ -111,6 +114,32 @@ class TTrobbel : public TMCU {
   // SaveState's first step: the analog value of every active channel of the MCU2 cards.
   void SaveAnalogValues();
 
+  // --- MV/MVC card polling (trobbel_mvc.cpp), open as the jobs above.
+  // The cards polled, as (record index, address): with washers each washer whose
+  // interface is a card address (40 or more), else cards 1..NumberOfMVC at n + 39.
+  std::vector<std::pair<int, int>> MvcPolledCards() const;
+  // Every tick: each polled card in turn.
+  void MvcPollAll();
+  // One card: its record index and its address; under the card's lock.
+  void MvcPoll(int n, int address);
+
+  // --- Master/slave and plant checks (trobbel_plant_checks.cpp), open as the jobs above.
+  void LoadComputerCardSetup();
+  void WasherDataExchange();
+  void ComputerCardInputProcedure(int input);
+  int CardInputStep(int input) const;
+  // The tick list's SMS entry: the check once the hour counter passes 3600.
+  void SmsHourTick();
+  void SmsLimitCheck();
+  void MasterSlaveExchange();
+  int MasterSlaveRole() const { return masterSlaveRole_; }
+  // Every slave tick: the cards the master drives marked inactive in the settings.
+  void SlaveTick();
+  void PressureCheck();
+  // The pressure limits the pressure check compares with; read with every trouble set-up
+  // load.
+  void LoadPressureLimits();
+
  protected:
   void Execute() override;
 
@@ -184,20 +213,26 @@ class TTrobbel : public TMCU {
 
   // --- MV/MVC cards (trobbel_mvc.cpp).
   void LoadMvcSetup();
-  void MvcPoll(int card);
+  void LoadMvcTargets();
+  void ClimatePoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
+  void TerminalPoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
+  // One display line; a failed write is reported after the card's lock is released.
+  void TerminalText(int address, int line, const QString& text, std::vector<std::function<void()>>& after);
   void SaveHouseLogger();
 
   // --- Master/slave and plant checks (trobbel_plant_checks.cpp).
-  void LoadComputerCardSetup();
   void PrepareMasterSlave();
-  void WasherDataExchange();
-  void ComputerCardInputProcedure(int input);
-  void SmsLimitCheck();
-  void MasterSlaveExchange();
-  void PressureCheck();
-  // The pressure limits the pressure check compares with; read with every trouble set-up
-  // load.
-  void LoadPressureLimits();
+  bool MasterIpSet() const;
+  bool ReadComputerCardStatus(std::uint8_t& status);
+  bool SetComputerCardOutput(int output, int value, std::uint16_t time);
+  // The MCU2 cards and, when MasterSlaveStartMCU1 is above `threshold`, the MCU1 cards from
+  // it on: the cards the master drives and the slave leaves alone.
+  std::vector<int> MasterSlaveAddresses(int threshold) const;
+  void SwitchRoleOutput(int output, int value);
+  void BecomeMaster();
+  // False when the thread was asked to stop while it waited for the dosing queue.
+  bool BecomeSlave();
+  void CopySyncFiles();
 
   // Cycle.
   QDate productionDate_;
@@ -251,4 +286,50 @@ class TTrobbel : public TMCU {
   std::int64_t waterLowTick_ = 0;
   std::int64_t airLowTick_ = 0;
   int smsHourCounter_ = 1;
+  // MV/MVC polling.
+  struct MvcTarget {
+    int index;
+    int address;
+  };
+  std::vector<MvcTarget> mvcTargets_;
+  struct MvcLoggerState {
+    int hourlyCount = 0;
+    double hourlySum4 = 0, hourlySumT = 0;
+    int dailyCount = 0;
+    double dailySum4 = 0, dailySumT = 0;
+    std::int64_t hourlyLogTick = 0, dailyLogTick = 0, heatingTick = 0;
+    int thermostatStep = 0;
+    bool heaterOffFailed = false;
+    std::array<int, 3> waterStep{};
+    std::array<std::int64_t, 3> waterTick{};
+  };
+  std::array<MvcLoggerState, kMaxMvcCards + 1> mvcLoggers_{};
+  int mvcPollCounter_ = 0;
+  // Washer data exchange (read by the MVC set-up load).
+  bool dataExchange_ = false;
+  int dataExchangeMcu_ = 17;
+  bool dataInBcd_ = false;
+  int prgBits_ = 7, kiloBits_ = 9, customerBits_ = 10;
+  // Computer-card input procedures 1..3.
+  struct CardInputProcedure {
+    int onTime = 10;
+    int outputType = 0;
+    std::uint16_t outputTime = 10;
+    bool active = false;
+    bool switchOffAtEnd = false;
+    int step = 0;
+    std::int64_t startTick = 0;
+  };
+  std::array<CardInputProcedure, 4> cardInputs_{};
+  // Master/slave file copy.
+  int syncTicks_ = 0;
+  QStringList syncFiles_;
+  // Pressures of MCU 1.
+  int waterChannel_ = 0, airChannel_ = 0;
+  int waterLowLimit_ = 20, airLowLimit_ = 15, waterLowTime_ = 10, airLowTime_ = 10;
+  int lastWater_ = 0, lastAir_ = 0;
 };
+
+// A terminal display line: exactly 20 characters, cut or padded with spaces.
+QString TerminalDisplayText(const QString& text);
+

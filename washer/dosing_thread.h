@@ -67,6 +67,16 @@ class TBatteri : public TMCU {
   // result with a pulse limit, so a check that did not run reads as no pulses.
   int RunLeakCheck(int mcu, int output, int counter, bool checkFlag);
 
+  // The one reaction of a dosing thread to a dosing fault: the chemical alarm relays of a
+  // hygiene program (program 0 or above), the machine stopped through its stop relay or
+  // PLC link with the standing message and "MachineStop", the alarm relay and the
+  // error-dosing relay, and the event or error line (none for an empty detail).
+  // `listMachine` numbers tunnels after the washers; `machineSection` is "Extractor<n>"
+  // or "Tunnel<t>"; the seventh argument is not used.
+  void HandleDosingError(int stopMcu, int alarmMcu, int alarmRelay, int listMachine, int program, int messageNumber,
+                         int unused, bool alarmFlag, bool stopFlag, bool errorDosingFlag, bool errorFlag,
+                         bool tunnelFlag, const QString& machineSection, const QString& detail);
+
   // The four BCD digits of `word`, lowest nibble first; nibbles above 9 count as they are.
   static int BcdToInt(std::uint16_t word);
   // `count` bits of `word` from bit `position` (1-based) on. 0 for a position outside
@@ -121,6 +131,8 @@ class TBatteri : public TMCU {
   void ReportMissingWater(int machine, bool isWasher, int listMachine, int mcu, int valueB, int detailNumber,
                           int counter, int errorNumber, std::uint16_t pulseTarget, std::uint16_t seconds,
                           const QString& prefix, const RunStatus& run);
+  void RaiseChemicalAlarm(int program, bool tunnelFlag, const QString& machineSection);
+  void StopMachine(int stopMcu, int listMachine, bool tunnelFlag, const QString& machineSection);
   void LogWaterFlush(int listMachine, std::uint16_t calibratedPulses, const RunStatus& run, std::uint16_t seconds,
                      std::int64_t startTick, int group, int counter);
 };

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/numbered_controls.h"
+
 #include <deque>
 
 using zov::test::PromptPlayer;
@@ -30,12 +32,7 @@ using zov::test::TempTree;
 
 namespace {
 
-template <typename T>
-T* Numbered(T* object, int tag, int helpContext = 0) {
-  if (tag) object->setProperty(kTagProperty, tag);
-  if (helpContext) object->setProperty(kHelpContextProperty, helpContext);
-  return object;
-}
+using zov::test::Numbered;
 
 class TestForm : public TBasisForm {
  public:

@@ -18,16 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/numbered_controls.h"
+
 #include <vector>
 
 namespace {
 
-template <typename T>
-T* Tagged(T* object, int tag, int helpContext = 0) {
-  object->setProperty(kTagProperty, tag);
-  if (helpContext) object->setProperty(kHelpContextProperty, helpContext);
-  return object;
-}
+using zov::test::Numbered;
 
 // The test window: every kind of control the walk knows, a frame with its own controls and
 // a menu. Member pointers let the tests look at each.
@@ -38,30 +35,30 @@ class TestWindow : public QWidget {
     setWindowTitle(QStringLiteral("Settings"));
     setProperty(kTagProperty, 1);
     auto* layout = new QVBoxLayout(this);
-    button = Tagged(new QPushButton(QStringLiteral("Save"), this), 2, 3);
+    button = Numbered(new QPushButton(QStringLiteral("Save"), this), 2, 3);
     button->setToolTip(QStringLiteral("Save the settings"));
     untagged = new QPushButton(QStringLiteral("Close"), this);
     untagged->setProperty(kHelpContextProperty, 4);
     untagged->setToolTip(QStringLiteral("Close the window"));
-    label = Tagged(new QLabel(QStringLiteral("Name:"), this), 5);
+    label = Numbered(new QLabel(QStringLiteral("Name:"), this), 5);
     edit = new QLineEdit(this);
     edit->setProperty(kHelpContextProperty, 6);
     edit->setToolTip(QStringLiteral("Type a name"));
-    check = Tagged(new QCheckBox(QStringLiteral("Active"), this), 7, 8);
-    group = Tagged(new QGroupBox(QStringLiteral("Ports"), this), 9);
+    check = Numbered(new QCheckBox(QStringLiteral("Active"), this), 7, 8);
+    group = Numbered(new QGroupBox(QStringLiteral("Ports"), this), 9);
     spin = new QSpinBox(this);
     spin->setProperty(kHelpContextProperty, 10);
     spin->setToolTip(QStringLiteral("Seconds"));
     tabs = new QTabWidget(this);
-    page = Tagged(new QWidget, 11);
+    page = Numbered(new QWidget, 11);
     tabs->addTab(page, QStringLiteral("General"));
     frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("PlotFrame"));
     frame->setProperty(kFrameProperty, true);
-    frameLabel = Tagged(new QLabel(QStringLiteral("Temperature"), frame), 12);
-    frameItem = Tagged(new QAction(QStringLiteral("Zoom"), frame), 13);
+    frameLabel = Numbered(new QLabel(QStringLiteral("Temperature"), frame), 12);
+    frameItem = Numbered(new QAction(QStringLiteral("Zoom"), frame), 13);
     menu = new QMenu(this);
-    menuItem = Tagged(menu->addAction(QStringLiteral("Print")), 14);
+    menuItem = Numbered(menu->addAction(QStringLiteral("Print")), 14);
     panel = new QFrame(this);
     panel->setProperty(kHelpContextProperty, 15);
     panel->setToolTip(QStringLiteral("Status"));

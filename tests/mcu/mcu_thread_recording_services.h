@@ -53,6 +53,32 @@ class RecordingThreadServices : public MessageListServices, public MainWindowSer
   }
   void ShowProduction(double value) override { Record({QStringLiteral("ShowProduction"), false, 0, 0, 0, value}); }
   void AnalogStopUntil() override { Record({QStringLiteral("AnalogStopUntil")}); }
+  // Text: "program/dosing group/customer/ok flag|status|messages".
+  void ShowWasherState(int machine, int kilo, int classification, int dosingGroup, int customer, int okFlag,
+                       const QString& statusText, const QString& messageLines) override {
+    Record({QStringLiteral("ShowWasherState"), false, machine, kilo, classification, 0,
+            QStringLiteral("%1/%2/%3/%4|%5|%6")
+                .arg(classification)
+                .arg(dosingGroup)
+                .arg(customer)
+                .arg(okFlag)
+                .arg(statusText, messageLines)});
+  }
+  // Text: "program/customer".
+  void ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) override {
+    Record({QStringLiteral("ShowBagData"), false, viewRow, tunnel, module, kilo,
+            QString::number(program) + QLatin1Char('/') + QString::number(customer)});
+  }
+  // Text: "water/air", a and b the colours.
+  void ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) override {
+    Record({QStringLiteral("ShowPressures"), false, waterColour, airColour, 0, 0, water + QLatin1Char('/') + air});
+  }
+  int CountQueuedWashers() override {
+    Record({QStringLiteral("CountQueuedWashers")});
+    return queuedWashers.load();
+  }
+  // What CountQueuedWashers answers.
+  std::atomic<int> queuedWashers{0};
 
   // Runs in the main thread at the next recorded call, inside it (before it is recorded).
   void OnNextCall(std::function<void()> action) {

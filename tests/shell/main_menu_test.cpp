@@ -37,6 +37,8 @@
 #include "platform/registry.h"
 #include "shell/menu_programs.h"
 #include "shell/menu_windows.h"
+#include "core/edit_trans_form.h"
+#include "core/grid_draw.h"
 #include "shell/restore_form.h"
 #include "shell/time_date_set.h"
 #include "supervision/event_list_grid.h"
@@ -992,6 +994,54 @@ TEST_F(MainMenu, RestoreIsAnAdministratorsUnlessThisPcKeepsItAway) {
   Item("Restore1")->trigger();
   EXPECT_TRUE(restore.isVisible());
   restore.close();
+}
+
+// --------------------------------------------------------------------------- translation editor
+
+TEST_F(MainMenu, AnAdministratorsShiftRightClickOnAMessageListEditsItsSectionOfTheLanguageFile) {
+  tree.WriteFile(QStringLiteral("Language/Norsk.ini"),
+                 "[Errors]\r\n34=Feil 34\r\n1001=Utenfor\r\nTekst=Ikke nummer\r\n[Events]\r\n56=Melding\r\n");
+  VarFil(kMenuPlant + "Language=Norsk\r\n");
+  LoadLanguageFile();
+  TEditTransForm editor;
+  // The main window's texts come with the editor's first showing; the list's section
+  // is what a later showing keeps.
+  editor.FirstShow = false;
+  auto rightClick = [](TStringGridEvAl* list, Qt::KeyboardModifiers keys) {
+    QTest::mousePress(list->viewport(), Qt::RightButton, keys, QPoint(5, 5));
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, keys, QPoint(5, 5));
+  };
+  ShowLoggedOn(kAdministrator);
+  ASSERT_TRUE(AdminAccess);
+  for (auto [list, section, row] :
+       {std::tuple{window->ErrorsGrid(), "Errors", "34=Feil 34"}, std::tuple{window->EventsGrid(), "Events", "56=Melding"}}) {
+    QString shown;
+    QStringList rows;
+    WhenModal<TEditTransForm>([&](TEditTransForm* open) {
+      shown = open->Section();
+      for (int r = 1; r < open->Grid->RowCount(); ++r)
+        rows << open->Grid->Cells(0, r) + '=' + open->Grid->Cells(1, r);
+      open->reject();
+    });
+    rightClick(list, Qt::ShiftModifier);
+    EXPECT_EQ(shown, QLatin1String(section));
+    // The numbered texts up to 1000 only (the start's own event is there too).
+    EXPECT_TRUE(rows.contains(QLatin1String(row))) << rows.join(' ').toStdString();
+    for (const QString& listed : rows) {
+      const int number = listed.section('=', 0, 0).toInt();
+      EXPECT_TRUE(number >= 1 && number <= 1000) << listed.toStdString();
+    }
+  }
+
+  // Without Shift, or without an administrator, the click opens nothing.
+  editor.ClearGrid();
+  rightClick(window->ErrorsGrid(), Qt::NoModifier);
+  EXPECT_TRUE(editor.Section().isEmpty());
+  window->Loggoff1Click(nullptr);
+  ASSERT_FALSE(AdminAccess);
+  rightClick(window->ErrorsGrid(), Qt::ShiftModifier);
+  EXPECT_TRUE(editor.Section().isEmpty());
+  EXPECT_FALSE(editor.isVisible());
 }
 
 }  // namespace

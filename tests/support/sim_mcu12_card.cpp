@@ -253,6 +253,10 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       break;
     case 21:
       SimPutByte(out, first);
+      if (card.analogOutputEcho && (first == 3 || first == 4)) {
+        SimPutByte(out, card.analogOutputs[first - 2]);
+        break;
+      }
       if (InRange(first, card.analogOutputs.size()))
         card.analogOutputs[first] = std::min(SimDataByte(r, 1), card.analogOutputMax);
       SimPutByte(out, ValueAt(card.analogOutputs, first));

@@ -74,6 +74,10 @@ struct SimMcu12State {
   bool analog8Bit = false;
   std::array<std::uint8_t, 9> analogOutputs{};  // 1..8
   std::uint8_t analogOutputMax = 255;           // the card takes at most this
+  // An MCU1 card's analog page reads its two analog outputs back through command 21 on
+  // channels 3 and 4: in this mode those answer with the values of outputs 1 and 2 and
+  // change nothing (otherwise every channel stores and echoes its own output).
+  bool analogOutputEcho = false;
   std::array<std::uint16_t, 3> temperatures{};
 
   QByteArray calibrationValues;  // pulses per second of the run so far

@@ -2,6 +2,7 @@
 
 #include "core/directories.h"
 #include "core/translation.h"
+#include "platform/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,12 @@ TempTree::~TempTree() {
 QString TempTree::Root() const { return dir_.path() + QLatin1Char('/'); }
 QString TempTree::Path(const QString& relative) const { return Root() + relative; }
 QString TempTree::RegistryPath() const { return Path(QStringLiteral("etc/registry.ini")); }
+
+QString TempTree::RegistryValue(const QString& name) const {
+  QString value;
+  Registry::ReadValue(name, &value);
+  return value;
+}
 
 void TempTree::UseStandardDirectories() {
   auto make = [this](QString& global, const char* name) {

@@ -27,6 +27,8 @@ class TempTree {
   QString Root() const;               // with trailing '/'
   QString Path(const QString& relative) const;
   QString RegistryPath() const;
+  // A value of the tree's registry file; empty when it is missing.
+  QString RegistryValue(const QString& name) const;
   // Points every directory global at folders of the tree (created).
   void UseStandardDirectories();
 
