@@ -21,6 +21,7 @@
 
 #include "core/col_width_form.h"
 #include "core/colour_settings.h"
+#include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
@@ -59,8 +60,6 @@ constexpr int kListWindowWidth = 700;
 constexpr int kListWindowHeight = 600;
 constexpr int kMessageColumnMargin = 30;
 
-QString ListDateText(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
-
 bool ParseTimeOfDay(const QString& text, QTime& time) {
   for (const char* format : {"H:mm:ss", "H:mm"}) {
     time = QTime::fromString(text.trimmed(), QLatin1String(format));
@@ -93,7 +92,7 @@ QString EventListSortKey(int column, const QString& cell, const QString& timeCel
     // Whole seconds turned round the day: later times give smaller texts, and midnight
     // (0) stays 00:00:00 and comes first.
     const int s = t.msecsSinceStartOfDay() / 1000;
-    return QTime(0, 0).addSecs((kSecondsPerDay - s) % kSecondsPerDay).toString(QStringLiteral("HH:mm:ss"));
+    return TimeText(QTime(0, 0).addSecs((kSecondsPerDay - s) % kSecondsPerDay));
   };
   switch (column) {
     case 0:
@@ -113,7 +112,7 @@ QString EventListSortKey(int column, const QString& cell, const QString& timeCel
 }
 
 QString EventReportName(int machine, int sortTag, const QString& list, const QDate& date) {
-  const QString day = ListDateText(date);
+  const QString day = DateText(date);
   const QString m = QString::number(machine);
   const QString tag = QString::number(sortTag);
   if (machine == 0 && sortTag == 0) return QStringLiteral("AllMachine_All_") + list + QLatin1Char('_') + day;
@@ -350,7 +349,7 @@ void TDBForm::showEvent(QShowEvent* event) {
 void TDBForm::FormShow() {
   const QDate today = zov::Now().date();
   MonthCalendar1->setSelectedDate(today);
-  setWindowTitle(section_ + QStringLiteral(" date:") + ListDateText(today));
+  setWindowTitle(section_ + QStringLiteral(" date:") + DateText(today));
   {
     const QSignalBlocker blocker(Edit1);
     Edit1->setText(ReadVarFil(kMailSettings, QStringLiteral("AutoEventReportAdress"), QString()));
@@ -442,7 +441,7 @@ void TDBForm::ShowDay(QDate date) {
   // The day files are written ".Txt"; the resolver finds them whatever the case.
   const QString file = zov::ResolvePath(AlarmDir + date.toString(QStringLiteral("MMddyy")) + QLatin1Char('_') +
                                         QString::number(kind_) + QStringLiteral(".TXT"));
-  const QString dateCaption = TranslateText(QStringLiteral("date")) + QStringLiteral(": ") + ListDateText(date);
+  const QString dateCaption = TranslateText(QStringLiteral("date")) + QStringLiteral(": ") + DateText(date);
   if (QFileInfo::exists(file)) {
     LoadHistoryFile(file);
     setWindowTitle(section_ + QLatin1Char(' ') + dateCaption);
