@@ -187,8 +187,9 @@ void TBasisGridForm::LoadMaxMin() {
 void TBasisGridForm::LoadGrid() {
   const int first = Grid->FixedCols();
   loaded_.assign(static_cast<std::size_t>(Grid->RowCount()), {});
+  const IniSectionValues stored(IniFile, IniSection);
   for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
-    QString text = ReadIni(IniFile, IniSection, Key(r), QString());
+    QString text = stored.Text(Key(r), QString());
     QString field;
     int c = first;
     do {

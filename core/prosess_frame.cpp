@@ -22,6 +22,16 @@ constexpr int kLowLevelError = 28;
 constexpr int kTankEmptyError = 30;
 const QString kYellowBookFile = QStringLiteral("varfil2");
 
+// One text message per alarm kind until the flag `sentKey` is cleared again.
+void ProsessTankSmsOnce(const IniSectionValues& tank, const QString& section, const QString& sentKey,
+                        const QDateTime& now, const QString& tail) {
+  if (!tank.Bool(QStringLiteral("SMS"), false) || tank.Bool(sentKey, false)) return;
+  QueueOutboxMessage(tank.Text(QStringLiteral("phone"), QString()),
+                     DateTimeText(now) + QLatin1Char(' ') + tank.Text(QStringLiteral("message"), QString()) +
+                         QLatin1Char(' ') + tail);
+  WriteVarFil(section, sentKey, QStringLiteral("True"));
+}
+
 }  // namespace
 
 int& TankRedAlarmCount(int tankSystem) {
@@ -78,12 +88,7 @@ void TProsessFrame::YellowWarning(double value) {
                                   TranslateText(QString::fromLatin1(ErrorTexts[kLowLevelError])) +
                                   QStringLiteral(":[(") + label + QLatin1Char(')') + suffix + QLatin1Char(']'));
 
-  if (tank.Bool(QStringLiteral("SMS"), false) && !tank.Bool(QStringLiteral("MailYellow"), false)) {
-    QueueOutboxMessage(tank.Text(QStringLiteral("phone"), QString()),
-                       DateTimeText(now) + QLatin1Char(' ') + tank.Text(QStringLiteral("message"), QString()) +
-                           QLatin1Char(' ') + label + QLatin1Char(' ') + suffix);
-    WriteVarFil(Section(), QStringLiteral("MailYellow"), QStringLiteral("True"));
-  }
+  ProsessTankSmsOnce(tank, Section(), QStringLiteral("MailYellow"), now, label + QLatin1Char(' ') + suffix);
 }
 
 void TProsessFrame::RedAlarm(double value) {
@@ -113,10 +118,5 @@ void TProsessFrame::RedAlarm(double value) {
   // is NextAlarm minutes either way.
   NextRedTime = now.addSecs(60LL * std::max(1, tank.Int(QStringLiteral("NextAlarm"), 0)));
 
-  if (tank.Bool(QStringLiteral("SMS"), false) && !tank.Bool(QStringLiteral("MailRed"), false)) {
-    QueueOutboxMessage(tank.Text(QStringLiteral("phone"), QString()),
-                       DateTimeText(now) + QLatin1Char(' ') + tank.Text(QStringLiteral("message"), QString()) +
-                           QLatin1Char(' ') + label + QLatin1Char(' ') + suffix);
-    WriteVarFil(Section(), QStringLiteral("MailRed"), QStringLiteral("True"));
-  }
+  ProsessTankSmsOnce(tank, Section(), QStringLiteral("MailRed"), now, label + QLatin1Char(' ') + suffix);
 }
