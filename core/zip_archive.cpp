@@ -41,8 +41,11 @@ void AddFilesToZip(const QString& archive, const QString& baseFolder, const QStr
     const zip_int64_t index =
         source ? zip_file_add(zip, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
+      // Without a source libzip never took the copy, and the failure is the source's own.
       if (source) zip_source_free(source);
-      const QString text = file + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(zip));
+      else std::free(copy);
+      const QString text = file + QStringLiteral(": ") +
+                           QString::fromUtf8(source ? zip_strerror(zip) : zip_error_strerror(&error));
       zip_error_fini(&error);
       zip_discard(zip);
       throw ZipArchiveError(text.toStdString());
