@@ -8,6 +8,7 @@
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "platform/clock.h"
 
@@ -66,8 +67,6 @@ QString QueueLogFile(const QString& name) { return ErrorDir + WeekNumberText(zov
 void AppendQueueLine(const QString& name, const QString& text) {
   AppendLogLine(QueueLogFile(name), kQueueLogHeader, DateTimeText(zov::Now()) + text);
 }
-
-QString TrueFalse(bool flag) { return flag ? QStringLiteral("True") : QStringLiteral("False"); }
 
 }  // namespace
 
@@ -181,7 +180,7 @@ void SaveDosingQueue() {
   }
   for (int n = 1; n <= kDosingQueueSlots; ++n) {
     const QueueEntry& e = entries[n];
-    std::vector<std::pair<QString, QString>> keys{{QStringLiteral("Empty"), TrueFalse(e.empty)}};
+    std::vector<std::pair<QString, QString>> keys{{QStringLiteral("Empty"), BoolToText(e.empty)}};
     if (!e.empty) {
       keys.emplace_back(QStringLiteral("DateTime"),
                         DateText(e.entryTime.date()) + QLatin1Char(' ') + TimeText(e.entryTime.time()));
@@ -209,10 +208,10 @@ bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTu
   bool thrownOut = false, granted = false;
   RequestDosingTurn(washer, queueGroup, dosingGroup, thrownOut, granted, priority);
   const QString fields = QLatin1Char(';') + QString::number(washer) + QLatin1Char(';') + QString::number(queueGroup) +
-                         QLatin1Char(';') + QString::number(dosingGroup) + QLatin1Char(';') + TrueFalse(priority);
+                         QLatin1Char(';') + QString::number(dosingGroup) + QLatin1Char(';') + BoolToText(priority);
   if (thrownOut) {
     AppendQueueLine(QStringLiteral("KoeError.Txt"), QStringLiteral(";KøError") + fields + QLatin1Char(';') +
-                                                        TrueFalse(granted));
+                                                        BoolToText(granted));
     return false;
   }
   if (logging) AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";InnPåKø") + fields);

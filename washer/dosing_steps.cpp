@@ -249,7 +249,7 @@ void TBatteri::LogWaterFlush(int listMachine, std::uint16_t calibratedPulses, co
                   QString::number(run.pulses),
                   QString::number(seconds),
                   QString::number(std::llround(std::nearbyint((zov::TickMs() - startTick) / 1000.0))),
-                  run.pulses >= calibratedPulses ? QStringLiteral("True") : QStringLiteral("False"),
+                  BoolToText(run.pulses >= calibratedPulses),
                   QString::number(group)}
           .join(QLatin1Char(';'));
   AppendLogLine(ErrorDir + YearWeekText(now.date()) + QStringLiteral("_WaterFlush.Txt"), kWaterFlushHeader, line);

@@ -6,7 +6,9 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/text_conversions.h"
 #include "core/text_logs.h"
+#include "mcu/mcu_frame.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
 
@@ -30,8 +32,7 @@ std::uint16_t GirbauWordAt(const QByteArray& bytes, qsizetype k) {
 }  // namespace
 
 std::uint8_t GirbauChecksum(const QByteArray& bytes) {
-  std::uint8_t x = 0;
-  for (char c : bytes) x ^= static_cast<std::uint8_t>(c);
+  const std::uint8_t x = ComputeXorCheck(bytes);
   return x == kGirbauStx ? 3 : x;
 }
 
@@ -91,7 +92,7 @@ void GirbauExchange(int port, std::uint8_t address, std::uint8_t command, const 
     if (trace)
       AppendTextLine(traceFile, DateTimeText(zov::Now()) + QLatin1Char(';') + QString::number(byte) +
                                     QLatin1Char(';') + QString::number(state) + QLatin1Char(';') +
-                                    (read ? QStringLiteral("True") : QStringLiteral("False")));
+                                    BoolToText(read));
     if (!read || state == 5) break;
   }
   ok = state == 5;

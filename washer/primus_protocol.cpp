@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include "mcu/mcu_frame.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
 
@@ -14,9 +15,7 @@ constexpr char kPrimusStx = 0x02;
 constexpr char kPrimusEtx = 0x03;
 constexpr char kPrimusCr = 0x0D;
 
-QByteArray PrimusHexByte(int value) {
-  return QByteArray::number(value & 0xFF, 16).rightJustified(2, '0').toUpper();
-}
+QByteArray PrimusHexByte(int value) { return EncodeHexByte(static_cast<std::uint8_t>(value & 0xFF)); }
 
 // Ends the trace line and releases the line lock on every way out of a poll.
 class PrimusLineHold {
