@@ -9,6 +9,7 @@
 #include "core/ini_access.h"
 #include "core/text_conversions.h"
 #include "core/translation.h"
+#include "platform/message_box.h"
 
 TColWidthForm* ColWidthForm = nullptr;
 
@@ -85,4 +86,13 @@ void SaveGridColumnWidths(const QString& file, const QString& section, const QSt
 void LoadGridColumnWidths(const QString& file, const QString& section, const QString& prefix, TStringGridDraw& grid) {
   for (int c = 0; c < grid.ColCount(); ++c)
     grid.SetColWidths(c, ReadIniInt(file, section, prefix + QString::number(c), grid.ColWidths(c)));
+}
+
+bool AskSaveColumnWidths() {
+  zov::MessageBoxRequest ask;
+  ask.caption = TranslateText(QStringLiteral("Colwidths"));
+  ask.text = TranslateText(QStringLiteral("Save")) + QLatin1Char('?');
+  ask.icon = zov::BoxIcon::Question;
+  ask.buttons = zov::BoxButtons::YesNo;
+  return zov::ShowBox(ask) == zov::IdYes;
 }

@@ -37,5 +37,8 @@ extern TColWidthForm* ColWidthForm;
 // Key prefix + column index (from 0) = the column's width in pixels.
 void SaveGridColumnWidths(const QString& file, const QString& section, const QString& prefix,
                           const TStringGridDraw& grid);
+// The question after the widths were edited: "Colwidths" / "Save?" in the user's language;
+// true on Yes.
+bool AskSaveColumnWidths();
 // Reads the same keys (default: the current width) and applies them.
 void LoadGridColumnWidths(const QString& file, const QString& section, const QString& prefix, TStringGridDraw& grid);

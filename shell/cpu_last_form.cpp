@@ -351,12 +351,7 @@ void TcpuLastForm::LagreClick() {
 
 void TcpuLastForm::Colums1Click() {
   if (!ColWidthForm || !ColWidthForm->EditColumnWidths(Grid, 0)) return;
-  zov::MessageBoxRequest box;
-  box.caption = TranslateText(QStringLiteral("Colwidths"));
-  box.text = TranslateText(QStringLiteral("Save")) + QLatin1Char('?');
-  box.icon = zov::BoxIcon::Question;
-  box.buttons = zov::BoxButtons::YesNo;
-  if (zov::ShowBox(box) == zov::IdYes) SaveGridColumnWidths(kLayoutIniFile, objectName(), ColumnKeyPrefix(), *Grid);
+  if (AskSaveColumnWidths()) SaveGridColumnWidths(kLayoutIniFile, objectName(), ColumnKeyPrefix(), *Grid);
 }
 
 void TcpuLastForm::Copyall1Click() { Grid->CopyAllToClipboard(); }

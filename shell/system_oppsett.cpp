@@ -602,12 +602,7 @@ void TSystemOppsett::Button5Click() {
 
 void TSystemOppsett::KolBreddeClick() {
   if (!ColWidthForm || !ColWidthForm->EditColumnWidths(Grid, 0)) return;
-  zov::MessageBoxRequest ask;
-  ask.caption = TranslateText(QStringLiteral("Colwidths"));
-  ask.text = TranslateText(QStringLiteral("Save")) + QLatin1Char('?');
-  ask.icon = zov::BoxIcon::Question;
-  ask.buttons = zov::BoxButtons::YesNo;
-  if (zov::ShowBox(ask) == zov::IdYes)
+  if (AskSaveColumnWidths())
     SaveGridColumnWidths(QLatin1String(kLayoutIniFile), kAdminLayoutSection, QStringLiteral("Col"), *Grid);
 }
 

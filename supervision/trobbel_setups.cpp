@@ -443,12 +443,7 @@ void TTrobbelSetups::PopupMenu1Popup() {
 void TTrobbelSetups::ColumSetupsClick() {
   if (!AdminAccess.load() || !ColWidthForm) return;
   if (ColWidthForm->EditColumnWidths(Grid1, 0)) {
-    zov::MessageBoxRequest ask;
-    ask.caption = TranslateText(QStringLiteral("Colwidths"));
-    ask.text = TranslateText(QStringLiteral("Save")) + QLatin1Char('?');
-    ask.icon = zov::BoxIcon::Question;
-    ask.buttons = zov::BoxButtons::YesNo;
-    if (zov::ShowBox(ask) == zov::IdYes)
+    if (AskSaveColumnWidths())
       SaveGridColumnWidths(QLatin1String(kLayoutIniFile), kWidthSection,
                            QStringLiteral("Col") + QString::number(group_), *Grid1);
   }
