@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -27,6 +28,13 @@ std::function<bool()>& AdminTest() {
 }
 
 }  // namespace
+
+QPushButton* PlainButton(QWidget* parent, const char* name, const char* caption) {
+  auto* button = new QPushButton(QLatin1String(caption), parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoDefault(false);
+  return button;
+}
 
 void CentreOnDesktop(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

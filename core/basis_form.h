@@ -11,9 +11,13 @@
 #include "core/form_translation.h"
 
 class QMouseEvent;
+class QPushButton;
 
 // Centres a window on the desktop it is shown on.
 void CentreOnDesktop(QWidget* window);
+
+// A named push button that Enter in the window's fields does not press.
+QPushButton* PlainButton(QWidget* parent, const char* name, const char* caption);
 
 // Whether an administrator is logged on. The logon layer installs its test; until then
 // nobody is, and no window text can be edited in place.

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/ask_form.h"
+#include "core/basis_form.h"
 #include "core/directories.h"
 #include "core/file_dialogs.h"
 #include "core/ini_access.h"
@@ -36,13 +37,6 @@ QLabel* ClickPanel(QWidget* parent, const QString& name) {
   return panel;
 }
 
-QPushButton* SiteButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QLatin1String(caption), parent);
-  button->setObjectName(QLatin1String(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 TKatalogNavn::TKatalogNavn(QWidget* parent) : TBasisForm(parent) {
@@ -62,11 +56,11 @@ TKatalogNavn::TKatalogNavn(QWidget* parent) : TBasisForm(parent) {
     grid->addWidget(label, i + 1, 0);
     grid->addWidget(FolderPanels[i], i + 1, 1);
   }
-  Neste = SiteButton(this, "Neste", "Next");
-  Forrige = SiteButton(this, "Forrige", "Previous");
-  Slett = SiteButton(this, "Slett", "Delete");
-  Lagre = SiteButton(this, "Lagre", "Save");
-  Lukk = SiteButton(this, "Lukk", "Close");
+  Neste = PlainButton(this, "Neste", "Next");
+  Forrige = PlainButton(this, "Forrige", "Previous");
+  Slett = PlainButton(this, "Slett", "Delete");
+  Lagre = PlainButton(this, "Lagre", "Save");
+  Lukk = PlainButton(this, "Lukk", "Close");
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {Forrige, Neste, Slett, Lagre, Lukk}) buttons->addWidget(button);
   layout->addLayout(buttons);

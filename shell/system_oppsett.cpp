@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/basis_form.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -125,13 +126,6 @@ QComboBox* AdminCombo(QWidget* parent, const char* name, const char* const (&ite
   return combo;
 }
 
-QPushButton* AdminButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QLatin1String(caption), parent);
-  button->setObjectName(QLatin1String(name));
-  button->setAutoDefault(false);
-  return button;
-}
-
 // A time of day as the simulation keys hold it: "H:mm" or "H:mm:ss".
 QTime AdminTimeOf(const QString& text, const QTime& shown) {
   for (const char* format : {"H:mm:ss", "H:mm"}) {
@@ -194,8 +188,8 @@ TSystemOppsett::TSystemOppsett(QWidget* parent) : TBasisForm(parent), bindings_(
           [this](const QPoint& at) { GridMenu->popup(Grid->viewport()->mapToGlobal(at)); });
   connect(KolBredde, &QAction::triggered, this, &TSystemOppsett::KolBreddeClick);
 
-  Lagre = AdminButton(this, "Lagre", "Save");
-  Lukke = AdminButton(this, "Lukke", "Close");
+  Lagre = PlainButton(this, "Lagre", "Save");
+  Lukke = PlainButton(this, "Lukke", "Close");
   WarningPanel = new QLabel(QStringLiteral("Warning ! The page is only for authorized administrators."), this);
   WarningPanel->setObjectName(QStringLiteral("Panel1"));
   WarningPanel->setAlignment(Qt::AlignCenter);
@@ -259,10 +253,10 @@ void TSystemOppsett::BuildGeneralPage(QWidget* page) {
   Change = AdminCheck(page, "Change", "Events base on top");
   form->addRow(KoeLogging);
   form->addRow(Change);
-  Button1 = AdminButton(page, "Button1", "MCU-Status");
-  Button2 = AdminButton(page, "Button2", "Stop errors");
-  Button4 = AdminButton(page, "Button4", "Openfile");
-  Button3 = AdminButton(page, "Button3", "Reset-Cnt");
+  Button1 = PlainButton(page, "Button1", "MCU-Status");
+  Button2 = PlainButton(page, "Button2", "Stop errors");
+  Button4 = PlainButton(page, "Button4", "Openfile");
+  Button3 = PlainButton(page, "Button3", "Reset-Cnt");
   auto* row = new QHBoxLayout;
   for (QPushButton* button : {Button1, Button2, Button4, Button3}) row->addWidget(button);
   form->addRow(row);
@@ -411,7 +405,7 @@ void TSystemOppsett::BuildSpecialPage(QWidget* page) {
   Edit1 = AdminEdit(page, "Edit1");
   Edit1->setReadOnly(true);
   ComputerName = AdminEdit(page, "ComputerName");
-  Button5 = AdminButton(page, "Button5", "Rename computer");
+  Button5 = PlainButton(page, "Button5", "Rename computer");
   form->addRow(QStringLiteral("Computer name"), Edit1);
   form->addRow(QStringLiteral("New computer name"), ComputerName);
   form->addRow(Button5);

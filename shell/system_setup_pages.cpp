@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "core/ask_form.h"
+#include "core/basis_form.h"
 #include "core/builtin_passwords.h"
 #include "core/directories.h"
 #include "core/file_dialogs.h"
@@ -46,13 +47,6 @@
 
 namespace {
 
-QPushButton* ToolButton(QWidget* owner, const char* name, const char* caption) {
-  auto* b = new QPushButton(QLatin1String(caption), owner);
-  b->setObjectName(QLatin1String(name));
-  b->setAutoDefault(false);
-  return b;
-}
-
 // The FTP password as stored, turned back into plain text; empty when none is stored.
 QString StoredFtpPassword() {
   const QString stored = ReadIni(QStringLiteral("VarFil"), QStringLiteral("ftp"), QStringLiteral("FtpPassword"), QString());
@@ -65,14 +59,14 @@ void TSystemSetup::BuildToolPages() {
   // --- Mail and SMS
   QFormLayout* mail = forms_.at(QStringLiteral("GroupBox9"));
   QWidget* mailOwner = mail->parentWidget();
-  Button2 = ToolButton(mailOwner, "Button2", "Send a test mail");
+  Button2 = PlainButton(mailOwner, "Button2", "Send a test mail");
   Button2->setToolTip(QStringLiteral("The result may take up to a minute; see \"Mail result\""));
   Button2->setEnabled(false);
-  Button6 = ToolButton(mailOwner, "Button6", "Mail result");
+  Button6 = PlainButton(mailOwner, "Button6", "Mail result");
   Button6->setProperty("HelpContext", 1);
-  Button8 = ToolButton(mailOwner, "Button8", "Preset 1");
-  Button17 = ToolButton(mailOwner, "Button17", "Preset 2");
-  Button16 = ToolButton(mailOwner, "Button16", "Kill SMTP client");
+  Button8 = PlainButton(mailOwner, "Button8", "Preset 1");
+  Button17 = PlainButton(mailOwner, "Button17", "Preset 2");
+  Button16 = PlainButton(mailOwner, "Button16", "Kill SMTP client");
   auto* mailButtons = new QHBoxLayout;
   for (QPushButton* b : {Button2, Button6, Button8, Button17, Button16}) mailButtons->addWidget(b);
   mail->addRow(mailButtons);
@@ -100,9 +94,9 @@ void TSystemSetup::BuildToolPages() {
   StaticText2 = new QLabel(smsOwner);
   StaticText2->setObjectName(QStringLiteral("StaticText2"));
   sms->addRow(new QLabel(QStringLiteral("SMS forwarded"), smsOwner), StaticText2);
-  Button7 = ToolButton(smsOwner, "Button7", "Send SMS");
-  Button5 = ToolButton(smsOwner, "Button5", "SMS Log");
-  TestLink = ToolButton(smsOwner, "TestLink", "Test SMS Link");
+  Button7 = PlainButton(smsOwner, "Button7", "Send SMS");
+  Button5 = PlainButton(smsOwner, "Button5", "SMS Log");
+  TestLink = PlainButton(smsOwner, "TestLink", "Test SMS Link");
   auto* smsButtons = new QHBoxLayout;
   for (QPushButton* b : {Button7, Button5, TestLink}) smsButtons->addWidget(b);
   sms->addRow(smsButtons);
@@ -127,9 +121,9 @@ void TSystemSetup::BuildToolPages() {
   Nyftpserver->setObjectName(QStringLiteral("Nyftpserver"));
   Nyftpserver->setEnabled(false);
   ftp->insertRow(0, Nyftpserver);
-  Button4 = ToolButton(ftpOwner, "Button4", "Test ftp connection");
-  Button18 = ToolButton(ftpOwner, "Button18", "Vis pass");
-  SendFile = ToolButton(ftpOwner, "SendFile", "Send File's");
+  Button4 = PlainButton(ftpOwner, "Button4", "Test ftp connection");
+  Button18 = PlainButton(ftpOwner, "Button18", "Vis pass");
+  SendFile = PlainButton(ftpOwner, "SendFile", "Send File's");
   SendFile->hide();
   auto* ftpButtons = new QHBoxLayout;
   for (QPushButton* b : {Button4, Button18, SendFile}) ftpButtons->addWidget(b);
@@ -157,11 +151,11 @@ void TSystemSetup::BuildToolPages() {
   // --- Mount report
   QFormLayout* report = forms_.at(QStringLiteral("TabSheet10"));
   QWidget* reportOwner = report->parentWidget();
-  BitBtn1 = ToolButton(reportOwner, "BitBtn1", "@");
-  BitBtn2 = ToolButton(reportOwner, "BitBtn2", ";");
+  BitBtn1 = PlainButton(reportOwner, "BitBtn1", "@");
+  BitBtn2 = PlainButton(reportOwner, "BitBtn2", ";");
   BitBtn2->setProperty("HelpContext", 1);
-  Button15 = ToolButton(reportOwner, "Button15", "Maillist");
-  Button10 = ToolButton(reportOwner, "Button10", "Put");
+  Button15 = PlainButton(reportOwner, "Button15", "Maillist");
+  Button10 = PlainButton(reportOwner, "Button10", "Put");
   Button10->setProperty("HelpContext", 0);
   auto* addressButtons = new QHBoxLayout;
   for (QPushButton* b : {BitBtn1, BitBtn2, Button15, Button10}) addressButtons->addWidget(b);
@@ -175,7 +169,7 @@ void TSystemSetup::BuildToolPages() {
   ShowPDF->setObjectName(QStringLiteral("ShowPDF"));
   CostGroupReset = new QCheckBox(QStringLiteral("Reset cost groups"), reportOwner);
   CostGroupReset->setObjectName(QStringLiteral("CostGroupReset"));
-  Button9 = ToolButton(reportOwner, "Button9", "Send report for month");
+  Button9 = PlainButton(reportOwner, "Button9", "Send report for month");
   Button9->setEnabled(false);
   report->addRow(QStringLiteral("Month"), month1);
   report->addRow(QStringLiteral("Year"), Aarstall);
