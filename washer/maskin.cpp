@@ -457,7 +457,7 @@ void TMaskin::SetStopRelay(int mcu, bool& ok, bool on, int /*reason*/, int relay
   } else if (holdStartMs_ != 0) {
     // Only a hold that was started: a release at creation has none to count.
     if (washer >= 1 && washer <= kMaxWashers)
-      WasherQueueTime[washer] = WasherQueueTime[washer] + (now - holdStartMs_) / kMsPerDay;
+      WasherQueueTime[washer].fetch_add((now - holdStartMs_) / kMsPerDay);
     holdStartMs_ = 0;
   }
 
