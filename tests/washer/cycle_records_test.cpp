@@ -503,32 +503,44 @@ TEST_F(CycleRecordsTest, ValuesBeyondTheirFieldsAreHeldWithOneRuntimeErrorLine) 
 
 // ---- Extra production files, disinfection and the group totals ----------------------
 
-TEST_F(CycleRecordsTest, TheExtraProductionLineTheDisinfectionErrorAndTheGroupTotal) {
+// A washer with disinfection supervision whose batch needed 600 s at 85 degrees and got
+// `accumulated` seconds, and the end record it leaves.
+class DisinfectionTest : public CycleRecordsTest {
+ protected:
+  void Disinfection(bool achieved, int accumulated) {
+    settings_.tempLogType = 1;
+    settings_.tempChannel = 1;  // a channel switched off reads 0 without asking the card
+    batch_.columnResults[0] = 100;
+    batch_.tempLoggingStep = 2;
+    batch_.disinfectionAchieved = achieved;
+    batch_.requiredDisinfectionSeconds = 600;
+    batch_.accumulatedDisinfectionSeconds = accumulated;
+    batch_.disinfectionTempLimit = 85;
+  }
+  static Fixture DisinfectionRecord(bool achieved, int accumulated) {
+    Fixture f = EndRecordFixture(0);
+    f.Put(loge::kQuantities, 2, 600)
+        .Put(loge::kDisinfected, 1, achieved ? 1 : 0)
+        .Put(loge::kRequiredSeconds, 2, 600)
+        .Put(loge::kAccumulatedSeconds, 2, accumulated)
+        .Put(loge::kTempLimit, 1, 85);
+    return f;
+  }
+};
+
+TEST_F(DisinfectionTest, TheExtraProductionLineTheDisinfectionErrorAndTheGroupTotal) {
   tree_.WriteFile(QStringLiteral("Data/Xeq0.ini"), "[kilo]\r\nXeq7=100\r\n");
   settings_.extraFileLog = true;
   settings_.xeqGroup = true;
-  settings_.tempLogType = 1;
-  settings_.tempChannel = 1;  // a channel switched off reads 0 without asking the card
   batch_.customer = 12;
-  batch_.columnResults[0] = 100;
   batch_.programStart = QDateTime(QDate(2024, 1, 31), QTime(9, 5, 0));
-  batch_.tempLoggingStep = 2;
-  batch_.disinfectionAchieved = false;
-  batch_.requiredDisinfectionSeconds = 600;
-  batch_.accumulatedDisinfectionSeconds = 420;
-  batch_.disinfectionTempLimit = 85;
+  Disinfection(false, 420);
 
   records_.EndCycle();
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
-  expected.Put(loge::kQuantities, 2, 600)
-      .Put(loge::kCustomer, 2, 12)
-      .Put(loge::kRequiredSeconds, 2, 600)
-      .Put(loge::kAccumulatedSeconds, 2, 420)
-      .Put(loge::kTempLimit, 1, 85);
-  EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
+  EXPECT_EQ(Hex(written[0]), Hex(DisinfectionRecord(false, 420).Put(loge::kCustomer, 2, 12).Bytes()));
 
   const QString header = QStringLiteral(
       "Date;MachineName;Class;ClassName;StartTime;EndTime;Batchnumber;CustomerName;TempOKStatus;"
@@ -555,26 +567,14 @@ TEST_F(CycleRecordsTest, TheExtraProductionLineTheDisinfectionErrorAndTheGroupTo
             QStringLiteral("160"));
 }
 
-TEST_F(CycleRecordsTest, AReachedDisinfectionIsRecordedWithoutAnError) {
-  settings_.tempLogType = 1;
-  settings_.tempChannel = 1;
-  batch_.columnResults[0] = 100;
-  batch_.disinfectionAchieved = true;
-  batch_.requiredDisinfectionSeconds = 600;
-  batch_.accumulatedDisinfectionSeconds = 640;
-  batch_.disinfectionTempLimit = 85;
+TEST_F(DisinfectionTest, AReachedDisinfectionIsRecordedWithoutAnError) {
+  Disinfection(true, 640);
 
   records_.EndCycle();
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
-  expected.Put(loge::kQuantities, 2, 600)
-      .Put(loge::kDisinfected, 1, 1)
-      .Put(loge::kRequiredSeconds, 2, 600)
-      .Put(loge::kAccumulatedSeconds, 2, 640)
-      .Put(loge::kTempLimit, 1, 85);
-  EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
+  EXPECT_EQ(Hex(written[0]), Hex(DisinfectionRecord(true, 640).Bytes()));
   EXPECT_FALSE(tree_.Exists(QStringLiteral("Error/TempLoggingError_2024.txt")));
   EXPECT_TRUE(Calls(QStringLiteral("AddEventLine")).empty());
   EXPECT_EQ(batch_.accumulatedDisinfectionSeconds, 640);
