@@ -44,20 +44,20 @@ constexpr int kWasher = 8, kCycle = 9, kResults = 13;
 
 // A record built field by field: little-endian numbers, short strings as a length byte
 // and the characters; everything else zero.
-class Fixture {
+class RecordFixture {
  public:
-  explicit Fixture(int size) : bytes_(size, '\0') {}
-  Fixture& Put(int offset, int width, std::int64_t value) {
+  explicit RecordFixture(int size) : bytes_(size, '\0') {}
+  RecordFixture& Put(int offset, int width, std::int64_t value) {
     for (int i = 0; i < width; ++i) bytes_[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return *this;
   }
-  Fixture& Text(int offset, const QByteArray& text) {
+  RecordFixture& Text(int offset, const QByteArray& text) {
     bytes_[offset] = static_cast<char>(text.size());
     for (int i = 0; i < text.size(); ++i) bytes_[offset + 1 + i] = text[i];
     return *this;
   }
   // 31.01.2024 10:15:02, a Wednesday (day 4 counted from Sunday).
-  Fixture& TestStamp() { return Put(0, 2, 2024).Put(2, 1, 1).Put(3, 1, 31).Put(4, 1, 10).Put(5, 1, 15).Put(6, 1, 2).Put(7, 1, 4); }
+  RecordFixture& TestStamp() { return Put(0, 2, 2024).Put(2, 1, 1).Put(3, 1, 31).Put(4, 1, 10).Put(5, 1, 15).Put(6, 1, 2).Put(7, 1, 4); }
   QByteArray Bytes() const { return bytes_; }
 
  private:
@@ -65,8 +65,8 @@ class Fixture {
 };
 
 // The start record every test batch begins with: washer 1, group 1, program 3 "Recipe3".
-Fixture StartRecordFixture() {
-  Fixture f(loge::kSize);
+RecordFixture StartRecordFixture() {
+  RecordFixture f(loge::kSize);
   f.TestStamp()
       .Put(loge::kWasher, 1, 1)
       .Put(loge::kGroup, 1, 1)
@@ -77,50 +77,50 @@ Fixture StartRecordFixture() {
 }
 
 // The end record of that batch at 60 kg in its first cycle.
-Fixture EndRecordFixture(int kind) {
-  Fixture f = StartRecordFixture();
+RecordFixture EndRecordFixture(int kind) {
+  RecordFixture f = StartRecordFixture();
   f.Put(loge::kCycle, 1, 1).Put(loge::kKilo, 2, 60).Put(loge::kKind, 1, kind);
   return f;
 }
 
-class RecordThread : public TMCU {
+class CycleRecordThread : public TMCU {
  public:
-  RecordThread() : TMCU(kMcuTestPort, QStringLiteral("Extractor1")) {}
+  CycleRecordThread() : TMCU(kMcuTestPort, QStringLiteral("Extractor1")) {}
   void SaveState() override {}
 
  protected:
   void Execute() override {}
 };
 
-const QByteArray kVarFil =
+const QByteArray kRecordsVarFil =
     "[Program]\r\nWashExtractors=1\r\nExtraFile=True\r\n"
     "[Products]\r\nProduct1=Soap\r\nProduct2=Bleach\r\n"
     "[MCU1]\r\nEnergyFactor1=2,5\r\n"
     "[Extractor1]\r\nName=W1\r\n";
-const QByteArray kOneProductDosing =
+const QByteArray kRecordsOneProductDosing =
     "[MachineDosing]\r\nProducts=1;\r\n3=Recipe3;10;\r\n"
     "[Heading]\r\nColWidths=30;100;40;\r\n";
-const QByteArray kMachineSetups = "[Extractor1]\r\n3=3:Recipe3;60;0;0;0;0;0;0;0;0;0;0;0;0;7;\r\n";
-const QByteArray kCustomers = "[Kunder]\r\n12=Nordre Hotell og Konferansesenter AS;Storgata 1\r\n";
+const QByteArray kRecordsMachineSetups = "[Extractor1]\r\n3=3:Recipe3;60;0;0;0;0;0;0;0;0;0;0;0;0;7;\r\n";
+const QByteArray kRecordsCustomers = "[Kunder]\r\n12=Nordre Hotell og Konferansesenter AS;Storgata 1\r\n";
 
-constexpr int kCard = 1;
-constexpr int kWaterCounter = 5;   // water channel 1
-constexpr int kEnergyCounter = 6;  // energy channel 2
+constexpr int kRecordsCard = 1;
+constexpr int kRecordsWaterCounter = 5;   // water channel 1
+constexpr int kRecordsEnergyCounter = 6;  // energy channel 2
 
 class CycleRecordsTest : public zov::test::Mcu12Test {
  protected:
-  CycleRecordsTest() : Mcu12Test(kVarFil), records_(thread_, settings_, batch_) {
-    Firmware(kCard, 20100315);
-    tree_.WriteFile(QStringLiteral("Data/MachineDosing.ini"), kOneProductDosing);
-    tree_.WriteFile(QStringLiteral("Data/MachineSetups.ini"), kMachineSetups);
-    tree_.WriteFile(QStringLiteral("Data/Customerdata.ini"), kCustomers);
+  CycleRecordsTest() : Mcu12Test(kRecordsVarFil), records_(thread_, settings_, batch_) {
+    Firmware(kRecordsCard, 20100315);
+    tree_.WriteFile(QStringLiteral("Data/MachineDosing.ini"), kRecordsOneProductDosing);
+    tree_.WriteFile(QStringLiteral("Data/MachineSetups.ini"), kRecordsMachineSetups);
+    tree_.WriteFile(QStringLiteral("Data/Customerdata.ini"), kRecordsCustomers);
     NumberOfWashers = 1;
     WasherCycles[1] = 0;
     WasherTotalKilo[1] = 0;
     InitExtractorLogHeader();
     InitMachineDosingLogHeader();
     settings_.washer = 1;
-    settings_.interfaceMcu = kCard;
+    settings_.interfaceMcu = kRecordsCard;
     batch_.dosingGroup = 1;
     batch_.program = 3;
     batch_.dosingProgram = 3;
@@ -161,15 +161,15 @@ class CycleRecordsTest : public zov::test::Mcu12Test {
     return out;
   }
   void Counters(std::uint32_t water, std::uint32_t energy) {
-    SetCard(kCard, [water, energy](SimMcu12State& s) {
-      s.counters[kWaterCounter] = water;
-      s.counters[kEnergyCounter] = energy;
+    SetCard(kRecordsCard, [water, energy](SimMcu12State& s) {
+      s.counters[kRecordsWaterCounter] = water;
+      s.counters[kRecordsEnergyCounter] = energy;
     });
   }
   static QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')); }
 
   RecordingThreadServices services_;
-  RecordThread thread_;
+  CycleRecordThread thread_;
   WasherRecordSettings settings_;
   WasherBatch batch_;
   WasherCycleRecords records_;
@@ -198,7 +198,7 @@ TEST_F(CycleRecordsTest, StartRecordReadsTheCountersAndCutsALongCustomerName) {
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = StartRecordFixture();
+  RecordFixture expected = StartRecordFixture();
   expected.Put(loge::kCycle, 1, 0x34)
       .Text(loge::kCustomerName, "Nordre Hotell og Konferan")  // 25 of 36 characters
       .Put(loge::kCustomer, 2, 12)
@@ -221,7 +221,7 @@ TEST_F(CycleRecordsTest, ALongProgramNameStaysInsideItsField) {
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected(loge::kSize);
+  RecordFixture expected(loge::kSize);
   expected.TestStamp()
       .Put(loge::kWasher, 1, 1)
       .Put(loge::kGroup, 1, 1)
@@ -243,7 +243,7 @@ TEST_F(CycleRecordsTest, EndOfACycleCountsItAndWritesTheEndRecordAndTheProductio
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
+  RecordFixture expected = EndRecordFixture(0);
   expected.Put(loge::kQuantities, 2, 600).Put(loge::kCustomer, 2, 12);
   EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
   EXPECT_TRUE(LogF().empty());
@@ -280,7 +280,7 @@ TEST_F(CycleRecordsTest, TheEndRecordAndProductionLineNameTheCustomerOfAWasherWi
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
+  RecordFixture expected = EndRecordFixture(0);
   expected.Put(loge::kQuantities, 2, 600)
       .Put(loge::kCustomer, 2, 12)
       .Text(loge::kCustomerName, "Nordre Hotell og Konferan");
@@ -296,13 +296,13 @@ TEST_F(CycleRecordsTest, APartDeliveryIsKindTwoWithItsLogFRecord) {
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(2);
+  RecordFixture expected = EndRecordFixture(2);
   expected.Put(loge::kQuantities, 2, 450);
   EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
 
   const auto results = LogF();
   ASSERT_EQ(results.size(), 1u);
-  Fixture logF(logf::kSize);
+  RecordFixture logF(logf::kSize);
   logF.TestStamp().Put(logf::kWasher, 1, 1).Put(logf::kCycle, 4, 1).Put(logf::kResults, 1, 75);
   for (int c = 1; c < 36; ++c) logF.Put(logf::kResults + c, 1, 255);
   EXPECT_EQ(Hex(results[0]), Hex(logF.Bytes()));
@@ -313,9 +313,9 @@ TEST_F(CycleRecordsTest, APartDeliveryIsKindTwoWithItsLogFRecord) {
 
 // The clock of a cycle that ends on the stroke of midnight between two weeks: Sunday until
 // the end record is on disk, Monday from then on.
-class MidnightClock : public zov::Clock {
+class CycleMidnightClock : public zov::Clock {
  public:
-  MidnightClock(zov::ManualClock& base, QString endRecordFile) : base_(base), file_(std::move(endRecordFile)) {}
+  CycleMidnightClock(zov::ManualClock& base, QString endRecordFile) : base_(base), file_(std::move(endRecordFile)) {}
   QDateTime Now() const override {
     return QFile::exists(file_) ? QDateTime(QDate(2024, 2, 5), QTime(0, 0, 1))
                                 : QDateTime(QDate(2024, 2, 4), QTime(23, 59, 59));
@@ -330,7 +330,7 @@ class MidnightClock : public zov::Clock {
 };
 
 TEST_F(CycleRecordsTest, ThePartDeliveryRecordIsFiledInTheWeekOfItsEndRecord) {
-  MidnightClock midnight(clock_, WeekRecFileName(QStringLiteral("LogE"), 2024, 2, 4));
+  CycleMidnightClock midnight(clock_, WeekRecFileName(QStringLiteral("LogE"), 2024, 2, 4));
   zov::SetClock(&midnight);
   batch_.columnResults[0] = 75;
 
@@ -376,7 +376,7 @@ TEST_F(CycleRecordsTest, AFailedPreWaterDeliveredNothingButIsNoPartDelivery) {
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
+  RecordFixture expected = EndRecordFixture(0);
   expected.Put(loge::kQuantities + 2, 2, 150);  // column 1 stays 0
   EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
   EXPECT_TRUE(LogF().empty());
@@ -412,15 +412,15 @@ TEST_F(CycleRecordsTest, TheEndOfACycleRestartsTheCountersItRead) {
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
+  RecordFixture expected = EndRecordFixture(0);
   expected.Put(loge::kQuantities, 2, 600).Put(loge::kWater, 2, 100).Put(loge::kEnergy, 2, 7);
   EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
 
   const auto starts = Frames(12);
   ASSERT_EQ(starts.size(), 2u);
-  EXPECT_EQ(starts[0].data, Bytes({kWaterCounter, 0, 0}));  // mode 0, from 0
-  EXPECT_EQ(starts[1].data, Bytes({kEnergyCounter, 0, 0}));
-  EXPECT_EQ(Card(kCard).counters[kWaterCounter], 0u);
+  EXPECT_EQ(starts[0].data, Bytes({kRecordsWaterCounter, 0, 0}));  // mode 0, from 0
+  EXPECT_EQ(starts[1].data, Bytes({kRecordsEnergyCounter, 0, 0}));
+  EXPECT_EQ(Card(kRecordsCard).counters[kRecordsWaterCounter], 0u);
   EXPECT_EQ(batch_.waterTotal, 0);
   EXPECT_EQ(batch_.energyTotal, 0);
 }
@@ -433,9 +433,9 @@ TEST_F(CycleRecordsTest, AFailedCounterReadKeepsTheCounterRunningAndTheOldTotal)
   Counters(40, 7);
   // The water counter's reads go unanswered; the energy counter answers.
   Sim().OnCommand(13, [](const SimRequest& r) {
-    if (zov::test::SimDataByte(r, 0) == kWaterCounter) return SimReply::Silent();
+    if (zov::test::SimDataByte(r, 0) == kRecordsWaterCounter) return SimReply::Silent();
     QByteArray out;
-    zov::test::SimPutByte(out, kEnergyCounter);
+    zov::test::SimPutByte(out, kRecordsEnergyCounter);
     zov::test::SimPutLong(out, 7);
     return SimReply::With(out);
   });
@@ -444,13 +444,13 @@ TEST_F(CycleRecordsTest, AFailedCounterReadKeepsTheCounterRunningAndTheOldTotal)
 
   const auto written = LogE();
   ASSERT_EQ(written.size(), 1u);
-  Fixture expected = EndRecordFixture(0);
+  RecordFixture expected = EndRecordFixture(0);
   expected.Put(loge::kQuantities, 2, 600).Put(loge::kWater, 2, 75).Put(loge::kEnergy, 2, 7);  // 30 x 2,5
   EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
   const auto starts = Frames(12);
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].data, Bytes({kEnergyCounter, 0, 0}));
-  EXPECT_EQ(Card(kCard).counters[kWaterCounter], 40u);
+  EXPECT_EQ(starts[0].data, Bytes({kRecordsEnergyCounter, 0, 0}));
+  EXPECT_EQ(Card(kRecordsCard).counters[kRecordsWaterCounter], 40u);
   EXPECT_EQ(batch_.waterTotal, 30);
 }
 
@@ -488,7 +488,7 @@ TEST_F(CycleRecordsTest, ValuesBeyondTheirFieldsAreHeldWithOneRuntimeErrorLine) 
 
     const auto written = LogE();
     ASSERT_EQ(written.size(), 1u);
-    Fixture expected = EndRecordFixture(0);
+    RecordFixture expected = EndRecordFixture(0);
     expected.Put(loge::kCycle, 1, 300 & 0xFF)
         .Put(loge::kKilo, 2, c.kiloField)
         .Put(loge::kQuantities, 2, c.quantity)
@@ -517,8 +517,8 @@ class DisinfectionTest : public CycleRecordsTest {
     batch_.accumulatedDisinfectionSeconds = accumulated;
     batch_.disinfectionTempLimit = 85;
   }
-  static Fixture DisinfectionRecord(bool achieved, int accumulated) {
-    Fixture f = EndRecordFixture(0);
+  static RecordFixture DisinfectionRecord(bool achieved, int accumulated) {
+    RecordFixture f = EndRecordFixture(0);
     f.Put(loge::kQuantities, 2, 600)
         .Put(loge::kDisinfected, 1, achieved ? 1 : 0)
         .Put(loge::kRequiredSeconds, 2, 600)
@@ -594,7 +594,7 @@ TEST_F(CycleRecordsTest, AnMvcWasherMarksItsBufferOnceForACountedCycle) {
   records_.EndCycle();  // no program running any more
   EXPECT_EQ(marks, 1);
 
-  settings_.interfaceMcu = kCard;
+  settings_.interfaceMcu = kRecordsCard;
   batch_.waitingForReset = 1;
   records_.EndCycle();
   EXPECT_EQ(marks, 1);
