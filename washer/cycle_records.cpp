@@ -1,7 +1,6 @@
 #include "washer/cycle_records.h"
 
 #include <QTime>
-
 #include <cmath>
 #include <limits>
 
@@ -58,7 +57,8 @@ class CycleFieldHolds {
 
   void Report(const QString& module, const QString& record) const {
     if (notes_.isEmpty()) return;
-    AppendRuntimeErrorLine(module, record + QStringLiteral(" values out of range: ") + notes_.join(QStringLiteral(", ")));
+    AppendRuntimeErrorLine(module,
+                           record + QStringLiteral(" values out of range: ") + notes_.join(QStringLiteral(", ")));
   }
 
  private:
@@ -152,8 +152,8 @@ void StoreCycleCounters(const CycleRecordSources& s, bool restart, LogERecord& r
     // A failed read leaves the total as it was and the counter running, so nothing of
     // the cycle is lost: the next good read still holds it.
     if (read) meter.total = value;
-    meter.field = holds.Hold<std::uint16_t>(meter.total * CycleCounterFactor(s, meter.channel),
-                                            QString::fromLatin1(meter.name));
+    meter.field =
+        holds.Hold<std::uint16_t>(meter.total * CycleCounterFactor(s, meter.channel), QString::fromLatin1(meter.name));
     if (restart && read) {
       bool ok = false;
       s.thread.StartTeller(s.settings.interfaceMcu, counter, 0, 0, ok);
@@ -168,6 +168,64 @@ void ReadCycleAnalogs(const CycleRecordSources& s, bool freshPh, LogERecord& rec
                                        : s.batch.lastPh);
   if (s.settings.tempChannel > 0)
     record.temperature = CycleByteValue(ReadCycleAnalog(s.thread, s.settings.interfaceMcu, s.settings.tempChannel));
+}
+
+// accumulated;required;limit of the disinfection.
+QString CycleDisinfectionValues(const WasherBatch& batch) {
+  return QString::number(batch.accumulatedDisinfectionSeconds) + QLatin1Char(';') +
+         QString::number(batch.requiredDisinfectionSeconds) + QLatin1Char(';') +
+         QString::number(batch.disinfectionTempLimit);
+}
+
+// The line of the extra production files, in the week file and in its copy.
+void AppendExtraProductionLine(const CycleRecordSources& s, const QString& programName, const QString& quantities,
+                               bool allDelivered) {
+  const WasherBatch& batch = s.batch;
+  const int washer = s.settings.washer;
+  const QString start = batch.programStart.isValid() ? TimeText(batch.programStart.time()) : CycleSecondsAsTime(0);
+  QStringList fields{ReadVarFil(CycleWasherSection(washer), QStringLiteral("Name"), QStringLiteral("Washer")),
+                     QString::number(batch.program),
+                     programName,
+                     start,
+                     TimeText(zov::Now().time()),
+                     QString::number(WasherCycles[washer].load()),
+                     CycleCustomerName(batch.customer),
+                     BoolToText(batch.disinfectionAchieved),
+                     CycleSecondsAsTime(batch.accumulatedDisinfectionSeconds),
+                     CycleSecondsAsTime(batch.requiredDisinfectionSeconds),
+                     BoolToText(allDelivered)};
+  QString line = fields.join(QLatin1Char(';')) + QLatin1Char(';') + quantities;
+  if (s.settings.tempLogType > 0) line += CycleDisinfectionValues(batch);
+  AppendMachineDosingLine(line);
+  AppendMachineDosingLineCopy(line);
+}
+
+// The end of a cycle's disinfection supervision: a batch short of its time at
+// temperature is logged and reported, and its seconds start again from 0.
+void CloseDisinfection(const CycleRecordSources& s) {
+  WasherBatch& batch = s.batch;
+  batch.tempLoggingStep = kCycleTempLoggingDone;
+  if (batch.accumulatedDisinfectionSeconds >= batch.requiredDisinfectionSeconds) return;
+  const QDateTime now = zov::Now();
+  AppendTextLine(
+      ErrorDir + QStringLiteral("TempLoggingError_") + QString::number(now.date().year()) + QStringLiteral(".txt"),
+      DateTimeText(now) + QLatin1Char(';') + TranslatedErrorText(kCycleDisinfectionError) + QLatin1Char(';') +
+          CycleDisinfectionValues(batch));
+  s.thread.WriteEventLine(
+      true, s.settings.washer, ReadMsgColour(QStringLiteral("Errors"), kCycleDisinfectionError, 255),
+      kCycleDisinfectionError, QString::fromLatin1(ErrorTexts[kCycleDisinfectionError]),
+      QStringLiteral("[(") + QString::number(batch.accumulatedDisinfectionSeconds) + QStringLiteral(") (") +
+          QString::number(batch.requiredDisinfectionSeconds) + QStringLiteral(") (") +
+          QString::number(batch.disinfectionTempLimit) + QStringLiteral(")]"));
+  batch.accumulatedDisinfectionSeconds = 0;
+}
+
+// The kilos of each group code (field 15 of the program's row) in Xeq0.ini.
+void AddGroupKilo(const CycleRecordSources& s) {
+  const int code = ReadWasherProgramRow(s.settings.washer, s.batch.program).Field(15);
+  const QString key = QStringLiteral("Xeq") + QString::number(code);
+  const int sum = ReadIniInt(QStringLiteral("Xeq0"), QStringLiteral("kilo"), key, 0) + s.batch.kilo;
+  WriteIni(QStringLiteral("Xeq0"), QStringLiteral("kilo"), key, QString::number(sum));
 }
 
 }  // namespace
@@ -191,9 +249,8 @@ void WasherCycleRecords::EndCycle() {
   if (batch_.waitingForReset > 0) {
     const int washer = settings_.washer;
     const int cycles = ++WasherCycles[washer];
-    double totalKilo = WasherTotalKilo[washer].load();
-    totalKilo += batch_.kilo;
-    WasherTotalKilo[washer] = totalKilo;
+    // One read-modify-write, so a day change that sets the total to 0 meanwhile is kept.
+    const double totalKilo = WasherTotalKilo[washer].fetch_add(batch_.kilo) + batch_.kilo;
     WriteVarFilKeys(CycleWasherSection(washer), {{QStringLiteral("Cycles"), QString::number(cycles)},
                                                  {QStringLiteral("TotalKilo"), QString::number(totalKilo, 'g', 15)}});
     if (settings_.interfaceMcu >= 40 && OnCycleCounted) OnCycleCounted();
@@ -235,8 +292,8 @@ void WasherCycleRecords::WriteCycleEndRecords() {
   const int exCustomer = settings_.customerInUse ? batch_.customer : 0;
   AppendExtractorProductionLine(QString::number(exCustomer) + QLatin1Char(';') + QString::number(washer) +
                                     QLatin1Char(';') + QString::number(batch_.program) + QLatin1Char(';') +
-                                    programName + QLatin1Char(';') + QString::number(batch_.kilo) +
-                                    QLatin1Char(';') + quantities,
+                                    programName + QLatin1Char(';') + QString::number(batch_.kilo) + QLatin1Char(';') +
+                                    quantities,
                                 false, QDateTime());
 
   record_.dosingStatus = partlyDelivered ? kCyclePartlyDelivered : kCycleEndRecord;
@@ -278,49 +335,7 @@ void WasherCycleRecords::WriteCycleEndRecords() {
 
   thread_.AddProduction(WasherCycles[washer].load(), batch_.kilo);
 
-  if (settings_.extraFileLog) {
-    const QDateTime now = zov::Now();
-    QString line =
-        ReadVarFil(CycleWasherSection(washer), QStringLiteral("Name"), QStringLiteral("Washer")) + QLatin1Char(';') +
-        QString::number(batch_.program) + QLatin1Char(';') + programName + QLatin1Char(';') +
-        (batch_.programStart.isValid() ? TimeText(batch_.programStart.time()) : CycleSecondsAsTime(0)) +
-        QLatin1Char(';') + TimeText(now.time()) + QLatin1Char(';') + QString::number(WasherCycles[washer].load()) +
-        QLatin1Char(';') + CycleCustomerName(batch_.customer) + QLatin1Char(';') + BoolToText(batch_.disinfectionAchieved) +
-        QLatin1Char(';') + CycleSecondsAsTime(batch_.accumulatedDisinfectionSeconds) + QLatin1Char(';') +
-        CycleSecondsAsTime(batch_.requiredDisinfectionSeconds) + QLatin1Char(';') + BoolToText(allDelivered) +
-        QLatin1Char(';') + quantities;
-    if (settings_.tempLogType > 0)
-      line += QString::number(batch_.accumulatedDisinfectionSeconds) + QLatin1Char(';') +
-              QString::number(batch_.requiredDisinfectionSeconds) + QLatin1Char(';') +
-              QString::number(batch_.disinfectionTempLimit);
-    AppendMachineDosingLine(line);
-    AppendMachineDosingLineCopy(line);
-  }
-
-  if (settings_.tempLogType > 0) {
-    batch_.tempLoggingStep = kCycleTempLoggingDone;
-    if (batch_.accumulatedDisinfectionSeconds < batch_.requiredDisinfectionSeconds) {
-      const QString values = QString::number(batch_.accumulatedDisinfectionSeconds) + QLatin1Char(';') +
-                             QString::number(batch_.requiredDisinfectionSeconds) + QLatin1Char(';') +
-                             QString::number(batch_.disinfectionTempLimit);
-      const QDateTime now = zov::Now();
-      AppendTextLine(ErrorDir + QStringLiteral("TempLoggingError_") + QString::number(now.date().year()) +
-                         QStringLiteral(".txt"),
-                     DateTimeText(now) + QLatin1Char(';') + TranslatedErrorText(kCycleDisinfectionError) +
-                         QLatin1Char(';') + values);
-      thread_.WriteEventLine(true, washer, ReadMsgColour(QStringLiteral("Errors"), kCycleDisinfectionError, 255),
-                             kCycleDisinfectionError, QString::fromLatin1(ErrorTexts[kCycleDisinfectionError]),
-                             QStringLiteral("[(") + QString::number(batch_.accumulatedDisinfectionSeconds) +
-                                 QStringLiteral(") (") + QString::number(batch_.requiredDisinfectionSeconds) +
-                                 QStringLiteral(") (") + QString::number(batch_.disinfectionTempLimit) +
-                                 QStringLiteral(")]"));
-      batch_.accumulatedDisinfectionSeconds = 0;
-    }
-  }
-
-  if (settings_.xeqGroup) {
-    const QString key = QStringLiteral("Xeq") + QString::number(ReadWasherProgramRow(washer, batch_.program).Field(15));
-    const int sum = ReadIniInt(QStringLiteral("Xeq0"), QStringLiteral("kilo"), key, 0) + batch_.kilo;
-    WriteIni(QStringLiteral("Xeq0"), QStringLiteral("kilo"), key, QString::number(sum));
-  }
+  if (settings_.extraFileLog) AppendExtraProductionLine(sources, programName, quantities, allDelivered);
+  if (settings_.tempLogType > 0) CloseDisinfection(sources);
+  if (settings_.xeqGroup) AddGroupKilo(sources);
 }

@@ -4,6 +4,8 @@
 // card on a pty; the time from the manual clock.
 #include "washer/cycle_records.h"
 
+#include <QFile>
+
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
@@ -14,8 +16,6 @@
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
-
-#include <QFile>
 
 namespace {
 
@@ -32,8 +32,8 @@ namespace loge {
 constexpr int kSize = 168;
 constexpr int kWasher = 8, kCycle = 9, kTemperature = 10, kPh = 11, kGroup = 12, kPhGroup = 13, kPhHigh = 14,
               kPhLow = 15, kDisinfected = 17, kProgram = 20, kQuantities = 21, kKilo = 93, kTempLimit = 95,
-              kCustomerName = 99, kRequiredSeconds = 126, kAccumulatedSeconds = 128, kProgramName = 130,
-              kWater = 161, kCustomer = 163, kKind = 165, kEnergy = 166;
+              kCustomerName = 99, kRequiredSeconds = 126, kAccumulatedSeconds = 128, kProgramName = 130, kWater = 161,
+              kCustomer = 163, kKind = 165, kEnergy = 166;
 }  // namespace loge
 
 // The LOGF record, 49 bytes.
@@ -57,7 +57,9 @@ class RecordFixture {
     return *this;
   }
   // 31.01.2024 10:15:02, a Wednesday (day 4 counted from Sunday).
-  RecordFixture& TestStamp() { return Put(0, 2, 2024).Put(2, 1, 1).Put(3, 1, 31).Put(4, 1, 10).Put(5, 1, 15).Put(6, 1, 2).Put(7, 1, 4); }
+  RecordFixture& TestStamp() {
+    return Put(0, 2, 2024).Put(2, 1, 1).Put(3, 1, 31).Put(4, 1, 10).Put(5, 1, 15).Put(6, 1, 2).Put(7, 1, 4);
+  }
   QByteArray Bytes() const { return bytes_; }
 
  private:
@@ -494,10 +496,11 @@ TEST_F(CycleRecordsTest, ValuesBeyondTheirFieldsAreHeldWithOneRuntimeErrorLine) 
         .Put(loge::kQuantities, 2, c.quantity)
         .Put(loge::kWater, 2, c.waterField);
     EXPECT_EQ(Hex(written[0]), Hex(expected.Bytes()));
-    const QStringList errors = QString::fromUtf8(tree_.RuntimeErrors(2024)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList errors =
+        QString::fromUtf8(tree_.RuntimeErrors(2024)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], QStringLiteral("31.01.2024 10:15:02;Extractor1;LogE values out of range: ") +
-                             QLatin1String(c.noted));
+    EXPECT_EQ(errors[0],
+              QStringLiteral("31.01.2024 10:15:02;Extractor1;LogE values out of range: ") + QLatin1String(c.noted));
   }
 }
 
