@@ -16,6 +16,7 @@
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/waiting.h"
 
 namespace {
 
@@ -89,9 +90,13 @@ class CycleRecordThread : public TMCU {
  public:
   CycleRecordThread() : TMCU(kMcuTestPort, QStringLiteral("Extractor1")) {}
   void SaveState() override {}
+  // What the thread runs when a test starts it.
+  std::function<void()> body;
 
  protected:
-  void Execute() override {}
+  void Execute() override {
+    if (body) body();
+  }
 };
 
 const QByteArray kRecordsVarFil =
@@ -601,6 +606,21 @@ TEST_F(CycleRecordsTest, AnMvcWasherMarksItsBufferOnceForACountedCycle) {
   batch_.waitingForReset = 1;
   records_.EndCycle();
   EXPECT_EQ(marks, 1);
+}
+
+TEST_F(DisinfectionTest, OnTheWasherThreadTheProductionAndTheErrorGoThroughTheMainThread) {
+  Disinfection(false, 420);
+  thread_.body = [this] { records_.EndCycle(); };
+  thread_.start();
+  ASSERT_TRUE(zov::test::SpinUntil([this] { return thread_.isFinished(); }));
+
+  const auto production = Calls(QStringLiteral("AddProduction"));
+  ASSERT_EQ(production.size(), 1u);
+  EXPECT_TRUE(production[0].inMainThread);
+  const auto lines = Calls(QStringLiteral("AddEventLine"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].inMainThread);
+  EXPECT_EQ(LogE().size(), 1u);
 }
 
 }  // namespace
