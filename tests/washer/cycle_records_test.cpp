@@ -11,6 +11,7 @@
 #include "core/ini_access.h"
 #include "core/record_files.h"
 #include "core/text_logs.h"
+#include "mcu/analog_channels.h"
 #include "mcu/mcu_thread.h"
 #include "shell/neighbour_services.h"
 #include "tests/mcu/mcu12_fixture.h"
@@ -126,6 +127,7 @@ class CycleRecordsTest : public zov::test::Mcu12Test {
     WasherTotalKilo[1] = 0;
     InitExtractorLogHeader();
     InitMachineDosingLogHeader();
+    ClearAnalogCache();
     settings_.washer = 1;
     settings_.interfaceMcu = kRecordsCard;
     batch_.dosingGroup = 1;
@@ -135,6 +137,7 @@ class CycleRecordsTest : public zov::test::Mcu12Test {
     batch_.waitingForReset = 1;
   }
   ~CycleRecordsTest() override {
+    ClearAnalogCache();
     ExtractorLogHeader.clear();
     MachineDosingLogHeader.clear();
   }
@@ -461,6 +464,47 @@ TEST_F(CycleRecordsTest, AFailedCounterReadKeepsTheCounterRunningAndTheOldTotal)
   EXPECT_EQ(batch_.waterTotal, 30);
 }
 
+// ---- Temperature and pH ----------------------------------------------------------------
+
+TEST_F(CycleRecordsTest, TemperatureAndPhAreRoundedReadingsAndTheEndKeepsTheSupervisionsPh) {
+  // Channel 2 in whole degrees, channel 3 in tenths of pH, both scaled by 0,1 from the raw value.
+  WriteVarFil(QStringLiteral("MCU1"), QStringLiteral("Gain2"), QStringLiteral("0,1"));
+  WriteVarFil(QStringLiteral("MCU1"), QStringLiteral("Gain3"), QStringLiteral("0,1"));
+  SetCard(kRecordsCard, [](SimMcu12State& s) {
+    s.analogInputs[2] = 846;
+    s.analogInputs[3] = 724;
+  });
+  settings_.tempChannel = 2;
+  settings_.pHChannel = 3;
+  batch_.columnResults[0] = 100;
+  batch_.lastPh = 68.4;  // the supervision's last reading
+
+  records_.WriteCycleStartRecord();
+  const size_t startReads = Frames(2).size();
+  records_.EndCycle();
+  const size_t endReads = Frames(2).size() - startReads;
+  batch_.lastPh = 0;  // no reading in this cycle: the end record reads afresh
+  batch_.waitingForReset = 1;
+  records_.EndCycle();
+
+  const auto written = LogE();
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(Hex(written[0]),
+            Hex(StartRecordFixture().Put(loge::kTemperature, 1, 85).Put(loge::kPh, 1, 72).Bytes()));
+  EXPECT_EQ(Hex(written[1]), Hex(EndRecordFixture(0)
+                                     .Put(loge::kQuantities, 2, 600)
+                                     .Put(loge::kTemperature, 1, 85)
+                                     .Put(loge::kPh, 1, 68)
+                                     .Bytes()));
+  EXPECT_EQ(Hex(written[2]), Hex(EndRecordFixture(0)
+                                     .Put(loge::kCycle, 1, 2)
+                                     .Put(loge::kTemperature, 1, 85)
+                                     .Put(loge::kPh, 1, 72)
+                                     .Bytes()));
+  EXPECT_EQ(startReads, 2u);
+  EXPECT_EQ(endReads, 1u);  // the temperature only
+}
+
 // ---- Values the 16-bit fields cannot hold ---------------------------------------------
 
 TEST_F(CycleRecordsTest, ValuesBeyondTheirFieldsAreHeldWithOneRuntimeErrorLine) {
@@ -517,7 +561,7 @@ class DisinfectionTest : public CycleRecordsTest {
  protected:
   void Disinfection(bool achieved, int accumulated) {
     settings_.tempLogType = 1;
-    settings_.tempChannel = 1;  // a channel switched off reads 0 without asking the card
+    settings_.tempChannel = 1;  // the card's channel 1 reads 0
     batch_.columnResults[0] = 100;
     batch_.tempLoggingStep = 2;
     batch_.disinfectionAchieved = achieved;
