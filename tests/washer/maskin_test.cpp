@@ -388,8 +388,10 @@ TEST_F(MaskinTest, CountedCycleMarksTheMvcBufferWithoutOverwritingANewerPoll) {
     MvcCards[1].kilo = 45;
     MvcCards[1].terminalInputs = 9;
   }
-  ASSERT_TRUE(maskin.Records().OnCycleCounted);
-  maskin.Records().OnCycleCounted();
+  maskin.Batch.waitingForReset = 3;  // a program runs
+  maskin.Batch.kilo = 20;
+  maskin.EndCycle();
+  EXPECT_EQ(WasherCycles[1], 1);
   std::lock_guard<std::mutex> guard(MvcCardLocks[1]);
   EXPECT_EQ(MvcCards[1].productionChanged, 1);
   EXPECT_EQ(MvcCards[1].kilo, 45);
