@@ -8,6 +8,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -308,8 +309,10 @@ void TWashExtractorSettings::KopierAlleClick() {
 
 void TWashExtractorSettings::EditerHelpTextandMinMax1Click() {
   if (!AdminAccess) return;
-  THelpMaxMinEdit own;
-  THelpMaxMinEdit& editor = HelpMaxMinEdit ? *HelpMaxMinEdit : own;
+  // The editor created at start; a window of its own only where there is none.
+  std::unique_ptr<THelpMaxMinEdit> own;
+  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
+  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
   editor.EditColumns(kIoTableFile, QStringLiteral("Heading"), QString(), QStringLiteral("Help"), QStringLiteral("Heading"),
                      Grid, true, true);
   LoadMaxMin();

@@ -8,6 +8,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/grid_multi.h"
 #include "core/help_max_min_edit.h"
@@ -216,8 +217,10 @@ void TWashExtractorClassifications::CopyColumntonextwasher1Click() {
 
 void TWashExtractorClassifications::maxmin1Click() {
   if (!AdminAccess) return;
-  THelpMaxMinEdit own;
-  THelpMaxMinEdit& editor = HelpMaxMinEdit ? *HelpMaxMinEdit : own;
+  // The editor created at start; a window of its own only where there is none.
+  std::unique_ptr<THelpMaxMinEdit> own;
+  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
+  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
   editor.EditColumns(kProgramTableFile, QStringLiteral("Heading"), QStringLiteral("FreeText"), QStringLiteral("Help"),
                      ProgramSection(Maskin), Grid, true, true);
   BeforeLoad();

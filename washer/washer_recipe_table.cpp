@@ -8,6 +8,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -22,6 +23,7 @@
 #include "platform/clock.h"
 #include "washer/dosing_queue.h"
 #include "washer/product_forms.h"
+#include "washer/setup_tables.h"
 #include "washer/table_editor_hooks.h"
 #include "washer/washer_program_table.h"
 #include "washer/washer_table_support.h"
@@ -166,7 +168,7 @@ void TWashExtractorDosings::BeforeLoad() {
   QString products = ReadIni(IniFile, kRecipeTableSection, QStringLiteral("Products"), QString());
   ColumnProducts.clear();
   // An entry without its closing ';' at the end of the list is not read.
-  while (products.size() >= 2 && static_cast<int>(ColumnProducts.size()) < kLastProductColumn - 1)
+  while (products.size() >= 2 && static_cast<int>(ColumnProducts.size()) < kMaxDosingColumns)
     ColumnProducts.push_back(TakeFieldNumber(products));
   const int recipes = std::max(1, ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WasherDosingRecipes"), 100));
   const int fixedRows = admin ? 2 : 1;
@@ -277,8 +279,9 @@ void TWashExtractorDosings::PumpTest1Click(int kind) {
 
 void TWashExtractorDosings::Regigerkolonnenavn1Click() {
   if (!AdminAccess) return;
-  TProdEditForm own;
-  TProdEditForm& form = ProdEditForm ? *ProdEditForm : own;
+  std::unique_ptr<TProdEditForm> own;
+  if (!ProdEditForm) own = std::make_unique<TProdEditForm>();
+  TProdEditForm& form = own ? *own : *ProdEditForm;
   form.RecipeFile = IniFile;
   form.ProductsSection = kRecipeTableSection;
   form.WidthsSection = QStringLiteral("Heading");
@@ -296,10 +299,13 @@ void TWashExtractorDosings::Productnames1Click() {
 
 void TWashExtractorDosings::Editerhelptextes1Click() {
   if (!AdminAccess) return;
-  THelpMaxMinEdit own;
-  THelpMaxMinEdit& editor = HelpMaxMinEdit ? *HelpMaxMinEdit : own;
+  // The editor created at start; a window of its own only where there is none.
+  std::unique_ptr<THelpMaxMinEdit> own;
+  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
+  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
+  // Listed by their headings: the product names.
   editor.EditColumns(IniFile, QStringLiteral("Heading"), QString(), QStringLiteral("Help"), QStringLiteral("Heading"),
-                     Grid, true, true);
+                     Grid, false, true);
   LoadMaxMin();
 }
 

@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "core/directories.h"
+#include "core/help_max_min_edit.h"
+#include "tests/support/modal_dialogs.h"
 #include "shell/neighbour_services.h"
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
@@ -360,6 +362,22 @@ TEST_F(WasherIoTable, TheTablesOpenOnTheWasherTheMenuOrTheFrameChooses) {
   EXPECT_EQ(io.Maskin, 2);
   EXPECT_EQ(io.Grid->Cells(3, GridRow(1)), QStringLiteral("5"));
   WasherDosing() = {};
+}
+
+TEST_F(WasherIoTable, TheColumnEditorChangesTheLimitsInUse) {
+  TWashExtractorSettings form;
+  form.show();
+  zov::test::WhenModal<THelpMaxMinEdit>([](THelpMaxMinEdit* editor) {
+    EXPECT_EQ(editor->Grid->Cells(0, 3), QStringLiteral("3")) << "columns listed by number";
+    editor->Grid->SetCells(4, 3, QStringLiteral("60"));
+    editor->SaveClick();
+  });
+  form.EditerHelpTextandMinMax1Click();
+  EXPECT_EQ(GetFieldText(form.MaxList, 3), QStringLiteral("60"));
+  form.Grid->SetCurrentCell(3, GridRow(1));
+  Type(*form.Grid, 3, GridRow(1), QStringLiteral("75"));
+  form.Grid->SetCurrentCell(4, GridRow(2));
+  EXPECT_EQ(form.Grid->Cells(3, GridRow(1)), QStringLiteral("60")) << "clamped when left";
 }
 
 TEST_F(WasherIoTable, APictureOfTheWindow) {

@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "core/directories.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/window_picture.h"
+#include "washer/product_forms.h"
 #include "tests/washer/washer_table_fixture.h"
 #include "washer/dosing_queue.h"
 #include "washer/table_editor_hooks.h"
@@ -282,6 +284,34 @@ TEST_F(WasherRecipeTable, TheColumnHelpNamesTheProduct) {
   const QPoint name = form.Grid->CellRect(1, 1).center();
   form.Grid->OnMouseMove(Qt::NoModifier, name.x(), name.y());
   EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("Recipe/Products"));
+}
+
+TEST_F(WasherRecipeTable, ChangeProductsRebuildsTheColumnsOnOkAndProductNamesOpensTheList) {
+  AdminAccess = true;
+  TWashExtractorDosings form;
+  TProductSetups products;
+  form.show();
+  form.HoveredCol = 2;
+  form.PopupMenuPopup();
+  EXPECT_TRUE(form.Regigerkolonnenavn1->isEnabled());
+  zov::test::WhenModal<TProdEditForm>([](TProdEditForm* dialog) {
+    EXPECT_EQ(dialog->RecipeFile, QStringLiteral("MachineDosing"));
+    EXPECT_EQ(dialog->SelectColumn, 1);
+    dialog->StringGrid1->SetCells(1, 1, QStringLiteral("Chlorine"));
+    dialog->LagreClick();
+  });
+  form.Regigerkolonnenavn1Click();
+  EXPECT_EQ(ReadIni(QStringLiteral("MachineDosing"), QStringLiteral("MachineDosing"), QStringLiteral("Products"), QString()),
+            QStringLiteral("3;2;3;"));
+  EXPECT_EQ(form.Grid->Cells(2, 0), QStringLiteral("Chlorine"));
+  EXPECT_EQ(form.ColumnProducts, (std::vector<int>{3, 2, 3}));
+  EXPECT_FALSE(products.isVisible());
+  form.Productnames1Click();
+  EXPECT_TRUE(products.isVisible());
+  AdminAccess = false;
+  form.PopupMenuPopup();
+  EXPECT_FALSE(form.Regigerkolonnenavn1->isEnabled());
+  EXPECT_FALSE(form.Editerhelptextes1->isEnabled());
 }
 
 TEST_F(WasherRecipeTable, APictureOfTheWindow) {
