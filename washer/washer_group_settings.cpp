@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,16 @@ TMultiGrid* SettingsGrid(QWidget* parent, const char* name) {
   grid->setObjectName(QLatin1String(name));
   grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goEditing);
   return grid;
+}
+
+// The window's content above a row of buttons on the right.
+void LayOutWithButtons(QWidget& form, QWidget* content, std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (QPushButton* button : buttons) row->addWidget(button);
+  auto* layout = new QVBoxLayout(&form);
+  layout->addWidget(content);
+  layout->addLayout(row);
 }
 
 // Only an administrator edits these grids.
@@ -93,13 +104,7 @@ TGroupSetups::TGroupSetups(QWidget* parent) : TBasisForm(parent) {
   StringGrid1 = SettingsGrid(this, "StringGrid1");
   Lagre = PlainButton(this, "Lagre", "Save");
   Lukk = PlainButton(this, "Lukk", "Close");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(Lagre);
-  buttons->addWidget(Lukk);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(StringGrid1);
-  layout->addLayout(buttons);
+  LayOutWithButtons(*this, StringGrid1, {Lagre, Lukk});
   StringGrid1->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { GridClick(); };
   connect(Lagre, &QPushButton::clicked, this, &TGroupSetups::LagreClick);
   connect(Lukk, &QPushButton::clicked, this, &QWidget::close);
@@ -151,14 +156,7 @@ TVariableSettings::TVariableSettings(QWidget* parent) : TBasisForm(parent) {
   OKBtn = PlainButton(this, "OKBtn", "OK");
   Lagre = PlainButton(this, "Lagre", "Save");
   Lukk = PlainButton(this, "Lukk", "Close");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(Lagre);
-  buttons->addWidget(Lukk);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(PageControl);
-  layout->addLayout(buttons);
+  LayOutWithButtons(*this, PageControl, {OKBtn, Lagre, Lukk});
   StringGrid2->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { DataChange(); };
   connect(PageControl, &QTabWidget::currentChanged, this, &TVariableSettings::PageControlChange);
   connect(OKBtn, &QPushButton::clicked, this, &TVariableSettings::OKBtnClick);

@@ -37,16 +37,6 @@ constexpr int kNoColumnCopyField = 13;
 
 QString IoSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
-QStringList IoRowFields(QString row) {
-  QStringList fields;
-  QString field;
-  while (!row.isEmpty()) {
-    TakeField(row, field);
-    fields.append(field);
-  }
-  return fields;
-}
-
 }  // namespace
 
 TWashExtractorSettings::TWashExtractorSettings(QWidget* parent) : TBasisGridForm(parent) {
@@ -148,14 +138,8 @@ void TWashExtractorSettings::VisMaskinNavn() {
 }
 
 void TWashExtractorSettings::BeforeLoad() {
-  QString titles = ReadIni(kIoTableFile, QStringLiteral("Heading"), QStringLiteral("Heading"),
-                           QStringLiteral("Ingen;Heading;I;Filen"));
-  QStringList headings;
-  QString field;
-  while (!titles.isEmpty()) {
-    TakeField(titles, field);
-    headings.append(field);
-  }
+  QStringList headings = TableRowFields(
+      ReadIni(kIoTableFile, QStringLiteral("Heading"), QStringLiteral("Heading"), QStringLiteral("Ingen;Heading;I;Filen")));
   if (headings.isEmpty()) headings.append(QString());
 
   const QString recipeFile = MachineDosingIniName(Maskin);
@@ -193,11 +177,7 @@ void TWashExtractorSettings::ColumnHovered() {
 
 void TWashExtractorSettings::CheckTypedDosage(int column, int row) {
   if (column < Grid->FixedCols() || row < Grid->FixedRows()) return;
-  const QString text = Grid->Cells(column, row);
-  if (text.isEmpty() || IsDosageNumber(text)) return;
-  ShowErrorBox(TranslateText(QStringLiteral("Warning")) + QStringLiteral(" !!!"),
-               text + QLatin1Char(' ') + TranslateText(QStringLiteral("Is NOT a valid dosage")));
-  Grid->SetCells(column, row, QString());
+  KeepTypedDosage(*Grid, column, row);
 }
 
 void TWashExtractorSettings::LogCellChange(int column, int row, const QString& oldText, const QString& newText) {
@@ -251,7 +231,7 @@ bool TWashExtractorSettings::CopyMachineGroups() {
     for (int key = 1;; ++key) {
       const QString row = sourceRows.Text(QString::number(key), QString());
       if (row.isEmpty()) break;
-      source.push_back(IoRowFields(row));
+      source.push_back(TableRowFields(row));
     }
     for (std::size_t i = 1; i < members.size(); ++i) {
       const QString section = IoSection(members[i]);
@@ -259,7 +239,7 @@ bool TWashExtractorSettings::CopyMachineGroups() {
       std::vector<std::pair<QString, QString>> rows;
       for (std::size_t k = 0; k < source.size(); ++k) {
         const QString key = QString::number(static_cast<int>(k) + 1);
-        const QStringList own = IoRowFields(ownRows.Text(key, QString()));
+        const QStringList own = TableRowFields(ownRows.Text(key, QString()));
         QString value;
         for (int f = 0; f < source[k].size(); ++f) {
           const bool shared = std::find(copySet.begin(), copySet.end(), f + 1) != copySet.end();
@@ -309,10 +289,8 @@ void TWashExtractorSettings::KopierAlleClick() {
 
 void TWashExtractorSettings::EditerHelpTextandMinMax1Click() {
   if (!AdminAccess) return;
-  // The editor created at start; a window of its own only where there is none.
   std::unique_ptr<THelpMaxMinEdit> own;
-  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
-  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
+  THelpMaxMinEdit& editor = WasherTableColumnEditor(own);
   editor.EditColumns(kIoTableFile, QStringLiteral("Heading"), QString(), QStringLiteral("Help"), QStringLiteral("Heading"),
                      Grid, true, true);
   LoadMaxMin();
@@ -321,21 +299,15 @@ void TWashExtractorSettings::EditerHelpTextandMinMax1Click() {
 }
 
 void TWashExtractorSettings::NesteClick() {
-  if (Maskin >= WasherTableCount() || !ConfirmSaveChanges()) return;
-  ++Maskin;
-  LoadWasher();
+  if (StepTableWasher(*this, Maskin, 1)) LoadWasher();
 }
 
 void TWashExtractorSettings::ForrigeClick() {
-  if (Maskin <= 1 || !ConfirmSaveChanges()) return;
-  --Maskin;
-  LoadWasher();
+  if (StepTableWasher(*this, Maskin, -1)) LoadWasher();
 }
 
 void ShowWashExtractorSettings(int washer) {
   if (!WashExtractorSettings) return;
   WashExtractorSettings->SelectWasher(washer);
-  WashExtractorSettings->show();
-  WashExtractorSettings->raise();
-  WashExtractorSettings->activateWindow();
+  ShowWasherTableWindow(WashExtractorSettings);
 }

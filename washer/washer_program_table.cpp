@@ -135,18 +135,8 @@ void TWashExtractorClassifications::BeforeLoad() {
                                               {{204, "Kilo"}, {205, "Load"}},
                                               {{206, "Dos"}, {207, "Step"}}};
   const IniSectionValues heading(kProgramTableFile, QStringLiteral("Heading"));
-  QString titles = heading.Text(QStringLiteral("Heading"), QStringLiteral("No;Heading;In;File"));
-  QString freeTexts = heading.Text(QStringLiteral("FreeText"), QString());
-  QStringList row0, row1;
-  QString field;
-  while (!titles.isEmpty()) {
-    TakeField(titles, field);
-    row0.append(field);
-  }
-  while (!freeTexts.isEmpty()) {
-    TakeField(freeTexts, field);
-    row1.append(field);
-  }
+  const QStringList row0 = TableRowFields(heading.Text(QStringLiteral("Heading"), QStringLiteral("No;Heading;In;File")));
+  const QStringList row1 = TableRowFields(heading.Text(QStringLiteral("FreeText"), QString()));
   Grid->SetColCount(std::max(2, static_cast<int>(row0.size()) + 1));
   for (int c = 0; c < 4 && c < Grid->ColCount(); ++c)
     for (int r = 0; r < 2; ++r)
@@ -217,10 +207,8 @@ void TWashExtractorClassifications::CopyColumntonextwasher1Click() {
 
 void TWashExtractorClassifications::maxmin1Click() {
   if (!AdminAccess) return;
-  // The editor created at start; a window of its own only where there is none.
   std::unique_ptr<THelpMaxMinEdit> own;
-  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
-  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
+  THelpMaxMinEdit& editor = WasherTableColumnEditor(own);
   editor.EditColumns(kProgramTableFile, QStringLiteral("Heading"), QStringLiteral("FreeText"), QStringLiteral("Help"),
                      ProgramSection(Maskin), Grid, true, true);
   BeforeLoad();
@@ -238,23 +226,17 @@ void TWashExtractorClassifications::LoadWasher() {
 }
 
 void TWashExtractorClassifications::NesteClick() {
-  if (Maskin >= WasherTableCount() || !ConfirmSaveChanges()) return;
-  ++Maskin;
-  LoadWasher();
+  if (StepTableWasher(*this, Maskin, 1)) LoadWasher();
 }
 
 void TWashExtractorClassifications::ForrigeClick() {
-  if (Maskin <= 1 || !ConfirmSaveChanges()) return;
-  --Maskin;
-  LoadWasher();
+  if (StepTableWasher(*this, Maskin, -1)) LoadWasher();
 }
 
 void ShowWashExtractorClassifications(int washer) {
   if (!WashExtractorClassifications) return;
   WashExtractorClassifications->SelectWasher(washer);
-  WashExtractorClassifications->show();
-  WashExtractorClassifications->raise();
-  WashExtractorClassifications->activateWindow();
+  ShowWasherTableWindow(WashExtractorClassifications);
 }
 
 void RefreshProgramTableRecipes(int washer) {

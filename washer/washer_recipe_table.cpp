@@ -216,11 +216,7 @@ void TWashExtractorDosings::ColumnHovered() {
 
 void TWashExtractorDosings::CheckTypedDosage(int column, int row) {
   if (column <= 1 || row < Grid->FixedRows()) return;
-  const QString text = Grid->Cells(column, row);
-  if (text.isEmpty() || IsDosageNumber(text)) return;
-  ShowErrorBox(TranslateText(QStringLiteral("Warning")) + QStringLiteral(" !!!"),
-               text + QLatin1Char(' ') + TranslateText(QStringLiteral("Is NOT a valid dosage")));
-  Grid->SetCells(column, row, QString());
+  KeepTypedDosage(*Grid, column, row);
 }
 
 void TWashExtractorDosings::LogCellChange(int column, int row, const QString& oldText, const QString& newText) {
@@ -299,10 +295,8 @@ void TWashExtractorDosings::Productnames1Click() {
 
 void TWashExtractorDosings::Editerhelptextes1Click() {
   if (!AdminAccess) return;
-  // The editor created at start; a window of its own only where there is none.
   std::unique_ptr<THelpMaxMinEdit> own;
-  if (!HelpMaxMinEdit) own = std::make_unique<THelpMaxMinEdit>();
-  THelpMaxMinEdit& editor = own ? *own : *HelpMaxMinEdit;
+  THelpMaxMinEdit& editor = WasherTableColumnEditor(own);
   // Listed by their headings: the product names.
   editor.EditColumns(IniFile, QStringLiteral("Heading"), QString(), QStringLiteral("Help"), QStringLiteral("Heading"),
                      Grid, false, true);
@@ -359,9 +353,4 @@ void TWashExtractorDosings::NesteClick() {
   Neste->setEnabled(Maskin < static_cast<int>(LaterGroupAfter.size()) && LaterGroupAfter[static_cast<std::size_t>(Maskin)]);
 }
 
-void ShowWashExtractorDosings() {
-  if (!WashExtractorDosings) return;
-  WashExtractorDosings->show();
-  WashExtractorDosings->raise();
-  WashExtractorDosings->activateWindow();
-}
+void ShowWashExtractorDosings() { ShowWasherTableWindow(WashExtractorDosings); }

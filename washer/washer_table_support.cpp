@@ -9,6 +9,9 @@
 #include "core/col_width_form.h"
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
+#include "core/help_max_min_edit.h"
+#include "core/message_boxes.h"
+#include "core/translation.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
 #include "washer/table_editor_hooks.h"
@@ -41,6 +44,45 @@ bool IsDosageNumber(const QString& text) {
   bool ok = false;
   (number + QLatin1Char('0')).toDouble(&ok);
   return ok;
+}
+
+bool KeepTypedDosage(TMultiGrid& grid, int column, int row) {
+  const QString text = grid.Cells(column, row);
+  if (text.isEmpty() || IsDosageNumber(text)) return true;
+  ShowErrorBox(TranslateText(QStringLiteral("Warning")) + QStringLiteral(" !!!"),
+               text + QLatin1Char(' ') + TranslateText(QStringLiteral("Is NOT a valid dosage")));
+  grid.SetCells(column, row, QString());
+  return false;
+}
+
+THelpMaxMinEdit& WasherTableColumnEditor(std::unique_ptr<THelpMaxMinEdit>& own) {
+  if (HelpMaxMinEdit) return *HelpMaxMinEdit;
+  own = std::make_unique<THelpMaxMinEdit>();
+  return *own;
+}
+
+bool StepTableWasher(TBasisGridForm& table, int& washer, int step) {
+  const int next = washer + step;
+  if (next < 1 || next > WasherTableCount() || !table.ConfirmSaveChanges()) return false;
+  washer = next;
+  return true;
+}
+
+void ShowWasherTableWindow(QWidget* form) {
+  if (!form) return;
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+QStringList TableRowFields(QString row) {
+  QStringList fields;
+  QString field;
+  while (!row.isEmpty()) {
+    TakeField(row, field);
+    fields.append(field);
+  }
+  return fields;
 }
 
 int WasherTableCount() { return std::max(1, NumberOfWashers.load()); }
