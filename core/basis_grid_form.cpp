@@ -241,6 +241,10 @@ QString TBasisGridForm::RowValue(int row, const QString& stored) const {
     const bool unchanged = loaded && c < static_cast<int>(loaded->size()) && (*loaded)[static_cast<std::size_t>(c)] == cell;
     value += (unchanged && index < storedFields.size() ? storedFields[index] : SingleLineValue(cell)) + QLatin1Char(';');
   }
+  // Fields beyond the grid's columns (a table shown with fewer headings than its rows
+  // hold) are not the window's to drop.
+  for (int index = Grid->ColCount() - Grid->FixedCols(); index < storedFields.size(); ++index)
+    value += storedFields[index] + QLatin1Char(';');
   return value;
 }
 

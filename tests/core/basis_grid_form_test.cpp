@@ -230,6 +230,15 @@ TEST_F(BasisGridFormTest, ASaveThatCannotBeWrittenIsShownAndKeepsTheEditsUnsaved
   EXPECT_FALSE(form.Grid->Modified());
 }
 
+TEST_F(BasisGridFormTest, FieldsBeyondTheGridsColumnsAreKept) {
+  Table("1=1;2;3;4;5;6;7\r\n");
+  TTestTable form(3, 1);
+  form.show();
+  Type(form, 1, 1, QStringLiteral("9"));
+  form.LagreClick();
+  EXPECT_EQ(Row(1), QStringLiteral("9;2;3;4;5;6;7;"));
+}
+
 TEST_F(BasisGridFormTest, ALineBreakInACellIsWrittenAsABlank) {
   Table("1=1;2;3;4\r\n");
   TTestTable form;

@@ -84,6 +84,10 @@ TEST_F(WasherIoTable, AMissingHeadingShowsThePlaceholderTitles) {
             (QStringList{"Ingen", "Heading", "I", "Filen"}));
   EXPECT_EQ(form.windowTitle(), QStringLiteral("[WashExtractorSettings] 1 (1)")) << "the name defaults to the number";
   EXPECT_TRUE(form.Grid->Structs().GetCell(5, 1)->CheckBox);
+  // Shown with four titles, the rows keep all their fields when saved.
+  Type(*form.Grid, 1, GridRow(1), QStringLiteral("5"));
+  form.LagreClick();
+  EXPECT_EQ(Row(QStringLiteral("MachineIO"), 1, 1), QStringLiteral("5;") + QString::fromLatin1(IoRow(1, 1)).section(QLatin1Char(';'), 1));
 }
 
 TEST_F(WasherIoTable, SavingAWasherRewritesItsMachineGroupsSharedFieldsFromTheFirstWasher) {
