@@ -72,8 +72,10 @@ void FillWasherGroupGrid(TMultiGrid& grid, const QObject* form, int firstHeaderT
   grid.SetFixedRows(washers > 0 ? 1 : 0);
   grid.SetFixedCols(1);
   const char* headers[kGroupColumns] = {"Machine", "Group", "Low Speed", "Medium Speed", "High Speed"};
-  for (int c = 0; c < kGroupColumns; ++c)
+  for (int c = 0; c < kGroupColumns; ++c) {
     grid.SetCells(c, 0, TranslateFormText(form, firstHeaderText + c, QString::fromLatin1(headers[c])));
+    grid.SetColWidths(c, c == 0 ? 120 : 95);
+  }
   for (int n = 1; n <= washers; ++n) {
     const IniSectionValues values = IniSectionValues::VarFil(GroupSection(n));
     grid.SetCells(0, n, QStringLiteral("(") + QString::number(n) + QStringLiteral(") ") +

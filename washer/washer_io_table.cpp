@@ -52,6 +52,8 @@ TWashExtractorSettings::TWashExtractorSettings(QWidget* parent) : TBasisGridForm
   Grid->SetFixedCols(1);
   Grid->SetFixedRows(kIoFixedRows);
   Grid->Structs().GetCell(kIoCheckBoxColumn, 1)->CheckBox = true;
+  // Room for the caption the panel repeats.
+  InfoPanel->resize(440, InfoPanel->height());
   resize(900, 500);
 
   PopupMenu->addSeparator();

@@ -55,6 +55,7 @@ TWashExtractorClassifications::TWashExtractorClassifications(QWidget* parent) : 
   Grid->SetFixedCols(1);
   Grid->SetFixedRows(kProgramFixedRows);
   for (int column : {8, 11, 14}) Grid->Structs().GetCell(column, 1)->CheckBox = true;
+  InfoPanel->resize(440, InfoPanel->height());
   resize(900, 500);
 
   PopupMenu->addSeparator();
