@@ -42,13 +42,13 @@ namespace {
 
 constexpr int kFrameWidth = 175;
 constexpr int kFrameHeight = 232;
-constexpr int kEditTop = 20;
-constexpr int kEditWidth = 34;
-constexpr int kEditHeight = 21;
-constexpr int kLime = 0xFF00;
-constexpr int kRed = 255;
+constexpr int kFrameEditTop = 20;
+constexpr int kFrameEditWidth = 34;
+constexpr int kFrameEditHeight = 21;
+constexpr int kFrameLime = 0xFF00;
+constexpr int kFrameRed = 255;
 
-const QString kMachineSetupsFile = QStringLiteral("MachineSetups");
+const QString kFrameProgramTable = QStringLiteral("MachineSetups");
 
 QLabel* FrameLabel(QWidget* parent, const char* name, const QRect& place) {
   auto* label = new QLabel(parent);
@@ -69,7 +69,7 @@ QLabel* FramePanel(QWidget* parent, const char* name, const QRect& place) {
 QLineEdit* FrameEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
-  edit->setGeometry(8, kEditTop, kEditWidth, kEditHeight);
+  edit->setGeometry(8, kFrameEditTop, kFrameEditWidth, kFrameEditHeight);
   return edit;
 }
 
@@ -80,7 +80,7 @@ QPushButton* FrameButton(QWidget* parent, const char* name, const QString& capti
   return button;
 }
 
-void PaintRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+void PaintFrameRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
   if (palette.color(role) == colour) return;
   palette.setColor(role, colour);
@@ -88,13 +88,13 @@ void PaintRole(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 }
 
 // An edit's text as a number; -1 when it is none.
-int EditNumber(const QLineEdit* edit) {
+int FrameEditNumber(const QLineEdit* edit) {
   int value = 0;
   return TextToInt(edit->text(), &value) ? value : -1;
 }
 
 // The part of a wash information field after its first ':', at most `count` characters.
-QString WashInformationValue(const QString& field, int count) {
+QString FrameWashInformationValue(const QString& field, int count) {
   const int colon = field.indexOf(QLatin1Char(':'));
   if (colon < 0 || count <= 0) return QString();
   return field.mid(colon + 1, count);
@@ -216,10 +216,10 @@ void TMaskinFrame::Setup(int washer) {
   usesCustomers_ = settings.Bool(QStringLiteral("CustomerInUse"), false);
   // 5
   FeilMelding->setText(QString());
-  Kilo->move(8, kEditTop);
-  Sortering->move(usesCustomers_ ? 48 : 72, kEditTop);
-  Steg->move(usesCustomers_ ? 88 : 130, kEditTop);
-  Kunde->move(124, kEditTop);
+  Kilo->move(8, kFrameEditTop);
+  Sortering->move(usesCustomers_ ? 48 : 72, kFrameEditTop);
+  Steg->move(usesCustomers_ ? 88 : 130, kFrameEditTop);
+  Kunde->move(124, kFrameEditTop);
   EnableEdits(false);
   // 6
   const bool enabled = settings.Bool(QStringLiteral("Enabled"), true);
@@ -278,7 +278,7 @@ void TMaskinFrame::SetClassification() { ShowClassificationName(); }
 
 void TMaskinFrame::ShowClassificationName() {
   const QString text = Sortering->text();
-  QString t = ReadIni(kMachineSetupsFile, section_, text, text);
+  QString t = ReadIni(kFrameProgramTable, section_, text, text);
   const int colon = t.indexOf(QLatin1Char(':'));
   if (colon >= 0) t = t.left(colon);
   int recipe = 1;
@@ -410,8 +410,8 @@ void TMaskinFrame::ShowMachineState(int kilo, int classification, int dosingGrou
   }
   // 3
   FeilMelding->setText(statusText);
-  PaintRole(FeilMelding, QPalette::Window,
-            okFlag > 0 ? ColourFromValue(kLime) : FeilMelding->palette().color(QPalette::Button));
+  PaintFrameRole(FeilMelding, QPalette::Window,
+            okFlag > 0 ? ColourFromValue(kFrameLime) : FeilMelding->palette().color(QPalette::Button));
   // 4
   if (messageLines.contains(QLatin1Char(';'))) {
     const QStringList fields = messageLines.split(QLatin1Char(';'));
@@ -440,16 +440,16 @@ void TMaskinFrame::TickUsedTime() {
   }
   ++usedTime_;
   BruktTid->setText(QString::number(usedTime_));
-  PaintRole(BruktTid, QPalette::WindowText, usedTime_ > calculatedTime_ ? ColourFromValue(kRed) : QColor(Qt::black));
+  PaintFrameRole(BruktTid, QPalette::WindowText, usedTime_ > calculatedTime_ ? ColourFromValue(kFrameRed) : QColor(Qt::black));
 }
 
 void TMaskinFrame::ReadOperatorValues(int& kilo, int& classification, int& dosingGroup, int& customer) {
   KiloExit();
   SorteringExit();
-  kilo = EditNumber(Kilo);
-  classification = EditNumber(Sortering);
-  dosingGroup = EditNumber(Steg);
-  customer = EditNumber(Kunde);
+  kilo = FrameEditNumber(Kilo);
+  classification = FrameEditNumber(Sortering);
+  dosingGroup = FrameEditNumber(Steg);
+  customer = FrameEditNumber(Kunde);
 }
 
 // ---------------------------------------------------------------------------- handlers
@@ -483,11 +483,11 @@ void TMaskinFrame::Melding3Click() {
   const QString second = fields.value(1);
   const QString third = fields.value(2);
   const QString text = TranslateText(QStringLiteral("Rest timer in sec")) + QStringLiteral(" :") +
-                       WashInformationValue(first, first.size() - 2) + QLatin1Char('\r') +
+                       FrameWashInformationValue(first, first.size() - 2) + QLatin1Char('\r') +
                        TranslateText(QStringLiteral("Current temperature")) + QStringLiteral(" :") +
-                       WashInformationValue(second, second.size() - 2) + QLatin1Char('\r') +
+                       FrameWashInformationValue(second, second.size() - 2) + QLatin1Char('\r') +
                        TranslateText(QStringLiteral("Required Temperature")) + QStringLiteral(" :") +
-                       WashInformationValue(third, third.size() - 1);
+                       FrameWashInformationValue(third, third.size() - 1);
   ShowMessageBox(TranslateText(QStringLiteral("Wash information for")) + QStringLiteral(" :") + MaskinBoks->title(),
                  text);
 }

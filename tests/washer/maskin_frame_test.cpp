@@ -27,19 +27,19 @@ namespace {
 using zov::test::BoxRecorder;
 using zov::test::ClockedTree;
 
-const QByteArray kMachineSetups =
+const QByteArray kFrameProgramTable =
     "[Extractor3]\r\nMin=1;10\r\nMax=99;250\r\n1=1:Normal;50\r\n7=12:Wool;60\r\n8=9\r\n"
     "[Extractor2]\r\nMin=1;10\r\n";
-const QByteArray kMachineDosing = "[MachineDosing]\r\n1=Normal wash;2;3\r\n12=Wool wash;1;1\r\n";
-const QByteArray kCustomers = "[Kunder]\r\n4=Hotel Nord\r\n9=Spa Vest\r\n";
+const QByteArray kFrameRecipes = "[MachineDosing]\r\n1=Normal wash;2;3\r\n12=Wool wash;1;1\r\n";
+const QByteArray kFrameCustomers = "[Kunder]\r\n4=Hotel Nord\r\n9=Spa Vest\r\n";
 
 class MaskinFrameTest : public ClockedTree {
  protected:
   void SetUp() override {
     ClockedTree::SetUp();
-    tree.WriteFile(QStringLiteral("Data/MachineSetups.ini"), kMachineSetups);
-    tree.WriteFile(QStringLiteral("Data/MachineDosing.ini"), kMachineDosing);
-    tree.WriteFile(QStringLiteral("Data/CustomerData.ini"), kCustomers);
+    tree.WriteFile(QStringLiteral("Data/MachineSetups.ini"), kFrameProgramTable);
+    tree.WriteFile(QStringLiteral("Data/MachineDosing.ini"), kFrameRecipes);
+    tree.WriteFile(QStringLiteral("Data/CustomerData.ini"), kFrameCustomers);
     NumberOfWashers = 3;
     AdminAccess = false;
     MasterSlaveMode = false;
@@ -73,7 +73,7 @@ class MaskinFrameTest : public ClockedTree {
 
 // ------------------------------------------------------------------ the Part's own cases
 
-struct EdgeCase {
+struct FrameEdgeCase {
   const char* name;
   QByteArray washer;
   QByteArray program;
@@ -82,7 +82,7 @@ struct EdgeCase {
 };
 
 TEST_F(MaskinFrameTest, TheFramesOwnCases) {
-  const std::vector<EdgeCase> cases{
+  const std::vector<FrameEdgeCase> cases{
       {"a washer's name with its number in the box, without it on the production line",
        "Name=Big washer\r\nCustomerInUse=False\r\n", "OnlyMachineNames=False\r\n", [](TMaskinFrame&) {},
        [this](const TMaskinFrame& f) {
@@ -131,7 +131,7 @@ TEST_F(MaskinFrameTest, TheFramesOwnCases) {
          EXPECT_EQ(f.BruktTid->palette().color(QPalette::WindowText), ColourFromValue(255));
        }},
   };
-  for (const EdgeCase& c : cases) {
+  for (const FrameEdgeCase& c : cases) {
     SCOPED_TRACE(c.name);
     VarFil(c.washer, c.program);
     TMaskinFrame frame;
@@ -168,7 +168,7 @@ TEST_F(MaskinFrameTest, TheUsedTimeTurnsRedOnlyPastTheCalculatedTime) {
 
 // ------------------------------------------------------------------ the kilo and program checks
 
-struct LimitCase {
+struct FrameLimitCase {
   const char* name;
   QByteArray limits;  // rows of MachineSetups [Extractor3]
   QByteArray washer;  // more of VarFil [Extractor3]
@@ -179,7 +179,7 @@ struct LimitCase {
 };
 
 TEST_F(MaskinFrameTest, LeavingTheKiloAndProgramEditsHoldsThemWithinTheTablesLimits) {
-  const std::vector<LimitCase> cases{
+  const std::vector<FrameLimitCase> cases{
       {"within", "Min=1;10\r\nMax=99;250\r\n", "", "60", "60", "7", "7"},
       {"above", "Min=1;10\r\nMax=20;250\r\n", "", "400", "250", "30", "20"},
       {"below", "Min=2;10\r\nMax=99;250\r\n", "", "5", "10", "1", "2"},
@@ -192,7 +192,7 @@ TEST_F(MaskinFrameTest, LeavingTheKiloAndProgramEditsHoldsThemWithinTheTablesLim
       // A multivoltage card's washer takes the kilo as typed.
       {"interface 40", "Min=1;10\r\nMax=99;250\r\n", "MCUInterFaceNr=40\r\n", "400", "400", "150", "99"},
   };
-  for (const LimitCase& c : cases) {
+  for (const FrameLimitCase& c : cases) {
     SCOPED_TRACE(c.name);
     tree.WriteFile(QStringLiteral("Data/MachineSetups.ini"), "[Extractor3]\r\n" + c.limits);
     VarFil(c.washer);
@@ -285,7 +285,7 @@ TEST_F(MaskinFrameTest, SetupReadsTheWashersSettings) {
   EXPECT_TRUE(CustomerInUse) << "read again from [Program] Customer";
 }
 
-struct SetupCase {
+struct FrameSetupCase {
   const char* name;
   QByteArray washer;
   QByteArray program;
@@ -294,7 +294,7 @@ struct SetupCase {
 };
 
 TEST_F(MaskinFrameTest, SetupShowsWhatTheWasherUses) {
-  const std::vector<SetupCase> cases{
+  const std::vector<FrameSetupCase> cases{
       {"defaults", "", "", 72, 130, true, false, false, false, false},
       {"customers", "CustomerInUse=True\r\n", "", 48, 88, true, true, false, false, false},
       {"customers off for the plant", "CustomerInUse=True\r\n", "Customer=False\r\n", 48, 88, true, false, false,
@@ -305,7 +305,7 @@ TEST_F(MaskinFrameTest, SetupShowsWhatTheWasherUses) {
       {"a day target as text above 0", "MachineDayTargetKilo=00\r\n", "", 72, 130, true, false, false, false, true},
       {"a negative day target", "MachineDayTargetKilo=-5\r\n", "", 72, 130, true, false, false, false, false},
   };
-  for (const SetupCase& c : cases) {
+  for (const FrameSetupCase& c : cases) {
     SCOPED_TRACE(c.name);
     VarFil(c.washer, c.program);
     TMaskinFrame frame;
@@ -354,7 +354,7 @@ TEST_F(MaskinFrameTest, ValuesAreSavedAndTheUserControlsFollowTheLogOn) {
 
 // ------------------------------------------------------------------ the production line
 
-struct ProductionCase {
+struct FrameProductionCase {
   const char* name;
   QByteArray washer;
   double kilos;
@@ -365,7 +365,7 @@ struct ProductionCase {
 
 TEST_F(MaskinFrameTest, TheProductionLineAndItsStoredKey) {
   const QString step = DosingStepName(3, true);
-  const std::vector<ProductionCase> cases{
+  const std::vector<FrameProductionCase> cases{
       {"customers", "CustomerInUse=True\r\nMachineDayTargetKilo=5000\r\n", 1500, 12, "12 / 1500 kg (30%)",
        "1500;12;Wool wash 60 kg;Customer: Hotel Nord;Step: %1;Big washer;(30%)"},
       {"no customers", "MachineDayTargetKilo=5000\r\n", 1500, 12, "12 / 1500 kg (30%)",
@@ -380,7 +380,7 @@ TEST_F(MaskinFrameTest, TheProductionLineAndItsStoredKey) {
       {"nothing yet", "MachineDayTargetKilo=1000\r\n", 0, 0, "0 / 0 kg ",
        "0;0;Wool wash 60 kg;Day target: 1000 kg;Step: %1;Big washer;"},
   };
-  for (const ProductionCase& c : cases) {
+  for (const FrameProductionCase& c : cases) {
     SCOPED_TRACE(c.name);
     VarFil("Name=Big washer\r\nKilo=60\r\nProgNr=7\r\nDosingGroup=3\r\nCustomerNu=4\r\n" + c.washer);
     WasherTotalKilo[3] = c.kilos;
