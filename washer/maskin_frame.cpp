@@ -87,6 +87,12 @@ void PaintFrameRole(QWidget* widget, QPalette::ColorRole role, const QColor& col
   widget->setPalette(palette);
 }
 
+// Sets an edit's text without its change handler: the caller shows the name itself.
+void SetFrameEditQuietly(QLineEdit* edit, const QString& text) {
+  const QSignalBlocker quiet(edit);
+  edit->setText(text);
+}
+
 // An edit's text as a number; -1 when it is none.
 int FrameEditNumber(const QLineEdit* edit) {
   int value = 0;
@@ -267,10 +273,7 @@ void TMaskinFrame::RefreshProduction() { SetDosingGroup(); }
 // ---------------------------------------------------------------------------- names
 
 void TMaskinFrame::SetClassification(const QString& text) {
-  {
-    const QSignalBlocker quiet(Sortering);
-    Sortering->setText(text);
-  }
+  SetFrameEditQuietly(Sortering, text);
   ShowClassificationName();
 }
 
@@ -338,10 +341,7 @@ void TMaskinFrame::ShowGroupAndProduction() {
 }
 
 void TMaskinFrame::SetCustomer(const QString& text) {
-  {
-    const QSignalBlocker quiet(Kunde);
-    Kunde->setText(text);
-  }
+  SetFrameEditQuietly(Kunde, text);
   ShowCustomerName();
 }
 
