@@ -37,19 +37,19 @@ constexpr std::int64_t kPumpStartRetryMs = 500;
 // The share of the calculated time after which the card's status is first asked.
 constexpr double kPumpFirstPollShare = 0.95;
 
-constexpr int kProductMissingEvent = 18;
-constexpr int kNoPulsesEvent = 26;
-constexpr int kTooFewCheckPulsesEvent = 73;
+constexpr int kPumpProductMissingEvent = 18;
+constexpr int kPumpNoPulsesEvent = 26;
+constexpr int kPumpTooFewCheckPulsesEvent = 73;
 
 constexpr std::uint32_t kPumpEfficiencyKind = 5;
-constexpr std::uint8_t kWithinLimit = 1;
-constexpr std::uint8_t kBelowEfficiencyLimit = 2;
+constexpr std::uint8_t kPumpWithinLimit = 1;
+constexpr std::uint8_t kPumpBelowEfficiencyLimit = 2;
 constexpr std::uint8_t kPumpDeliveredNothing = 3;
-constexpr int kEfficiencyMessageLength = 30;
+constexpr int kPumpEfficiencyMessageLength = 30;
 
-constexpr std::uint8_t kColumnComplete = 100;
-constexpr std::uint8_t kColumnRejected = 0;
-constexpr std::uint8_t kColumnNotDosed = 255;
+constexpr std::uint8_t kPumpColumnComplete = 100;
+constexpr std::uint8_t kPumpColumnRejected = 0;
+constexpr std::uint8_t kPumpColumnNotDosed = 255;
 
 bool CountedPumpMode(std::uint8_t mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7; }
 // Modes that open the washer's water valve beside the pump.
@@ -219,7 +219,7 @@ void TBatteri::RunCountedPump(PumpRun& run) {
       SettUtgang(run.mcu, run.waterValveOutput, 0, offOk);
     }
     run.timeoutCount = 0;
-    run.columnResult = kColumnComplete;
+    run.columnResult = kPumpColumnComplete;
   } else if (status.atTimeLimit) {
     JudgeTimeLimitedRun(run, status);
   }
@@ -240,16 +240,16 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
         static_cast<int>(std::nearbyint(run.calibratedPulses * static_cast<double>(run.minimumPulsePercent) / 100.0));
     if (counted < minimum) {
       ++run.timeoutCount;
-      run.columnResult = kColumnRejected;
-      WriteEventLine(false, run.listMachine, ReadMessageColor(), kTooFewCheckPulsesEvent,
-                     PumpEventText(kTooFewCheckPulsesEvent),
+      run.columnResult = kPumpColumnRejected;
+      WriteEventLine(false, run.listMachine, ReadMessageColor(), kPumpTooFewCheckPulsesEvent,
+                     PumpEventText(kPumpTooFewCheckPulsesEvent),
                      PumpEventDetail({run.productName, QString::number(run.column), QString::number(run.counter),
                                       QString::number(counted), QString::number(minimum),
                                       QString::number(run.calculatedTime), QString::number(run.timeoutCount),
                                       counterName, QString::number(run.machineGroup)}));
     } else {
       run.timeoutCount = 0;
-      run.columnResult = kColumnComplete;
+      run.columnResult = kPumpColumnComplete;
     }
     AppendLogLine(ErrorDir + QStringLiteral("TimeOutInfo_") + WeekNumberText(zov::Now().date()) +
                       QStringLiteral(".txt"),
@@ -262,8 +262,8 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
     // A calibration of 0 pulses counts as 1, so the share stays a number.
     const double calibrated = std::max<double>(run.calibratedPulses, 1.0);
     const double q = counted / calibrated * 100.0;
-    WriteEventLine(false, run.listMachine, ReadMessageColor(), kProductMissingEvent,
-                   PumpEventText(kProductMissingEvent),
+    WriteEventLine(false, run.listMachine, ReadMessageColor(), kPumpProductMissingEvent,
+                   PumpEventText(kPumpProductMissingEvent),
                    PumpEventDetail({run.productName, QString::number(run.column), QString::number(run.counter),
                                     QString::number(counted),
                                     QString::number(run.calibratedPulses).rightJustified(4, QLatin1Char(' ')),
@@ -273,13 +273,13 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
     // More than calibrated can only come from a calibration of 0: all of it arrived.
     run.missingPulses = std::max(run.calibratedPulses - counted, 0);
     run.deliveredPulses = counted;
-    run.columnResult = static_cast<std::uint8_t>(std::min(std::nearbyint(q), double{kColumnComplete}));
-    record.consequence = run.efficiencyLimit > q ? kBelowEfficiencyLimit : kWithinLimit;
+    run.columnResult = static_cast<std::uint8_t>(std::min(std::nearbyint(q), double{kPumpColumnComplete}));
+    record.consequence = run.efficiencyLimit > q ? kPumpBelowEfficiencyLimit : kPumpWithinLimit;
     record.message = run.productName + QStringLiteral(" (") + FormatFixed(q, 0, 0) + QStringLiteral("%)");
   } else {
-    run.columnResult = kColumnNotDosed;
-    WriteEventLine(false, run.listMachine, ReadMsgColour(QStringLiteral("Events"), kNoPulsesEvent, 255),
-                   kNoPulsesEvent, PumpEventText(kNoPulsesEvent),
+    run.columnResult = kPumpColumnNotDosed;
+    WriteEventLine(false, run.listMachine, ReadMsgColour(QStringLiteral("Events"), kPumpNoPulsesEvent, 255),
+                   kPumpNoPulsesEvent, PumpEventText(kPumpNoPulsesEvent),
                    PumpEventDetail({run.productName, QString::number(run.column), QString::number(run.counter),
                                     QString::number(run.timeoutCount), counterName}));
     record.consequence = kPumpDeliveredNothing;
@@ -292,7 +292,7 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
   else
     record.cycle = run.machine >= 1 && run.machine <= kMaxTunnels ? TunnelCycleCount[run.machine].load() : 0;
   record.step = static_cast<std::uint8_t>(run.isWasher ? run.dosingGroup : 0);
-  record.message = record.message.left(kEfficiencyMessageLength);
+  record.message = record.message.left(kPumpEfficiencyMessageLength);
   WriteEfficiencyRecord(record);
 }
 
@@ -328,7 +328,7 @@ void TBatteri::RunTimedPump(PumpRun& run) {
       tenthsLeft -= 10;
       ShowState(run.pump, kPumpTenthsState, tenthsLeft);
     }
-    run.columnResult = kColumnComplete;
+    run.columnResult = kPumpColumnComplete;
   } else {
     // Nothing ran: the caller's column result stands, as for a refused counted run.
     HandleRefusedCommand(run.listMachine, run.mcu, 255,

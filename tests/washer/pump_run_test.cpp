@@ -6,26 +6,14 @@
 // of 1000 ml/min is 500 ml in 30 s, T = 300 tenths, counted as 600 calibrated pulses.
 #include "washer/dosing_thread.h"
 
-#include "core/directories.h"
-#include "core/global_settings.h"
-#include "core/record_files.h"
-#include "mcu/mcu_frame.h"
-#include "shell/neighbour_services.h"
-#include "tests/mcu/mcu12_fixture.h"
-#include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
-#include "tests/washer/recording_screens.h"
-
-#include <QFile>
+#include "tests/washer/dosing_thread_fixture.h"
 
 #include <optional>
 
 namespace {
 
 using zov::test::Bytes;
-using zov::test::kMcuTestPort;
-using zov::test::RecordingScreens;
-using zov::test::RecordingThreadServices;
 using zov::test::SimMcu12State;
 using zov::test::SimRequest;
 
@@ -42,33 +30,6 @@ constexpr std::uint16_t kPumpPulses = 600;
 constexpr int kPumpProduct = 1;
 constexpr std::uint8_t kCallerResult = 42;  // what the caller had in the column result
 constexpr int kCallerDelivered = 77;
-
-class PumpRunThread : public TBatteri {
- public:
-  PumpRunThread() : TBatteri(kMcuTestPort, QStringLiteral("Extractor1")) {}
-  void SaveState() override {}
-
- protected:
-  void Execute() override {}
-};
-
-// The manual clock with an action at every sleep, where the test plays the operator (a
-// stop request) or the supervision thread.
-class PumpSleepClock : public zov::Clock {
- public:
-  explicit PumpSleepClock(zov::ManualClock& base) : base_(base) {}
-  QDateTime Now() const override { return base_.Now(); }
-  std::int64_t NowEpochMs() const override { return base_.NowEpochMs(); }
-  std::int64_t TickMs() const override { return base_.TickMs(); }
-  void SleepMs(std::int64_t ms) override {
-    base_.SleepMs(ms);
-    if (onSleep) onSleep();
-  }
-  std::function<void()> onSleep;
-
- private:
-  zov::ManualClock& base_;
-};
 
 const QByteArray kPumpVarFil =
     "[Program]\r\nWashExtractors=3\r\nUseDifferentMsgColor=1\r\nMsgColor=16711680\r\n"
@@ -97,20 +58,10 @@ struct PumpOutcome {
   std::uint8_t result = 0;
 };
 
-class PumpRunTest : public zov::test::Mcu12Test {
+class PumpRunTest : public zov::test::DosingThreadTest {
  protected:
-  PumpRunTest() : Mcu12Test(kPumpVarFil), hooked_(clock_) {
-    zov::SetClock(&hooked_);
-    ResetMcuAnswered();
+  PumpRunTest() : DosingThreadTest(kPumpVarFil) {
     tree_.WriteFile(QStringLiteral("Data/MsgColour.ini"), "[Error]\r\n16=65535\r\n[Event]\r\n26=65280\r\n");
-    NumberOfWashers = 3;
-    WasherCycles[1] = 41;
-    TunnelCycleCount[2] = 17;
-  }
-  ~PumpRunTest() override {
-    hooked_.onSleep = nullptr;
-    zov::SetClock(&clock_);
-    ResetMcuAnswered();
   }
 
   PumpOutcome Run(const PumpArgs& a) {
@@ -129,41 +80,10 @@ class PumpRunTest : public zov::test::Mcu12Test {
   void PulseRate(double perSecond) {
     SetCard(kPumpCard, [perSecond](SimMcu12State& s) { s.pulseRates[kPumpCounter] = perSecond; });
   }
-  std::vector<SimRequest> Frames(int command) const {
-    std::vector<SimRequest> out;
-    for (const SimRequest& r : sim_->Requests())
-      if (r.command == command) out.push_back(r);
-    return out;
-  }
-  // The event lines (errors false) or error lines sent to the lists.
-  QStringList Lines(bool errors) const {
-    QStringList out;
-    for (const auto& call : services_.Calls())
-      if (call.what == QLatin1String("AddEventLine") && call.flag == errors) out << call.text;
-    return out;
-  }
-  std::vector<EfficiencyRecord> EfficiencyRecords() const {
-    std::vector<EfficiencyRecord> out;
-    ReadEfficiencyWeek([&out](const EfficiencyRecord& r) { out.push_back(r); }, zov::Now().date());
-    return out;
-  }
-  std::vector<LogTRecord> LogTRecords() const {
-    std::vector<LogTRecord> out;
-    ReadLogTWeek([&out](const LogTRecord& r) { out.push_back(r); }, zov::Now().date());
-    return out;
-  }
-  QStringList ErrorDirFile(const QString& name) const {
-    QFile file(ErrorDir + name);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  }
   QStringList Picture() const { return screens_.CallsOf(QStringLiteral("washer(")); }
   QStringList PumpsWindow() const { return screens_.CallsOf(QStringLiteral("run(")); }
 
-  PumpSleepClock hooked_;
-  RecordingThreadServices services_;
-  RecordingScreens screens_;
-  PumpRunThread pump_;
+  zov::test::TestDosingThread pump_;
 };
 
 QString PumpState(int state, int value) {
@@ -327,9 +247,6 @@ PumpArgs Redosing() {
   a.redosing = true;
   return a;
 }
-
-constexpr const char* kShortDetail =
-    "18:Product missing !:[(Alkali) (3) (2) (450) ( 600) (75.0%) (300) (450) (1) (Flow 2) (1) (%1)]";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CountedPumpRunTest,
