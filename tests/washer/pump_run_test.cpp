@@ -172,6 +172,9 @@ TEST_P(CountedPumpRunTest, RunsJudgesAndRecords) {
   ASSERT_FALSE(polls.empty());
   EXPECT_GE(polls[0].tick - runs[0].tick, 28500);
 
+  // The card's own end: 1 at the pulse limit, 2 at the time limit.
+  const bool atTimeLimit = c.event != nullptr || c.timeOutInfo != nullptr;
+  EXPECT_EQ(Card(kPumpCard).pumps[kPumpCounter].state, atTimeLimit ? 2 : 1);
   EXPECT_EQ(out.result, c.result);
   EXPECT_EQ(out.timeoutCount, c.timeoutCount);
   EXPECT_EQ(out.missing, c.missing);
