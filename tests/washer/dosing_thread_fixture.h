@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <functional>
 #include <vector>
 
 #include "core/directories.h"
@@ -16,6 +15,7 @@
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/washer/recording_screens.h"
+#include "tests/washer/sleep_hook_clock.h"
 #include "washer/dosing_thread.h"
 
 namespace zov::test {
@@ -27,23 +27,6 @@ class TestDosingThread : public TBatteri {
 
  protected:
   void Execute() override {}
-};
-
-// The fixture's manual clock with an action at every sleep.
-class SleepHookClock : public Clock {
- public:
-  explicit SleepHookClock(ManualClock& base) : base_(base) {}
-  QDateTime Now() const override { return base_.Now(); }
-  std::int64_t NowEpochMs() const override { return base_.NowEpochMs(); }
-  std::int64_t TickMs() const override { return base_.TickMs(); }
-  void SleepMs(std::int64_t ms) override {
-    base_.SleepMs(ms);
-    if (onSleep) onSleep();
-  }
-  std::function<void()> onSleep;
-
- private:
-  ManualClock& base_;
 };
 
 // The card line, the hooked clock, the recorded lists and screens, and what a dosing
