@@ -30,6 +30,8 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/maskinprosess.h"
+#include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 
@@ -78,6 +80,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
+      {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
   };
   return table;
 }
