@@ -133,24 +133,6 @@ QPixmap DrawProcessImage(ProcessImage image) {
   return pixmap;
 }
 
-QLabel* ImageLabel(QWidget* parent, const char* name, ProcessImage image) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  SetProcessImage(label, image);
-  label->setAlignment(Qt::AlignCenter);
-  label->setCursor(Qt::PointingHandCursor);
-  label->hide();
-  return label;
-}
-
-QLabel* Text(QWidget* parent, const char* name, const QString& hint) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setToolTip(hint);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
 QFrame* SunkenPanel(QWidget* parent, const char* name) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QLatin1String(name));
@@ -163,34 +145,52 @@ QFrame* SunkenPanel(QWidget* parent, const char* name) {
 
 void SetProcessImage(QLabel* label, ProcessImage image) { label->setPixmap(DrawProcessImage(image)); }
 
+QLabel* PictureImage(QWidget* parent, const char* name, ProcessImage image) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  SetProcessImage(label, image);
+  label->setAlignment(Qt::AlignCenter);
+  label->setCursor(Qt::PointingHandCursor);
+  label->hide();
+  return label;
+}
+
+QLabel* PictureText(QWidget* parent, const char* name, const QString& hint) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setToolTip(hint);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
 TProsessBildeM::TProsessBildeM(ProcessPicture picture, QWidget* parent) : QFrame(parent), picture_(picture) {
   Bilde1 = new QFrame(this);
   Bilde1->setObjectName(QStringLiteral("Bilde1"));
   Bilde1->setFrameShape(QFrame::Box);
-  ProduktNavn = Text(this, "ProduktNavn", QStringLiteral("Name of the product"));
-  IONavn = Text(this, "IONavn", QStringLiteral("Name of the output"));
-  ImagePumpeAv = ImageLabel(this, "ImagePumpeAv", ProcessImage::PumpOff);
-  ImagePumpePaa = ImageLabel(this, "ImagePumpePaa", ProcessImage::PumpOn);
-  ImagePumpePaa2 = ImageLabel(this, "ImagePumpePaa2", ProcessImage::PumpOn2);
-  ImagePumpeMan = ImageLabel(this, "ImagePumpeMan", ProcessImage::PumpMan);
-  ImageVannAv = ImageLabel(this, "ImageVannAv", ProcessImage::WaterOff);
-  ImageVannPaa = ImageLabel(this, "ImageVannPaa", ProcessImage::WaterOn);
-  ImageVannMan = ImageLabel(this, "ImageVannMan", ProcessImage::WaterMan);
-  ImageLuftAv = ImageLabel(this, "ImageLuftAv", ProcessImage::AirOff);
-  ImageLuftPaa = ImageLabel(this, "ImageLuftPaa", ProcessImage::AirOn);
-  ImageLuftMan = ImageLabel(this, "ImageLuftMan", ProcessImage::AirMan);
-  ImageFare = ImageLabel(this, "ImageFare", ProcessImage::Warning);
+  ProduktNavn = PictureText(this, "ProduktNavn", QStringLiteral("Name of the product"));
+  IONavn = PictureText(this, "IONavn", QStringLiteral("Name of the output"));
+  ImagePumpeAv = PictureImage(this, "ImagePumpeAv", ProcessImage::PumpOff);
+  ImagePumpePaa = PictureImage(this, "ImagePumpePaa", ProcessImage::PumpOn);
+  ImagePumpePaa2 = PictureImage(this, "ImagePumpePaa2", ProcessImage::PumpOn2);
+  ImagePumpeMan = PictureImage(this, "ImagePumpeMan", ProcessImage::PumpMan);
+  ImageVannAv = PictureImage(this, "ImageVannAv", ProcessImage::WaterOff);
+  ImageVannPaa = PictureImage(this, "ImageVannPaa", ProcessImage::WaterOn);
+  ImageVannMan = PictureImage(this, "ImageVannMan", ProcessImage::WaterMan);
+  ImageLuftAv = PictureImage(this, "ImageLuftAv", ProcessImage::AirOff);
+  ImageLuftPaa = PictureImage(this, "ImageLuftPaa", ProcessImage::AirOn);
+  ImageLuftMan = PictureImage(this, "ImageLuftMan", ProcessImage::AirMan);
+  ImageFare = PictureImage(this, "ImageFare", ProcessImage::Warning);
   IOPanel = SunkenPanel(this, "IOPanel");
-  MCUCh = Text(IOPanel, "MCUCh", QStringLiteral("MCU number"));
-  IONr = Text(IOPanel, "IONr", QStringLiteral("Output number"));
-  Gruppe = Text(IOPanel, "Gruppe", QStringLiteral("Dosing group number"));
-  CntNr = Text(IOPanel, "CntNr", QStringLiteral("Counter number"));
+  MCUCh = PictureText(IOPanel, "MCUCh", QStringLiteral("MCU number"));
+  IONr = PictureText(IOPanel, "IONr", QStringLiteral("Output number"));
+  Gruppe = PictureText(IOPanel, "Gruppe", QStringLiteral("Dosing group number"));
+  CntNr = PictureText(IOPanel, "CntNr", QStringLiteral("Counter number"));
   CntPanel = SunkenPanel(this, "CntPanel");
-  KalkulertPulser = Text(CntPanel, "KalkulertPulser", QStringLiteral("Number of pulses calculated"));
-  AktuellePulser = Text(CntPanel, "AktuellePulser", QStringLiteral("Actual number of pulses"));
+  KalkulertPulser = PictureText(CntPanel, "KalkulertPulser", QStringLiteral("Number of pulses calculated"));
+  AktuellePulser = PictureText(CntPanel, "AktuellePulser", QStringLiteral("Actual number of pulses"));
   TimPanel = SunkenPanel(this, "TimPanel");
-  Timer = Text(TimPanel, "Timer", QStringLiteral("Dosing timer in 1/10 sec"));
-  TimeOut = Text(TimPanel, "TimeOut", QStringLiteral("Dosing time out timer in 1/10 sec"));
+  Timer = PictureText(TimPanel, "Timer", QStringLiteral("Dosing timer in 1/10 sec"));
+  TimeOut = PictureText(TimPanel, "TimeOut", QStringLiteral("Dosing time out timer in 1/10 sec"));
   for (QLabel* text : {MCUCh, IONr, Gruppe, CntNr, KalkulertPulser, AktuellePulser, Timer, TimeOut})
     text->setText(QStringLiteral("0"));
   PopupMenu = new QMenu(this);
@@ -294,14 +294,15 @@ bool AskPictureText(QLabel* text, const QColor& highlight, QString& answer) {
   return ok;
 }
 
-void TProsessBildeM::IONavnClick() {
+void RenamePictureOutput(QLabel* name, int card, int output) {
   if (!AdminAccess) return;
-  QString name;
-  if (!AskPictureText(IONavn, QColor(128, 128, 0), name)) return;
-  IONavn->setText(name);
-  WriteVarFil(QStringLiteral("MCU") + QString::number(MCUCh->text().toInt()),
-              QStringLiteral("OutPut") + QString::number(IONr->text().toInt()), name);
+  QString text;
+  if (!AskPictureText(name, QColor(128, 128, 0), text)) return;
+  name->setText(text);
+  WriteVarFil(QStringLiteral("MCU") + QString::number(card), QStringLiteral("OutPut") + QString::number(output), text);
 }
+
+void TProsessBildeM::IONavnClick() { RenamePictureOutput(IONavn, MCUCh->text().toInt(), IONr->text().toInt()); }
 
 void TProsessBildeM::ProduktNavnClick() {
   if (!AdminAccess || (helpContext_ != kWaterLineFrame && helpContext_ != kAirLineFrame)) return;

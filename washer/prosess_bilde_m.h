@@ -41,10 +41,15 @@ enum class ProcessImage {
   Washer, ValveOff, ValveDosing, ValveNext, ValveMan, NoValveOff, NoValveOn,
 };
 void SetProcessImage(QLabel* label, ProcessImage image);
+// A picture of a frame (hidden until a state shows it) and a text with its hint.
+QLabel* PictureImage(QWidget* parent, const char* name, ProcessImage image);
+QLabel* PictureText(QWidget* parent, const char* name, const QString& hint);
 
 // The administrator's prompt for a new output, product or washer name, pre-filled with the
 // text, which is highlighted while the prompt is open. True for OK.
 bool AskPictureText(QLabel* text, const QColor& highlight, QString& answer);
+// An administrator's new name of an output, shown and written to VarFil [MCU<c>] "OutPut" + n.
+void RenamePictureOutput(QLabel* name, int card, int output);
 
 class TProsessBildeM : public QFrame {
   Q_OBJECT

@@ -19,50 +19,33 @@ constexpr int kValveImageSize = 44;
 constexpr int kValveTextHeight = 16;
 constexpr int kFirstMvAddress = 40;
 
-QLabel* ValveImage(QWidget* parent, const char* name, ProcessImage image) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  SetProcessImage(label, image);
-  label->setAlignment(Qt::AlignCenter);
-  label->hide();
-  return label;
-}
-
-QLabel* ValveText(QWidget* parent, const char* name, const QString& hint) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QLatin1String(name));
-  label->setToolTip(hint);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
 QString ExtractorSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 }  // namespace
 
 TVentilFrame::TVentilFrame(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::Box);
-  MaskinNavn = ValveText(this, "MaskinNavn", QStringLiteral("Name of the washer"));
-  MaskNr = ValveText(this, "MaskNr", QStringLiteral("Machine number"));
-  ImageMaskin = ValveImage(this, "ImageMaskin", ProcessImage::Washer);
+  MaskinNavn = PictureText(this, "MaskinNavn", QStringLiteral("Name of the washer"));
+  MaskNr = PictureText(this, "MaskNr", QStringLiteral("Machine number"));
+  ImageMaskin = PictureImage(this, "ImageMaskin", ProcessImage::Washer);
   ImageMaskin->show();
-  ImageAv = ValveImage(this, "ImageAv", ProcessImage::ValveOff);
-  ImageDoser = ValveImage(this, "ImageDoser", ProcessImage::ValveDosing);
-  ImageNeste = ValveImage(this, "ImageNeste", ProcessImage::ValveNext);
-  ImageMan = ValveImage(this, "ImageMan", ProcessImage::ValveMan);
-  ImageIngenAv = ValveImage(this, "ImageIngenAv", ProcessImage::NoValveOff);
-  ImageIngenPaa = ValveImage(this, "ImageIngenPaa", ProcessImage::NoValveOn);
-  AktStengTid = ValveText(this, "AktStengTid", QStringLiteral("Actual valve close timer"));
-  StengTid = ValveText(this, "StengTid", QStringLiteral("Valve close timer"));
+  ImageAv = PictureImage(this, "ImageAv", ProcessImage::ValveOff);
+  ImageDoser = PictureImage(this, "ImageDoser", ProcessImage::ValveDosing);
+  ImageNeste = PictureImage(this, "ImageNeste", ProcessImage::ValveNext);
+  ImageMan = PictureImage(this, "ImageMan", ProcessImage::ValveMan);
+  ImageIngenAv = PictureImage(this, "ImageIngenAv", ProcessImage::NoValveOff);
+  ImageIngenPaa = PictureImage(this, "ImageIngenPaa", ProcessImage::NoValveOn);
+  AktStengTid = PictureText(this, "AktStengTid", QStringLiteral("Actual valve close timer"));
+  StengTid = PictureText(this, "StengTid", QStringLiteral("Valve close timer"));
   AktStengTid->setText(QStringLiteral("0"));
   StengTid->setText(QStringLiteral("0"));
   Panel4 = new QFrame(this);
   Panel4->setObjectName(QStringLiteral("Panel4"));
   Panel4->setFrameShape(QFrame::Panel);
   Panel4->setFrameShadow(QFrame::Sunken);
-  MCUCh = ValveText(this, "MCUCh", QStringLiteral("MCU number"));
-  IONr = ValveText(this, "IONr", QStringLiteral("Output number"));
-  IONavn = ValveText(Panel4, "IONavn", QStringLiteral("Name of the output"));
+  MCUCh = PictureText(this, "MCUCh", QStringLiteral("MCU number"));
+  IONr = PictureText(this, "IONr", QStringLiteral("Output number"));
+  IONavn = PictureText(Panel4, "IONavn", QStringLiteral("Name of the output"));
 
   OnLeftClick(ImageAv, [this] { ImageAvClick(); });
   for (QLabel* off : {ImageMan, ImageIngenAv, ImageIngenPaa}) OnLeftClick(off, [this] { ImageManClick(); });
@@ -180,14 +163,7 @@ void TVentilFrame::MCUChClick() {
   if (hasValve_) ImageAv->show();
 }
 
-void TVentilFrame::IONavnClick() {
-  if (!AdminAccess) return;
-  QString name;
-  if (!AskPictureText(IONavn, QColor(128, 128, 0), name)) return;
-  IONavn->setText(name);
-  WriteVarFil(QStringLiteral("MCU") + QString::number(MCUCh->text().toInt()),
-              QStringLiteral("OutPut") + QString::number(IONr->text().toInt()), name);
-}
+void TVentilFrame::IONavnClick() { RenamePictureOutput(IONavn, MCUCh->text().toInt(), IONr->text().toInt()); }
 
 void TVentilFrame::MaskNrClick() {
   if (!AdminAccess) return;

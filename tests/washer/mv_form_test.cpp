@@ -13,6 +13,9 @@
 #include <QSpinBox>
 
 #include "core/ini_access.h"
+#include "mcu/analog_kal_form.h"
+#include "tests/support/modal_dialogs.h"
+#include "tests/support/mvc_card_records.h"
 #include "supervision/trobbel.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/waiting.h"
@@ -46,15 +49,8 @@ class MvFormTest : public PictureTest {
   static void ClearRecords() {
     for (int n = 0; n <= kMaxMvcCards; ++n) Record(n, [](TMvcCard& card) { card = TMvcCard(); });
   }
-  // The card record, as the card polling would leave it.
-  static void Record(int n, const std::function<void(TMvcCard&)>& change) {
-    std::lock_guard<std::mutex> guard(MvcCardLocks[n]);
-    change(MvcCards[n]);
-  }
-  static TMvcCard RecordOf(int n) {
-    std::lock_guard<std::mutex> guard(MvcCardLocks[n]);
-    return MvcCards[n];
-  }
+  static void Record(int n, const std::function<void(TMvcCard&)>& change) { ChangeMvcRecord(n, change); }
+  static TMvcCard RecordOf(int n) { return MvcRecordOf(n); }
   TMVForm& Shown() {
     form_->show();
     return *form_;
@@ -342,6 +338,33 @@ TEST_F(MvFormTest, TheTouchScreenTakesAValueAndTheAnalogueOutputItsSetting) {
   form.SetValueClick();
   EXPECT_EQ(mvCard_.State().analogOut, 60);
   EXPECT_FALSE(form.SetValue->isEnabled());
+}
+
+TEST_F(MvFormTest, NamesAreCopiedToTheNextCardAndTheAnalogValuesOpenTheirCalibration) {
+  AdminAccess = true;
+  TMVForm& form = Shown();
+  prompts_->Queue(QStringLiteral("Door"));
+  form.InputNameClick(false, 2, Qt::NoModifier);  // without Ctrl: no prompt
+  form.InputNameClick(false, 2, Qt::ControlModifier);
+  EXPECT_EQ(form.MvInputs->item(1)->text(), QStringLiteral("Door"));
+  ASSERT_EQ(prompts_->seen.size(), 1u);
+  form.CopyNames->click();
+  EXPECT_EQ(ReadVarFil(QStringLiteral("MVC2"), QStringLiteral("Input1"), QString()), QStringLiteral("Start"));
+  EXPECT_EQ(ReadVarFil(QStringLiteral("MVC2"), QStringLiteral("Input2"), QString()), QStringLiteral("Door"));
+  EXPECT_EQ(ReadVarFil(QStringLiteral("MVC2"), QStringLiteral("Input3"), QString()), QStringLiteral("Program bit"));
+  form.NextClick();
+  EXPECT_EQ(form.MvInputs->item(1)->text(), QStringLiteral("Door"));
+
+  TAnalogKalForm calibration;
+  int card = 0, channel = 0;
+  WhenModal<TAnalogKalForm>([&](TAnalogKalForm* window) {
+    card = window->Card();
+    channel = window->Channel();
+    window->reject();
+  });
+  form.CalibrationClick(3);
+  EXPECT_EQ(card, 41);
+  EXPECT_EQ(channel, 3);
 }
 
 // A poll of a silent card holds the card's lock and then writes its no-contact line; the
