@@ -19,6 +19,7 @@
 #include "core/rights.h"
 #include "core/settings_rows.h"
 #include "core/translation.h"
+#include "mcu/card_families.h"
 #include "platform/message_box.h"
 #include "shell/system_oppsett.h"
 #include "washer/prosess_bilde_m.h"
@@ -29,13 +30,11 @@ TMaskinprosess* Maskinprosess = nullptr;
 namespace {
 
 const QString kPictureProgram = QStringLiteral("Program");
-constexpr char kHelpContext[] = "HelpContext";
 constexpr int kSetupRows = 36;
 constexpr int kFrameTop = 10;
 constexpr int kFirstValveLeft = 10;
 constexpr int kBaseRowHeight = 90;
 constexpr int kRowHeightPerOption = 35;
-constexpr int kFirstMvcCard = 40;
 constexpr int kLastValveOutput = 22;
 
 // The water, air and third line frames of group g.
@@ -92,7 +91,7 @@ TMaskinprosess::TMaskinprosess(QWidget* parent) : TBasisForm(parent) {
   auto item = [this](const char* name, const char* caption, int helpContext) {
     QAction* action = PopupMenu1->addAction(QLatin1String(caption));
     action->setObjectName(QLatin1String(name));
-    action->setProperty(kHelpContext, helpContext);
+    action->setProperty(kHelpContextProperty, helpContext);
     if (helpContext != 0) {
       action->setCheckable(true);
       connect(action, &QAction::triggered, this, [this, action] { DisplayItemClick(action); });
@@ -413,7 +412,7 @@ bool TMaskinprosess::FinishGroup(BuildState& state, int group) {
     const int valveOutput = state.valveOutput[vi][gi];
     valve->MCUCh->setText(QString::number(valveCard));
     valve->IONr->setText(QString::number(valveOutput));
-    valve->IONavn->setText(valveCard >= kFirstMvcCard
+    valve->IONavn->setText(valveCard >= kFirstMvAddress
                                ? ReadVarFil(QStringLiteral("MVC") + QString::number(v), QStringLiteral("OutputName3"),
                                             QStringLiteral("Valve-M") + QString::number(v))
                                : OutputName(valveCard, valveOutput));

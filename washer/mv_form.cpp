@@ -46,7 +46,6 @@ constexpr int kMvCounterPanelHeight = 35;
 constexpr int kSensorPanelHeight = 35;
 constexpr int kOutputsHigh = 100;
 constexpr int kOutputsLow = 75;
-constexpr char kOptionKey[] = "OptionKey";
 
 struct DisplayOption {
   const char* caption;
@@ -268,7 +267,7 @@ void TMVForm::BuildCounters(QWidget* page) {
     type->setObjectName(QStringLiteral("TellerType") + QString::number(i));
     type->addItems({QStringLiteral("Off"), QStringLiteral("Pulse"), QStringLiteral("Time")});
     type->setGeometry(110, 8, 70, 21);
-    type->setProperty("HelpContext", i);
+    type->setProperty(kHelpContextProperty, i);
     auto* value = new QLineEdit(QStringLiteral("0"), panel);
     value->setObjectName(QStringLiteral("TellerVerdi") + QString::number(i));
     value->setGeometry(50, 7, 56, 21);
@@ -381,7 +380,7 @@ void TMVForm::BuildDisplayOptions() {
     item->setObjectName(QStringLiteral("DisplayOption") + QString::number(key));
     item->setCheckable(true);
     item->setChecked(kDisplayOptions[key].byDefault);
-    item->setProperty(kOptionKey, key);
+    item->setProperty(kHelpContextProperty, key);
     connect(item, &QAction::triggered, this, [this, key] { DisplayOptionClick(key); });
     DisplayOptions[static_cast<std::size_t>(key)] = item;
   }

@@ -8,6 +8,7 @@
 #include "core/rights.h"
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "mcu/card_families.h"
 #include "mcu/mcu12_commands.h"
 #include "mcu/mv_commands.h"
 #include "washer/click_filter.h"
@@ -17,9 +18,8 @@ namespace {
 
 constexpr int kValveImageSize = 44;
 constexpr int kValveTextHeight = 16;
-constexpr int kFirstMvAddress = 40;
 
-QString ExtractorSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
+QString ValveWasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void TVentilFrame::Init(int washer) {
   LoadControlBitmap(ImageMan, QStringLiteral("treveismaskinman"));
   LoadControlBitmap(ImageNeste, QStringLiteral("treveismaskinneste"));
   washer_ = washer;
-  MaskNr->setText(ReadVarFil(ExtractorSection(washer), QStringLiteral("Numbername"), QString::number(washer)));
+  MaskNr->setText(ReadVarFil(ValveWasherSection(washer), QStringLiteral("Numbername"), QString::number(washer)));
 }
 
 void TVentilFrame::SetDisplayOptions(bool timers, bool io, bool names) {
@@ -170,7 +170,7 @@ void TVentilFrame::MaskNrClick() {
   QString number;
   if (!AskPictureText(MaskNr, QColor(166, 202, 240), number)) return;
   MaskNr->setText(number);
-  WriteVarFil(ExtractorSection(washer_), QStringLiteral("Numbername"), number);
+  WriteVarFil(ValveWasherSection(washer_), QStringLiteral("Numbername"), number);
 }
 
 void TVentilFrame::MaskinNavnClick() {
@@ -178,5 +178,5 @@ void TVentilFrame::MaskinNavnClick() {
   QString name;
   if (!AskPictureText(MaskinNavn, QColor(166, 202, 240), name)) return;
   MaskinNavn->setText(name);
-  WriteVarFil(ExtractorSection(washer_), QStringLiteral("Name"), name);
+  WriteVarFil(ValveWasherSection(washer_), QStringLiteral("Name"), name);
 }
