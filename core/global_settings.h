@@ -136,7 +136,8 @@ struct TMvcCard {
   std::uint16_t highValue4 = 0;
   // Status of the card and the polling's own fields. The card window's offsets of the
   // 141-byte record: 0 digitalInputs, 2 terminalInputs (the MV inputs, which the washer
-  // reads as its signal), 4 analogOut, 6 outputBits, 8 raw4 (4-20 mA), 12 and 14
+  // reads as its signal), 4 analogOut, 6 relayStatus (the card's outputs: bit 0 output 1,
+  // the valve; bit 1 output 2; bit 2 output 3, the hold), 8 raw4 (4-20 mA), 12 and 14
   // digitalTemperature1/2, 16 displayFlags, 18 programNumber, 22 kilo, 42 value4
   // (4-20 mA), 44 value3 (pt-100), 57 pendingInputs (the manual test), 91 contact,
   // 93 cardActive, 96 channel4InUse, 97 channel3InUse, 98 showChannel1, 99 showChannel2,
@@ -144,7 +145,6 @@ struct TMvcCard {
   std::uint16_t climateContacts = 0, relayStatus = 0, terminalInputs = 0, alarmWord = 0;
   std::uint16_t digitalInputs = 0;  // bits 0..3
   std::uint16_t analogOut = 0;
-  std::uint16_t outputBits = 0;     // bit 0 output 1 (valve), bit 1 output 2, bit 2 output 3 (hold)
   std::uint16_t digitalTemperature1 = 0, digitalTemperature2 = 0;  // 0.1 °C
   std::uint16_t displayFlags = 0;   // touch-screen display, bits 0..9
   std::uint8_t pendingInputs = 0;

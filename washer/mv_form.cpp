@@ -598,7 +598,7 @@ void TMVForm::Timer1Timer() {
   if (!Man->isChecked())
     for (int bit = 0; bit < kMvInputs; ++bit)
       MvInputs->item(bit)->setCheckState((record.terminalInputs >> bit & 1) ? Qt::Checked : Qt::Unchecked);
-  for (int k = 1; k <= 3; ++k) ShowOutputImage(k, (record.outputBits >> (k - 1) & 1) != 0);
+  for (int k = 1; k <= 3; ++k) ShowOutputImage(k, (record.relayStatus >> (k - 1) & 1) != 0);
   SensorValues[1]->setText(FormatFixed(record.digitalTemperature1 * 0.1, 0, 1) + QStringLiteral(" °C"));
   SensorValues[2]->setText(FormatFixed(record.digitalTemperature2 * 0.1, 0, 1) + QStringLiteral(" °C"));
   auto optionalDecimal = [](double value) {

@@ -4,6 +4,7 @@
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "washer/dosing_queue.h"
+#include "washer/maskin.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/protocol_tables.h"
@@ -18,6 +19,8 @@ void RegisterWasherServices() {
   washer.DosingQueueWaitSeconds = DosingQueueWaitSeconds;
   washer.ReleaseDosingTurn = ReleaseDosingTurn;
   washer.SendProtocolTables = SendProtocolTables;
+  washer.CreateMaskin = [](int washer) -> QThread* { return new TMaskin(washer); };
+  washer.CreateMaskinNy = [](int washer) -> QThread* { return new TMaskinNy(washer); };
   washer.CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
   washer.WasherPicture = []() -> TMaskinprosessOps* { return Maskinprosess; };
   // Reopened at start when they were open at the last close.

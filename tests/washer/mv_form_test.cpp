@@ -132,7 +132,7 @@ TEST_F(MvFormTest, TheRefreshShowsTheRecordTheCountersAndTheFirmware) {
   Record(1, [](TMvcCard& card) {
     card.digitalInputs = 0b0101;
     card.terminalInputs = 0b10010;
-    card.outputBits = 0b101;
+    card.relayStatus = 0b101;
     card.digitalTemperature1 = 215;
     card.digitalTemperature2 = 7;
     card.value4 = 12;
