@@ -30,6 +30,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "tunnel/view_windows.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 
@@ -78,6 +79,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
+      {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
   };
   return table;
 }
