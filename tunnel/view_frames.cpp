@@ -80,9 +80,9 @@ TSekkFrame::TSekkFrame(QWidget* parent) : QFrame(parent) {
 void TSekkFrame::LayOut(int width) {
   Ramme->setGeometry(0, 0, width, BoxHeight());
   const int inner = std::max(1, width - 4);
-  Sort->setGeometry(2, 14, inner, 16);
-  Kg->setGeometry(2, 31, inner, 16);
-  Kunde->setGeometry(2, 48, inner, 16);
+  Sort->setGeometry(2, 13, inner, 15);
+  Kg->setGeometry(2, 29, inner, 15);
+  Kunde->setGeometry(2, 45, inner, 15);
 }
 
 void TSekkFrame::ShowBag(const BagPosition& bag) {
@@ -133,10 +133,10 @@ TKammerFrame::TKammerFrame(QWidget* parent) : TSekkFrame(parent) {
 void TKammerFrame::ShowPanels(const ModulePanels& panels) {
   const int width = Ramme->width();
   const int inner = std::max(1, width - 4);
-  Temp->setGeometry(2, 65, inner, 15);
-  pH->setGeometry(2, 81, inner, 15);
-  Timer->setGeometry(2, 97, inner, 15);
-  Image1->setGeometry(2, 113, inner, 15);
+  Temp->setGeometry(2, 61, inner, 12);
+  pH->setGeometry(2, 74, inner, 12);
+  Timer->setGeometry(2, 87, inner, 12);
+  Image1->setGeometry(2, 100, inner, 10);
   Temp->setText(panels.temperatureText);
   Temp->setToolTip(panels.temperatureHint.isEmpty() ? QStringLiteral("Module Temperature") : panels.temperatureHint);
   Temp->setVisible(panels.temperatureVisible);
@@ -151,7 +151,7 @@ void TKammerFrame::ShowPanels(const ModulePanels& panels) {
 TRorOutSekkFrame::TRorOutSekkFrame(QWidget* parent) : TSekkFrame(parent) {
   pH = PanelLabel(Ramme, "pH");
   pH->setToolTip(QStringLiteral("pH out"));
-  pH->setGeometry(2, 66, 29, 16);
+  pH->setGeometry(2, 61, 29, 15);
   pH->hide();
 }
 

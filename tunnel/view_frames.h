@@ -42,7 +42,7 @@ class TSekkFrame : public QFrame {
 
  protected:
   // Height of the group box, by variant.
-  virtual int BoxHeight() const { return 66; }
+  virtual int BoxHeight() const { return 62; }
   void LayOut(int width);
   friend class TSamlingFrame;
 };
@@ -61,7 +61,7 @@ class TKammerFrame : public TSekkFrame {
   void ShowPanels(const ModulePanels& panels);
 
  protected:
-  int BoxHeight() const override { return 130; }
+  int BoxHeight() const override { return 112; }
 };
 
 // The outlet position with its pH panel.
@@ -73,7 +73,7 @@ class TRorOutSekkFrame : public TSekkFrame {
   QLabel* pH;
 
  protected:
-  int BoxHeight() const override { return 86; }
+  int BoxHeight() const override { return 78; }
 };
 
 // The base frame: a group box with the module frames in a row, dragged by an
