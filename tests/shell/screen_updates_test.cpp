@@ -171,10 +171,12 @@ TEST_F(ScreenUpdatesTest, TheLoadingPlaceAlsoShowsItsProgramOnTheTunnelPicture) 
     updates.ShowBagData(1, 2, 1, 14, 345, 60.5);
     updates.MoveBagData(0, 2, 3, 1, 5, 6);
     updates.ShowProcessPump(0, 2, 17, 4, 3, 1);
+    updates.ReloadTunnel(2);
   });
   EXPECT_EQ(r.calls, (QStringList{QStringLiteral("bag 0 2 1 60.5 12 345"), QStringLiteral("drop 2 12"),
                                   QStringLiteral("bag 0 2 2 60.5 13 345"), QStringLiteral("bag 1 2 1 60.5 14 345"),
-                                  QStringLiteral("move 0 2 3 1 5 6 1"), QStringLiteral("tunnelpump 2 17 4 3 1")}));
+                                  QStringLiteral("move 0 2 3 1 5 6 1"), QStringLiteral("tunnelpump 2 17 4 3 1"),
+                                  QStringLiteral("reload 2")}));
 }
 
 TEST_F(ScreenUpdatesTest, ModulesOutsideTheTunnelAreDroppedBeforeTheMainThread) {
