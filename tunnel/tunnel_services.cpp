@@ -1,6 +1,9 @@
 #include "tunnel/tunnel_services.h"
 
+#include "mcu/plc_server.h"
 #include "shell/neighbour_services.h"
+#include "tunnel/pls_input.h"
+#include "tunnel/sync_points.h"
 #include "tunnel/graf_form.h"
 
 void RegisterTunnelServices() {
@@ -15,4 +18,7 @@ void RegisterTunnelServices() {
     form->FormDestroy();
     delete form;
   };
+  ClearSyncPoints();
+  // The PLC server's records feed the move latch of the tunnel's dosing groups.
+  PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };
 }
