@@ -7,6 +7,20 @@
 std::atomic<bool> TunnelCodeZero[kMaxTunnels + 1];
 std::atomic<int> ShownModuleTemperature[kMaxTunnels + 1][kViewModules + 1];
 std::atomic<double> ShownModulepH[kMaxTunnels + 1][kViewModules + 1];
+std::atomic<int> TunnelDropNumber[kMaxTunnels + 1];
+std::atomic<int> TunnelDropInput[kMaxTunnels + 1];
+std::atomic<int> TunnelLoadInput[kMaxTunnels + 1];
+std::atomic<int> TunnelpHRow[kMaxTunnels + 1];
+std::atomic<bool> TunnelDigitalpH[kMaxTunnels + 1];
+std::atomic<int> TunnelModuleMoves[kMaxTunnels + 1][kViewModules + 1];
+std::atomic<bool> TunnelBlocking[kMaxTunnels + 1];
+std::atomic<bool> TunnelNewStart[kMaxTunnels + 1];
+std::atomic<bool> TunnelEmptyModule2Alarm[kMaxTunnels + 1];
+std::atomic<int> TunnelpHErrorCount[kMaxTunnels + 1];
+std::atomic<bool> TunnelpHAlarmRaised[kMaxTunnels + 1];
+std::atomic<double> TunnelpHProductTotal[kMaxTunnels + 1];
+std::atomic<bool> TunnelCycleSeen[kMaxTunnels + 1];
+std::atomic<bool> TunnelBagFinished[kMaxTunnels + 1];
 
 namespace {
 

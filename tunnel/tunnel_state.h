@@ -28,6 +28,23 @@ QString RefreshTunnelName(int tunnel);
 extern std::atomic<int> ShownModuleTemperature[kMaxTunnels + 1][kViewModules + 1];
 extern std::atomic<double> ShownModulepH[kMaxTunnels + 1][kViewModules + 1];
 
+// Per tunnel, written by the tunnel threads (the writer named) and read by the others.
+extern std::atomic<int> TunnelDropNumber[kMaxTunnels + 1];   // drop counter (supervision thread)
+extern std::atomic<int> TunnelDropInput[kMaxTunnels + 1];    // move input of the cycle row
+extern std::atomic<int> TunnelLoadInput[kMaxTunnels + 1];    // move input of the loading row
+extern std::atomic<int> TunnelpHRow[kMaxTunnels + 1];        // row of flow type 4 or 5
+extern std::atomic<bool> TunnelDigitalpH[kMaxTunnels + 1];   // the row loaded last has flow type 5
+extern std::atomic<int> TunnelModuleMoves[kMaxTunnels + 1][kViewModules + 1];
+extern std::atomic<bool> TunnelBlocking[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelNewStart[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelEmptyModule2Alarm[kMaxTunnels + 1];
+// For the module processing and dosing.
+extern std::atomic<int> TunnelpHErrorCount[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelpHAlarmRaised[kMaxTunnels + 1];
+extern std::atomic<double> TunnelpHProductTotal[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelCycleSeen[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelBagFinished[kMaxTunnels + 1];
+
 // The shown temperature (kind 1) or pH (kind 2) of a tunnel module; 0 for an empty panel
 // or a position that does not exist. Any thread.
 double ReadModuleMeasurement(int tunnel, int module, int kind);
