@@ -191,7 +191,10 @@ TTunnelGr::TTunnelGr(int tunnelNumber, int groupNumber, QObject* parent)
 
 TTunnelGr::~TTunnelGr() {
   // A restarted group registers again: its old entry goes back to the table.
-  if (plcMode) PlsInputRelease(latchIndex);
+  if (plcMode)
+    PlsInputRelease(latchIndex);
+  else
+    RemoveInputWatch(latchIndex);
 }
 
 void TTunnelGr::LoadTables() {
