@@ -20,6 +20,7 @@
 
 #include "core/global_settings.h"
 #include "washer/cycle_records.h"
+#include "washer/controller_reads.h"
 #include "washer/dosing_thread.h"
 
 // The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
@@ -146,7 +147,9 @@ class TMaskin : public TBatteri {
   virtual void RunPhStep();
   virtual void RunTemperatureSupervision(bool extended);
   virtual void WriteTemperatureLogLine();
+  // One round of the washer controller's read (types 3, 13 and 14).
   virtual void ReadController();
+  const WasherControllerReads& ControllerReads() const { return controllerReads_; }
   QStringList StandInCalls() const;
   int StandInCount(const QString& operation) const;
 
@@ -181,6 +184,8 @@ class TMaskin : public TBatteri {
   void ReadSignal();
   void ShowStatus(const QString& text, int okFlag = 0);
   bool WasherInRange() const { return Washer >= 1 && Washer <= kMaxWashers; }
+  // The reads of the washer's own controller fill the batch, the frame and the step.
+  friend class WasherControllerReads;
 
   TMaskinSettings settings_;
   WasherRecordSettings recordSettings_;
@@ -192,6 +197,8 @@ class TMaskin : public TBatteri {
   // What the frame's status shows now, kept when the batch values are shown.
   QString lastStatusText_;
   int lastOkFlag_ = 0;
+
+  WasherControllerReads controllerReads_{*this};
 
   mutable std::mutex standInLock_;
   QStringList standInCalls_;
