@@ -65,13 +65,8 @@ class WasherKeyReader {
   WasherKeySection kind_;
 };
 
-// A total as VarFil keeps it: no exponent, no trailing zeros.
-QString TotalText(double value) {
-  QString text = QString::number(value, 'f', 6);
-  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-  return text;
-}
+// A total as VarFil keeps it, as the cycle end writes "TotalKilo".
+QString TotalText(double value) { return QString::number(value, 'g', 15); }
 
 }  // namespace
 
@@ -457,7 +452,7 @@ void TMaskin::SetStopRelay(int mcu, bool& ok, bool on, int /*reason*/, int relay
   } else if (holdStartMs_ != 0) {
     // Only a hold that was started: a release at creation has none to count.
     if (washer >= 1 && washer <= kMaxWashers)
-      WasherQueueTime[washer] = WasherQueueTime[washer] + (now - holdStartMs_) / kMsPerDay;
+      WasherQueueTime[washer].fetch_add((now - holdStartMs_) / kMsPerDay);
     holdStartMs_ = 0;
   }
 

@@ -116,6 +116,9 @@ class TMaskin : public TBatteri {
   // The washer's copy of its MVC card buffer, taken and given back under the card's lock.
   void LoadMvcBuffer();
   void StoreMvcBuffer();
+  // The copy as last taken: terminal inputs (the signal word), contact (read-ok), program,
+  // kilo and customer number, the relay status whose outputs 1 and 3 are the flags.
+  const TMvcCard& MvcBuffer() const { return mvc_; }
   // While an emergency button is operated: the frame says so and the thread waits.
   void WaitEmergencyStop();
   // Shows the last program, kilo, customer and group again (this PC became master) and

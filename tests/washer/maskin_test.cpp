@@ -21,6 +21,7 @@
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
+#include "tests/shell/shell_test_frames.h"
 #include "tests/support/sim_dmis_controller.h"
 #include "tests/support/sim_mv_card.h"
 #include "tests/support/waiting.h"
@@ -39,15 +40,8 @@ using zov::test::SleepHookClock;
 using zov::test::SpinUntil;
 
 // The washer frame as the thread sees it: every state shown, in order.
-class RecordingFrame : public TMaskinFrameOps {
+class RecordingFrame : public QuietWasherFrame {
  public:
-  QWidget* Widget() override { return nullptr; }
-  void Setup(int) override {}
-  void SaveValues() override {}
-  void EnableEdits(bool) override {}
-  void ShowUserControls() override {}
-  void RefreshProduction() override {}
-  void TickUsedTime() override {}
   void SetStatusText(const QString& text) override { statuses << text; }
   // "kilo/classification/group/customer" for the values that are shown.
   void ShowMachineState(int kilo, int classification, int dosingGroup, int customer, int, int,
@@ -159,7 +153,7 @@ TEST_F(MaskinTest, CreationReadsItsKeysWithTheTableDefaultsAndDoesTheTablesActio
                   "[Program]\r\nMCUCom=3\r\n"
                   "[Extractor1]\r\nWasherType=10\r\nMCUInterFaceNr=1\r\nGirbauwCntNr=5\r\nDmisStep=12\r\n"
                   "SignalOnTimer=soon\r\nQueueTime=0,25\r\nRedoseringIBruk=True\r\nRedosing3=1;2;3\r\n"
-                  "Redosing36=x\r\nFailSafe=True\r\nStopRelay=6\r\nWaterCh=2\r\n"
+                  "Redosing36=x\r\nFailSafe=True\r\nStopRelay=6\r\nWaterCh=2\r\nVerIruvValue=abc\r\nGroupValveMCU=\r\n"
                   "[Extractor2]\r\nMCUInterFaceNr=40\r\nMVCLastPrg=3\r\nMVCLastCustomer=4\r\nWasherType=3\r\n"
                   "DmisStep=4\r\nQueueTime=never\r\n"
                   "[MVC2]\r\nLastProgam=71\r\nLastCustomer=70000\r\n");
@@ -170,7 +164,10 @@ TEST_F(MaskinTest, CreationReadsItsKeysWithTheTableDefaultsAndDoesTheTablesActio
   TMaskin first(1);
   EXPECT_EQ(first.Tag, QStringLiteral("Extractor1"));
   EXPECT_EQ(first.Port, kMcuTestPort);
-  EXPECT_EQ(first.Settings().signalOnTimer, 0);  // no number: the default
+  // No number: the table's default.
+  EXPECT_EQ(first.Settings().signalOnTimer, 0);
+  EXPECT_EQ(first.VerIruvValue, 15);
+  EXPECT_EQ(first.Settings().groupValveMcu, 17);
   EXPECT_EQ(WasherDmisStep[1], 9);
   EXPECT_DOUBLE_EQ(WasherQueueTime[1], 0.25);
   EXPECT_TRUE(WasherFailSafe[1]);
@@ -391,8 +388,10 @@ TEST_F(MaskinTest, CountedCycleMarksTheMvcBufferWithoutOverwritingANewerPoll) {
     MvcCards[1].kilo = 45;
     MvcCards[1].terminalInputs = 9;
   }
-  ASSERT_TRUE(maskin.Records().OnCycleCounted);
-  maskin.Records().OnCycleCounted();
+  maskin.Batch.waitingForReset = 3;  // a program runs
+  maskin.Batch.kilo = 20;
+  maskin.EndCycle();
+  EXPECT_EQ(WasherCycles[1], 1);
   std::lock_guard<std::mutex> guard(MvcCardLocks[1]);
   EXPECT_EQ(MvcCards[1].productionChanged, 1);
   EXPECT_EQ(MvcCards[1].kilo, 45);
