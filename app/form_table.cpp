@@ -32,6 +32,10 @@
 #include "supervision/trobbel_setups_dialogs.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
+#include "washer/washer_group_settings.h"
+#include "washer/washer_io_table.h"
+#include "washer/washer_program_table.h"
+#include "washer/washer_recipe_table.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -78,6 +82,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
+      {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
+      {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
+      {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
+      {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
   };
   return table;
 }

@@ -705,6 +705,7 @@ void TZovMCUControl::FormShow() {
 void TZovMCUControl::CreateWasherFrames() {
   const auto& create = WasherDosing().CreateWasherFrame;
   int contentWidth = 0;
+  int contentHeight = 0;
   for (int n = 1; n <= NumberOfWashers; ++n) {
     const QString section = QStringLiteral("Extractor") + QString::number(n);
     WasherCycles[n] = ReadVarFilInt(section, QStringLiteral("Cycles"), 0);
@@ -718,9 +719,14 @@ void TZovMCUControl::CreateWasherFrames() {
     widget->move(180 * n - 170, widget->y());
     widget->show();
     contentWidth = std::max(contentWidth, widget->x() + widget->width());
+    contentHeight = std::max(contentHeight, widget->y() + widget->height());
     frame->Setup(n);
   }
-  washerBoxContent_->resize(std::max(contentWidth + 10, washerBoxContent_->width()), washerBoxContent_->height());
+  // The box shows the frames whole, with room for the scroll bar of a row wider than the
+  // window.
+  washerBoxContent_->resize(std::max(contentWidth + 10, washerBoxContent_->width()),
+                            std::max(contentHeight, washerBoxContent_->height()));
+  if (contentHeight > 0) washerBox_->setMinimumHeight(std::max(150, contentHeight + 20));
 }
 
 void TZovMCUControl::StartThreads(const StartupLines& lines) {

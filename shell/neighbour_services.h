@@ -37,7 +37,8 @@ class TMaskinFrameOps {
   // Once a second.
   virtual void TickUsedTime() = 0;
   virtual void SetStatusText(const QString& text) = 0;
-  // Values below 0 leave the shown value as it is (the dosing group: 0 and below).
+  // Values below 0 leave the shown value as it is (the dosing group: 0 and below). The
+  // status text is always replaced; message lines without a ';' leave the lines shown.
   virtual void ShowMachineState(int kilo, int classification, int dosingGroup, int customer, int calculatedTime,
                                 int okFlag, const QString& statusText, const QString& messageLines) = 0;
   // The edit fields as integers, -1 for an empty or non-numeric field.

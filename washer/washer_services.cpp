@@ -4,9 +4,13 @@
 #include "shell/neighbour_services.h"
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
+#include "washer/maskin_frame.h"
 #include "washer/protocol_tables.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/terminal_thread.h"
+#include "washer/washer_io_table.h"
+#include "washer/washer_program_table.h"
+#include "washer/washer_recipe_table.h"
 
 void RegisterWasherServices() {
   WasherDosingServices& washer = WasherDosing();
@@ -18,7 +22,19 @@ void RegisterWasherServices() {
   washer.SendProtocolTables = SendProtocolTables;
   washer.CreateMaskin = [](int washer) -> QThread* { return new TMaskin(washer); };
   washer.CreateMaskinNy = [](int washer) -> QThread* { return new TMaskinNy(washer); };
+  washer.CreateWasherFrame = [](QWidget* owner, int) -> TMaskinFrameOps* { return new TMaskinFrame(owner); };
+  // The frame's buttons: the I/O and program tables on the frame's washer, the recipe
+  // table on washer 1 (it steps through the washers itself).
+  MaskinFrameHooks& frame = FrameHooks();
+  frame.openIoTable = [](int n) { ShowWashExtractorSettings(n); };
+  frame.openProgramTable = [](int n) { ShowWashExtractorClassifications(n); };
+  frame.openRecipeTable = [](int) { ShowWashExtractorDosings(); };
   washer.CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
+  // The I/O and program tables open on the washer chosen here; an open one keeps its own.
+  washer.SelectTableWasher = [](int n) {
+    if (WashExtractorSettings) WashExtractorSettings->SelectWasher(n);
+    if (WashExtractorClassifications) WashExtractorClassifications->SelectWasher(n);
+  };
   MenuWindows()[QStringLiteral("TTermEditForm")].show = [] {
     if (auto* form = qobject_cast<TTermEditForm*>(RegisteredWindow(QStringLiteral("TTermEditForm")))) form->ShowSetup();
   };
