@@ -202,16 +202,21 @@ void WasherControllerReads::ReadDmis() {
   m_.LastSignal = m_.ControllerStep;
 }
 
+bool WasherControllerReads::AskDmis(std::uint8_t command, DmisData& answer) {
+  const TMaskinSettings& s = m_.settings_;
+  std::uint8_t replyAddress = 0, replyCommand = 0;
+  bool ok = false;
+  m_.DmisExchange(s.interfaceMcu, 0, static_cast<std::uint8_t>(s.dmisMachineNumber), command, DmisData{},
+                  replyAddress, replyCommand, answer, ok);
+  return ok;
+}
+
 bool WasherControllerReads::DmisStatusPoll() {
   const int n = m_.Washer;
   TMaskinSettings& s = m_.settings_;
   WasherBatch& batch = m_.Batch;
-  std::uint8_t replyAddress = 0, replyCommand = 0;
   DmisData answer{};
-  bool ok = false;
-  m_.DmisExchange(s.interfaceMcu, 0, static_cast<std::uint8_t>(s.dmisMachineNumber),
-                  DmisAnswerLayout::kStatusCommand, DmisData{}, replyAddress, replyCommand, answer, ok);
-  if (!ok) {
+  if (!AskDmis(DmisAnswerLayout::kStatusCommand, answer)) {
     WasherDmisStep[n] = kNotAnswering;
     // Up to the fifth failure in a row the next round asks again; from then on the
     // controller is asked at the status interval, and the line is written once.
@@ -268,12 +273,8 @@ void WasherControllerReads::DmisDetailPoll() {
   const int n = m_.Washer;
   const TMaskinSettings& s = m_.settings_;
   WasherBatch& batch = m_.Batch;
-  std::uint8_t replyAddress = 0, replyCommand = 0;
   DmisData answer{};
-  bool ok = false;
-  m_.DmisExchange(s.interfaceMcu, 0, static_cast<std::uint8_t>(s.dmisMachineNumber),
-                  DmisAnswerLayout::kDetailCommand, DmisData{}, replyAddress, replyCommand, answer, ok);
-  if (!ok) return;
+  if (!AskDmis(DmisAnswerLayout::kDetailCommand, answer)) return;
 
   using L = DmisAnswerLayout;
   const int phase = answer[L::kPhase];

@@ -62,6 +62,8 @@ class WasherControllerReads {
 
  private:
   void ReadDmis();
+  // One request without data to the washer's controller; false when it did not answer.
+  bool AskDmis(std::uint8_t command, DmisData& answer);
   // False when the status poll failed.
   bool DmisStatusPoll();
   void DmisDetailPoll();

@@ -8,9 +8,10 @@
 //
 // TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
 //
-// The decoding of a signal, the batch run, the pH and temperature supervision and the
-// controller reads are operations of this class that the later parts of the washer
-// dosing fill in; until then each records that it was called (StandInCalls).
+// The decoding of a signal, the batch run and the pH and temperature supervision are
+// operations of this class that the later parts of the washer dosing fill in; until then
+// each records that it was called (StandInCalls). The controller reads are in
+// controller_reads.h.
 #include <QString>
 #include <QStringList>
 
