@@ -219,6 +219,16 @@ extern std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
 extern std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
 // The last step the washer's controller reported (1..9 kept from the settings).
 extern std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+// What a washer's own controller reported last, for the washer's live view: program,
+// actual and required temperature (°C), remaining time (s), the DMIS phase and dosing
+// signal bytes, and the controller's kilo.
+extern std::atomic<int> WasherDmisProgram[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisActTemp[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisReqTemp[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisRestTime[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisPhase[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisSignal[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisKilo[kMaxWashers + 1];
 // Some washer counts water, energy, or has a temperature channel; some washer's machine
 // group is above 1. Set by the washer threads at creation.
 extern std::atomic<bool> WasherWaterChUsed;
