@@ -30,8 +30,10 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/calibrer_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
+#include "washer/test_pwa_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -78,6 +80,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TCalibrerForm", [] { return static_cast<QWidget*>(new TCalibrerForm); }},
+      {"TTestPWA", [] { return static_cast<QWidget*>(new TTestPWA); }},
   };
   return table;
 }
