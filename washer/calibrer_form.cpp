@@ -45,7 +45,7 @@ TCalibrerForm* CalibrerForm = nullptr;
 namespace {
 
 const QString kCalibrationTag = QStringLiteral("Kalibrering");
-const QString kProgramSection = QStringLiteral("Program");
+const QString kCalibrProgramSection = QStringLiteral("Program");
 constexpr int kFirstVerdictMessage = 15;  // 16..20 follow the verdicts 1..5
 constexpr int kIndicatorSize = 16;
 
@@ -457,7 +457,7 @@ void TCalibrerForm::FormShow() {
   ClearGrid();
   Grid->SetColWidths(0, 25);
   Grid->SetColWidths(1, 45);
-  const IniSectionValues program = IniSectionValues::VarFil(kProgramSection);
+  const IniSectionValues program = IniSectionValues::VarFil(kCalibrProgramSection);
   IOPanel->setVisible(program.Bool(QStringLiteral("IOBox"), true));
   HideIO1->setChecked(IOPanel->isVisibleTo(this));
   TestTid->setValue(program.Int(QStringLiteral("TestTimerForWater"), 10));
@@ -469,7 +469,7 @@ void TCalibrerForm::FormShow() {
   volumeCounter_ = program.Int(QStringLiteral("VolumeCounter"), 0);
   bypassValve_ = program.Int(QStringLiteral("VolumByPassValve"), 0);
   volumeMcu_ = program.Int(QStringLiteral("VolumMCU"), 1);
-  flowFactor_ = ReadIniFloat(QStringLiteral("VarFil"), kProgramSection, QStringLiteral("FlowFactor"), 1.0);
+  flowFactor_ = ReadIniFloat(QStringLiteral("VarFil"), kCalibrProgramSection, QStringLiteral("FlowFactor"), 1.0);
   if (flowFactor_ == 0) flowFactor_ = 1.0;
   GramBox->setCurrentIndex(program.Int(QStringLiteral("Unit"), 0) == 1 ? 1 : 0);
   GramBox->setEnabled(true);

@@ -460,6 +460,62 @@ TEST_F(CalibrerFormTest, ASilentCardNamesItsCardOutputAndCounter) {
   EXPECT_FALSE(form_.Timer->isActive());
 }
 
+TEST_F(CalibrerFormTest, AVolumeCounterIsReadAndTheVerdictWaitsForTheThirdTick) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  CalibVarFil("VolumeCounter=5\r\nVolumByPassValve=7\r\nVolumMCU=2\r\nFlowFactor=2\r\n"));
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
+  Open(true, 1, 3, 2);
+  EXPECT_TRUE(form_.VolumCnt->isVisibleTo(&form_));
+  form_.PumpeKalibrerClick();
+  form_.Fortsett2Click();
+  // The volume counter restarts on its own card, and the bypass valve opens there.
+  ASSERT_EQ(Frames(12).size(), 1u);
+  EXPECT_EQ(Frames(12)[0].address, 2);
+  EXPECT_TRUE(Card(2).outputs >> 6 & 1u);
+  form_.Timer3Timer();
+  SetCard(2, [](SimMcu12State& s) { s.counters[5] = 501; });
+  CardRun(1, Steady(20, 12), false);
+  form_.TimerTimer();
+  EXPECT_EQ(form_.VolumCnt->text(), QStringLiteral("501"));
+  EXPECT_EQ(form_.Volum->text(), QStringLiteral("250"));  // 501 / 2, halves to even
+  CardRun(1, Steady(20), true);
+  form_.TimerTimer();
+  EXPECT_FALSE(Card(2).outputs >> 6 & 1u);
+  form_.Timer5Timer();
+  form_.Timer5Timer();
+  EXPECT_FALSE(form_.LagreJa->isEnabled());
+  form_.Timer5Timer();
+  EXPECT_TRUE(form_.LagreJa->isEnabled());
+  EXPECT_FALSE(form_.Timer5->isActive());
+  EXPECT_EQ(form_.EventLines().value(1), QStringLiteral("15 Chart procedure ok."));
+}
+
+TEST_F(CalibrerFormTest, TheWaterOptionRunsTheWaterValveWithAFlowTypeTwoProduct) {
+  auto column = ChartColumn();
+  column[7] = "2";
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(column) + "\r\n");
+  AdminAccess = true;
+  Open(true, 1, 3, 2);
+  form_.vannfortype2->setChecked(true);
+  form_.vannfortype2Click();
+  form_.PumpeKalibrerClick();
+  form_.Fortsett2Click();
+  form_.Timer3Timer();
+  ASSERT_EQ(Frames(6).size(), 1u);
+  EXPECT_EQ(Frames(6)[0].data.at(0), 6);
+  EXPECT_TRUE(Card(1).outputs >> 5 & 1u);
+  CardRun(1, Steady(20), true);
+  form_.TimerTimer();
+  EXPECT_FALSE(Card(1).outputs >> 5 & 1u);
+  form_.Timer5Timer();
+  // "No" keeps everything as stored.
+  form_.IkkeLagreClick();
+  EXPECT_EQ(TopLine(), QStringLiteral("34 Chart table NOT saved."));
+  EXPECT_FALSE(form_.LagreJa->isEnabled());
+  EXPECT_EQ(IoField(1, 3, 25), QStringLiteral("300"));
+  EXPECT_FALSE(tree_.Exists(QStringLiteral("Data/HzChart.ini")));
+}
+
 // --- the tests, the volume test, "Halt" --------------------------------------------
 
 TEST_F(CalibrerFormTest, ProductTestRunsTheTestTimeAndCountsThePulses) {
