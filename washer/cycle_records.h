@@ -81,8 +81,9 @@ class WasherCycleRecords {
   // The end records of a counted cycle (called by EndCycle).
   void WriteCycleEndRecords();
 
-  // Called by EndCycle when a cycle was counted, before the end records are written: the
-  // thread marks its MVC buffer's production-changed byte and stores the buffer.
+  // Called by EndCycle when a cycle was counted on a washer whose interface is an MVC card
+  // (40 and above), before the end records are written: the thread marks its MVC buffer's
+  // production-changed byte and stores the buffer.
   std::function<void()> OnCycleCounted;
 
   const LogERecord& Record() const { return record_; }

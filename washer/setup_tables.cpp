@@ -137,10 +137,15 @@ std::vector<int> ReadRecipeProducts(int washer, const std::vector<int>& columns)
 QString ReadProgramName(int washer, int recipe) { return FirstField(RecipeRow(washer, recipe)); }
 
 std::vector<RecipeRowEntry> ReadDosingRecipeRow(const QString& file, const QString& section, int recipe) {
-  QString products = ReadIni(file, section, QStringLiteral("Products"), QString());
-  const bool machineDosing = file.left(13).compare(QLatin1String("MachineDosing"), Qt::CaseInsensitive) == 0;
-  QString widths = ReadIni(file, machineDosing ? kHeading : section, QStringLiteral("ColWidths"), QString());
-  QString row = ReadIni(file, section, QString::number(recipe), QString());
+  return ReadDosingRecipeRow(file, file, section, recipe);
+}
+
+std::vector<RecipeRowEntry> ReadDosingRecipeRow(const QString& rowFile, const QString& listFile,
+                                                const QString& section, int recipe) {
+  QString products = ReadIni(listFile, section, QStringLiteral("Products"), QString());
+  const bool machineDosing = listFile.left(13).compare(QLatin1String("MachineDosing"), Qt::CaseInsensitive) == 0;
+  QString widths = ReadIni(listFile, machineDosing ? kHeading : section, QStringLiteral("ColWidths"), QString());
+  QString row = ReadIni(rowFile, section, QString::number(recipe), QString());
   QString skipped;
   TakeField(row, skipped);  // the recipe's name
   TakeField(widths, skipped);  // the number and name columns

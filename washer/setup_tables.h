@@ -99,6 +99,11 @@ struct RecipeRowEntry {
   double amount = 0;
 };
 std::vector<RecipeRowEntry> ReadDosingRecipeRow(const QString& file, const QString& section, int recipe);
+// The same with the recipe's row from `rowFile` and "Products" and "ColWidths" from
+// `listFile`: the washers' production log follows the one product list of MachineDosing
+// whichever of the two recipe tables a washer doses from.
+std::vector<RecipeRowEntry> ReadDosingRecipeRow(const QString& rowFile, const QString& listFile,
+                                                const QString& section, int recipe);
 
 // A program row of MachineSetups [Extractor<washer>]: field 1 "nn:name" as the recipe
 // number, fields 2..15 as stored.
