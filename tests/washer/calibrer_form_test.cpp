@@ -534,6 +534,49 @@ TEST_F(CalibrerFormTest, ProductTestRunsTheTestTimeAndCountsThePulses) {
   EXPECT_FALSE(form_.Avslutt->isEnabled());
 }
 
+TEST_F(CalibrerFormTest, WaterTestOpensTheDosingValveAndRunsOnTheWaterCounter) {
+  auto column = ChartColumn();
+  column[13] = "4";  // dosing valve on card 2
+  column[14] = "2";
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(column) + "\r\n");
+  SetCard(1, [](SimMcu12State& s) { s.pulseRates[1] = 3; });
+  Open(true, 1, 3, 2);
+  form_.TestVannClick();
+  EXPECT_TRUE(Card(2).outputs >> 3 & 1u);
+  EXPECT_FALSE(form_.OpenDosingvalve->isVisible());
+  EXPECT_EQ(Card(1).lastPumpRun.left(6), zov::test::Bytes({6, 1, 0x27, 0x0F, 0, 100}));
+  EXPECT_EQ(TopLine(), QStringLiteral("39 Water output activated: [(10)]."));
+  clock_.Advance(10000);
+  form_.Timer1Timer();
+  EXPECT_EQ(TopLine(), QStringLiteral("25 Water testing completed."));
+  EXPECT_EQ(form_.Total(), 30);
+  form_.AvsluttClick();
+  EXPECT_FALSE(Card(2).outputs >> 3 & 1u);
+  EXPECT_TRUE(form_.OpenDosingvalve->isVisible());
+  // Without the option the valve stays as it is, and the choice is stored at once.
+  form_.OpenDosingvalve->setChecked(false);
+  form_.OpenDosingvalveClick();
+  EXPECT_FALSE(ReadVarFilBool(QStringLiteral("Program"), QStringLiteral("CalibrateValve"), true));
+  sim_->ClearRequests();
+  form_.TestVannClick();
+  for (const SimRequest& r : Frames(3)) EXPECT_NE(r.address, 2);
+  form_.HideIO1Click();
+  EXPECT_FALSE(form_.IOPanel->isVisibleTo(&form_));
+  EXPECT_FALSE(ReadVarFilBool(QStringLiteral("Program"), QStringLiteral("IOBox"), true));
+}
+
+TEST_F(CalibrerFormTest, TheCounterStepsWithinOneToSevenWithoutAProductCounter) {
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
+  Open(true, 1, 3, 2);
+  for (int i = 0; i < 9; ++i) form_.TellerNummer2Click();
+  EXPECT_EQ(form_.CounterShown(), 7);
+  for (int i = 0; i < 9; ++i) form_.Label8Click();
+  EXPECT_EQ(form_.CounterShown(), 1);
+  form_.TellerNummer2Click();
+  form_.TestPumpeClick();
+  EXPECT_EQ(Card(1).lastPumpRun.left(2), zov::test::Bytes({5, 2}));
+}
+
 TEST_F(CalibrerFormTest, VolumeTestDosesByCapacityAndChart) {
   auto column = ChartColumn();
   column[25] = "600";
