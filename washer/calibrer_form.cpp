@@ -453,7 +453,8 @@ void TCalibrerForm::FormShow() {
   average_ = 0;
   volumePulses_ = 0;
   pulses_.clear();
-  ListBox1->clear();
+  // The list is kept and emptied on closing; an opener that shows another column meanwhile
+  // adds to it.
   ClearGrid();
   Grid->SetColWidths(0, 25);
   Grid->SetColWidths(1, 45);

@@ -710,6 +710,23 @@ TEST_F(CalibrerFormTest, EventListIsKeptOldestFirst) {
                          "31.01.2024;10:15:02;30 Air testing completed."}));
 }
 
+TEST_F(CalibrerFormTest, TheOpenerShowsAnotherColumnAndTheListIsKeptOnce) {
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n4=" + IoRowText(ChartColumn()) + "\r\n");
+  Open(true, 1, 3, 2);
+  OpenPumpCalibration(true, 1, 4, 2, 2);
+  EXPECT_FALSE(form_.Washer);
+  EXPECT_EQ(form_.Column, 4);
+  EXPECT_EQ(form_.DosingGroup, 2);
+  EXPECT_EQ(form_.ListBox1->count(), 2);
+  // In the middle of a run the window keeps its column.
+  form_.PumpeKalibrerClick();
+  OpenPumpCalibration(false, 1, 3, 2, 1);
+  EXPECT_EQ(form_.Column, 4);
+  form_.StengClick();
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_EQ(FileLines(ProdDir + QStringLiteral("KalibrateInfo2024.Txt")).size(), 5);
+}
+
 TEST_F(CalibrerFormTest, ClosingDuringARunWarns) {
   WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
   Open(true, 1, 3, 2);
