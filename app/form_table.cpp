@@ -34,6 +34,10 @@
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/test_pwa_form.h"
+#include "washer/washer_group_settings.h"
+#include "washer/washer_io_table.h"
+#include "washer/washer_program_table.h"
+#include "washer/washer_recipe_table.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -82,6 +86,11 @@ const std::vector<FormEntry>& FormTable() {
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
       {"TCalibrerForm", [] { return static_cast<QWidget*>(new TCalibrerForm); }},
       {"TTestPWA", [] { return static_cast<QWidget*>(new TTestPWA); }},
+      {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
+      {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
+      {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
+      {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
+      {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
   };
   return table;
 }

@@ -239,21 +239,33 @@ QString TBasisGridForm::RowValue(int row, const QString& stored) const {
     // A cell nobody changed here takes what the file holds now, so a field a worker
     // thread wrote since the window loaded is kept.
     const bool unchanged = loaded && c < static_cast<int>(loaded->size()) && (*loaded)[static_cast<std::size_t>(c)] == cell;
-    value += (unchanged && index < storedFields.size() ? storedFields[index] : cell) + QLatin1Char(';');
+    value += (unchanged && index < storedFields.size() ? storedFields[index] : SingleLineValue(cell)) + QLatin1Char(';');
   }
+  // Fields beyond the grid's columns (a table shown with fewer headings than its rows
+  // hold) are not the window's to drop.
+  for (int index = Grid->ColCount() - Grid->FixedCols(); index < storedFields.size(); ++index)
+    value += storedFields[index] + QLatin1Char(';');
   return value;
 }
 
-void TBasisGridForm::LagreClick() {
-  if (!CanSave()) return;
+void TBasisGridForm::LagreClick() { SaveGridRows(); }
+
+bool TBasisGridForm::SaveGridRows() {
+  if (!CanSave()) return false;
   // Without the right to change set-up tables nothing is written, whoever pasted.
-  if (!RightSaveActive) return;
+  if (!RightSaveActive) return false;
   const int first = Grid->FixedCols();
   std::vector<std::pair<QString, QString>> rows;
+  struct Change {
+    int column, row;
+    QString from, to;
+  };
+  std::vector<Change> changes;
+  bool written = false;
   {
-    // One read, the log and one rewrite of the whole table under the write side of the
-    // ini lock, as the row writers of the worker threads take it: no row a thread writes
-    // meanwhile is lost, and the file and its mirror are written once, not once a row.
+    // One read, and one rewrite of the whole table under the write side of the ini lock,
+    // as the row writers of the worker threads take it: no row a thread writes meanwhile
+    // is lost, and the file and its mirror are written once, not once a row.
     IniBeginWrite();
     const IniSectionValues stored(IniFile, IniSection);
     for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
@@ -265,14 +277,25 @@ void TBasisGridForm::LagreClick() {
         for (int c = first; !rest.isEmpty(); ++c) {
           SplitField(rest, oldField);
           SplitField(next, newField);
-          if (oldField != newField) LogCellChange(c, r, oldField, newField);
+          if (oldField != newField) changes.push_back({c, r, oldField, newField});
         }
       }
       rows.emplace_back(key, value);
     }
-    WriteIniKeys(IniFile, IniSection, rows);
+    written = WriteIniKeysChecked(IniFile, IniSection, rows);
     IniEndWrite();
   }
+  if (!written) {
+    // The grid keeps the user's values and stays modified: nothing of it is stored.
+    QStringList keys;
+    for (const auto& row : rows) keys.append(row.first);
+    ReportUnwrittenRows(IniFilePath(IniFile, QStringLiteral(".ini")), keys);
+    Grid->SetModified(true);
+    Lagre->setEnabled(true);
+    return false;
+  }
+  // Only what was stored goes to the change log.
+  for (const Change& change : changes) LogCellChange(change.column, change.row, change.from, change.to);
   // The grid shows what was stored.
   loaded_.resize(static_cast<std::size_t>(Grid->RowCount()));
   for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
@@ -290,6 +313,15 @@ void TBasisGridForm::LagreClick() {
   Grid->SetModified(false);
   Grid->HideCombos();
   Lagre->setEnabled(false);
+  return true;
+}
+
+void TBasisGridForm::ReportUnwrittenRows(const QString& file, const QStringList& rows) {
+  if (rows.isEmpty()) return;
+  ShowErrorBox(TranslateText(QStringLiteral("Warning")) + QStringLiteral(" !!!"),
+               TranslateText(QStringLiteral("Could not write")) + QLatin1Char(' ') + file + QStringLiteral("\r") +
+                   TranslateText(QStringLiteral("Rows not written")) + QStringLiteral(": ") +
+                   rows.join(QStringLiteral(", ")));
 }
 
 void TBasisGridForm::LogCellChange(int column, int row, const QString& oldText, const QString& newText) {

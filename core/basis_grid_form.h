@@ -80,7 +80,14 @@ class TBasisGridForm : public TBasisForm {
 
   // The form's actions, as their controls call them.
   void FormShow();
-  void LagreClick();
+  // Save: the rows as SaveGridRows writes them. Tables that do more on save override it.
+  virtual void LagreClick();
+  // Writes every data row (CanSave and RightSaveActive first); false when nothing was
+  // written: refused, or the file could not be written (the user was told; the grid
+  // stays modified and Save enabled).
+  bool SaveGridRows();
+  // The one box for rows a table could not write: "Warning !!!" naming the file and rows.
+  static void ReportUnwrittenRows(const QString& file, const QStringList& rows);
   void SkjulClick();
   void Leggtilkolonne1Click();
   void AddanewcolumnLeftside1Click();
@@ -106,10 +113,11 @@ class TBasisGridForm : public TBasisForm {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-
- private:
+  // The bounds and the column set-up again, after the column editor changed them.
   void LoadMaxMin();
   void LoadColumnSetup();
+
+ private:
   void GridSelectCell(int column, int row, bool& canSelect);
   void GridDrawCell(int column, int row, const QRect& rect);
   void GridMouseDown(Qt::KeyboardModifiers shift);

@@ -128,13 +128,24 @@ void MirrorIniFile(const QString& file) {
 }  // namespace
 
 void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value) {
-  zov::IniFile::Write(IniFilePath(file, QStringLiteral(".INI")), section, key, value);
+  WriteIniChecked(file, section, key, value);
+}
+
+bool WriteIniChecked(const QString& file, const QString& section, const QString& key, const QString& value) {
+  const bool written = zov::IniFile::Write(IniFilePath(file, QStringLiteral(".INI")), section, key, value);
   MirrorIniFile(file);
+  return written;
 }
 
 void WriteIniKeys(const QString& file, const QString& section, const std::vector<std::pair<QString, QString>>& entries) {
-  zov::IniFile::WriteKeys(IniFilePath(file, QStringLiteral(".INI")), section, entries);
+  WriteIniKeysChecked(file, section, entries);
+}
+
+bool WriteIniKeysChecked(const QString& file, const QString& section,
+                         const std::vector<std::pair<QString, QString>>& entries) {
+  const bool written = zov::IniFile::WriteKeys(IniFilePath(file, QStringLiteral(".INI")), section, entries);
   MirrorIniFile(file);
+  return written;
 }
 
 void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value) {

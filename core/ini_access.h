@@ -19,6 +19,11 @@ int ReadVarFilInt(const QString& section, const QString& key, int defaultValue);
 double ReadIniFloat(const QString& file, const QString& section, const QString& key, double defaultValue);
 
 void WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
+// The same writes with their result: false when the file could not be written (the
+// mirror copy does not count). Callers that must tell the user use these.
+bool WriteIniChecked(const QString& file, const QString& section, const QString& key, const QString& value);
+bool WriteIniKeysChecked(const QString& file, const QString& section,
+                         const std::vector<std::pair<QString, QString>>& entries);
 // Several keys of one section in one rewrite of the file (and one mirror copy), with
 // the result of as many WriteIni calls.
 void WriteIniKeys(const QString& file, const QString& section, const std::vector<std::pair<QString, QString>>& entries);

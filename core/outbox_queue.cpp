@@ -2,11 +2,13 @@
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
+#include "core/settings_rows.h"
 #include "core/text_conversions.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 
 #include <algorithm>
+#include <utility>
 
 std::mutex OutboxLock;
 int OutboxMessageNumber = 0;
@@ -17,12 +19,7 @@ const QString kMessageSectionPrefix = QStringLiteral("Melding");
 
 // An ini value cannot hold a line break: a text with one would end its entry early and
 // could forge the next key of the section.
-QString OutboxValue(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return text;
-}
+QString OutboxValue(QString text) { return SingleLineValue(std::move(text)); }
 
 // The highest message section the outbox holds: a file left by an earlier run, or one
 // whose takeover failed, keeps its messages and the new ones follow them.

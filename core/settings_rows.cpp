@@ -163,9 +163,11 @@ void WriteIniRowField(const QString& file, const QString& section, const QString
   IniEndWrite();
 }
 
-void SaveGridColumnToIni(const QString& file, const QString& section, const GridTextSource& grid, int firstKey,
-                         int column) {
+bool SaveGridColumnToIni(const QString& file, const QString& section, const GridTextSource& grid, int firstKey,
+                         int column, QStringList* unwritten) {
   const int fixed = grid.GridFixedRows();
+  bool all = true;
+  IniBeginWrite();
   for (int r = fixed; r < grid.GridRowCount(); ++r) {
     const QString key = QString::number(firstKey + (r - fixed));
     QString line = ReadIni(file, section, key, QString());
@@ -174,8 +176,19 @@ void SaveGridColumnToIni(const QString& file, const QString& section, const Grid
     do {
       TakeField(line, field);
       ++number;
-      rebuilt += (number == column ? grid.GridCell(column, r) : field) + QLatin1Char(';');
+      rebuilt += (number == column ? SingleLineValue(grid.GridCell(column, r)) : field) + QLatin1Char(';');
     } while (!line.isEmpty());
-    WriteIni(file, section, key, rebuilt);
+    if (WriteIniChecked(file, section, key, rebuilt)) continue;
+    all = false;
+    if (unwritten) unwritten->append(key);
   }
+  IniEndWrite();
+  return all;
+}
+
+QString SingleLineValue(QString text) {
+  text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
 }

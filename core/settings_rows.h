@@ -3,6 +3,7 @@
 // ';' (fields numbered from 1). A field may carry a comment after ':' that the numeric
 // readers ignore.
 #include <QString>
+#include <QStringList>
 
 // Readers that consume a row held in a variable.
 void TakeFieldBy(QChar separator, QString& text, QString& field);
@@ -42,5 +43,10 @@ class GridTextSource {
 };
 
 // Writes one grid column back into field `column` of the rows keyed firstKey, firstKey+1, ...
-void SaveGridColumnToIni(const QString& file, const QString& section, const GridTextSource& grid,
-                         int firstKey, int column);
+// under the write side of the ini lock, as the worker threads' row writer takes it. False
+// when a row could not be written; `unwritten` then gets the keys of those rows.
+bool SaveGridColumnToIni(const QString& file, const QString& section, const GridTextSource& grid,
+                         int firstKey, int column, QStringList* unwritten = nullptr);
+
+// An ini value cannot hold a line break: each one (CR LF, CR or LF) becomes a blank.
+QString SingleLineValue(QString text);

@@ -101,6 +101,8 @@ constexpr MenuEntry kMenuEntries[] = {
     {"Log1", "LogDosTimers1", "DosTimers"},
     {"Util1", "Products1", "Products"},
     {"Util1", "MachinesGroups1", "Machines/Groups"},
+    {"Util1", "Groups1", "Groups"},
+    {"Util1", "VariableSettings1", "Variable settings"},
     {"Util1", "UtilService1", "Service", K::Item, nullptr, 5},
     {"Util1", "Web1", "Web"},
 

@@ -82,6 +82,8 @@ constexpr WindowItem kWindowItems[] = {
     {"LogDosTimers1", "TTidRecord"},
     {"Products1", "TProductSetups"},
     {"MachinesGroups1", "TAllMachineForm"},
+    {"Groups1", "TGroupSetups"},
+    {"VariableSettings1", "TVariableSettings"},
     {"Web1", "TWebForm"},
     {"About1", "TAbout"},
     {"Restore1", "TRestoreForm"},

@@ -840,9 +840,11 @@ void TZovMCUControl::LoadRedosingRequests() {
       }
     }
   }
-  for (int n = 1; n <= NumberOfWashers; ++n) {
+  const int washers = std::min(NumberOfWashers.load(), kMaxWashers);
+  for (int n = 1; n <= washers; ++n) {
+    // Only a washer its thread holds for a redosing decision.
+    if (WasherRedosingState[n] <= 0) continue;
     const QString section = QStringLiteral("Extractor") + QString::number(n);
-    if (!ReadVarFilBool(section, QStringLiteral("RedoseringIBruk"), false)) continue;
     for (int k = 1; k <= 36; ++k) {
       const QString row = ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString());
       if (row.isEmpty()) continue;

@@ -193,6 +193,27 @@ extern std::atomic<int> WasherMachineGroup[kMaxWashers + 1];
 extern std::atomic<double> WasherTotalKilo[kMaxWashers + 1];
 // The time each washer stood held today, in days.
 extern std::atomic<double> WasherQueueTime[kMaxWashers + 1];
+// A washer's hygiene redosing: above 0 a decision is pending and the washer's signal reads
+// 0; 101 and above the operator released it. Written by the washer thread, the redosing
+// window and the frames; the redosing scan shows a row for each washer above 0.
+extern std::atomic<int> WasherRedosingState[kMaxWashers + 1];
+// [Extractor<n>] "FailSafe": the stop relay is inverted.
+extern std::atomic<bool> WasherFailSafe[kMaxWashers + 1];
+// [Extractor<n>] "DMisActive": the washer's own controller link is used.
+extern std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
+// [Extractor<n>] "SignalLogging": an event line per dosed product.
+extern std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
+// The last step the washer's controller reported (1..9 kept from the settings).
+extern std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+// Some washer counts water, energy, or has a temperature channel; some washer's machine
+// group is above 1. Set by the washer threads at creation.
+extern std::atomic<bool> WasherWaterChUsed;
+extern std::atomic<bool> WasherEnergyChUsed;
+extern std::atomic<bool> WasherTempChUsed;
+extern std::atomic<bool> MachineGroupsInUse;
+// The number of the washer whose log settings were changed by its settings window; that
+// washer's thread reloads them and sets it back to 0.
+extern std::atomic<int> WasherSettingsChanged;
 
 // Values shared with the tunnel threads, indexed by tunnel number 1..8; the day change
 // starts them again from 0.

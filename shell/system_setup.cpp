@@ -28,6 +28,7 @@
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/rights.h"
+#include "core/settings_rows.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "shell/neighbour_services.h"
@@ -754,13 +755,7 @@ QString TSystemSetup::LanguageNameOfFile(const QString& path) {
   return dot < 0 ? QString() : name.left(dot);
 }
 
-QString TSystemSetup::SingleLine(const QString& text) {
-  QString out = text;
-  out.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  out.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  out.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return out;
-}
+QString TSystemSetup::SingleLine(const QString& text) { return SingleLineValue(text); }
 
 QString TSystemSetup::BoxText(const QString& text) {
   QString out = text;

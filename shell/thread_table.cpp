@@ -218,6 +218,7 @@ bool TThreadTable::CreateSlotThread(int slot) {
   s.thread = thread;
   counted_.insert(thread);
   ++liveThreadCount_;
+  if (!thread->property(kThreadEndsOnItsOwn).toBool()) ++closingCount_;
   thread->start(priority_);
   return true;
 }
@@ -367,11 +368,19 @@ void TThreadTable::ThreadTerminated(QThread* thread) {
   if (ftp_ == thread) ftp_ = nullptr;
   if (supervision_ == thread) supervision_ = nullptr;
   const bool counted = counted_.erase(thread) > 0;
-  if (counted) --liveThreadCount_;
+  // A disabled washer's thread ends by itself a few seconds after the start; a plant
+  // whose every washer is disabled would otherwise close itself. During a close every
+  // end counts, so the close goes on once the last thread has ended.
+  const bool endsOnItsOwn = thread->property(kThreadEndsOnItsOwn).toBool();
+  if (counted) {
+    --liveThreadCount_;
+    if (!endsOnItsOwn && closingCount_ > 0) --closingCount_;
+  }
   Release(thread);
 
   if (replacementDue) StartReplacements(endedKind, endedNumber);
-  if (counted && liveThreadCount_ == 0 && !restarting_) owner_.CloseWindow();
+  const bool lastEnded = closing_ ? liveThreadCount_ == 0 : !endsOnItsOwn && closingCount_ == 0;
+  if (counted && lastEnded && !restarting_) owner_.CloseWindow();
 }
 
 void TThreadTable::Release(QThread* thread) {
@@ -406,6 +415,7 @@ void TThreadTable::ForceThreadsEnded() {
     ftp_->wait(QDeadlineTimer(kForcedEndWaitMs));
   }
   liveThreadCount_ = 0;
+  closingCount_ = 0;
   counted_.clear();
   forcedEnd_ = true;
 }

@@ -25,6 +25,10 @@
 inline constexpr int kMaxThreadSlots = 64;
 // How long a restart waits for the old threads, in milliseconds.
 inline constexpr int kRestartWaitMs = 20000;
+// A slot thread that carries this property set true ends on its own soon after its
+// start (a disabled washer's thread): its end never closes the window, though it counts
+// as live while it runs.
+inline constexpr char kThreadEndsOnItsOwn[] = "zovThreadEndsOnItsOwn";
 
 // Which thread class a slot holds.
 enum class SlotRole { Washer, Tunnel, Terminal, DayTank, EnergyPlant, Auxiliary, Micro };
@@ -165,6 +169,8 @@ class TThreadTable : public QObject {
   QThread* ftp_ = nullptr;
   // Threads counted in LiveThreadCount; only their ends count it down.
   std::set<QThread*> counted_;
+  // The counted threads whose end closes the window once none of them runs.
+  int closingCount_ = 0;
   // Every thread object hooked and not yet released.
   std::set<QThread*> owned_;
 };

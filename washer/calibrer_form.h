@@ -281,4 +281,4 @@ extern TCalibrerForm* CalibrerForm;
 void OpenPumpCalibration(bool tunnel, int machine, int column, int product, int dosingGroup);
 // Opens the column test window modally: kind 1 the product pump, 2 the water valve, 3 the
 // air valve of the column.
-void OpenColumnTest(int kind, bool tunnel, int machine, int column, int product);
+void OpenColumnTest(bool tunnel, int machine, int column, int kind, int product);

@@ -324,7 +324,7 @@ void TTestPWA::SpeedChange() {
   SettAnalogUtgang(kTestPwaSection, McuComPort, mcu_, analogOutput_, value, ok);
 }
 
-void OpenColumnTest(int kind, bool tunnel, int machine, int column, int product) {
+void OpenColumnTest(bool tunnel, int machine, int column, int kind, int product) {
   TTestPWA* form = TestPWA;
   if (!form || form->isVisible()) return;
   form->Kind = kind;

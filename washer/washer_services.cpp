@@ -2,10 +2,15 @@
 
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
+#include "washer/calibrer_form.h"
 #include "washer/dosing_queue.h"
+#include "washer/maskin.h"
 #include "washer/protocol_tables.h"
+#include "washer/table_editor_hooks.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/terminal_thread.h"
+#include "washer/washer_io_table.h"
+#include "washer/washer_program_table.h"
 
 void RegisterWasherServices() {
   WasherDosingServices& washer = WasherDosing();
@@ -15,7 +20,17 @@ void RegisterWasherServices() {
   washer.DosingQueueWaitSeconds = DosingQueueWaitSeconds;
   washer.ReleaseDosingTurn = ReleaseDosingTurn;
   washer.SendProtocolTables = SendProtocolTables;
+  washer.CreateMaskin = [](int washer) -> QThread* { return new TMaskin(washer); };
+  washer.CreateMaskinNy = [](int washer) -> QThread* { return new TMaskinNy(washer); };
   washer.CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
+  // The I/O and program tables open on the washer chosen here; an open one keeps its own.
+  washer.SelectTableWasher = [](int n) {
+    if (WashExtractorSettings) WashExtractorSettings->SelectWasher(n);
+    if (WashExtractorClassifications) WashExtractorClassifications->SelectWasher(n);
+  };
+  // The recipe editors open the calibration and the column tests of a column.
+  WasherTableEditorHooks().openPumpCalibration = OpenPumpCalibration;
+  WasherTableEditorHooks().openColumnTest = OpenColumnTest;
   MenuWindows()[QStringLiteral("TTermEditForm")].show = [] {
     if (auto* form = qobject_cast<TTermEditForm*>(RegisteredWindow(QStringLiteral("TTermEditForm")))) form->ShowSetup();
   };

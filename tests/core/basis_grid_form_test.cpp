@@ -1,5 +1,6 @@
 #include "core/basis_grid_form.h"
 
+#include "core/directories.h"
 #include "core/grid_multi.h"
 #include "core/help_max_min_edit.h"
 #include "core/ini_access.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 
@@ -198,6 +201,52 @@ TEST_F(BasisGridFormTest, ASaveKeepsWhatAWorkerThreadWroteSinceTheShow) {
   form.LagreClick();
   EXPECT_EQ(Row(1), QStringLiteral("7;2;33;4;"));
   EXPECT_EQ(form.Grid->Cells(3, 1), QStringLiteral("33")) << "the grid shows what was stored";
+}
+
+TEST_F(BasisGridFormTest, ASaveThatCannotBeWrittenIsShownAndKeepsTheEditsUnsaved) {
+  Table("1=1;2;3;4\r\n2=5;6;7;8\r\n");
+  TTestTable form(4, 2);
+  form.LogChanges = true;
+  form.show();
+  Type(form, 2, 1, QStringLiteral("9"));
+  // A folder in the file's place: the temp-and-rename write cannot replace it (a
+  // read-only file would be replaced, and tests may run as root).
+  const QString file = DataDir + QStringLiteral("CBWDosing.ini");
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkpath(file));
+  form.LagreClick();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("Warning !!!"));
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Could not write ") + file + QStringLiteral("\rRows not written: 1, 2"));
+  EXPECT_TRUE(form.Grid->Modified());
+  EXPECT_TRUE(form.Lagre->isEnabled());
+  EXPECT_EQ(form.Grid->Cells(2, 1), QStringLiteral("9"));
+  EXPECT_FALSE(QFile::exists(form.ChangeLogFile())) << "nothing stored, nothing logged";
+  // Once the file can be written again, the same Save stores the edit.
+  ASSERT_TRUE(QDir().rmdir(file));
+  Table("1=1;2;3;4\r\n2=5;6;7;8\r\n");
+  form.LagreClick();
+  EXPECT_EQ(Row(1), QStringLiteral("1;9;3;4;"));
+  EXPECT_FALSE(form.Grid->Modified());
+}
+
+TEST_F(BasisGridFormTest, FieldsBeyondTheGridsColumnsAreKept) {
+  Table("1=1;2;3;4;5;6;7\r\n");
+  TTestTable form(3, 1);
+  form.show();
+  Type(form, 1, 1, QStringLiteral("9"));
+  form.LagreClick();
+  EXPECT_EQ(Row(1), QStringLiteral("9;2;3;4;5;6;7;"));
+}
+
+TEST_F(BasisGridFormTest, ALineBreakInACellIsWrittenAsABlank) {
+  Table("1=1;2;3;4\r\n");
+  TTestTable form;
+  form.show();
+  Type(form, 2, 1, QStringLiteral("a\r\nb\nc\rd"));
+  form.LagreClick();
+  EXPECT_EQ(Row(1), QStringLiteral("1;a b c d;3;4;"));
+  EXPECT_EQ(Row(2), QStringLiteral(";;;;"));
 }
 
 TEST_F(BasisGridFormTest, ClosingAsksOnlyWithUnsavedEdits) {

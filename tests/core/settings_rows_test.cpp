@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "tests/support/temp_tree.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,25 @@ TEST_F(RowsInFiles, SaveGridColumnRebuildsEachRow) {
   EXPECT_EQ(Row("7"), QStringLiteral(";"));
   SaveGridColumnToIni(QStringLiteral("Table"), QStringLiteral("S"), FakeGrid(), 7, 1);
   EXPECT_EQ(Row("7"), QStringLiteral("c1r1;"));
+}
+
+TEST_F(RowsInFiles, SaveGridColumnTellsWhichRowsItCouldNotWrite) {
+  const QString file = DataDir + QStringLiteral("Table.ini");
+  ASSERT_TRUE(QDir().mkpath(file));
+  QStringList unwritten;
+  EXPECT_FALSE(SaveGridColumnToIni(QStringLiteral("Table"), QStringLiteral("S"), FakeGrid(), 5, 2, &unwritten));
+  EXPECT_EQ(unwritten, (QStringList{"5", "6", "7"}));
+  EXPECT_FALSE(WriteIniChecked(QStringLiteral("Table"), QStringLiteral("S"), QStringLiteral("1"), QStringLiteral("x")));
+  EXPECT_FALSE(WriteIniKeysChecked(QStringLiteral("Table"), QStringLiteral("S"), {{QStringLiteral("1"), QStringLiteral("x")}}));
+  ASSERT_TRUE(QDir().rmdir(file));
+  EXPECT_TRUE(WriteIniChecked(QStringLiteral("Table"), QStringLiteral("S"), QStringLiteral("1"), QStringLiteral("x")));
+  EXPECT_TRUE(SaveGridColumnToIni(QStringLiteral("Table"), QStringLiteral("S"), FakeGrid(), 1, 1, &unwritten));
+  EXPECT_EQ(Row("1"), QStringLiteral("c1r1;"));
+}
+
+TEST(SingleLineValues, EveryLineBreakBecomesOneBlank) {
+  EXPECT_EQ(SingleLineValue(QStringLiteral("a\r\nb\rc\nd")), QStringLiteral("a b c d"));
+  EXPECT_EQ(SingleLineValue(QStringLiteral("plain")), QStringLiteral("plain"));
 }
 
 TEST(WeekCode, UsesTheClock) {

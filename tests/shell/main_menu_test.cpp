@@ -186,6 +186,8 @@ TEST_F(MainMenu, EveryItemOpensItsWindow) {
       {"LogDosTimers1", {"TTidRecord"}},
       {"Products1", {"TProductSetups"}},
       {"MachinesGroups1", {"TAllMachineForm"}},
+      {"Groups1", {"TGroupSetups"}},
+      {"VariableSettings1", {"TVariableSettings"}},
       {"Web1", {"TWebForm"}},
       {"About1", {"TAbout"}},
       {"Restore1", {"TRestoreForm"}},

@@ -710,4 +710,29 @@ TEST_F(MainWindowTest, ThreadsThatCannotBeCreatedLeaveTheStartToTheStartupError)
   ASSERT_TRUE(QTest::qWaitFor([this] { return ends == 1; }, 10000));
 }
 
+// The redosing scan: a row for each washer its thread holds for a redosing decision, with
+// the washer's first stored record; a record alone, or "RedoseringIBruk", gives none.
+TEST_F(MainWindowTest, RedosingScanShowsOnlyTheWashersHeldForADecision) {
+  class RecordingRedosingWindow : public TRedoseringsFormOps {
+   public:
+    void AddRedosingRow(int entry, int machine, const QString& text) override {
+      rows << QStringLiteral("%1/%2 ").arg(entry).arg(machine) + text;
+    }
+    void AddResetButton(int, const QString&) override {}
+    QStringList rows;
+  } redosing;
+  VarFil("", "[Extractor1]\r\nRedoseringIBruk=True\r\nRedosing2=a;b;c3;d4\r\n"
+             "[Extractor2]\r\nName=Big one\r\nRedosing5=a;b;c;d\r\nRedosing7=x;y;z;w\r\n");
+  Create();
+  NumberOfWashers = 2;
+  NumberOfTunnels = 0;
+  TunnelDosing().RedosingWindow = [&redosing]() -> TRedoseringsFormOps* { return &redosing; };
+  WasherRedosingState[1] = 0;
+  WasherRedosingState[2] = 1;
+  window->LoadRedosingRequests();
+  WasherRedosingState[2] = 0;
+  TunnelDosing().RedosingWindow = nullptr;
+  EXPECT_EQ(redosing.rows, QStringList{QStringLiteral("2/2 2;Big one;3;d;5;6;7;c;;;;;;;;;;;;;;")});
+}
+
 }  // namespace

@@ -129,6 +129,24 @@ TEST_F(ThreadTableTest, MachineGroupUnitsGiveOneSlotPerGroupOfTheVisibleColumns)
   EXPECT_EQ(table->LiveThreadCount(), 2);
 }
 
+TEST_F(ThreadTableTest, TheEndOfAThreadThatEndsOnItsOwnClosesNothing) {
+  NumberOfWashers = 2;
+  WasherDosing().CreateMaskin = [this](int n) {
+    StandInThread* thread = log.Make(QStringLiteral("Maskin%1").arg(n));
+    if (n == 1) thread->setProperty(kThreadEndsOnItsOwn, true);  // a disabled washer
+    return Track(thread);
+  };
+  MakeTable();
+  table->StartPlantThreads(0, false);
+  EXPECT_EQ(table->LiveThreadCount(), 2);
+  dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin1")].data())->RequestStop();
+  ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 1; }));
+  EXPECT_EQ(owner.closes, 0);
+  dynamic_cast<StandInThread*>(threads[QStringLiteral("Maskin2")].data())->RequestStop();
+  ASSERT_TRUE(WaitUntil([&] { return table->LiveThreadCount() == 0; }));
+  EXPECT_EQ(owner.closes, 1);
+}
+
 TEST_F(ThreadTableTest, TunnelGroupsAreTakenModuloHundredAndTheLastVisibleGroupIsStored) {
   tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"), "[Tunnel1]\r\nColWidths=a;b;30;30;0\r\n");
   QByteArray rows = "[Tunnel1]\r\n";

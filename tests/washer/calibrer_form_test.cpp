@@ -31,6 +31,8 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/window_picture.h"
 #include "tests/washer/io_row_text.h"
+#include "washer/table_editor_hooks.h"
+#include "washer/washer_services.h"
 
 namespace {
 
@@ -725,6 +727,17 @@ TEST_F(CalibrerFormTest, TheOpenerShowsAnotherColumnAndTheListIsKeptOnce) {
   form_.StengClick();
   EXPECT_FALSE(form_.isVisible());
   EXPECT_EQ(FileLines(ProdDir + QStringLiteral("KalibrateInfo2024.Txt")).size(), 5);
+}
+
+TEST_F(CalibrerFormTest, TheRecipeEditorsHookOpensTheWindow) {
+  RegisterWasherServices();
+  ASSERT_TRUE(WasherTableEditorHooks().openPumpCalibration);
+  WasherTableEditorHooks().openPumpCalibration(true, 1, 2, 2, 3);
+  WasherTableEditorHooks() = {};
+  EXPECT_TRUE(form_.isVisible());
+  EXPECT_FALSE(form_.Washer);
+  EXPECT_EQ(form_.Column, 2);
+  EXPECT_EQ(form_.DosingGroup, 3);
 }
 
 TEST_F(CalibrerFormTest, ClosingDuringARunWarns) {

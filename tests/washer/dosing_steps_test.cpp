@@ -11,6 +11,7 @@
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
 #include "tests/washer/recording_screens.h"
+#include "tests/washer/sleep_hook_clock.h"
 
 #include <QFile>
 
@@ -43,23 +44,7 @@ class StepThread : public TBatteri {
   void Execute() override {}
 };
 
-// The fixture's manual clock with an action at every sleep: there the test plays the
-// supervision thread (a silent card answers again) or the operator (a stop request).
-class SleepHookClock : public zov::Clock {
- public:
-  explicit SleepHookClock(zov::ManualClock& base) : base_(base) {}
-  QDateTime Now() const override { return base_.Now(); }
-  std::int64_t NowEpochMs() const override { return base_.NowEpochMs(); }
-  std::int64_t TickMs() const override { return base_.TickMs(); }
-  void SleepMs(std::int64_t ms) override {
-    base_.SleepMs(ms);
-    if (onSleep) onSleep();
-  }
-  std::function<void()> onSleep;
-
- private:
-  zov::ManualClock& base_;
-};
+using zov::test::SleepHookClock;
 
 const QByteArray kVarFil =
     "[Program]\r\nWashExtractors=3\r\n"

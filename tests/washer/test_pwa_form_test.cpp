@@ -204,7 +204,7 @@ TEST_F(TestPwaTest, TheOpenerShowsItModally) {
     output = form_.Utg->text();
     form_.close();
   });
-  OpenColumnTest(2, false, 1, 2, 2);
+  OpenColumnTest(false, 1, 2, 2, 2);
   EXPECT_TRUE(modal);
   EXPECT_EQ(output, QStringLiteral("6"));
 }

@@ -1,0 +1,213 @@
+#pragma once
+// TMaskin: the dosing thread of one washer-extractor. Once a second it reads the washer's
+// program signal (the inputs of an MCU card, the card buffer of an MVC card, or the
+// washer's own controller), shows it on the washer's frame and hands a new value to the
+// decoding; a value that names a dosing group starts the batch. It also holds the washer
+// through its stop relay, keeps the washer's copy of its MVC card buffer, and saves its
+// counters when it has ended.
+//
+// TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
+//
+// The decoding of a signal, the batch run, the pH and temperature supervision and the
+// controller reads are operations of this class that the later parts of the washer
+// dosing fill in; until then each records that it was called (StandInCalls).
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "core/global_settings.h"
+#include "washer/cycle_records.h"
+#include "washer/dosing_thread.h"
+
+// The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
+// when it is created; defaults from the washer key table.
+struct TMaskinSettings {
+  int mcuCom = 1;
+  bool extraFile = false;
+  bool xeqGroup = false;
+  int washerType = 1;
+  bool multiClass = false;
+  bool failSafe = false;
+  int interfaceMcu = 1;
+  int interfacePos = 1;
+  int alarmMcu = 1;
+  int stopRelay = 0;
+  int signalOnTimer = 0;
+  int signalOffTimer = 0;
+  int valveCloseTimer = 0;
+  int autoBleach = 0;
+  int autoStarch = 0;
+  bool signalLogging = false;
+  bool dmisLiquid = true;
+  int dmisMachineNumber = 1;
+  bool dmisKilo = false;
+  bool dmisDoorOpen = false;
+  bool dmisStop = false;
+  int dmisStep = 0;
+  bool fourDosingSteps = false;
+  int readNewKilo = 0;
+  int waterChannel = 0;
+  int pHChannel = 0;
+  int kiloChannel = 0;
+  bool pHValidation = false;
+  int wheelKiloMcu = 0;
+  int protocolPos = 1;
+  int energyChannel = 0;
+  bool enabled = true;
+  bool dmisActive = true;
+  bool customerInUse = false;  // the plant and this washer use customers
+  int readNewProgram = 0;
+  int girbauCounter = 6;
+  int signalControl = 2;
+  int tempLogType = 0;
+  int checkTempTime = 120;
+  int minTimepHLow = 10, minTimepHigh = 10;
+  int pHAlarmOutRelay = 22, pHAlarmOffTime = 10, pHAlarmOutMcu = 1, pHMaxLow = 1;
+  int tempChannel = 0;
+  int groupValve = 0;
+  int groupValveMcu = 17;
+  bool progOnlyFromTerminal = false;
+  bool terminalError = false;
+  int terminalAlarmMcu = 17, terminalAlarmRelay = 12;
+  int prgDataMcuChannel = 0;
+  bool dataInBcd = false;
+  bool resetSpecial = false;
+  int maxDosingTimer = 3600;
+  bool redosingInUse = false;
+  bool quaskelTempLog = false;
+  bool dmisKiloLog = false;
+  bool port31MachineLog = false;
+  bool port31MachineAlarm = false;
+  int quaskelLogTimer = 30;
+  bool colTemp = false;
+  int minTempValue = 80;
+  int tempSeconds = 0;  // "TempSekunder"
+
+  // Serial types: the washer's own controller gives the signal.
+  bool SerialType() const { return washerType == 3 || washerType == 13 || washerType == 14; }
+  // A serial type whose controller link is used.
+  bool ActiveSerialLink() const { return SerialType() && dmisActive; }
+};
+
+class TMaskin : public TBatteri {
+ public:
+  // Thread name and tag "Extractor" + n, on the line of [Program] "MCUCom". Reads the
+  // settings and does the creation's work; the main window starts the thread.
+  explicit TMaskin(int washer, QObject* parent = nullptr);
+
+  const int Washer;
+  const QString Section;  // "Extractor" + n
+  const TMaskinSettings& Settings() const { return settings_; }
+
+  // Main thread, after the thread has ended: the stop relay of a fail-safe washer, the
+  // counters and states to VarFil.
+  void SaveState() override;
+
+  // Holds (on) or releases (off) the washer through its stop relay on card `mcu`; `reason`
+  // (1 creation, 2 shutdown, 3 queue entry, 4..7 the dosing columns) is not used
+  // otherwise. The time held goes into WasherQueueTime.
+  void SetStopRelay(int mcu, bool& ok, bool on, int reason, int relay, int washer);
+  // The signal value the decoding reads: 0 while a redosing decision is pending.
+  int CurrentSignal() const;
+  // The washer's copy of its MVC card buffer, taken and given back under the card's lock.
+  void LoadMvcBuffer();
+  void StoreMvcBuffer();
+  // The copy as last taken: terminal inputs (the signal word), contact (read-ok), program,
+  // kilo and customer number, the relay status whose outputs 1 and 3 are the flags.
+  const TMvcCard& MvcBuffer() const { return mvc_; }
+  // While an emergency button is operated: the frame says so and the thread waits.
+  void WaitEmergencyStop();
+  // Shows the last program, kilo, customer and group again (this PC became master) and
+  // clears the washer's resend flag.
+  void ResendWasherState();
+  // Reads the log settings the washer's settings window changed, once.
+  void ReloadWasherLogSettings();
+  // Program, kilo and customer from the inputs of "PrgDataMCUCh", shown on the frame.
+  void ReadProgramDataFromInputs();
+
+  // The cycle records of this washer.
+  void WriteCycleStartRecord() { records_.WriteCycleStartRecord(); }
+  void EndCycle() { records_.EndCycle(); }
+  WasherCycleRecords& Records() { return records_; }
+
+  // The signal value below which a value starts a dosing, by WasherType.
+  static int MaxDosingGroup(int washerType);
+  // The signal width in bits, by WasherType.
+  static int SignalWidth(int washerType);
+  // Whether the decoded group counts, by "SignalControl".
+  bool GroupAllowed() const;
+
+  // Operations the later parts fill in. Each records its call here (any thread): those of
+  // a new signal in order (the last 1,000), those of every round only as a count.
+  virtual void DecodeSignal();
+  virtual void RunDosingBatch();
+  virtual void WaitSignalsOff();
+  virtual int ApplyType15Reading(int value);
+  virtual void RunPhStep();
+  virtual void RunTemperatureSupervision(bool extended);
+  virtual void WriteTemperatureLogLine();
+  virtual void ReadController();
+  QStringList StandInCalls() const;
+  int StandInCount(const QString& operation) const;
+
+  // The batch and signal state (the thread's own; tests read them after it ended).
+  WasherBatch Batch;
+  std::uint32_t SignalWord = 0;
+  bool ReadOk = false;
+  int MultiStepValue = 0;
+  int WashStepValue = 0;
+  int VerIruvValue = 15;
+  int ControllerStep = 0;  // the step the controller read decoded last
+  int LastSignal = 0;
+  int TempLogStep = 0;     // "QuaskelStep"
+  int TempLogIntervalSeconds = 15;
+  int DmisDetailIntervalSeconds = 0;
+  int pHLoggingStep = 0;
+  int CheckTempLimit = 0;
+  bool AutoDelay = false;
+  int MvcLastProgram = 0;
+  int MvcLastCustomer = 0;
+
+ protected:
+  void Execute() override;
+
+  void RecordStandIn(const QString& call);
+  void CountStandIn(const QString& operation);
+
+ private:
+  // One round of the polling loop (steps 2.1 to 2.7); true when the loop is left.
+  bool PollRound(int& value);
+  // Reads the signal word from the controller, the MVC buffer or the interface's inputs.
+  void ReadSignal();
+  void ShowStatus(const QString& text, int okFlag = 0);
+  bool WasherInRange() const { return Washer >= 1 && Washer <= kMaxWashers; }
+
+  TMaskinSettings settings_;
+  WasherRecordSettings recordSettings_;
+  WasherCycleRecords records_;
+  TMvcCard mvc_;
+  bool mvcProductionChanged_ = false;  // StoreMvcBuffer gives back only this
+  bool signalSeen_ = false;
+  std::int64_t holdStartMs_ = 0;  // 0: not held
+  // What the frame's status shows now, kept when the batch values are shown.
+  QString lastStatusText_;
+  int lastOkFlag_ = 0;
+
+  mutable std::mutex standInLock_;
+  QStringList standInCalls_;
+  std::map<QString, int> standInCounts_;
+};
+
+// The placeholder washer thread: it keeps the slot running and saves nothing.
+class TMaskinNy : public TBatteri {
+ public:
+  explicit TMaskinNy(int washer, QObject* parent = nullptr);
+  const int Washer;
+  void SaveState() override {}
+
+ protected:
+  void Execute() override;
+};
