@@ -31,10 +31,12 @@
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 #include "tunnel/view_windows.h"
+#include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
+#include "washer/test_pwa_form.h"
 #include "washer/washer_group_settings.h"
 #include "washer/washer_io_table.h"
 #include "washer/washer_program_table.h"
@@ -87,6 +89,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
       {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
       {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
+      {"TCalibrerForm", [] { return static_cast<QWidget*>(new TCalibrerForm); }},
+      {"TTestPWA", [] { return static_cast<QWidget*>(new TTestPWA); }},
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},

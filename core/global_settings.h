@@ -114,8 +114,8 @@ extern std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
 extern std::atomic<bool> WasherResendState[kMaxWashers + 1];
 extern std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
 extern std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
-// A tunnel dosing group reloads its rows at its next pass (set by the windows that change
-// its tables, cleared by the group).
+// Set by a window that changed a group's tables (the pump calibration); the tunnel's
+// dosing group thread reloads its CBWIO and CBWDosing rows and clears it.
 extern std::atomic<bool> TunnelGroupReload[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 // The shared record of one MV/MVC card: what the set-up load puts there, what the card's
