@@ -30,6 +30,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/all_machine_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/washer_group_settings.h"
@@ -85,6 +86,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
+      {"TAllMachineForm", [] { return static_cast<QWidget*>(new TAllMachineForm); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
   };
