@@ -30,7 +30,10 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
+#include "washer/maskinprosess.h"
+#include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/washer_group_settings.h"
@@ -83,12 +86,16 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
+      {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
       {"TAllMachineForm", [] { return static_cast<QWidget*>(new TAllMachineForm); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
+      {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
+      {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
   };
   return table;
 }
