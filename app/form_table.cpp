@@ -31,6 +31,7 @@
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
 #include "tunnel/view_windows.h"
+#include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
@@ -94,6 +95,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
+      {"TAllMachineForm", [] { return static_cast<QWidget*>(new TAllMachineForm); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
       {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},

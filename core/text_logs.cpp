@@ -217,11 +217,15 @@ bool AppendExtractorProductionLine(const QString& line, bool useGivenTime, const
                           true);
 }
 
+QString ExtractorTempLogPath(int machine, const QDate& day) {
+  return SynkDir + QStringLiteral("EXTEMP") + day.toString(QStringLiteral("yyyyMMdd")) +
+         QStringLiteral("%1").arg(machine, 2, 10, QLatin1Char('0')) + QStringLiteral(".Txt");
+}
+
 void AppendExtractorTempLine(int machine, const QString& line) {
   const QDateTime now = zov::Now();
-  AppendSharedLine(SynkDir + QStringLiteral("EXTEMP") + now.date().toString(QStringLiteral("yyyyMMdd")) +
-                       QStringLiteral("%1").arg(machine, 2, 10, QLatin1Char('0')) + QStringLiteral(".Txt"),
-                   QStringLiteral("Time;Temp;Step"), FormatTimeIso(now.time()) + QLatin1Char(';') + line, true);
+  AppendSharedLine(ExtractorTempLogPath(machine, now.date()), QStringLiteral("Time;Temp;Step"),
+                   FormatTimeIso(now.time()) + QLatin1Char(';') + line, true);
 }
 
 namespace {

@@ -57,6 +57,8 @@ QString ProductColumns(QString productList);
 
 // The shared production logs.
 bool AppendExtractorProductionLine(const QString& line, bool useGivenTime, const QDateTime& time);
+// A washer's temperature log of one day: the file the line below appends to.
+QString ExtractorTempLogPath(int machine, const QDate& day);
 void AppendExtractorTempLine(int machine, const QString& line);
 bool AppendMachineDosingLine(const QString& line);
 bool AppendMachineDosingLineCopy(const QString& line);

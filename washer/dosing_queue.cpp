@@ -11,6 +11,7 @@
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "platform/clock.h"
+#include "washer/washer_keys.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ void AppendQueueLine(const QString& name, const QString& text) {
 void InitDosingQueue() {
   std::array<int, kDosingQueueSlots + 1> groups{};
   for (int n = 1; n <= kDosingQueueSlots; ++n)
-    groups[n] = ReadVarFilInt(ExtractorSection(n), QStringLiteral("PriorityGroup"), 0);
+    groups[n] = ReadVarFilInt(ExtractorSection(n), QStringLiteral("PriorityGroup"),
+                               WasherKeyDefaultInt(QStringLiteral("PriorityGroup")));
   std::lock_guard<std::mutex> guard(QueueLock());
   QueueTable& q = Queue();
   q.entries.fill(QueueEntry{});

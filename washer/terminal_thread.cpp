@@ -7,6 +7,7 @@
 #include "core/settings_rows.h"
 #include "core/translation.h"
 #include "mcu/serial_line.h"
+#include "washer/washer_keys.h"
 
 namespace {
 
@@ -128,11 +129,11 @@ bool TTerminal::SelectMachine() {
     kiloMin_ = TerminalLimitField(minRow, QStringLiteral("1;1"), 2);
     programMax_ = TerminalLimitField(maxRow, defaultMax, 1);
     kiloMax_ = TerminalLimitField(maxRow, defaultMax, 2);
-    customerMin_ = ReadVarFilInt(section_, QStringLiteral("MinCust"), 1);
-    customerMax_ = ReadVarFilInt(section_, QStringLiteral("MaxCust"), 999);
-    customerOn_ = ReadVarFilBool(section_, QStringLiteral("CustomerTerm"), true);
-    programOn_ = ReadVarFilBool(section_, QStringLiteral("ProgTerm"), true);
-    kiloOn_ = ReadVarFilBool(section_, QStringLiteral("KiloTerm"), true);
+    customerMin_ = ReadVarFilInt(section_, QStringLiteral("MinCust"), WasherKeyDefaultInt(QStringLiteral("MinCust")));
+    customerMax_ = ReadVarFilInt(section_, QStringLiteral("MaxCust"), WasherKeyDefaultInt(QStringLiteral("MaxCust")));
+    customerOn_ = ReadVarFilBool(section_, QStringLiteral("CustomerTerm"), WasherKeyDefaultBool(QStringLiteral("CustomerTerm")));
+    programOn_ = ReadVarFilBool(section_, QStringLiteral("ProgTerm"), WasherKeyDefaultBool(QStringLiteral("ProgTerm")));
+    kiloOn_ = ReadVarFilBool(section_, QStringLiteral("KiloTerm"), WasherKeyDefaultBool(QStringLiteral("KiloTerm")));
     SendText(name + QLatin1Char(' ') + QString::number(number));
     Pause(kConfirmMs);
     return true;

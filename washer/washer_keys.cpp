@@ -91,6 +91,21 @@ constexpr std::array kWasherKeys = {
     WasherKey{kX, "ColTemp", "False"},
     WasherKey{kX, "MinTempValue", "80"},
     WasherKey{kX, "TempSekunder", "0"},
+    // Read by the dosing queue, the terminal thread, the temperature supervision and the
+    // group and frame windows; the settings windows show the same defaults.
+    WasherKey{kX, "PriorityGroup", "0"},
+    WasherKey{kX, "MinCust", "1"},
+    WasherKey{kX, "MaxCust", "999"},
+    WasherKey{kX, "CustomerTerm", "True"},
+    WasherKey{kX, "ProgTerm", "True"},
+    WasherKey{kX, "KiloTerm", "True"},
+    WasherKey{kX, "SteamRelay", "0"},
+    WasherKey{kX, "SteamAlarmTimer", "10"},
+    WasherKey{kX, "MachineGroup", "1"},
+    WasherKey{kX, "LowSpeedVolume", "200"},
+    WasherKey{kX, "MediumSpeedVolume", "700"},
+    WasherKey{kX, "HighSpeedVolume", "1200"},
+    WasherKey{kX, "MachineDayTargetKilo", "0"},
 };
 
 }  // namespace
