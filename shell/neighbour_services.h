@@ -206,6 +206,8 @@ extern std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
 extern std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
 // The last step the washer's controller reported (1..9 kept from the settings).
 extern std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+// The seconds the washer's bath has stayed above its disinfection limit this program.
+extern std::atomic<int> WasherTempSeconds[kMaxWashers + 1];
 // Some washer counts water, energy, or has a temperature channel; some washer's machine
 // group is above 1. Set by the washer threads at creation.
 extern std::atomic<bool> WasherWaterChUsed;
