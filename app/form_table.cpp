@@ -30,6 +30,9 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "tunnel/view_windows.h"
+#include "washer/maskinprosess.h"
+#include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/washer_group_settings.h"
@@ -82,11 +85,15 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
+      {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
+      {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
+      {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
   };
   return table;
 }

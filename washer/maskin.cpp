@@ -536,6 +536,8 @@ void TMaskin::SaveState() {
   WriteVarFil(Section, QStringLiteral("QuaskelStep"), QString::number(TempLogStep));
 }
 
+void TMaskin::ReadController() { controllerReads_.Read(); }
+
 // ---------------------------------------------------------------------------- stand-ins
 
 void TMaskin::RecordStandIn(const QString& call) {
@@ -570,7 +572,6 @@ int TMaskin::ApplyType15Reading(int value) {
   CountStandIn(QStringLiteral("ApplyType15Reading"));
   return value;
 }
-void TMaskin::ReadController() { CountStandIn(QStringLiteral("ReadController")); }
 
 // ---------------------------------------------------------------------------- TMaskinNy
 

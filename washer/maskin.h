@@ -8,10 +8,10 @@
 //
 // TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
 //
-// The decoding of a signal, the batch run and the controller reads are operations of
-// this class that the later parts of the washer dosing fill in; until then each records
-// that it was called (StandInCalls). The pH and temperature supervision is in
-// maskin_supervision.cpp.
+// The decoding of a signal and the batch run are operations of this class that the later
+// parts of the washer dosing fill in; until then each records that it was called
+// (StandInCalls). The controller reads are in controller_reads.h, the pH and temperature
+// supervision in maskin_supervision.cpp.
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +22,7 @@
 
 #include "core/global_settings.h"
 #include "washer/cycle_records.h"
+#include "washer/controller_reads.h"
 #include "washer/dosing_queue.h"
 #include "washer/dosing_thread.h"
 
@@ -149,7 +150,9 @@ class TMaskin : public TBatteri {
   virtual void RunDosingBatch();
   virtual void WaitSignalsOff();
   virtual int ApplyType15Reading(int value);
+  // One round of the washer controller's read (types 3, 13 and 14).
   virtual void ReadController();
+  const WasherControllerReads& ControllerReads() const { return controllerReads_; }
   QStringList StandInCalls() const;
   int StandInCount(const QString& operation) const;
 
@@ -215,6 +218,8 @@ class TMaskin : public TBatteri {
   void ReadSignal();
   void ShowStatus(const QString& text, int okFlag = 0);
   bool WasherInRange() const { return Washer >= 1 && Washer <= kMaxWashers; }
+  // The reads of the washer's own controller fill the batch, the frame and the step.
+  friend class WasherControllerReads;
 
   TMaskinSettings settings_;
   WasherRecordSettings recordSettings_;
@@ -226,6 +231,8 @@ class TMaskin : public TBatteri {
   // What the frame's status shows now, kept when the batch values are shown.
   QString lastStatusText_;
   int lastOkFlag_ = 0;
+
+  WasherControllerReads controllerReads_{*this};
 
   mutable std::mutex standInLock_;
   QStringList standInCalls_;

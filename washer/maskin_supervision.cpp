@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "core/ini_access.h"
-#include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/text_tables.h"
 #include "core/utilities.h"
 #include "mcu/analog_channels.h"
+#include "mcu/analog_views.h"
 #include "platform/clock.h"
 #include "shell/neighbour_services.h"
 #include "washer/maskin.h"
@@ -41,13 +41,6 @@ constexpr int kPhWaitField = 7;
 constexpr int kPhAlarmField = 8;
 constexpr int kTempTimeField = 9;
 constexpr int kTempLimitField = 10;
-
-// A temperature as the log and the messages show it: at most one decimal.
-QString SupervisionTemperatureText(double value) {
-  QString text = FormatFixed(value, 0, 1);
-  if (text.endsWith(QStringLiteral(".0"))) text.chop(2);
-  return text;
-}
 
 bool SupervisionSecondsPassed(std::int64_t sinceTick, std::int64_t seconds) {
   return zov::TickMs() - sinceTick >= seconds * 1000;
@@ -201,7 +194,7 @@ void TMaskin::RunTempStep() {
   WriteEventLine(false, Washer,
                  ReadMsgColour(QStringLiteral("Events"), kDisinfectionAchievedEvent, kTemperatureEventColour),
                  kDisinfectionAchievedEvent, QString::fromLatin1(EventTexts[kDisinfectionAchievedEvent]),
-                 QStringLiteral("[(") + SupervisionTemperatureText(temperature) + QStringLiteral(") (") +
+                 QStringLiteral("[(") + FormatOneDecimal(temperature) + QStringLiteral(") (") +
                      QString::number(Batch.accumulatedDisinfectionSeconds) + QStringLiteral(") (") +
                      QString::number(Batch.requiredDisinfectionSeconds) + QStringLiteral(") (") +
                      QString::number(Batch.disinfectionTempLimit) + QStringLiteral(") (") +
@@ -235,7 +228,7 @@ void TMaskin::RunExtendedTempStep() {
     ++v.tempAlarmCount;
     HandleDosingError(s.interfaceMcu, s.alarmMcu, kWashTooHotAlarmRelay, Washer, -1, kWashTooHotError, 0, true, true,
                       false, true, false, Section,
-                      QStringLiteral("[(") + SupervisionTemperatureText(temperature) + QStringLiteral(") (") +
+                      QStringLiteral("[(") + FormatOneDecimal(temperature) + QStringLiteral(") (") +
                           QString::number(CheckTempLimit) + QStringLiteral(") (") +
                           QString::number(v.tempAlarmCount) + QStringLiteral(")]"));
     v.tempStartTick = zov::TickMs();
@@ -292,7 +285,7 @@ void TMaskin::WriteTempLogLine() {
   if (!ok) return;
   // A washer whose controller gives the step shows the controller's poll interval there.
   const int step = settings_.washerType == 3 && settings_.ActiveSerialLink() ? DmisDetailIntervalSeconds : TempLogStep;
-  AppendExtractorTempLine(Washer, SupervisionTemperatureText(temperature) + QLatin1Char(';') +
+  AppendExtractorTempLine(Washer, FormatOneDecimal(temperature) + QLatin1Char(';') +
                                       QStringLiteral("%1").arg(step & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
   v.tempLogTick = zov::TickMs();
   TempLogIntervalSeconds = ReadVarFilInt(Section, QStringLiteral("QuaskelLoggTimer"), kFirstTempLogSeconds);
