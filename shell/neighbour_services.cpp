@@ -36,6 +36,7 @@ std::atomic<bool> WasherFailSafe[kMaxWashers + 1];
 std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
 std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
 std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+std::atomic<int> WasherTempSeconds[kMaxWashers + 1];
 std::atomic<int> WasherDmisProgram[kMaxWashers + 1];
 std::atomic<int> WasherDmisActTemp[kMaxWashers + 1];
 std::atomic<int> WasherDmisReqTemp[kMaxWashers + 1];

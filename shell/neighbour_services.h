@@ -219,6 +219,8 @@ extern std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
 extern std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
 // The last step the washer's controller reported (1..9 kept from the settings).
 extern std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+// The seconds the washer's bath has stayed above its disinfection limit this program.
+extern std::atomic<int> WasherTempSeconds[kMaxWashers + 1];
 // What a washer's own controller reported last, for the washer's live view: program,
 // actual and required temperature (°C), remaining time (s), the DMIS phase and dosing
 // signal bytes, and the controller's kilo.

@@ -160,6 +160,7 @@ TMaskin::TMaskin(int washer, QObject* parent)
   s.colTemp = x.Bool("ColTemp");
   s.minTempValue = x.Int("MinTempValue");
   s.tempSeconds = x.Int("TempSekunder");
+  Batch.accumulatedDisinfectionSeconds = s.tempSeconds;
   // Kept from run to run by SaveState; the supervision and the temperature log fill them.
   CheckTempLimit = x.Int("CheckTempLimit", 0);
   TempLogStep = x.Int("QuaskelStep", 0);
@@ -262,10 +263,10 @@ bool TMaskin::PollRound(int& value) {
   const TMaskinSettings& s = settings_;
   if (s.interfaceMcu > 39) LoadMvcBuffer();
   if (WasherSettingsChanged == Washer) ReloadWasherLogSettings();
-  RunPhStep();
+  RegulatePH();
   if (s.prgDataMcuChannel > 0) ReadProgramDataFromInputs();
-  RunTemperatureSupervision(s.tempLogType > 3);
-  if (s.quaskelTempLog) WriteTemperatureLogLine();
+  RunTemperatureStep();
+  if (s.quaskelTempLog) WriteTempLogLine();
 
   ReadSignal();
   value = CurrentSignal();
@@ -518,7 +519,7 @@ void TMaskin::SaveState() {
   // A finished temperature log (3) starts again with the next program.
   putInt("TempLoggingStep", Batch.tempLoggingStep == 3 ? 0 : Batch.tempLoggingStep);
   putInt("CheckTempLimit", CheckTempLimit);
-  putInt("TempSekunder", s.tempSeconds);
+  putInt("TempSekunder", Batch.accumulatedDisinfectionSeconds);
   WriteVarFilKeys(Section, keys);
   WriteVarFil(QStringLiteral("Customerdata"), QStringLiteral("Kunder"), QString::number(Batch.customer));
 
@@ -571,11 +572,6 @@ int TMaskin::ApplyType15Reading(int value) {
   CountStandIn(QStringLiteral("ApplyType15Reading"));
   return value;
 }
-void TMaskin::RunPhStep() { CountStandIn(QStringLiteral("RunPhStep")); }
-void TMaskin::RunTemperatureSupervision(bool extended) {
-  CountStandIn(QStringLiteral("RunTemperatureSupervision ") + BoolToText(extended));
-}
-void TMaskin::WriteTemperatureLogLine() { CountStandIn(QStringLiteral("WriteTemperatureLogLine")); }
 
 // ---------------------------------------------------------------------------- TMaskinNy
 

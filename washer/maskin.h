@@ -8,20 +8,22 @@
 //
 // TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
 //
-// The decoding of a signal, the batch run and the pH and temperature supervision are
-// operations of this class that the later parts of the washer dosing fill in; until then
-// each records that it was called (StandInCalls). The controller reads are in
-// controller_reads.h.
+// The decoding of a signal and the batch run are operations of this class that the later
+// parts of the washer dosing fill in; until then each records that it was called
+// (StandInCalls). The controller reads are in controller_reads.h, the pH and temperature
+// supervision in maskin_supervision.cpp.
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "core/global_settings.h"
 #include "washer/cycle_records.h"
 #include "washer/controller_reads.h"
+#include "washer/dosing_queue.h"
 #include "washer/dosing_thread.h"
 
 // The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
@@ -148,14 +150,42 @@ class TMaskin : public TBatteri {
   virtual void RunDosingBatch();
   virtual void WaitSignalsOff();
   virtual int ApplyType15Reading(int value);
-  virtual void RunPhStep();
-  virtual void RunTemperatureSupervision(bool extended);
-  virtual void WriteTemperatureLogLine();
   // One round of the washer controller's read (types 3, 13 and 14).
   virtual void ReadController();
   const WasherControllerReads& ControllerReads() const { return controllerReads_; }
   QStringList StandInCalls() const;
   int StandInCount(const QString& operation) const;
+
+  // The pH and temperature supervision, about once a second from the loops.
+  // One pH step; nothing of it escapes: a fault ends this step only.
+  void RegulatePH();
+  // The disinfection limit and time of the running program, and the seconds kept so far.
+  void LoadTempSettings();
+  // The disinfection step ("TempLogType" 1..3) or the over-temperature alarm (above 3).
+  void RunTempStep();
+  void RunExtendedTempStep();
+  // The step of the temperature supervision that "TempLogType" chooses.
+  void RunTemperatureStep();
+  // A line of the daily temperature log while the plant's analog logging runs.
+  void WriteTempLogLine();
+  // How a batch of this washer meets the dosing queue: the pH step every second of the wait.
+  DosingTurnCalls QueueTurnCalls(std::function<void()> dose);
+
+  // The supervision's own state; the results the records read are in Batch.
+  struct SupervisionState {
+    int pHLow = 0, pHHigh = 0, pHWaitSeconds = 0;
+    bool pHAlarm = false;
+    bool pHLimitsLoaded = false;
+    int pHLowCount = 0, pHHighCount = 0;
+    std::int64_t pHStepTick = 0, pHHighTick = 0, pHLowTick = 0;
+    std::int64_t tempStartTick = 0;
+    int tempTime = 0;  // the extended step's seconds above the limit before the alarm
+    int tempAlarmCount = 0;
+    bool tempSettingsLoaded = false;
+    int steamMcu = 0, steamRelay = 0, steamAlarmMinutes = 10;
+    bool tempLogStarted = false;
+    std::int64_t tempLogTick = 0;
+  } Supervision;
 
   // The batch and signal state (the thread's own; tests read them after it ended).
   WasherBatch Batch;
