@@ -559,15 +559,9 @@ int TMaskin::StandInCount(const QString& operation) const {
   return it == standInCounts_.end() ? 0 : it->second;
 }
 
-void TMaskin::DecodeSignal() { RecordStandIn(QStringLiteral("DecodeSignal ") + QString::number(CurrentSignal())); }
 void TMaskin::RunDosingBatch() {
   RecordStandIn(QStringLiteral("RunDosingBatch ") + QString::number(Batch.dosingGroup) + QLatin1Char(' ') +
                 QString::number(LastSignal));
-}
-void TMaskin::WaitSignalsOff() { RecordStandIn(QStringLiteral("WaitSignalsOff ") + QString::number(LastSignal)); }
-int TMaskin::ApplyType15Reading(int value) {
-  CountStandIn(QStringLiteral("ApplyType15Reading"));
-  return value;
 }
 void TMaskin::RunPhStep() { CountStandIn(QStringLiteral("RunPhStep")); }
 void TMaskin::RunTemperatureSupervision(bool extended) {
