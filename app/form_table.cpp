@@ -30,6 +30,8 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "washer/maskinprosess.h"
+#include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/washer_group_settings.h"
@@ -87,6 +89,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
+      {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
+      {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
   };
   return table;
 }

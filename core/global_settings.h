@@ -134,8 +134,19 @@ struct TMvcCard {
   bool logging = false;
   double gain3 = 0, offs3 = 0, gain4 = 0, offs4 = 0;
   std::uint16_t highValue4 = 0;
-  // Status of the card and the polling's own fields.
+  // Status of the card and the polling's own fields. The card window's offsets of the
+  // 141-byte record: 0 digitalInputs, 2 terminalInputs (the MV inputs, which the washer
+  // reads as its signal), 4 analogOut, 6 relayStatus (the card's outputs: bit 0 output 1,
+  // the valve; bit 1 output 2; bit 2 output 3, the hold), 8 raw4 (4-20 mA), 12 and 14
+  // digitalTemperature1/2, 16 displayFlags, 18 programNumber, 22 kilo, 42 value4
+  // (4-20 mA), 44 value3 (pt-100), 57 pendingInputs (the manual test), 91 contact,
+  // 93 cardActive, 96 channel4InUse, 97 channel3InUse, 98 showChannel1, 99 showChannel2,
+  // 100 logging.
   std::uint16_t climateContacts = 0, relayStatus = 0, terminalInputs = 0, alarmWord = 0;
+  std::uint16_t digitalInputs = 0;  // bits 0..3
+  std::uint16_t analogOut = 0;
+  std::uint16_t digitalTemperature1 = 0, digitalTemperature2 = 0;  // 0.1 °C
+  std::uint16_t displayFlags = 0;   // touch-screen display, bits 0..9
   std::uint8_t pendingInputs = 0;
   std::uint16_t programNumber = 0, kilo = 0, lastKilo = 0, customerNumber = 0, resetKey = 0;
   std::uint16_t waterCount1 = 0, waterCount2 = 0;

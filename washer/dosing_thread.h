@@ -67,6 +67,21 @@ class TBatteri : public TMCU {
   // result with a pulse limit, so a check that did not run reads as no pulses.
   int RunLeakCheck(int mcu, int output, int counter, bool checkFlag);
 
+  // One product of one dosing column: the pump runs on `mcu` either counted (modes 1, 2,
+  // 3, 6, 7: until `counter` has given `calibratedPulses`, with a time limit as safety)
+  // or timed (modes 0, 4, 5, 8 and above: for `calculatedTime` tenths). A counted run
+  // is recorded (LogT) and, when it hit its time limit, judged: the column result, the
+  // missing and delivered pulses, an event and an Efficiency record. `timeoutCount` is
+  // the column's memory of runs that hit their limit; it stretches the next limit.
+  // `missingPulses` is cleared at the start; `columnResult` keeps the caller's value when
+  // the card refuses the run. The fourteenth argument is not used.
+  void RunPumpDosing(int machine, int mcu, int stepCounter, int dosingGroup, int pumpOutput, int waterValveOutput,
+                     int column, int counter, std::uint8_t mode, int efficiencyLimit, std::uint16_t analogSpeed,
+                     std::uint8_t speedValue, std::uint16_t calibratedPulses, std::uint16_t unused,
+                     std::uint16_t calculatedTime, const QString& productName, int& timeoutCount,
+                     int timeLimitPercent, int& missingPulses, int& deliveredPulses, std::uint8_t& columnResult,
+                     bool isWasher, bool redosing, int productNumber, int machineGroup, int minimumPulsePercent);
+
   // The one reaction of a dosing thread to a dosing fault: the chemical alarm relays of a
   // hygiene program (program 0 or above), the machine stopped through its stop relay or
   // PLC link with the standing message and "MachineStop", the alarm relay and the
@@ -131,6 +146,12 @@ class TBatteri : public TMCU {
   void ReportMissingWater(int machine, bool isWasher, int listMachine, int mcu, int valueB, int detailNumber,
                           int counter, int errorNumber, std::uint16_t pulseTarget, std::uint16_t seconds,
                           const QString& prefix, const RunStatus& run);
+  // The pump run's arguments and what it found, shared by its parts (pump_run.cpp).
+  struct PumpRun;
+  void RunCountedPump(PumpRun& run);
+  void RunTimedPump(PumpRun& run);
+  void JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status);
+  void HandleRefusedPumpRun(PumpRun& run);
   void RaiseChemicalAlarm(int program, bool tunnelFlag, const QString& machineSection);
   void StopMachine(int stopMcu, int listMachine, bool tunnelFlag, const QString& machineSection);
   void LogWaterFlush(int listMachine, std::uint16_t calibratedPulses, const RunStatus& run, std::uint16_t seconds,

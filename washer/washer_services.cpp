@@ -1,10 +1,13 @@
 #include "washer/washer_services.h"
 
+#include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
 #include "washer/maskin_frame.h"
+#include "washer/maskinprosess.h"
+#include "washer/mv_form.h"
 #include "washer/protocol_tables.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/terminal_thread.h"
@@ -29,12 +32,23 @@ void RegisterWasherServices() {
   frame.openIoTable = [](int n) { ShowWashExtractorSettings(n); };
   frame.openProgramTable = [](int n) { ShowWashExtractorClassifications(n); };
   frame.openRecipeTable = [](int) { ShowWashExtractorDosings(); };
+  frame.openMvcCard = [](int n) { ShowMvcCard(n); };
   washer.CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
   // The I/O and program tables open on the washer chosen here; an open one keeps its own.
   washer.SelectTableWasher = [](int n) {
     if (WashExtractorSettings) WashExtractorSettings->SelectWasher(n);
     if (WashExtractorClassifications) WashExtractorClassifications->SelectWasher(n);
   };
+  washer.WasherPicture = []() -> TMaskinprosessOps* { return Maskinprosess; };
+  // Reopened at start when they were open at the last close.
+  auto reopenable = [](const char* key, const char* className) {
+    for (const ReopenableWindow& window : ReopenableWindows())
+      if (window.key == QLatin1String(key)) return;
+    ReopenableWindows().push_back({QLatin1String(key), [className] { ShowMenuWindow(QLatin1String(className)); },
+                                   [className] { return MenuWindowVisible(QLatin1String(className)); }, nullptr});
+  };
+  reopenable("MVC", "TMVForm");
+  reopenable("MachinePumpImage", "TMaskinprosess");
   MenuWindows()[QStringLiteral("TTermEditForm")].show = [] {
     if (auto* form = qobject_cast<TTermEditForm*>(RegisteredWindow(QStringLiteral("TTermEditForm")))) form->ShowSetup();
   };

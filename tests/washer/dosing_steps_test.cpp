@@ -10,8 +10,7 @@
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
-#include "tests/washer/recording_screens.h"
-#include "tests/washer/sleep_hook_clock.h"
+#include "tests/washer/dosing_thread_fixture.h"
 
 #include <QFile>
 
@@ -34,57 +33,19 @@ constexpr int kValueB = 2;
 constexpr int kWaterError = 14;
 constexpr int kDetailNumber = 7;
 
-// A dosing thread whose steps the test calls itself, as the thread's own loop would.
-class StepThread : public TBatteri {
- public:
-  StepThread() : TBatteri(kMcuTestPort, QStringLiteral("Extractor1")) {}
-  void SaveState() override {}
-
- protected:
-  void Execute() override {}
-};
-
-using zov::test::SleepHookClock;
+using StepThread = zov::test::TestDosingThread;
 
 const QByteArray kVarFil =
     "[Program]\r\nWashExtractors=3\r\n"
     "[CounterNames]\r\nCounter11=Main water\r\n";
 
-class DosingStepTest : public zov::test::Mcu12Test {
+class DosingStepTest : public zov::test::DosingThreadTest {
  protected:
-  DosingStepTest() : Mcu12Test(kVarFil), hooked_(clock_) {
-    zov::SetClock(&hooked_);
-    ResetMcuAnswered();
+  DosingStepTest() : DosingThreadTest(kVarFil) {
     tree_.WriteFile(QStringLiteral("Data/MsgColour.ini"), "[Error]\r\n16=65535\r\n");
-    NumberOfWashers = 3;
-    WasherCycles[1] = 41;
-    TunnelCycleCount[2] = 17;
     TunnelDosingErrorCount[2] = 0;
   }
-  ~DosingStepTest() override {
-    hooked_.onSleep = nullptr;
-    zov::SetClock(&clock_);
-    ResetMcuAnswered();
-  }
 
-  std::vector<SimRequest> Frames(int command) const {
-    std::vector<SimRequest> out;
-    for (const SimRequest& r : sim_->Requests())
-      if (r.command == command) out.push_back(r);
-    return out;
-  }
-  // The error lines (isError) or event lines sent to the lists.
-  QStringList Lines(bool errors) const {
-    QStringList out;
-    for (const auto& call : services_.Calls())
-      if (call.what == QLatin1String("AddEventLine") && call.flag == errors) out << call.text;
-    return out;
-  }
-  std::vector<EfficiencyRecord> EfficiencyRecords() const {
-    std::vector<EfficiencyRecord> out;
-    ReadEfficiencyWeek([&out](const EfficiencyRecord& r) { out.push_back(r); }, zov::Now().date());
-    return out;
-  }
   // Counted water on washer 1; the water-missing flag.
   bool WasherWater(std::uint16_t target, std::uint16_t seconds) {
     bool missing = false;
@@ -96,15 +57,7 @@ class DosingStepTest : public zov::test::Mcu12Test {
     SetCard(kCard, [perSecond](SimMcu12State& s) { s.pulseRates[kCounter] = perSecond; });
   }
   QStringList PictureStates() const { return screens_.CallsOf(QStringLiteral("washer(")); }
-  QStringList ErrorDirFile(const QString& name) const {
-    QFile file(ErrorDir + name);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  }
 
-  SleepHookClock hooked_;
-  RecordingThreadServices services_;
-  RecordingScreens screens_;
   StepThread step_;
 };
 
