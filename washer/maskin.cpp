@@ -284,6 +284,8 @@ bool TMaskin::PollRound(int& value) {
     // and decodes nothing.
     ReadSignal();
     value = CurrentSignal();
+    // A type-15 washer's group is its value less 16, also on the second look.
+    if (s.washerType == 15 && value > 16) value = ApplyType15Reading(value);
     if (ReadOk && value > 0) DecodeSignal();
   } else if (ReadOk && value == 0 && signalSeen_) {
     for (int k = 1; k <= s.signalOffTimer; ++k) {
