@@ -30,10 +30,13 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "tunnel/view_windows.h"
+#include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/product_forms.h"
 #include "washer/terminal_setup_form.h"
+#include "washer/test_pwa_form.h"
 #include "washer/washer_group_settings.h"
 #include "washer/washer_io_table.h"
 #include "washer/washer_program_table.h"
@@ -84,6 +87,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TcpuLastForm", [] { return static_cast<QWidget*>(new TcpuLastForm); }},
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
+      {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
+      {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
+      {"TCalibrerForm", [] { return static_cast<QWidget*>(new TCalibrerForm); }},
+      {"TTestPWA", [] { return static_cast<QWidget*>(new TTestPWA); }},
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},

@@ -9,10 +9,12 @@
 #include "supervision/event_list_window.h"
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
+#include "tunnel/tunnel_services.h"
 #include "washer/washer_services.h"
 
 void WireNeighbourServices() {
   RegisterWasherServices();
+  RegisterTunnelServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };

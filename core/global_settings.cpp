@@ -85,6 +85,7 @@ std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
 std::atomic<bool> WasherResendState[kMaxWashers + 1];
 std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
 std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
+std::atomic<bool> TunnelGroupReload[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 TMvcCard MvcCards[kMaxMvcCards + 1];
 std::mutex MvcCardLocks[kMaxMvcCards + 1];

@@ -114,6 +114,9 @@ extern std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
 extern std::atomic<bool> WasherResendState[kMaxWashers + 1];
 extern std::atomic<bool> TunnelResendState[kMaxTunnels + 1];
 extern std::atomic<bool> TunnelGroupCalibrate[kMaxTunnels + 1][kMaxTunnelGroups + 1];
+// Set by a window that changed a group's tables (the pump calibration); the tunnel's
+// dosing group thread reloads its CBWIO and CBWDosing rows and clears it.
+extern std::atomic<bool> TunnelGroupReload[kMaxTunnels + 1][kMaxTunnelGroups + 1];
 
 // The shared record of one MV/MVC card: what the set-up load puts there, what the card's
 // status read delivers and what the card polling keeps. Read and written only under the

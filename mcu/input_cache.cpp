@@ -25,6 +25,7 @@ int InputWatchCount = 0;
 std::array<int, kMaxInputWatches + 1> InputWatchAddress{};
 std::array<std::uint32_t, kMaxInputWatches + 1> InputWatchOnLatch{};
 std::array<std::uint32_t, kMaxInputWatches + 1> InputWatchOffLatch{};
+std::array<bool, kMaxInputWatches + 1> InputWatchLive{};
 
 std::int64_t InputCacheNowMs() { return zov::NowEpochMs(); }
 
@@ -135,11 +136,29 @@ bool LesInngangLatch(const QString& tag, int port, int address, int input, bool 
 
 void AddInputWatch(int address, int& slot) {
   std::lock_guard<std::mutex> guard(InputWatchLock);
-  if (InputWatchCount < kMaxInputWatches) ++InputWatchCount;
-  slot = InputWatchCount;
+  // The lowest free watch; only with all of them live is the last one taken over.
+  slot = kMaxInputWatches;
+  for (int i = 1; i <= kMaxInputWatches; ++i)
+    if (!InputWatchLive[static_cast<std::size_t>(i)]) {
+      slot = i;
+      break;
+    }
+  InputWatchLive[static_cast<std::size_t>(slot)] = true;
+  if (slot > InputWatchCount) InputWatchCount = slot;
   InputWatchAddress[slot] = address;
   InputWatchOnLatch[slot] = 0;
   InputWatchOffLatch[slot] = ~0u;
+}
+
+void RemoveInputWatch(int slot) {
+  std::lock_guard<std::mutex> guard(InputWatchLock);
+  if (!RegisteredWatchSlot(slot)) return;
+  const auto i = static_cast<std::size_t>(slot);
+  InputWatchLive[i] = false;
+  InputWatchAddress[i] = -1;  // no card: no read feeds it
+  InputWatchOnLatch[i] = 0;
+  InputWatchOffLatch[i] = ~0u;
+  while (InputWatchCount > 0 && !InputWatchLive[static_cast<std::size_t>(InputWatchCount)]) --InputWatchCount;
 }
 
 void ResetInputWatchLatch(int slot, int input) {
@@ -194,6 +213,7 @@ InputWatch CopyInputWatch(int slot) {
 void ClearInputWatches() {
   std::lock_guard<std::mutex> guard(InputWatchLock);
   InputWatchCount = 0;
+  InputWatchLive.fill(false);
   InputWatchAddress.fill(0);
   InputWatchOnLatch.fill(0);
   InputWatchOffLatch.fill(~0u);

@@ -41,9 +41,11 @@ void LesInngang(const QString& tag, int port, int address, int input, bool& valu
 // then. False when the read failed.
 bool LesInngangLatch(const QString& tag, int port, int address, int input, bool onWanted, bool& ok);
 
-// Input watches, numbered 1..50 in order of registration; a 51st registration takes
-// over watch 50. Watches live as long as the program.
+// Input watches, numbered 1..50: a registration takes the lowest free watch; only with all
+// 50 live does it take over watch 50. A watch lives until its owner removes it.
 void AddInputWatch(int address, int& slot);
+// Frees a watch (its owner ends), so a restarted owner does not use up the table.
+void RemoveInputWatch(int slot);
 // Restarts both latches of one input of a watch.
 void ResetInputWatchLatch(int slot, int input);
 // Fed by every ordinary read of the address.

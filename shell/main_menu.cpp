@@ -103,6 +103,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {"Util1", "MachinesGroups1", "Machines/Groups"},
     {"Util1", "Groups1", "Groups"},
     {"Util1", "VariableSettings1", "Variable settings"},
+    {"Util1", "MvcCards1", "MVC cards"},
     {"Util1", "UtilService1", "Service", K::Item, nullptr, 5},
     {"Util1", "Web1", "Web"},
 

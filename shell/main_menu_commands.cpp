@@ -84,6 +84,7 @@ constexpr WindowItem kWindowItems[] = {
     {"MachinesGroups1", "TAllMachineForm"},
     {"Groups1", "TGroupSetups"},
     {"VariableSettings1", "TVariableSettings"},
+    {"MvcCards1", "TMVForm"},
     {"Web1", "TWebForm"},
     {"About1", "TAbout"},
     {"Restore1", "TRestoreForm"},

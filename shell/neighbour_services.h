@@ -46,35 +46,46 @@ class TMaskinFrameOps {
 };
 
 // A module frame's bag data as the tunnel view gives it out: the batch, the dosing state
-// of each of the 36 columns, three tables of eight value pairs and two further 8-byte
-// values, whose meaning the tunnel threads define.
+// of each of the 36 columns, and per measurement channel 1..8 the average, minimum and
+// maximum of the samples, with the loading time (time of day) and the accumulated time
+// at temperature (days).
 struct TBagData {
   double kilo = 0;
   int program = 0;
   int customer = 0;
   std::array<std::uint8_t, 36> columnStates{};
-  std::array<std::array<std::uint8_t, 64>, 3> tables{};
-  std::array<std::uint8_t, 8> extraA{};
-  std::array<std::uint8_t, 8> extraB{};
+  std::array<double, 8> averages{};
+  std::array<double, 8> minima{};
+  std::array<double, 8> maxima{};
+  double loadingTime = 0;
+  double accumulatedTime = 0;
 };
 
-// The tunnel view, freed and created again when tunnel threads restart.
+// The tunnel view, freed and created again when tunnel threads restart. Frames are
+// addressed by kind (0 loading, 1 tunnel, 2 outlet) and tunnel number.
 class TGrafFormOps {
  public:
   virtual ~TGrafFormOps() = default;
   virtual QWidget* Window() = 0;
-  virtual void ShowTunnelButtons(bool recipes, bool setups, bool configuration) = 0;
+  virtual void ShowTunnelButtons(bool recipe, bool program, bool setups) = 0;
   virtual void SetFramesEnabled(bool enabled) = 0;
-  virtual void ReadBagData(int viewRow, int tunnel, int module, int clearFlag, TBagData& data) = 0;
-  virtual void ShowBagData(int viewRow, int tunnel, int module, double kilo, int program, int customer) = 0;
-  virtual void ShowModuleMeasurement(int flag, int tunnel, int module, int kind, double tenths,
-                                     double secondValue) = 0;
-  virtual void MoveBagData(int viewRow, int tunnel, int module, int flag, int a, int b, int last) = 0;
-  virtual void MoveBagsForward(int flagA, int tunnel, int a, int b, int flagB, int c, int d) = 0;
+  // False, with `data` untouched, for a position that does not exist.
+  virtual bool ReadBagData(int kind, int tunnel, int module, bool resetCounts, TBagData& data) = 0;
+  // A value below 0 leaves its field as it is.
+  virtual void ShowBagData(int kind, int tunnel, int module, double kilo, int program, int customer) = 0;
+  // Kind 1 temperature, 2 pH (value in tenths); timeValue in days.
+  virtual void ShowModuleMeasurement(bool record, int tunnel, int module, int kind, double value,
+                                     double timeValue) = 0;
+  virtual void MoveBagData(int sourceKind, int sourceTunnel, int sourceModule, int destinationKind,
+                           int destinationTunnel, int destinationModule, bool clear) = 0;
+  virtual void MoveBagsForward(int kind, int tunnel, int first, int last, int outletKind, int outletTunnel,
+                               int outletModule) = 0;
   virtual void ShowTunnelStatus(int tunnel, int kind, const QString& text) = 0;
-  virtual void UpdateModuleTimer(int tunnel, int module, int seconds) = 0;
-  virtual void ShowTunnelRunState(int tunnel, int state, double time, int unused) = 0;
+  virtual void UpdateModuleTimer(int tunnel, int module, int delta) = 0;
+  virtual void ShowTunnelRunState(int tunnel, int colour, double time) = 0;
   virtual void SetColumnState(int tunnel, int module, int column, int state) = 0;
+  // The tunnel's counters from VarFil and its modules again from the bag file.
+  virtual void ReloadTunnel(int tunnel) = 0;
 };
 
 // The tunnel process picture.
@@ -83,6 +94,8 @@ class TTunnelprosessform2Ops {
   virtual ~TTunnelprosessform2Ops() = default;
   virtual void ShowDropProgram(int tunnel, int program) = 0;
   virtual void ShowPumpState(int tunnel, int processNumber, int group, int kind, int value) = 0;
+  // The program of the bag now in a tunnel module.
+  virtual void ShowModuleProgram(int /*tunnel*/, int /*module*/, int /*program*/) {}
 };
 
 // The washer process picture.
@@ -206,6 +219,16 @@ extern std::atomic<bool> WasherDmisActive[kMaxWashers + 1];
 extern std::atomic<bool> WasherSignalLogging[kMaxWashers + 1];
 // The last step the washer's controller reported (1..9 kept from the settings).
 extern std::atomic<int> WasherDmisStep[kMaxWashers + 1];
+// What a washer's own controller reported last, for the washer's live view: program,
+// actual and required temperature (°C), remaining time (s), the DMIS phase and dosing
+// signal bytes, and the controller's kilo.
+extern std::atomic<int> WasherDmisProgram[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisActTemp[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisReqTemp[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisRestTime[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisPhase[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisSignal[kMaxWashers + 1];
+extern std::atomic<int> WasherDmisKilo[kMaxWashers + 1];
 // Some washer counts water, energy, or has a temperature channel; some washer's machine
 // group is above 1. Set by the washer threads at creation.
 extern std::atomic<bool> WasherWaterChUsed;

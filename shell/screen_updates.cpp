@@ -121,7 +121,7 @@ void TScreenUpdates::ReadBagData(std::uint8_t viewRow, int tunnel, int module, s
   byte_[1] = clearFlag;
   bag_ = data;
   Call([this] {
-    if (TGrafFormOps* view = TunnelView()) view->ReadBagData(byte_[0], int_[0], int_[1], byte_[1], bag_);
+    if (TGrafFormOps* view = TunnelView()) view->ReadBagData(byte_[0], int_[0], int_[1], byte_[1] != 0, bag_);
   });
   data = bag_;
 }
@@ -151,19 +151,22 @@ void TScreenUpdates::ShowModuleMeasurement(std::uint8_t flag, int tunnel, int mo
   real_[1] = secondValue;
   Call([this] {
     if (TGrafFormOps* view = TunnelView())
-      view->ShowModuleMeasurement(byte_[0], int_[0], int_[1], int_[2], real_[0], real_[1]);
+      view->ShowModuleMeasurement(byte_[0] != 0, int_[0], int_[1], int_[2], real_[0], real_[1]);
   });
 }
 
-void TScreenUpdates::MoveBagData(std::uint8_t viewRow, int tunnel, int module, std::uint8_t flag, int a, int b) {
+void TScreenUpdates::MoveBagData(std::uint8_t viewRow, int tunnel, int module, std::uint8_t destinationKind,
+                                 int destinationTunnel, int destinationModule, bool clear) {
   byte_[0] = viewRow;
   int_[0] = tunnel;
   int_[1] = module;
-  byte_[1] = flag;
-  int_[2] = a;
-  int_[3] = b;
+  byte_[1] = destinationKind;
+  int_[2] = destinationTunnel;
+  int_[3] = destinationModule;
+  byte_[2] = clear ? 1 : 0;
   Call([this] {
-    if (TGrafFormOps* view = TunnelView()) view->MoveBagData(byte_[0], int_[0], int_[1], byte_[1], int_[2], int_[3], 1);
+    if (TGrafFormOps* view = TunnelView())
+      view->MoveBagData(byte_[0], int_[0], int_[1], byte_[1], int_[2], int_[3], byte_[2] != 0);
   });
 }
 
@@ -207,7 +210,14 @@ void TScreenUpdates::ShowTunnelRunState(int tunnel, int state, double time, int 
   real_[0] = time;
   int_[2] = further;
   Call([this] {
-    if (TGrafFormOps* view = TunnelView()) view->ShowTunnelRunState(int_[0], int_[1], real_[0], int_[2]);
+    if (TGrafFormOps* view = TunnelView()) view->ShowTunnelRunState(int_[0], int_[1], real_[0]);
+  });
+}
+
+void TScreenUpdates::ReloadTunnel(int tunnel) {
+  int_[0] = tunnel;
+  Call([this] {
+    if (TGrafFormOps* view = TunnelView()) view->ReloadTunnel(int_[0]);
   });
 }
 

@@ -55,12 +55,16 @@ class TScreenUpdates {
   // View row 0 and module 1 (the loading place) also show the program on the tunnel picture.
   void ShowBagData(std::uint8_t viewRow, int tunnel, int module, int program, int customer, double kilo);
   void ShowModuleMeasurement(std::uint8_t flag, int tunnel, int module, int kind, double tenths, double secondValue);
-  void MoveBagData(std::uint8_t viewRow, int tunnel, int module, std::uint8_t flag, int a, int b);
+  // From (viewRow, tunnel, module) to (destinationKind, destinationTunnel, destinationModule).
+  void MoveBagData(std::uint8_t viewRow, int tunnel, int module, std::uint8_t destinationKind, int destinationTunnel,
+                   int destinationModule, bool clear = true);
   void MoveBagsForward(std::uint8_t flagA, int tunnel, int a, int b, std::uint8_t flagB, int c, int d);
   void ShowTunnelStatus(int tunnel, int kind, const QString& text);
   // Only modules 1..21; others are dropped here, without a call into the main thread.
   void UpdateModuleTimer(int tunnel, int module, int seconds);
   void ShowTunnelRunState(int tunnel, int state, double time, int further);
+  // The tunnel's counters and modules again, after its bag file was changed.
+  void ReloadTunnel(int tunnel);
   // A module below 1 is module 1; above 21 nothing happens.
   void SetColumnState(int tunnel, int module, int column, int state);
   void ShowProcessPump(std::uint8_t isWasher, int machine, int number, int pumpGroup, int kind, int value);

@@ -537,6 +537,8 @@ void TMaskin::SaveState() {
   WriteVarFil(Section, QStringLiteral("QuaskelStep"), QString::number(TempLogStep));
 }
 
+void TMaskin::ReadController() { controllerReads_.Read(); }
+
 // ---------------------------------------------------------------------------- stand-ins
 
 void TMaskin::RecordStandIn(const QString& call) {
@@ -570,7 +572,6 @@ void TMaskin::RunTemperatureSupervision(bool extended) {
   CountStandIn(QStringLiteral("RunTemperatureSupervision ") + BoolToText(extended));
 }
 void TMaskin::WriteTemperatureLogLine() { CountStandIn(QStringLiteral("WriteTemperatureLogLine")); }
-void TMaskin::ReadController() { CountStandIn(QStringLiteral("ReadController")); }
 
 // ---------------------------------------------------------------------------- TMaskinNy
 

@@ -8,9 +8,10 @@
 //
 // TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
 //
-// The decoding of a signal, the batch run, the pH and temperature supervision and the
-// controller reads are operations of this class that the later parts of the washer
-// dosing fill in; until then each records that it was called (StandInCalls).
+// The decoding of a signal, the batch run and the pH and temperature supervision are
+// operations of this class that the later parts of the washer dosing fill in; until then
+// each records that it was called (StandInCalls). The controller reads are in
+// controller_reads.h.
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 
 #include "core/global_settings.h"
 #include "washer/cycle_records.h"
+#include "washer/controller_reads.h"
 #include "washer/dosing_thread.h"
 
 // The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
@@ -152,7 +154,9 @@ class TMaskin : public TBatteri {
   virtual void RunPhStep();
   virtual void RunTemperatureSupervision(bool extended);
   virtual void WriteTemperatureLogLine();
+  // One round of the washer controller's read (types 3, 13 and 14).
   virtual void ReadController();
+  const WasherControllerReads& ControllerReads() const { return controllerReads_; }
   QStringList StandInCalls() const;
   int StandInCount(const QString& operation) const;
 
@@ -189,6 +193,8 @@ class TMaskin : public TBatteri {
   void ReadSignal();
   void ShowStatus(const QString& text, int okFlag = 0);
   bool WasherInRange() const { return Washer >= 1 && Washer <= kMaxWashers; }
+  // The reads of the washer's own controller fill the batch, the frame and the step.
+  friend class WasherControllerReads;
 
   // The decoding's pieces (maskin_decode.cpp).
   void DecodeByType(int value);
@@ -217,6 +223,8 @@ class TMaskin : public TBatteri {
   // What the frame's status shows now, kept when the batch values are shown.
   QString lastStatusText_;
   int lastOkFlag_ = 0;
+
+  WasherControllerReads controllerReads_{*this};
 
   mutable std::mutex standInLock_;
   QStringList standInCalls_;

@@ -3,12 +3,14 @@
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
+#include "washer/calibrer_form.h"
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
 #include "washer/maskin_frame.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/protocol_tables.h"
+#include "washer/table_editor_hooks.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/terminal_thread.h"
 #include "washer/washer_io_table.h"
@@ -49,6 +51,9 @@ void RegisterWasherServices() {
   };
   reopenable("MVC", "TMVForm");
   reopenable("MachinePumpImage", "TMaskinprosess");
+  // The recipe editors open the calibration and the column tests of a column.
+  WasherTableEditorHooks().openPumpCalibration = OpenPumpCalibration;
+  WasherTableEditorHooks().openColumnTest = OpenColumnTest;
   MenuWindows()[QStringLiteral("TTermEditForm")].show = [] {
     if (auto* form = qobject_cast<TTermEditForm*>(RegisteredWindow(QStringLiteral("TTermEditForm")))) form->ShowSetup();
   };

@@ -50,29 +50,31 @@ class FakeView : public TGrafFormOps {
   QWidget* Window() override { return nullptr; }
   void ShowTunnelButtons(bool, bool, bool) override {}
   void SetFramesEnabled(bool) override {}
-  void ReadBagData(int row, int tunnel, int module, int clear, TBagData& data) override {
-    r_.Add(QStringLiteral("readbag %1 %2 %3 %4").arg(row).arg(tunnel).arg(module).arg(clear));
+  bool ReadBagData(int row, int tunnel, int module, bool clear, TBagData& data) override {
+    r_.Add(QStringLiteral("readbag %1 %2 %3 %4").arg(row).arg(tunnel).arg(module).arg(clear ? 1 : 0));
     data.kilo = 42.5;
     data.program = 7;
-    data.columnStates[35] = 127;
-    data.tables[2][63] = 9;
+    data.columnStates[35] = 255;
+    data.maxima[7] = 9;
+    return true;
   }
   void ShowBagData(int row, int tunnel, int module, double kilo, int program, int customer) override {
     r_.Add(QStringLiteral("bag %1 %2 %3 %4 %5 %6").arg(row).arg(tunnel).arg(module).arg(kilo).arg(program).arg(customer));
   }
-  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
-  void MoveBagData(int row, int tunnel, int module, int flag, int a, int b, int last) override {
-    r_.Add(QStringLiteral("move %1 %2 %3 %4 %5 %6 %7").arg(row).arg(tunnel).arg(module).arg(flag).arg(a).arg(b).arg(last));
+  void ShowModuleMeasurement(bool, int, int, int, double, double) override {}
+  void MoveBagData(int row, int tunnel, int module, int kind, int a, int b, bool clear) override {
+    r_.Add(QStringLiteral("move %1 %2 %3 %4 %5 %6 %7").arg(row).arg(tunnel).arg(module).arg(kind).arg(a).arg(b).arg(clear ? 1 : 0));
   }
   void MoveBagsForward(int, int, int, int, int, int, int) override {}
   void ShowTunnelStatus(int, int, const QString&) override {}
   void UpdateModuleTimer(int tunnel, int module, int seconds) override {
     r_.Add(QStringLiteral("timer %1 %2 %3").arg(tunnel).arg(module).arg(seconds));
   }
-  void ShowTunnelRunState(int, int, double, int) override {}
+  void ShowTunnelRunState(int, int, double) override {}
   void SetColumnState(int tunnel, int module, int column, int state) override {
     r_.Add(QStringLiteral("column %1 %2 %3 %4").arg(tunnel).arg(module).arg(column).arg(state));
   }
+  void ReloadTunnel(int tunnel) override { r_.Add(QStringLiteral("reload %1").arg(tunnel)); }
 
  private:
   Recorder& r_;
@@ -142,8 +144,8 @@ TEST_F(ScreenUpdatesTest, ReadsBringTheWindowsValuesBackToTheThread) {
   EXPECT_EQ(missingKilo, -1);
   EXPECT_EQ(bag.kilo, 42.5);
   EXPECT_EQ(bag.program, 7);
-  EXPECT_EQ(bag.columnStates[35], 127);
-  EXPECT_EQ(bag.tables[2][63], 9);
+  EXPECT_EQ(bag.columnStates[35], 255);
+  EXPECT_EQ(bag.maxima[7], 9);
   EXPECT_TRUE(r.calls.contains(QStringLiteral("readbag 1 2 5 1")));
 }
 
@@ -169,10 +171,12 @@ TEST_F(ScreenUpdatesTest, TheLoadingPlaceAlsoShowsItsProgramOnTheTunnelPicture) 
     updates.ShowBagData(1, 2, 1, 14, 345, 60.5);
     updates.MoveBagData(0, 2, 3, 1, 5, 6);
     updates.ShowProcessPump(0, 2, 17, 4, 3, 1);
+    updates.ReloadTunnel(2);
   });
   EXPECT_EQ(r.calls, (QStringList{QStringLiteral("bag 0 2 1 60.5 12 345"), QStringLiteral("drop 2 12"),
                                   QStringLiteral("bag 0 2 2 60.5 13 345"), QStringLiteral("bag 1 2 1 60.5 14 345"),
-                                  QStringLiteral("move 0 2 3 1 5 6 1"), QStringLiteral("tunnelpump 2 17 4 3 1")}));
+                                  QStringLiteral("move 0 2 3 1 5 6 1"), QStringLiteral("tunnelpump 2 17 4 3 1"),
+                                  QStringLiteral("reload 2")}));
 }
 
 TEST_F(ScreenUpdatesTest, ModulesOutsideTheTunnelAreDroppedBeforeTheMainThread) {

@@ -29,15 +29,16 @@ class QuietTunnelView : public TGrafFormOps {
   QWidget* Window() override { return &window; }
   void ShowTunnelButtons(bool, bool, bool) override {}
   void SetFramesEnabled(bool) override {}
-  void ReadBagData(int, int, int, int, TBagData&) override {}
+  bool ReadBagData(int, int, int, bool, TBagData&) override { return false; }
   void ShowBagData(int, int, int, double, int, int) override {}
-  void ShowModuleMeasurement(int, int, int, int, double, double) override {}
-  void MoveBagData(int, int, int, int, int, int, int) override {}
+  void ShowModuleMeasurement(bool, int, int, int, double, double) override {}
+  void MoveBagData(int, int, int, int, int, int, bool) override {}
   void MoveBagsForward(int, int, int, int, int, int, int) override {}
   void ShowTunnelStatus(int, int, const QString&) override {}
   void UpdateModuleTimer(int, int, int) override {}
-  void ShowTunnelRunState(int, int, double, int) override {}
+  void ShowTunnelRunState(int, int, double) override {}
   void SetColumnState(int, int, int, int) override {}
+  void ReloadTunnel(int) override {}
 
   QWidget window;
 };

@@ -38,6 +38,11 @@ void SimDmisController::SetData(std::uint8_t address, const QByteArray& data) {
   data_[address] = data;
 }
 
+void SimDmisController::SetAnswer(std::uint8_t address, std::uint8_t command, const QByteArray& data) {
+  std::lock_guard<std::mutex> guard(lock_);
+  answers_[{address, command}] = data;
+}
+
 QByteArray SimDmisController::Data(std::uint8_t address) const {
   std::lock_guard<std::mutex> guard(lock_);
   const auto found = data_.find(address);
@@ -119,8 +124,13 @@ void SimDmisController::Handle(const QByteArray& telegram) {
       reply = queued_.front();
       queued_.pop_front();
     } else if (request.sumsOk) {
-      if (!request.data.isEmpty()) data_[request.address] = request.data;
-      reply = ReplyTelegram(request.address, request.command, data_[request.address]);
+      const auto answer = answers_.find({request.address, request.command});
+      if (answer != answers_.end()) {
+        reply = ReplyTelegram(request.address, request.command, answer->second);
+      } else {
+        if (!request.data.isEmpty()) data_[request.address] = request.data;
+        reply = ReplyTelegram(request.address, request.command, data_[request.address]);
+      }
     }
   }
   arrived_.notify_all();

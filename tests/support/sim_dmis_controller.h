@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zov::test {
@@ -40,6 +41,8 @@ class SimDmisController {
   // The data a controller answers with until a request brings new data.
   void SetData(std::uint8_t address, const QByteArray& data);
   QByteArray Data(std::uint8_t address) const;
+  // The data a controller answers one command with, ahead of the data last sent to it.
+  void SetAnswer(std::uint8_t address, std::uint8_t command, const QByteArray& data);
   // Replaces the next answer: the bytes, or silence for an empty optional.
   void QueueReply(std::optional<QByteArray> raw);
 
@@ -60,6 +63,7 @@ class SimDmisController {
   mutable std::mutex lock_;
   mutable std::condition_variable arrived_;
   std::map<std::uint8_t, QByteArray> data_;
+  std::map<std::pair<std::uint8_t, std::uint8_t>, QByteArray> answers_;
   std::deque<std::optional<QByteArray>> queued_;
   std::vector<SimDmisRequest> requests_;
 };

@@ -1,0 +1,121 @@
+#pragma once
+// TTunnelGr: the thread of one dosing group of a tunnel. It loads the group's rows of the
+// tunnel's I/O table, and every 2.5 s walks them: the first row of each run of rows on
+// one move input starts a module step (ProcessModule). It pauses while its group is
+// chosen for pump calibration and reloads its rows on request.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "tunnel/sync_points.h"
+#include "washer/dosing_thread.h"
+
+inline constexpr int kMaxGroupRows = 20;
+
+// One loaded CBWIO row as a dosing group holds it.
+struct TunnelIORow {
+  int product = 0;
+  int rowNumber = 0;
+  int input = 0;
+  int sequence = 0;
+  int syncPoint = 0;
+  bool armed = false;
+  bool sharedDosed = false;
+  int dropNumberSeen = 0;
+  int delayToRun = 0;
+  int pumpOutput = 0, auxOutput = 0;
+  int mcu = 0;
+  int waterOutput = 0;
+  int airMcu = 0, airOutput = 0;
+  int valveOutput = 0, flushOutput = 0;
+  int valveMcu = 0;
+  int flushCounter = 0, productCounter = 0;
+  int flowType = 0;
+  int chartPulseRate = 0;
+  int minimumPulsePercent = 0;
+  int shortDosingLimit = 0;
+  int shortDosingCount = 0;
+  int overdosingLimit = 0;
+  int redosingMinPercent = 0;
+  int pumpCapacity = 0;
+  int pulsesBeforeStart = 0;
+  int preWaterTime = 0;
+  int waterFlushTime = 0;
+  int airFlushTime = 0;
+  int spare9 = 0;
+  int moveType = 0;
+  int module = 0;
+  int dependentModule = 0;
+  int valveStepTime = 0;
+  int signalLogLevel = 0;
+  int kiloRule = 0;
+  int errorDosingUnit = 0;
+  bool dependsOnOthers = false;
+  bool redosingAllowed = false;
+};
+
+struct TunnelGroupTables {
+  std::vector<TunnelIORow> rows;
+  SyncPointSet syncMask;
+};
+// The event lines of a load: colour and text, each event number 0.
+using TunnelLoadEvent = std::function<void(int colour, const QString& text)>;
+// Loads the group's rows of CBWIO [Tunnel<tunnel>]: rows in use whose group (field 12
+// mod 100) is `group`, at most 20, up to the first empty row; sets the tunnel's shared
+// input and pH values and rewrites field 31 as "0" where field 6 is below 1.
+TunnelGroupTables LoadTunnelGroupRows(int tunnel, int group, const TunnelLoadEvent& event);
+
+int ClampInt(int a, int low, int high);
+
+class TTunnelGr : public TBatteri {
+  Q_OBJECT
+
+ public:
+  TTunnelGr(int tunnel, int group, QObject* parent = nullptr);
+  ~TTunnelGr() override;
+
+  const int tunnel;
+  const int group;
+  const QString section;
+
+  void LoadTables();
+  void SaveState() override;
+  // The tunnel's standing message (slot 647 + tunnel); empty clears it.
+  void ShowCalibrationWait(const QString& text);
+
+  // What the thread holds, for the module steps and the tests.
+  int MCUInterface = 17;
+  int AlarmMCU = 1;
+  bool customerGroupSwitch = false;
+  int MaxDosTimer = 3600;
+  bool BagKilo = false, Prot31KiloFromTable = false, MaxKiloFromCol12 = false, DropDependOnCycle = false,
+       EmptyModule1Alarm = false, ConveyerAlarm = false;
+  bool plcMode = false;
+  int latchIndex = 0;
+  SyncPointSet syncMask;
+  int rowCount = 0;
+  std::vector<TunnelIORow> rows;
+  std::array<int, 22> moduleMovesSeen{};
+  int nextProgram = 0, nextCustomer = 0;
+  double nextKilo = 0;
+  int currentProgram = 0, currentCustomer = 0;
+  double currentKilo = 0;
+  QDateTime lastMoveTime;
+  QDateTime cycleStart;
+  QString standingText;
+  // The step of the pass (for the exception log).
+  int stepNumber = 0;
+
+ protected:
+  void Execute() override;
+  // One module step for the move input of row i (1-based). The module processing fills it.
+  virtual void ProcessModule(int input, int i);
+  // Clears the latch of a move input (PLC latch or input watch).
+  void ClearMoveLatch(int input);
+
+ private:
+  void RunPass();
+  bool CalibrationPause();
+};
