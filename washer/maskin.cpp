@@ -285,6 +285,8 @@ bool TMaskin::PollRound(int& value) {
     // and decodes nothing.
     ReadSignal();
     value = CurrentSignal();
+    // A type-15 washer's group is its value less 16, also on the second look.
+    if (s.washerType == 15 && value > 16) value = ApplyType15Reading(value);
     if (ReadOk && value > 0) DecodeSignal();
   } else if (ReadOk && value == 0 && signalSeen_) {
     for (int k = 1; k <= s.signalOffTimer; ++k) {
@@ -562,15 +564,9 @@ int TMaskin::StandInCount(const QString& operation) const {
   return it == standInCounts_.end() ? 0 : it->second;
 }
 
-void TMaskin::DecodeSignal() { RecordStandIn(QStringLiteral("DecodeSignal ") + QString::number(CurrentSignal())); }
 void TMaskin::RunDosingBatch() {
   RecordStandIn(QStringLiteral("RunDosingBatch ") + QString::number(Batch.dosingGroup) + QLatin1Char(' ') +
                 QString::number(LastSignal));
-}
-void TMaskin::WaitSignalsOff() { RecordStandIn(QStringLiteral("WaitSignalsOff ") + QString::number(LastSignal)); }
-int TMaskin::ApplyType15Reading(int value) {
-  CountStandIn(QStringLiteral("ApplyType15Reading"));
-  return value;
 }
 
 // ---------------------------------------------------------------------------- TMaskinNy

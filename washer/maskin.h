@@ -143,6 +143,9 @@ class TMaskin : public TBatteri {
   static int SignalWidth(int washerType);
   // Whether the decoded group counts, by "SignalControl".
   bool GroupAllowed() const;
+  // Group 2 with "AutoBleach" (or 8 with "AutoStarch") above 0 becomes group 7 (or 6) with
+  // that many seconds of delay; the frame shows the new group.
+  void CheckAutoDelay();
 
   // Operations the later parts fill in. Each records its call here (any thread): those of
   // a new signal in order (the last 1,000), those of every round only as a count.
@@ -202,6 +205,8 @@ class TMaskin : public TBatteri {
   int pHLoggingStep = 0;
   int CheckTempLimit = 0;
   bool AutoDelay = false;
+  int AutoDelaySeconds = 0;
+  int FirstClass = 0;  // the first class of a multi-class program
   int MvcLastProgram = 0;
   int MvcLastCustomer = 0;
 
@@ -220,6 +225,23 @@ class TMaskin : public TBatteri {
   bool WasherInRange() const { return Washer >= 1 && Washer <= kMaxWashers; }
   // The reads of the washer's own controller fill the batch, the frame and the step.
   friend class WasherControllerReads;
+
+  // The decoding's pieces (maskin_decode.cpp).
+  void DecodeByType(int value);
+  void StartProgram();
+  void EndProgram(bool withPh, const QString& message = QString());
+  bool TerminalProgramMissing();
+  int StepGroup(bool reportInvalid);
+  void TakeDosingProgram(const char* errorFile, const char* errorKind);
+  void ReadOperatorProgram();
+  bool ReadProtocol(int& bitCount, QString& text);
+  void LogProtocol31(int bitCount, const QString& text);
+  void RunStartTail();
+  QString ProgramMessage() const;
+  QString ProgramEndDetail(bool withPh) const;
+  void WriteEvent(bool isError, int number, int defaultColour, const QString& detail);
+  void ShowBatch();
+  bool startFlag_ = false;
 
   TMaskinSettings settings_;
   WasherRecordSettings recordSettings_;

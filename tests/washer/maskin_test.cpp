@@ -1,7 +1,7 @@
 // The washer thread against simulated cards on a pty, on the manual clock: its settings at
 // creation, its polling loop with the frame texts, the program data from inputs, the MVC
 // buffer, the stop relay, the resend after a master change and the state it saves. The
-// decoding and the batch are still stand-ins that record their calls.
+// batch is still a stand-in that records its calls.
 #include "washer/maskin.h"
 
 #include <QFile>
@@ -255,11 +255,11 @@ TEST_F(MaskinTest, SignalGoneWithinSignalOnTimerIsNotDecoded) {
       ASSERT_TRUE(Shown(QStringLiteral("Waiting")));
       EXPECT_TRUE(frame_.statuses.contains(QStringLiteral("I/O Signal (5)")));
       StopThread();
-      EXPECT_EQ(maskin_->StandInCalls().filter(QStringLiteral("DecodeSignal")), QStringList());
+      EXPECT_EQ(maskin_->StandInCalls().filter(QStringLiteral("RunDosingBatch")), QStringList());
+      EXPECT_EQ(maskin_->Batch.dosingGroup, 0);
     } else {
-      ASSERT_TRUE(Called(QStringLiteral("DecodeSignal 5")));
-      // A value below 15 starts a dosing of the decoded group.
-      ASSERT_TRUE(SpinUntil([&] { return !maskin_->StandInCalls().filter(QStringLiteral("RunDosingBatch")).isEmpty(); }));
+      // Decoded as the program's first step: a value below 15 starts a dosing of its group.
+      ASSERT_TRUE(Called(QStringLiteral("RunDosingBatch 1 5")));
       StopThread();
       EXPECT_EQ(maskin_->LastSignal, 5);
     }
@@ -273,7 +273,7 @@ TEST_F(MaskinTest, DroppedSignalCountsDelayOffOnTheFrame) {
   Extractor("SignalOffTimer=2\r\n");
   Inputs(1, 15);  // program end of WasherType 1: no dosing, the signals are waited off
   Start();
-  ASSERT_TRUE(Called(QStringLiteral("WaitSignalsOff 15")));
+  ASSERT_TRUE(Shown(QStringLiteral("Signals still on (15)")));
   Inputs(1, 0);
   ASSERT_TRUE(Shown(QStringLiteral("Delay off (2) (2)")));
   const qsizetype first = frame_.statuses.indexOf(QStringLiteral("Delay off (1) (2)"));
