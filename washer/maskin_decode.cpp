@@ -581,7 +581,7 @@ void TMaskin::WaitSignalsOff() {
       value = CurrentSignal();
       if (s.washerType == 15) value -= 16;
     }
-    RunPhStep();
+    RegulatePH();
     if (value <= 0 || (s.washerType == 8 && value != dosed)) break;
     if (!Pause(1000)) break;
   }
