@@ -114,8 +114,9 @@ class TTunnelGr : public TBatteri {
   virtual void ProcessModule(int input, int i);
   // Clears the latch of a move input (PLC latch or input watch).
   void ClearMoveLatch(int input);
+  // One pass over the group's rows; the loop around it pauses 2.5 s between passes.
+  void RunPass();
 
  private:
-  void RunPass();
   bool CalibrationPause();
 };
