@@ -160,10 +160,10 @@ void TAllMachineForm::FormShow() {
   grid.SetColWidths(0, 120);
   grid.SetCells(0, 0, TranslateFormText(this, 11, QLatin1String(kAllMachineRows[0].title)));
   for (int row = 1; row <= kRows; ++row) {
-    const AllMachineRow& spec = kAllMachineRows[row];
+    const AllMachineRow& entry = kAllMachineRows[row];
     grid.SetCells(0, row, QStringLiteral("%1:").arg(row, 2, 10, QLatin1Char('0')) +
-                              TranslateFormText(this, spec.formText, QLatin1String(spec.title)));
-    grid.SetObjects(0, row, spec.kind == GridRowKind::Switch ? kCheckBoxMarker : 0);
+                              TranslateFormText(this, entry.formText, QLatin1String(entry.title)));
+    grid.SetObjects(0, row, entry.kind == GridRowKind::Switch ? kCheckBoxMarker : 0);
   }
   accepted_.assign(static_cast<size_t>(washers) + 1, {});
   bool protocolTypes = false, fourStepTypes = false, speedControl = false;
@@ -172,13 +172,13 @@ void TAllMachineForm::FormShow() {
     grid.SetCells(n, 0, QStringLiteral("M-") + QString::number(n));
     const IniSectionValues values = IniSectionValues::VarFil(AllMachineSection(n));
     for (int row = 1; row <= kRows; ++row) {
-      const AllMachineRow& spec = kAllMachineRows[row];
+      const AllMachineRow& entry = kAllMachineRows[row];
       QString text;
-      if (spec.kind == GridRowKind::Unstored) {
+      if (entry.kind == GridRowKind::Unstored) {
         text.clear();
       } else {
-        const QString key = QLatin1String(spec.key);
-        switch (spec.kind) {
+        const QString key = QLatin1String(entry.key);
+        switch (entry.kind) {
           case GridRowKind::Number: {
             // A missing alarm MCU is the washer's group valve MCU, as its row shows it.
             const int fallback = row == kAlarmMcuRow ? values.Int(QLatin1String(kAllMachineRows[kGroupValveMcuRow].key),
@@ -257,11 +257,11 @@ void TAllMachineForm::LagreClick() {
   for (int n = 1; n < grid.ColCount(); ++n) {
     std::vector<std::pair<QString, QString>> keys;
     for (int row = 1; row <= kRows; ++row) {
-      const AllMachineRow& spec = kAllMachineRows[row];
-      if (spec.kind == GridRowKind::Unstored) continue;
+      const AllMachineRow& entry = kAllMachineRows[row];
+      if (entry.kind == GridRowKind::Unstored) continue;
       const QString cell = grid.Cells(n, row);
-      keys.emplace_back(QLatin1String(spec.key),
-                        spec.kind == GridRowKind::Switch ? BoolText(cell == QLatin1String("True")) : SingleLineValue(cell));
+      keys.emplace_back(QLatin1String(entry.key),
+                        entry.kind == GridRowKind::Switch ? BoolText(cell == QLatin1String("True")) : SingleLineValue(cell));
     }
     if (!WriteIniKeysChecked(DataDir + QStringLiteral("varfil"), AllMachineSection(n), keys))
       failed.append(AllMachineSection(n));
