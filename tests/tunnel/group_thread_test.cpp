@@ -11,6 +11,8 @@
 #include "core/ini_access.h"
 #include "core/main_window_services.h"
 #include "mcu/mcu_frame.h"
+#include "tests/mcu/mcu_line_fixture.h"
+#include "tests/support/sim_mcu12_card.h"
 #include "tests/tunnel/tunnel_fixture.h"
 #include "tunnel/pls_input.h"
 #include "tunnel/tunnel_services.h"
@@ -278,6 +280,62 @@ TEST_F(GroupThreadTest, TheFactoryMakesGroups1To20Only) {
   EXPECT_FALSE(made->isRunning());
   EXPECT_EQ(TunnelDosing().CreateTunnelGr(1, 25), nullptr);
   EXPECT_TRUE(tree.RuntimeErrors(2024).contains("No dosing group thread for tunnel 1, group 25"));
+}
+
+// The group thread on a real serial line with a card behind it.
+class GroupOnLineTest : public zov::test::McuLineTest {
+ protected:
+  GroupOnLineTest() : McuLineTest("[Program]\r\nMCUCom=3\r\n") {}
+  void SetUp() override {
+    TunnelDosing().TunnelPicture = [this]() -> TTunnelprosessform2Ops* { return &picture; };
+    NumberOfTunnels = 1;
+    NumberOfWashers = 2;
+    TunnelModuleCount[1] = 5;
+    TunnelDropCount[1] = 1;
+    ClearPlsInputs();
+    tree_.WriteFile(QStringLiteral("Data/CBWDosing.ini"),
+                    "[Tunnel1]\r\nProducts=1;2;3;4;\r\nColWidths=10;100;40;40;\r\n");
+    tree_.WriteFile(QStringLiteral("Data/CBWIO.ini"),
+                    "[Tunnel1]\r\n1=0;0;0;0;0;1;1;0;0;0;1;1;2;1,0;5;\r\n2=0;0;0;0;0;1;1;0;0;0;1;1;3;2,0;6;\r\n");
+  }
+  void TearDown() override {
+    if (group) {
+      group->RequestStop();
+      group->wait();
+      group.reset();
+    }
+    ClearPlsInputs();
+    NumberOfTunnels = 0;
+    NumberOfWashers = 0;
+    TunnelModuleCount[1] = 0;
+    TunnelDropCount[1] = 0;
+    TunnelDosing().TunnelPicture = nullptr;
+  }
+
+  zov::test::RecordingTunnelPicture picture;
+  std::unique_ptr<StandInGroup> group;
+};
+
+TEST_F(GroupOnLineTest, ACardThatDidNotAnswerGetsNoInputReadFromTheGroup) {
+  zov::test::SimMcu12Card card(Sim());
+  McuAnswered[17] = false;
+  group = std::make_unique<StandInGroup>(1, 1);
+  ASSERT_EQ(group->Port, zov::test::kMcuTestPort);
+  group->start();
+  // The manual clock lets the passes run at once; several must have gone by.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return clock_.TickMs() >= 4 * 2500; }, 60000));
+  group->RequestStop();
+  ASSERT_TRUE(group->wait(QDeadlineTimer(60000)));
+  EXPECT_TRUE(group->Calls().empty());
+  for (const zov::test::SimRequest& r : Sim().Requests()) EXPECT_NE(r.command, 11) << "address " << int(r.address);
+  // The contact check itself puts nothing on the line: its trace lines are the thread's only ones.
+  int checks = 0;
+  for (const QByteArray& line : TraceBody().split('\n')) {
+    if (!line.contains("Tunnel1/Group1")) continue;
+    EXPECT_TRUE(line.contains("![Kontakt-Tunnel1/Group1-0ms]")) << line.toStdString();
+    ++checks;
+  }
+  EXPECT_GE(checks, 4);
 }
 
 }  // namespace
