@@ -7,6 +7,11 @@
 #include <memory>
 #include <mutex>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "shell/neighbour_services.h"
@@ -283,6 +288,35 @@ TEST_F(MaskinDecodeTest, Type15ProgramSignalIsNotWaitedOff) {
   maskin_->StopAndWait();
   std::lock_guard<std::mutex> guard(frame_.lock);
   EXPECT_FALSE(frame_.times.join(QLatin1Char('|')).contains(QStringLiteral("Signals still on")));
+}
+
+}  // namespace maskin_decode_test
+
+namespace maskin_decode_test {
+
+// A program from the operator's fields with no recipe row is noted in the year's PrgError_
+// file: header "Date;Machine;PrgNumber", then "2;" + date-time + ";" + washer + ";" + program.
+TEST_F(MaskinDecodeTest, OperatorProgramWithoutRecipeIsNotedInPrgErrorFile) {
+  struct KeepErrorDir {
+    QString saved = ErrorDir;
+    ~KeepErrorDir() { ErrorDir = saved; }
+  } keep;
+  ErrorDir = tree_.Path(QStringLiteral("Data/"));
+  frame_.program = 7;
+  Start("WasherType=1\r\nReadNewProgram=1\r\n");
+  Send(3);
+  maskin_->StopAndWait();
+  const QStringList files = QDir(ErrorDir).entryList({QStringLiteral("PrgError_*.Txt")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+  QFile file(ErrorDir + files.first());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(lines[0], QStringLiteral("Date;Machine;PrgNumber"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^2;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"))
+                  .match(lines[1])
+                  .hasMatch())
+      << lines[1].toStdString();
 }
 
 }  // namespace maskin_decode_test
