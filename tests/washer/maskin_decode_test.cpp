@@ -257,6 +257,9 @@ const DecodeRow kDecodeRows[] = {
      {16}, {}, "0/0/1/55/0/0/0/2", {"38:CAUTION !!! Wash-progam from terminal is missing: "}, 0},
     {"type 15: 16 starts, 19 doses group 3, 0 ends", "WasherType=15\r\n", {}, {}, {16, 19}, {3},
      "16/4/4/55/0/0/0/2", {"17:Program transfer: Workwear. [(4) (4) (55)]", "60:Reset end: [(1) (55)]"}},
+    {"type 11: a group, 15 does nothing, 16 ends, 16 starts from the operator's fields", "WasherType=11\r\n", {},
+     {}, {3, 15, 16, 16}, {3}, "17/4/4/40/0/0/0/2",
+     {"16:Reset: [(1) (55)]", "17:Program transfer: Workwear. [(4) (4) (40) (Hygiene) ]"}},
     {"type 9 does nothing", "WasherType=9\r\n", {}, {}, {3}, {0}, "0/4/1/55/0/0/0/2", {}},
 };
 
