@@ -59,6 +59,8 @@ class DecodingMaskin : public TMaskin {
   using TMaskin::TMaskin;
   void DecodeSignal() override {
     const int raw = static_cast<int>(SignalWord);
+    // The last pH reading of the cycle, as supervision would have left it.
+    if (ph > 0) Batch.lastPh = ph;
     TMaskin::DecodeSignal();
     std::lock_guard<std::mutex> guard(lock_);
     decoding_ = raw;
@@ -85,6 +87,7 @@ class DecodingMaskin : public TMaskin {
     std::lock_guard<std::mutex> guard(lock_);
     return static_cast<int>(waitedOff_.count(value));
   }
+  std::atomic<int> ph{0};
   QList<int> Dosed() const {
     std::lock_guard<std::mutex> guard(lock_);
     return dosed_;
@@ -128,6 +131,7 @@ struct DecodeRow {
   QString state;          // see DecodingMaskin::State
   QStringList lines;      // event and error lines: "number:text:detail"
   int operatorProgram = 4;  // the program in the frame's operator field
+  int ph = 0;               // the cycle's last pH reading, tenths
 };
 
 class MaskinDecodeTest : public zov::test::Mcu12Test {
@@ -181,6 +185,7 @@ class MaskinDecodeTest : public zov::test::Mcu12Test {
     if (row.card) SetCard(1, row.card);
     frame_.program = row.operatorProgram;
     Start(row.keys, row.program);
+    maskin_->ph = row.ph;
     for (int value : row.values) {
       Send(value);
       if (HasFatalFailure()) return;
@@ -260,6 +265,8 @@ const DecodeRow kDecodeRows[] = {
     {"type 11: a group, 15 does nothing, 16 ends, 16 starts from the operator's fields", "WasherType=11\r\n", {},
      {}, {3, 15, 16, 16}, {3}, "17/4/4/40/0/0/0/2",
      {"16:Reset: [(1) (55)]", "17:Program transfer: Workwear. [(4) (4) (40) (Hygiene) ]"}},
+    {"type 5: the end names the last pH reading", "WasherType=5\r\n", {}, {}, {3, 15}, {3}, "16/4/1/55/0/0/0/2",
+     {"16:Reset: [(1) (55) (7.2)]"}, 4, 72},
     {"type 9 does nothing", "WasherType=9\r\n", {}, {}, {3}, {0}, "0/4/1/55/0/0/0/2", {}},
 };
 
