@@ -88,6 +88,12 @@ class DecodingMaskin : public TMaskin {
     return static_cast<int>(waitedOff_.count(value));
   }
   std::atomic<int> ph{0};
+  // The wait after a dosing of `group` on `signal`, run by the caller.
+  void WaitOffAfter(int signal, int group) {
+    LastSignal = signal;
+    Batch.dosingGroup = group;
+    WaitSignalsOff();
+  }
   QList<int> Dosed() const {
     std::lock_guard<std::mutex> guard(lock_);
     return dosed_;
@@ -329,6 +335,22 @@ TEST_F(MaskinDecodeTest, OperatorProgramWithoutRecipeIsNotedInPrgErrorFile) {
                   .match(lines[1])
                   .hasMatch())
       << lines[1].toStdString();
+}
+
+// A washer with a serial controller has no signal wires to wait on: the wait only applies
+// the automatic delay (group 8 with AutoStarch becomes group 6).
+TEST_F(MaskinDecodeTest, SerialTypeDoesNotWaitForSignalsAndOnlyAppliesAutoDelay) {
+  for (const char* type : {"3", "13", "14"}) {
+    SCOPED_TRACE(type);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    kDecodePlant + "[Extractor1]\r\nWasherType=" + type + "\r\nAutoStarch=30\r\n");
+    DecodingMaskin maskin(1);
+    maskin.WaitOffAfter(5, 8);
+    EXPECT_EQ(maskin.State().section(QLatin1Char('/'), 0, 0), QStringLiteral("6"));
+    std::lock_guard<std::mutex> guard(frame_.lock);
+    EXPECT_FALSE(frame_.times.join(QLatin1Char('|')).contains(QStringLiteral("Signals still on")))
+        << frame_.times.join(QLatin1Char('|')).toStdString();
+  }
 }
 
 }  // namespace maskin_decode_test
