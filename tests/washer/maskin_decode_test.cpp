@@ -88,6 +88,12 @@ class DecodingMaskin : public TMaskin {
     return static_cast<int>(waitedOff_.count(value));
   }
   std::atomic<int> ph{0};
+  // One decoding of `signal` with `program` current, run by the caller.
+  void DecodeNow(int program, int signal) {
+    Batch.program = program;
+    SignalWord = static_cast<std::uint32_t>(signal);
+    DecodeSignal();
+  }
   // The wait after a dosing of `group` on `signal`, run by the caller.
   void WaitOffAfter(int signal, int group) {
     LastSignal = signal;
@@ -350,6 +356,20 @@ TEST_F(MaskinDecodeTest, SerialTypeDoesNotWaitForSignalsAndOnlyAppliesAutoDelay)
     std::lock_guard<std::mutex> guard(frame_.lock);
     EXPECT_FALSE(frame_.times.join(QLatin1Char('|')).contains(QStringLiteral("Signals still on")))
         << frame_.times.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// A serial controller reports its steps itself: any value it hands to the decoding starts
+// the current program.
+TEST_F(MaskinDecodeTest, SerialTypeDecodesEveryValueAsProgramStart) {
+  for (const char* type : {"3", "13", "14"}) {
+    for (int value : {1, 9, 15}) {
+      SCOPED_TRACE(std::string(type) + " " + std::to_string(value));
+      tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), kDecodePlant + "[Extractor1]\r\nWasherType=" + type + "\r\n");
+      DecodingMaskin maskin(1);
+      maskin.DecodeNow(4, value);
+      EXPECT_EQ(maskin.State().section(QLatin1Char('/'), 0, 2), QStringLiteral("17/4/4"));
+    }
   }
 }
 
