@@ -318,29 +318,44 @@ TEST_F(MaskinDecodeTest, Type15ProgramSignalIsNotWaitedOff) {
 
 namespace maskin_decode_test {
 
-// A program from the operator's fields with no recipe row is noted in the year's PrgError_
-// file: header "Date;Machine;PrgNumber", then "2;" + date-time + ";" + washer + ";" + program.
-TEST_F(MaskinDecodeTest, OperatorProgramWithoutRecipeIsNotedInPrgErrorFile) {
+// A program with no recipe row is noted in the year's error file: header
+// "Date;Machine;PrgNumber", then kind + ";" + date-time + ";" + washer + ";" + program.
+struct ProgramErrorRow {
+  const char* keys;
+  QList<int> values;
+  int operatorProgram;
+  const char* file;  // the name's start
+  const char* line;  // the line's pattern
+};
+
+TEST_F(MaskinDecodeTest, ProgramWithoutRecipeIsNotedInTheErrorFile) {
+  const ProgramErrorRow rows[] = {
+      {"WasherType=1\r\nReadNewProgram=1\r\n", {3}, 7, "PrgError_", "^2;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"},
+      {"WasherType=4\r\nMultiClass=1\r\n", {31, 31}, 4, "PrgError_",
+       "^3;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;128$"},
+  };
   struct KeepErrorDir {
     QString saved = ErrorDir;
     ~KeepErrorDir() { ErrorDir = saved; }
   } keep;
-  ErrorDir = tree_.Path(QStringLiteral("Data/"));
-  frame_.program = 7;
-  Start("WasherType=1\r\nReadNewProgram=1\r\n");
-  Send(3);
-  maskin_->StopAndWait();
-  const QStringList files = QDir(ErrorDir).entryList({QStringLiteral("PrgError_*.Txt")}, QDir::Files);
-  ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
-  QFile file(ErrorDir + files.first());
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(lines[0], QStringLiteral("Date;Machine;PrgNumber"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^2;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"))
-                  .match(lines[1])
-                  .hasMatch())
-      << lines[1].toStdString();
+  int n = 0;
+  for (const ProgramErrorRow& row : rows) {
+    SCOPED_TRACE(row.keys);
+    ErrorDir = tree_.Path(QStringLiteral("Errors%1/").arg(++n));
+    QDir().mkpath(ErrorDir);
+    frame_.program = row.operatorProgram;
+    Start(row.keys);
+    for (int value : row.values) Send(value);
+    maskin_->StopAndWait();
+    const QStringList files = QDir(ErrorDir).entryList({QLatin1String(row.file) + QLatin1Char('*')}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+    QFile file(ErrorDir + files.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Date;Machine;PrgNumber"));
+    EXPECT_TRUE(QRegularExpression(QLatin1String(row.line)).match(lines[1]).hasMatch()) << lines[1].toStdString();
+  }
 }
 
 // A washer with a serial controller has no signal wires to wait on: the wait only applies
