@@ -333,6 +333,7 @@ TEST_F(MaskinDecodeTest, ProgramWithoutRecipeIsNotedInTheErrorFile) {
       {"WasherType=1\r\nReadNewProgram=1\r\n", {3}, 7, "PrgError_", "^2;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"},
       {"WasherType=4\r\nMultiClass=1\r\n", {31, 31}, 4, "PrgError_",
        "^3;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;128$"},
+      {"WasherType=15\r\n", {16}, 7, "ProgError_", "^4;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"},
   };
   struct KeepErrorDir {
     QString saved = ErrorDir;
