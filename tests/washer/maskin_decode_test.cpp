@@ -7,6 +7,11 @@
 #include <memory>
 #include <mutex>
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "shell/neighbour_services.h"
@@ -54,6 +59,8 @@ class DecodingMaskin : public TMaskin {
   using TMaskin::TMaskin;
   void DecodeSignal() override {
     const int raw = static_cast<int>(SignalWord);
+    // The last pH reading of the cycle, as supervision would have left it.
+    if (ph > 0) Batch.lastPh = ph;
     TMaskin::DecodeSignal();
     std::lock_guard<std::mutex> guard(lock_);
     decoding_ = raw;
@@ -79,6 +86,19 @@ class DecodingMaskin : public TMaskin {
   int WaitedOff(int value) const {
     std::lock_guard<std::mutex> guard(lock_);
     return static_cast<int>(waitedOff_.count(value));
+  }
+  std::atomic<int> ph{0};
+  // One decoding of `signal` with `program` current, run by the caller.
+  void DecodeNow(int program, int signal) {
+    Batch.program = program;
+    SignalWord = static_cast<std::uint32_t>(signal);
+    DecodeSignal();
+  }
+  // The wait after a dosing of `group` on `signal`, run by the caller.
+  void WaitOffAfter(int signal, int group) {
+    LastSignal = signal;
+    Batch.dosingGroup = group;
+    WaitSignalsOff();
   }
   QList<int> Dosed() const {
     std::lock_guard<std::mutex> guard(lock_);
@@ -123,6 +143,7 @@ struct DecodeRow {
   QString state;          // see DecodingMaskin::State
   QStringList lines;      // event and error lines: "number:text:detail"
   int operatorProgram = 4;  // the program in the frame's operator field
+  int ph = 0;               // the cycle's last pH reading, tenths
 };
 
 class MaskinDecodeTest : public zov::test::Mcu12Test {
@@ -176,6 +197,7 @@ class MaskinDecodeTest : public zov::test::Mcu12Test {
     if (row.card) SetCard(1, row.card);
     frame_.program = row.operatorProgram;
     Start(row.keys, row.program);
+    maskin_->ph = row.ph;
     for (int value : row.values) {
       Send(value);
       if (HasFatalFailure()) return;
@@ -252,6 +274,13 @@ const DecodeRow kDecodeRows[] = {
      {16}, {}, "0/0/1/55/0/0/0/2", {"38:CAUTION !!! Wash-progam from terminal is missing: "}, 0},
     {"type 15: 16 starts, 19 doses group 3, 0 ends", "WasherType=15\r\n", {}, {}, {16, 19}, {3},
      "16/4/4/55/0/0/0/2", {"17:Program transfer: Workwear. [(4) (4) (55)]", "60:Reset end: [(1) (55)]"}},
+    {"type 11: a group, 15 does nothing, 16 ends, 16 starts from the operator's fields", "WasherType=11\r\n", {},
+     {}, {3, 15, 16, 16}, {3}, "17/4/4/40/0/0/0/2",
+     {"16:Reset: [(1) (55)]", "17:Program transfer: Workwear. [(4) (4) (40) (Hygiene) ]"}},
+    {"type 5: the end names the last pH reading", "WasherType=5\r\n", {}, {}, {3, 15}, {3}, "16/4/1/55/0/0/0/2",
+     {"16:Reset: [(1) (55) (7.2)]"}, 4, 72},
+    {"type 1: group 2 with AutoBleach becomes the delayed group 7", "WasherType=1\r\nAutoBleach=20\r\n", {}, {},
+     {3, 1}, {1, 2}, "7/3/3/60/2/0/2/2", {"17:Program transfer: Bed linen. [(3) (3) (60)]"}},
     {"type 9 does nothing", "WasherType=9\r\n", {}, {}, {3}, {0}, "0/4/1/55/0/0/0/2", {}},
 };
 
@@ -283,6 +312,81 @@ TEST_F(MaskinDecodeTest, Type15ProgramSignalIsNotWaitedOff) {
   maskin_->StopAndWait();
   std::lock_guard<std::mutex> guard(frame_.lock);
   EXPECT_FALSE(frame_.times.join(QLatin1Char('|')).contains(QStringLiteral("Signals still on")));
+}
+
+}  // namespace maskin_decode_test
+
+namespace maskin_decode_test {
+
+// A program with no recipe row is noted in the year's error file: header
+// "Date;Machine;PrgNumber", then kind + ";" + date-time + ";" + washer + ";" + program.
+struct ProgramErrorRow {
+  const char* keys;
+  QList<int> values;
+  int operatorProgram;
+  const char* file;  // the name's start
+  const char* line;  // the line's pattern
+};
+
+TEST_F(MaskinDecodeTest, ProgramWithoutRecipeIsNotedInTheErrorFile) {
+  const ProgramErrorRow rows[] = {
+      {"WasherType=1\r\nReadNewProgram=1\r\n", {3}, 7, "PrgError_", "^2;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"},
+      {"WasherType=4\r\nMultiClass=1\r\n", {31, 31}, 4, "PrgError_",
+       "^3;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;128$"},
+      {"WasherType=15\r\n", {16}, 7, "ProgError_", "^4;\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d;1;7$"},
+  };
+  struct KeepErrorDir {
+    QString saved = ErrorDir;
+    ~KeepErrorDir() { ErrorDir = saved; }
+  } keep;
+  int n = 0;
+  for (const ProgramErrorRow& row : rows) {
+    SCOPED_TRACE(row.keys);
+    ErrorDir = tree_.Path(QStringLiteral("Errors%1/").arg(++n));
+    QDir().mkpath(ErrorDir);
+    frame_.program = row.operatorProgram;
+    Start(row.keys);
+    for (int value : row.values) Send(value);
+    maskin_->StopAndWait();
+    const QStringList files = QDir(ErrorDir).entryList({QLatin1String(row.file) + QLatin1Char('*')}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(QLatin1Char('|')).toStdString();
+    QFile file(ErrorDir + files.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Date;Machine;PrgNumber"));
+    EXPECT_TRUE(QRegularExpression(QLatin1String(row.line)).match(lines[1]).hasMatch()) << lines[1].toStdString();
+  }
+}
+
+// A washer with a serial controller has no signal wires to wait on: the wait only applies
+// the automatic delay (group 8 with AutoStarch becomes group 6).
+TEST_F(MaskinDecodeTest, SerialTypeDoesNotWaitForSignalsAndOnlyAppliesAutoDelay) {
+  for (const char* type : {"3", "13", "14"}) {
+    SCOPED_TRACE(type);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    kDecodePlant + "[Extractor1]\r\nWasherType=" + type + "\r\nAutoStarch=30\r\n");
+    DecodingMaskin maskin(1);
+    maskin.WaitOffAfter(5, 8);
+    EXPECT_EQ(maskin.State().section(QLatin1Char('/'), 0, 0), QStringLiteral("6"));
+    std::lock_guard<std::mutex> guard(frame_.lock);
+    EXPECT_FALSE(frame_.times.join(QLatin1Char('|')).contains(QStringLiteral("Signals still on")))
+        << frame_.times.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// A serial controller reports its steps itself: any value it hands to the decoding starts
+// the current program.
+TEST_F(MaskinDecodeTest, SerialTypeDecodesEveryValueAsProgramStart) {
+  for (const char* type : {"3", "13", "14"}) {
+    for (int value : {1, 9, 15}) {
+      SCOPED_TRACE(std::string(type) + " " + std::to_string(value));
+      tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), kDecodePlant + "[Extractor1]\r\nWasherType=" + type + "\r\n");
+      DecodingMaskin maskin(1);
+      maskin.DecodeNow(4, value);
+      EXPECT_EQ(maskin.State().section(QLatin1Char('/'), 0, 2), QStringLiteral("17/4/4"));
+    }
+  }
 }
 
 }  // namespace maskin_decode_test
