@@ -21,6 +21,7 @@
 #include "core/translation.h"
 #include "shell/neighbour_services.h"
 #include "washer/washer_keys.h"
+#include "washer/setup_tables.h"
 
 TAllMachineForm* AllMachineForm = nullptr;
 
@@ -85,7 +86,6 @@ constexpr AllMachineRow kAllMachineRows[TAllMachineForm::kRows + 1] = {
     {53, "Day kilo", "MachineDayTargetKilo", GridRowKind::Number, "Production cappacity for washer"},
 };
 
-QString AllMachineSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
@@ -170,7 +170,7 @@ void TAllMachineForm::FormShow() {
   for (int n = 1; n <= washers; ++n) {
     grid.SetColWidths(n, 30);
     grid.SetCells(n, 0, QStringLiteral("M-") + QString::number(n));
-    const IniSectionValues values = IniSectionValues::VarFil(AllMachineSection(n));
+    const IniSectionValues values = IniSectionValues::VarFil(WasherSection(n));
     for (int row = 1; row <= kRows; ++row) {
       const AllMachineRow& entry = kAllMachineRows[row];
       QString text;
@@ -263,8 +263,8 @@ void TAllMachineForm::LagreClick() {
       keys.emplace_back(QLatin1String(entry.key),
                         entry.kind == GridRowKind::Switch ? BoolText(cell == QLatin1String("True")) : SingleLineValue(cell));
     }
-    if (!WriteIniKeysChecked(DataDir + QStringLiteral("varfil"), AllMachineSection(n), keys))
-      failed.append(AllMachineSection(n));
+    if (!WriteIniKeysChecked(DataDir + QStringLiteral("varfil"), WasherSection(n), keys))
+      failed.append(WasherSection(n));
     if (n <= kMaxWashers) WasherSignalLogging[n] = grid.Cells(n, kSignalLogRow) == QLatin1String("True");
   }
   if (!failed.isEmpty()) {

@@ -35,7 +35,6 @@ constexpr std::uint8_t kCycleStartRecord = 1;
 constexpr std::uint8_t kCycleEndRecord = 0;
 constexpr std::uint8_t kCyclePartlyDelivered = 2;
 
-QString CycleWasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 // The record's 16-bit fields cannot hold every value a plant can produce (500 kg at
 // 150 g/kg is 75,000 g): a value that does not fit is held at the field's limit rather
@@ -183,7 +182,7 @@ void AppendExtraProductionLine(const CycleRecordSources& s, const QString& progr
   const WasherBatch& batch = s.batch;
   const int washer = s.settings.washer;
   const QString start = batch.programStart.isValid() ? TimeText(batch.programStart.time()) : CycleSecondsAsTime(0);
-  QStringList fields{ReadVarFil(CycleWasherSection(washer), QStringLiteral("Name"), QStringLiteral("Washer")),
+  QStringList fields{ReadVarFil(WasherSection(washer), QStringLiteral("Name"), QStringLiteral("Washer")),
                      QString::number(batch.program),
                      programName,
                      start,
@@ -251,13 +250,13 @@ void WasherCycleRecords::EndCycle() {
     const int cycles = ++WasherCycles[washer];
     // One read-modify-write, so a day change that sets the total to 0 meanwhile is kept.
     const double totalKilo = WasherTotalKilo[washer].fetch_add(batch_.kilo) + batch_.kilo;
-    WriteVarFilKeys(CycleWasherSection(washer), {{QStringLiteral("Cycles"), QString::number(cycles)},
+    WriteVarFilKeys(WasherSection(washer), {{QStringLiteral("Cycles"), QString::number(cycles)},
                                                  {QStringLiteral("TotalKilo"), QString::number(totalKilo, 'g', 15)}});
     if (settings_.interfaceMcu >= 40 && OnCycleCounted) OnCycleCounted();
     WriteCycleEndRecords();
     batch_.columnResults = WasherBatch::FilledResults();
     batch_.lastDosingGroup = 0;
-    WriteVarFil(CycleWasherSection(washer), QStringLiteral("LastDosingGroup"), QStringLiteral("0"));
+    WriteVarFil(WasherSection(washer), QStringLiteral("LastDosingGroup"), QStringLiteral("0"));
     batch_.programStart = zov::Now();
   }
   batch_.waitingForReset = 0;

@@ -12,6 +12,7 @@
 #include "core/text_logs.h"
 #include "platform/clock.h"
 #include "washer/washer_keys.h"
+#include "washer/setup_tables.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ std::mutex& PowderLock() {
 
 bool WasherInQueueRange(int washer) { return washer >= 1 && washer <= kDosingQueueSlots; }
 
-QString ExtractorSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 // The oldest occupied slot that `fits`, the lowest number on equal times.
 std::optional<int> OldestSlot(const QueueTable& q, const std::function<bool(int)>& fits) {
@@ -74,7 +74,7 @@ void AppendQueueLine(const QString& name, const QString& text) {
 void InitDosingQueue() {
   std::array<int, kDosingQueueSlots + 1> groups{};
   for (int n = 1; n <= kDosingQueueSlots; ++n)
-    groups[n] = ReadVarFilInt(ExtractorSection(n), QStringLiteral("PriorityGroup"),
+    groups[n] = ReadVarFilInt(WasherSection(n), QStringLiteral("PriorityGroup"),
                                WasherKeyDefaultInt(QStringLiteral("PriorityGroup")));
   std::lock_guard<std::mutex> guard(QueueLock());
   QueueTable& q = Queue();
@@ -189,7 +189,7 @@ void SaveDosingQueue() {
       keys.emplace_back(QStringLiteral("Stepp"), QString::number(e.dosingGroup));
       keys.emplace_back(QStringLiteral("Gruppe"), QString::number(e.queueGroup));
     }
-    WriteIniKeys(QStringLiteral("Queue"), ExtractorSection(n), keys);
+    WriteIniKeys(QStringLiteral("Queue"), WasherSection(n), keys);
   }
 }
 
@@ -205,7 +205,7 @@ void AddPowderRequest(int unit, int valve, int seconds) {
 }
 
 bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTurnCalls& calls) {
-  const bool priority = ReadVarFilBool(ExtractorSection(washer), QStringLiteral("DosingPriority"), false);
+  const bool priority = ReadVarFilBool(WasherSection(washer), QStringLiteral("DosingPriority"), false);
   const bool logging = ReadVarFilBool(QStringLiteral("Program"), QStringLiteral("KoeLogging"), false);
   bool thrownOut = false, granted = false;
   RequestDosingTurn(washer, queueGroup, dosingGroup, thrownOut, granted, priority);

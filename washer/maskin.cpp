@@ -15,6 +15,7 @@
 #include "shell/thread_table.h"
 #include "supervision/supervision_state.h"
 #include "washer/washer_keys.h"
+#include "washer/setup_tables.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr std::uint8_t kDmisHold = 85;
 constexpr std::uint8_t kDmisRelease = 90;
 constexpr double kMsPerDay = 86400000.0;
 
-QString MaskinSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 QString MaskinMvcSection(int washer) { return QStringLiteral("MVC") + QString::number(washer); }
 
 // A section's stored values read once, each key's default taken from the key table.
@@ -75,9 +75,9 @@ QString TotalText(double value) { return QString::number(value, 'g', 15); }
 TMaskin::TMaskin(int washer, QObject* parent)
     : TBatteri(ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("MCUCom"),
                              WasherKeyDefaultInt(QStringLiteral("MCUCom"), WasherKeySection::Program)),
-               MaskinSection(washer), parent),
+               WasherSection(washer), parent),
       Washer(washer),
-      Section(MaskinSection(washer)),
+      Section(WasherSection(washer)),
       records_(*this, recordSettings_, Batch) {
   const WasherKeyReader program(QStringLiteral("Program"), WasherKeySection::Program);
   const WasherKeyReader x(Section, WasherKeySection::Extractor);
@@ -574,7 +574,7 @@ void TMaskin::RunDosingBatch() {
 TMaskinNy::TMaskinNy(int washer, QObject* parent)
     : TBatteri(ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("MCUCom"),
                              WasherKeyDefaultInt(QStringLiteral("MCUCom"), WasherKeySection::Program)),
-               MaskinSection(washer), parent),
+               WasherSection(washer), parent),
       Washer(washer) {}
 
 void TMaskinNy::Execute() {

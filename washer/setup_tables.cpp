@@ -13,8 +13,6 @@ const QString kMachineSetups = QStringLiteral("MachineSetups");
 const QString kRecipeSection = QStringLiteral("MachineDosing");
 const QString kHeading = QStringLiteral("Heading");
 
-QString WasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
-
 // Digits and '-' before the first ':'.
 int TableInt(const QString& field) { return TextDigitsToInt(CutAtColon(field)); }
 
@@ -186,3 +184,5 @@ std::vector<int> MachineIOGroupCopyFields(bool notPumpCopy) {
     if (!notPumpCopy || (f != 11 && f != 12)) fields.push_back(f);
   return fields;
 }
+
+QString WasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }

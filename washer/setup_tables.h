@@ -129,3 +129,6 @@ WasherProgramLimits ReadWasherProgramLimits(int washer);
 inline constexpr std::array<int, 24> kMachineIOGroupCopyFields{3,  4,  5,  6,  7,  8,  9,  11, 12, 15, 16, 17,
                                                                18, 19, 21, 24, 25, 26, 27, 28, 29, 30, 32, 33};
 std::vector<int> MachineIOGroupCopyFields(bool notPumpCopy);
+
+// The VarFil, MachineIO and MachineSetups section of washer n: "Extractor" + n.
+QString WasherSection(int washer);

@@ -13,13 +13,13 @@
 #include "mcu/mv_commands.h"
 #include "washer/click_filter.h"
 #include "washer/prosess_bilde_m.h"
+#include "washer/setup_tables.h"
 
 namespace {
 
 constexpr int kValveImageSize = 44;
 constexpr int kValveTextHeight = 16;
 
-QString ValveWasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 }  // namespace
 
@@ -66,7 +66,7 @@ void TVentilFrame::Init(int washer) {
   LoadControlBitmap(ImageMan, QStringLiteral("treveismaskinman"));
   LoadControlBitmap(ImageNeste, QStringLiteral("treveismaskinneste"));
   washer_ = washer;
-  MaskNr->setText(ReadVarFil(ValveWasherSection(washer), QStringLiteral("Numbername"), QString::number(washer)));
+  MaskNr->setText(ReadVarFil(WasherSection(washer), QStringLiteral("Numbername"), QString::number(washer)));
 }
 
 void TVentilFrame::SetDisplayOptions(bool timers, bool io, bool names) {
@@ -170,7 +170,7 @@ void TVentilFrame::MaskNrClick() {
   QString number;
   if (!AskPictureText(MaskNr, QColor(166, 202, 240), number)) return;
   MaskNr->setText(number);
-  WriteVarFil(ValveWasherSection(washer_), QStringLiteral("Numbername"), number);
+  WriteVarFil(WasherSection(washer_), QStringLiteral("Numbername"), number);
 }
 
 void TVentilFrame::MaskinNavnClick() {
@@ -178,5 +178,5 @@ void TVentilFrame::MaskinNavnClick() {
   QString name;
   if (!AskPictureText(MaskinNavn, QColor(166, 202, 240), name)) return;
   MaskinNavn->setText(name);
-  WriteVarFil(ValveWasherSection(washer_), QStringLiteral("Name"), name);
+  WriteVarFil(WasherSection(washer_), QStringLiteral("Name"), name);
 }

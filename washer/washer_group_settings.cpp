@@ -20,6 +20,7 @@
 #include "core/settings_rows.h"
 #include "core/translation.h"
 #include "platform/message_box.h"
+#include "washer/setup_tables.h"
 
 TGroupSetups* GroupSetups = nullptr;
 TVariableSettings* VariableSettings = nullptr;
@@ -35,7 +36,6 @@ struct GroupKey {
 constexpr GroupKey kGroupKeys[4] = {
     {"MachineGroup", "1"}, {"LowSpeedVolume", "200"}, {"MediumSpeedVolume", "700"}, {"HighSpeedVolume", "1200"}};
 
-QString GroupSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 TMultiGrid* SettingsGrid(QWidget* parent, const char* name) {
   auto* grid = new TMultiGrid(parent);
@@ -77,7 +77,7 @@ void FillWasherGroupGrid(TMultiGrid& grid, const QObject* form, int firstHeaderT
     grid.SetColWidths(c, c == 0 ? 120 : 95);
   }
   for (int n = 1; n <= washers; ++n) {
-    const IniSectionValues values = IniSectionValues::VarFil(GroupSection(n));
+    const IniSectionValues values = IniSectionValues::VarFil(WasherSection(n));
     grid.SetCells(0, n, QStringLiteral("(") + QString::number(n) + QStringLiteral(") ") +
                             values.Text(QStringLiteral("Name"), QString()));
     for (int c = 1; c < kGroupColumns; ++c)
@@ -92,7 +92,7 @@ bool StoreWasherGroupGrid(const TMultiGrid& grid) {
     std::vector<std::pair<QString, QString>> keys;
     for (int c = 1; c < kGroupColumns; ++c)
       keys.emplace_back(QLatin1String(kGroupKeys[c - 1].key), SingleLineValue(grid.Cells(c, n)));
-    if (!WriteVarFilChecked(GroupSection(n), keys)) failed.append(GroupSection(n));
+    if (!WriteVarFilChecked(WasherSection(n), keys)) failed.append(WasherSection(n));
   }
   if (failed.isEmpty()) return true;
   TBasisGridForm::ReportUnwrittenRows(IniFilePath(DataDir + QStringLiteral("varfil"), QStringLiteral(".ini")), failed);

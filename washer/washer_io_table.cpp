@@ -35,14 +35,13 @@ constexpr int kFlowTypeField = 7;
 constexpr int kTimeoutCountField = 21;
 constexpr int kNoColumnCopyField = 13;
 
-QString IoSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 }  // namespace
 
 TWashExtractorSettings::TWashExtractorSettings(QWidget* parent) : TBasisGridForm(parent) {
   setObjectName(QStringLiteral("WashExtractorSettings"));
   IniFile = kIoTableFile;
-  IniSection = IoSection(1);
+  IniSection = WasherSection(1);
   MaxMinSection = QStringLiteral("Heading");
   ColumnSetupSection = QStringLiteral("Heading");
   HelpSection = QStringLiteral("Help");
@@ -106,7 +105,7 @@ void TWashExtractorSettings::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     LoadWasherTableGeometry(*this);
     Maskin = std::clamp(Maskin, 1, WasherTableCount());
-    IniSection = IoSection(Maskin);
+    IniSection = WasherSection(Maskin);
     EditerHelpTextandMinMax1->setVisible(AdminAccess);
   }
   TBasisGridForm::showEvent(event);
@@ -124,7 +123,7 @@ void TWashExtractorSettings::closeEvent(QCloseEvent* event) {
 }
 
 void TWashExtractorSettings::LoadWasher() {
-  IniSection = IoSection(Maskin);
+  IniSection = WasherSection(Maskin);
   Forrige->setEnabled(Maskin > 1);
   Neste->setEnabled(Maskin < WasherTableCount());
   FormShow();
@@ -132,7 +131,7 @@ void TWashExtractorSettings::LoadWasher() {
 }
 
 void TWashExtractorSettings::VisMaskinNavn() {
-  const QString name = ReadVarFil(IoSection(Maskin), QStringLiteral("Name"), QString::number(Maskin));
+  const QString name = ReadVarFil(WasherSection(Maskin), QStringLiteral("Name"), QString::number(Maskin));
   const QString text = QLatin1Char('[') + objectName() + QStringLiteral("] ") + name + QStringLiteral(" (") +
                        QString::number(Maskin) + QLatin1Char(')');
   setWindowTitle(text);
@@ -228,7 +227,7 @@ bool TWashExtractorSettings::CopyMachineGroups() {
     for (int n = 1; n <= washers; ++n)
       if (groups[static_cast<std::size_t>(n)] == g) members.push_back(n);
     if (members.empty()) break;
-    const IniSectionValues sourceRows(kIoTableFile, IoSection(members.front()));
+    const IniSectionValues sourceRows(kIoTableFile, WasherSection(members.front()));
     std::vector<QStringList> source;
     for (int key = 1;; ++key) {
       const QString row = sourceRows.Text(QString::number(key), QString());
@@ -236,7 +235,7 @@ bool TWashExtractorSettings::CopyMachineGroups() {
       source.push_back(TableRowFields(row));
     }
     for (std::size_t i = 1; i < members.size(); ++i) {
-      const QString section = IoSection(members[i]);
+      const QString section = WasherSection(members[i]);
       const IniSectionValues ownRows(kIoTableFile, section);
       std::vector<std::pair<QString, QString>> rows;
       for (std::size_t k = 0; k < source.size(); ++k) {

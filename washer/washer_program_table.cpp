@@ -18,6 +18,7 @@
 #include "core/settings_rows.h"
 #include "core/translation.h"
 #include "washer/washer_table_support.h"
+#include "washer/setup_tables.h"
 
 TWashExtractorClassifications* WashExtractorClassifications = nullptr;
 
@@ -30,7 +31,6 @@ constexpr int kHygieneColumn = 14;
 constexpr int kAccumulationColumn = 15;
 constexpr int kLastHelpColumn = 16;
 
-QString ProgramSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
 
 QString RecipeEntry(int number, const QString& name) {
   return QStringLiteral("%1:").arg(number, 2, 10, QLatin1Char('0')) + name;
@@ -45,8 +45,8 @@ QString StoredRecipeName(const IniSectionValues& recipes, int number) {
 TWashExtractorClassifications::TWashExtractorClassifications(QWidget* parent) : TBasisGridForm(parent) {
   setObjectName(QStringLiteral("WashExtractorClassifications"));
   IniFile = kProgramTableFile;
-  IniSection = ProgramSection(1);
-  MaxMinSection = ProgramSection(1);
+  IniSection = WasherSection(1);
+  MaxMinSection = WasherSection(1);
   ColumnSetupSection = QStringLiteral("Heading");
   HelpSection = QStringLiteral("Help");
   FirstRowKey = 1;
@@ -95,8 +95,8 @@ void TWashExtractorClassifications::showEvent(QShowEvent* event) {
         std::max(1, ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WasherWashProgram"), 100));
     Grid->SetRowCount(kProgramFixedRows + programs);
     Maskin = std::clamp(Maskin, 1, WasherTableCount());
-    IniSection = ProgramSection(Maskin);
-    MaxMinSection = ProgramSection(Maskin);
+    IniSection = WasherSection(Maskin);
+    MaxMinSection = WasherSection(Maskin);
     if (FirstShow) {
       ColumnSet combos;
       combos.set(kRecipeColumn);
@@ -123,7 +123,7 @@ void TWashExtractorClassifications::closeEvent(QCloseEvent* event) {
 
 void TWashExtractorClassifications::SettMaskinNavn() {
   setWindowTitle(QStringLiteral("[Programs] (") + QString::number(Maskin) + QStringLiteral(") ") +
-                 ReadVarFil(ProgramSection(Maskin), QStringLiteral("Name"), QStringLiteral("Extractor")));
+                 ReadVarFil(WasherSection(Maskin), QStringLiteral("Name"), QStringLiteral("Extractor")));
 }
 
 void TWashExtractorClassifications::BeforeLoad() {
@@ -168,7 +168,7 @@ void TWashExtractorClassifications::RefreshRecipeList() {
     Grid->AddComboItem(kRecipeColumn, RecipeEntry(n, name));
   }
   if (!isVisible()) return;
-  const IniSectionValues rows(kProgramTableFile, ProgramSection(Maskin));
+  const IniSectionValues rows(kProgramTableFile, WasherSection(Maskin));
   for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r) {
     const QString stored = rows.Text(QString::number(r - Grid->FixedRows() + FirstRowKey), QString());
     if (kHygieneColumn < Grid->ColCount()) Grid->SetCells(kHygieneColumn, r, GetFieldText(stored, kHygieneColumn));
@@ -211,14 +211,14 @@ void TWashExtractorClassifications::maxmin1Click() {
   std::unique_ptr<THelpMaxMinEdit> own;
   THelpMaxMinEdit& editor = WasherTableColumnEditor(own);
   editor.EditColumns(kProgramTableFile, QStringLiteral("Heading"), QStringLiteral("FreeText"), QStringLiteral("Help"),
-                     ProgramSection(Maskin), Grid, true, true);
+                     WasherSection(Maskin), Grid, true, true);
   BeforeLoad();
   LoadMaxMin();
 }
 
 void TWashExtractorClassifications::LoadWasher() {
-  IniSection = ProgramSection(Maskin);
-  MaxMinSection = ProgramSection(Maskin);
+  IniSection = WasherSection(Maskin);
+  MaxMinSection = WasherSection(Maskin);
   Forrige->setEnabled(Maskin > 1);
   Neste->setEnabled(Maskin < WasherTableCount());
   FormShow();
