@@ -79,6 +79,7 @@ std::atomic<int> TunnelModuleEntries[kMaxTunnels + 1][kMaxTunnelModules + 1];
 std::atomic<bool> WasherDmisKiloLog[kMaxWashers + 1];
 
 std::atomic<int> TunnelRestartRequest{0};
+std::atomic<int> TunnelSettingsChanged{0};
 std::atomic<int> EmergencyStopChoice{0};
 std::atomic<bool> WasherDosingActive[kMaxWashers + 1];
 std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];
@@ -330,6 +331,7 @@ void PrepareSyncDirectories() {
 void LoadSettings() {
   // The ini synchronizer exists for the whole program: nothing to create here.
   TunnelRestartRequest = 0;
+  TunnelSettingsChanged = 0;
   EmergencyStopChoice = 0;
 
   NumberOfWashers = std::clamp(ProgramInt("WashExtractors", 0), 0, kMaxWashers);

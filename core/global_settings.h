@@ -106,6 +106,8 @@ extern std::atomic<bool> WasherDmisKiloLog[kMaxWashers + 1];
 
 // Run-time values shared with the dosing threads, cleared by every load.
 extern std::atomic<int> TunnelRestartRequest;
+// A tunnel settings window saved tunnel n: its supervision thread reloads and clears it.
+extern std::atomic<int> TunnelSettingsChanged;
 extern std::atomic<int> EmergencyStopChoice;
 extern std::atomic<bool> WasherDosingActive[kMaxWashers + 1];
 extern std::atomic<bool> TunnelDosingActive[kMaxTunnels + 1];

@@ -21,6 +21,31 @@ std::atomic<bool> TunnelpHAlarmRaised[kMaxTunnels + 1];
 std::atomic<double> TunnelpHProductTotal[kMaxTunnels + 1];
 std::atomic<bool> TunnelCycleSeen[kMaxTunnels + 1];
 std::atomic<bool> TunnelBagFinished[kMaxTunnels + 1];
+std::atomic<int> TunnelRailSystem[kMaxTunnels + 1];
+std::atomic<int> TunnelMinKilo[kMaxTunnels + 1];
+std::atomic<int> TunnelMaxKilo[kMaxTunnels + 1];
+std::atomic<int> TunnelStandardKilo[kMaxTunnels + 1];
+std::atomic<int> TunnelDataBagStartInput[kMaxTunnels + 1];
+std::atomic<bool> TunnelSignalLogging[kMaxTunnels + 1];
+std::atomic<int> TunnelStopDosingInput[kMaxTunnels + 1];
+std::atomic<int> TunnelpHOkSignalTimer[kMaxTunnels + 1];
+std::atomic<int> TunnelpHLowValue[kMaxTunnels + 1];
+std::atomic<int> TunnelpHHighValue[kMaxTunnels + 1];
+std::atomic<bool> TunnelpHOkSignalLogg[kMaxTunnels + 1];
+std::atomic<int> TunnelDosOkTimer[kMaxTunnels + 1];
+std::atomic<bool> TunnelDosOkSignalLogg[kMaxTunnels + 1];
+std::atomic<int> TunnelAlarmpHOffTimer[kMaxTunnels + 1];
+std::atomic<int> TunnelWaterCh[kMaxTunnels + 1];
+std::atomic<int> TunnelSteamCh[kMaxTunnels + 1];
+std::atomic<int> TunnelActiveCh[kMaxTunnels + 1];
+std::atomic<double> TunnelWaterFactor[kMaxTunnels + 1];
+std::atomic<double> TunnelSteamFactor[kMaxTunnels + 1];
+std::atomic<bool> TunnelTempValueFromTable[kMaxTunnels + 1];
+std::atomic<bool> TunnelTempDegreesFromTable[kMaxTunnels + 1];
+std::atomic<bool> TunnelHygieneControl[kMaxTunnels + 1];
+std::atomic<int> TunnelXRefTab[kMaxTunnels + 1][9];
+std::atomic<int> TunnelActiveSeconds[kMaxTunnels + 1];
+std::atomic<double> TunnelSteamUsage[kMaxTunnels + 1];
 
 namespace {
 

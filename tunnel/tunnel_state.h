@@ -44,6 +44,34 @@ extern std::atomic<bool> TunnelpHAlarmRaised[kMaxTunnels + 1];
 extern std::atomic<double> TunnelpHProductTotal[kMaxTunnels + 1];
 extern std::atomic<bool> TunnelCycleSeen[kMaxTunnels + 1];
 extern std::atomic<bool> TunnelBagFinished[kMaxTunnels + 1];
+// Written by the tunnel's supervision thread from the [Tunnel<n>] keys (reloaded when
+// TunnelSettingsChanged names the tunnel), read by the dosing group threads and windows.
+extern std::atomic<int> TunnelRailSystem[kMaxTunnels + 1];
+extern std::atomic<int> TunnelMinKilo[kMaxTunnels + 1];
+extern std::atomic<int> TunnelMaxKilo[kMaxTunnels + 1];
+extern std::atomic<int> TunnelStandardKilo[kMaxTunnels + 1];
+extern std::atomic<int> TunnelDataBagStartInput[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelSignalLogging[kMaxTunnels + 1];
+extern std::atomic<int> TunnelStopDosingInput[kMaxTunnels + 1];
+extern std::atomic<int> TunnelpHOkSignalTimer[kMaxTunnels + 1];
+extern std::atomic<int> TunnelpHLowValue[kMaxTunnels + 1];
+extern std::atomic<int> TunnelpHHighValue[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelpHOkSignalLogg[kMaxTunnels + 1];
+extern std::atomic<int> TunnelDosOkTimer[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelDosOkSignalLogg[kMaxTunnels + 1];
+extern std::atomic<int> TunnelAlarmpHOffTimer[kMaxTunnels + 1];
+extern std::atomic<int> TunnelWaterCh[kMaxTunnels + 1];
+extern std::atomic<int> TunnelSteamCh[kMaxTunnels + 1];
+extern std::atomic<int> TunnelActiveCh[kMaxTunnels + 1];
+extern std::atomic<double> TunnelWaterFactor[kMaxTunnels + 1];
+extern std::atomic<double> TunnelSteamFactor[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelTempValueFromTable[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelTempDegreesFromTable[kMaxTunnels + 1];
+extern std::atomic<bool> TunnelHygieneControl[kMaxTunnels + 1];
+extern std::atomic<int> TunnelXRefTab[kMaxTunnels + 1][9];  // record channel 1..8 -> value index
+// Counters the supervision thread and the module dosing read from the cards.
+extern std::atomic<int> TunnelActiveSeconds[kMaxTunnels + 1];
+extern std::atomic<double> TunnelSteamUsage[kMaxTunnels + 1];
 
 // The shown temperature (kind 1) or pH (kind 2) of a tunnel module; 0 for an empty panel
 // or a position that does not exist. Any thread.
