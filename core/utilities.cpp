@@ -131,6 +131,15 @@ int ChartPulsesForVolume(const QString& section, int number, int& error, double 
   return static_cast<int>(result);
 }
 
+bool ChartHasPulses(const QString& section, int number) {
+  QString row = ReadIni(QStringLiteral("HzChart"), section, QString::number(number), QString());
+  QString stamp;
+  TakeField(row, stamp);
+  while (!row.isEmpty())
+    if (TakeFieldNumber(row) > 0) return true;
+  return false;
+}
+
 void JsonAppendItem(const QString& item, QString& list) {
   if (list.isEmpty())
     list = item;

@@ -30,6 +30,9 @@ int ReadMsgColour(const QString& listName, int messageNumber, int defaultValue);
 // HzChart.ini. `error` gets the computed result when it was not positive for a volume
 // above 10 (the result is then 300).
 int ChartPulsesForVolume(const QString& section, int number, int& error, double volume);
+// Whether the chart row [section] number of HzChart.ini holds any positive pulse count:
+// without one, ChartPulsesForVolume gives a made-up count that no pump delivers.
+bool ChartHasPulses(const QString& section, int number);
 
 void JsonAppendItem(const QString& item, QString& list);
 void JsonAddString(const QString& name, const QString& value, QString& list);

@@ -52,16 +52,6 @@ std::uint16_t ToolsCardWord(double value) {
   return static_cast<std::uint16_t>(std::clamp(std::nearbyint(value), 0.0, 65535.0));
 }
 
-// Whether the chart row HzChart [section] key holds any positive pulse count.
-bool ToolsChartHasPulses(const QString& section, int key) {
-  QString row = ReadIni(QStringLiteral("HzChart"), section, QString::number(key), QString());
-  QString stamp;
-  TakeField(row, stamp);
-  while (!row.isEmpty())
-    if (TakeFieldNumber(row) > 0) return true;
-  return false;
-}
-
 }  // namespace
 
 // --- output tests ----------------------------------------------------------------
@@ -153,7 +143,7 @@ void TCalibrerForm::DoserVolumClick() {
     return;
   }
   // A chart column without a chart would run on a made-up pulse count.
-  if (IsChartFlowType(io_.flowType) && !ToolsChartHasPulses(Section(), Column)) {
+  if (IsChartFlowType(io_.flowType) && !ChartHasPulses(Section(), Column)) {
     SettInnMld(22);
     return;
   }

@@ -1,5 +1,7 @@
 #include "washer/dosing_lookups.h"
 
+#include <cmath>
+
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
 
@@ -11,14 +13,19 @@ constexpr double kLowestProductWeight = 0.025;
 
 QString ReadProductName(int product) { return GetProductName(product); }
 
-double ReadProductWeight(int product) {
+double ReadStoredProductWeight(int product) {
   QString text = ReadVarFil(QStringLiteral("ProductWeight"), QStringLiteral("Weight") + QString::number(product),
                             QString())
                      .trimmed();
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   bool ok = false;
   const double weight = text.toDouble(&ok);
-  return ok && weight >= kLowestProductWeight ? weight : 1.0;
+  return ok && std::isfinite(weight) ? weight : 0.0;
+}
+
+double ReadProductWeight(int product) {
+  const double weight = ReadStoredProductWeight(product);
+  return weight >= kLowestProductWeight ? weight : 1.0;
 }
 
 QStringList ReadProductList() {

@@ -10,6 +10,9 @@ QString ReadProductName(int product);
 // VarFil [ProductWeight] "Weight<n>" in g/ml, ',' or '.'; below 0.025, missing or no
 // number reads 1.0.
 double ReadProductWeight(int product);
+// The weight as stored, 0 when missing or no number: for the callers that report a
+// weight below 0.025 before they take 1.0 in its place.
+double ReadStoredProductWeight(int product);
 // The product list: the names of "Product1" upward up to the first missing or empty one;
 // a product number is a position in it.
 QStringList ReadProductList();

@@ -82,6 +82,10 @@ class TBatteri : public TMCU {
                      int timeLimitPercent, int& missingPulses, int& deliveredPulses, std::uint8_t& columnResult,
                      bool isWasher, bool redosing, int productNumber, int machineGroup, int minimumPulsePercent);
 
+  // Whether a pump run of `mode` is counted (gated by a counter against calibrated
+  // pulses) rather than timed.
+  static bool CountedPumpMode(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7; }
+
   // The one reaction of a dosing thread to a dosing fault: the chemical alarm relays of a
   // hygiene program (program 0 or above), the machine stopped through its stop relay or
   // PLC link with the standing message and "MachineStop", the alarm relay and the

@@ -51,7 +51,6 @@ constexpr std::uint8_t kPumpColumnComplete = 100;
 constexpr std::uint8_t kPumpColumnRejected = 0;
 constexpr std::uint8_t kPumpColumnNotDosed = 255;
 
-bool CountedPumpMode(std::uint8_t mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7; }
 // Modes that open the washer's water valve beside the pump.
 bool PumpModeWithWater(std::uint8_t mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 7; }
 

@@ -7,6 +7,7 @@
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
 #include "washer/maskin_frame.h"
+#include "washer/maskin_gr.h"
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/protocol_tables.h"
@@ -27,6 +28,9 @@ void RegisterWasherServices() {
   washer.SendProtocolTables = SendProtocolTables;
   washer.CreateMaskin = [](int washer) -> QThread* { return new TMaskin(washer); };
   washer.CreateMaskinNy = [](int washer) -> QThread* { return new TMaskinNy(washer); };
+  washer.CreateMaskinGr = [](int washer, int groupUnit, bool first) -> QThread* {
+    return new TMaskinGr(washer, groupUnit, first);
+  };
   washer.CreateWasherFrame = [](QWidget* owner, int) -> TMaskinFrameOps* { return new TMaskinFrame(owner); };
   // The frame's buttons: the I/O and program tables on the frame's washer, the recipe
   // table on washer 1 (it steps through the washers itself).

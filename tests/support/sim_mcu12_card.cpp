@@ -203,6 +203,7 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       card.outputs = 0;
       break;
     case 11:
+      if (card.inputScript) card.inputs = card.inputScript(now);
       if (fw >= 20070218) SimPutByte(out, first);  // the time byte echoed
       if (card.longInputReply) {
         SimPutLong(out, card.inputs);

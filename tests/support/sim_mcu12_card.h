@@ -57,6 +57,9 @@ struct SimMcu12State {
   int outputBytes = 3;        // LesUtganger answers 16 or 24 bits
 
   std::uint32_t inputs = 0;  // input n = bit n-1
+  // When set, the inputs at each read come from it, by the tick of the program's clock:
+  // a washer's signals as they change over a run.
+  std::function<std::uint32_t(std::int64_t tick)> inputScript;
   int inputBytes = 2;        // 2, 3 or 4 bytes of inputs
   bool longInputReply = false;  // with the always-on and seen-on masks
   std::uint32_t alwaysOnMask = ~0u;
