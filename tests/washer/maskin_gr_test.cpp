@@ -8,6 +8,7 @@
 // second; the card's counter gives 20 pulses a second, so the run ends at its pulse limit.
 #include "washer/maskin_gr.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <map>
@@ -21,6 +22,7 @@
 #include "mcu/mcu_frame.h"
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
+#include "shell/thread_table.h"
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
@@ -447,6 +449,116 @@ TEST_F(GroupUnitTest, EdgeCases) {
       EXPECT_TRUE(OutputLog(kPumpOutput).empty());
     }
   }
+}
+
+// ---- The pump run's memory of short runs --------------------------------------------------
+
+struct TimeoutCase {
+  const char* name;
+  const char* field4;
+  int storedCount;     // field 21 before
+  double rate;         // the counter's pulses a second
+  int limitSent;       // the run's time limit in tenths
+  int countAfter;      // field 21 after
+  const char* event;   // the event the run reports, if any
+};
+
+TEST_F(GroupUnitTest, PumpRunTakesTheColumnsTimeoutCountAndPercentagesAndWritesTheCountBack) {
+  const TimeoutCase cases[] = {
+      {"a count of 2 stretches the limit; a complete run clears it", "150", 2, 20, 901, 0, nullptr},
+      {"a short run counts one more", "150", 0, 10, 450, 1, ";18:Product missing !:"},
+      {"below the minimum pulses counts two more", "150,50", 0, 5, 450, 2,
+       ";73:To less check pulses recived from counter:"},
+  };
+  for (const TimeoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<int, QString> column = StandardColumn();
+    column[4] = QLatin1String(c.field4);
+    column[21] = QString::number(c.storedCount);
+    Tables(column, StandardColumn(), true);
+    Settings(QByteArray());
+    SetCard(kCard, [&c](SimMcu12State& s) {
+      s.pulseRates[kCounter] = c.rate;
+      s.outputLog.clear();
+    });
+    sim_->ClearRequests();
+    const size_t before = services_.Calls().size();
+    Script({{0, 19}, {5, 3}}, 1);
+    const std::int64_t start = zov::TickMs();
+    Start(1, 3);
+    RunUntil(start, 80);
+    threads_.clear();
+
+    const std::vector<SimRequest> runs = Frames(4);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(zov::test::SimDataWord(runs[0], 4), c.limitSent);
+    const QString row = ReadIni(QStringLiteral("MachineIO"), QStringLiteral("Extractor1"), QStringLiteral("1"), {});
+    EXPECT_EQ(GetFieldText(row, 21), QString::number(c.countAfter));
+    const QStringList events = Lines(before).filter(QRegularExpression(QStringLiteral("^M1;\\d+;(18|26|73):")));
+    if (c.event) {
+      ASSERT_EQ(events.size(), 1) << events.join(QStringLiteral(" | ")).toStdString();
+      EXPECT_TRUE(events[0].contains(QLatin1String(c.event))) << events[0].toStdString();
+    } else {
+      EXPECT_TRUE(events.isEmpty()) << events.join(QStringLiteral(" | ")).toStdString();
+    }
+  }
+}
+
+TEST_F(GroupUnitTest, EmergencyStopHoldsThePumpUntilItIsOver) {
+  EmergencyStopActive = true;
+  Script({{0, 19}, {5, 3}}, 1);
+  Start(1, 3);
+  ASSERT_TRUE(SpinUntil([&] { return frames_[0].times.contains(QStringLiteral("30 Emergency button activated")); }));
+  EXPECT_TRUE(Frames(4).empty());
+  EXPECT_EQ(OutputLog(kValveOutput).size(), 1u);  // the entry's valve is open
+  EmergencyStopActive = false;
+  ASSERT_TRUE(SpinUntil([&] { return OutputLog(kPumpOutput).size() == 2; }));
+  threads_.back()->StopAndWait();
+  EXPECT_EQ(frames_[0].times.count(QStringLiteral("30 Emergency button activated")), 1);
+  EXPECT_EQ(PumpRuns(), std::vector<int>{600});
+}
+
+// ---- The main window's threads -----------------------------------------------------------
+
+class PlantOwner : public ThreadTableOwner {
+ public:
+  QString Caption() const override { return QString(); }
+  void SetCaption(const QString&) override {}
+  void SetBusyCursor(bool) override {}
+  void CloseWindow() override {}
+  void RecreateTunnelView() override {}
+  void ApplyTunnelViewRights() override {}
+  void ReinitWasherFrame(int) override {}
+  void SaveThreadState(QThread*) override {}
+};
+
+TEST_F(GroupUnitTest, GroupUnitModeStartsAThreadPerUnitOfEachWasherTheFirstWritingTheEvents) {
+  std::map<int, QString> unit4 = StandardColumn();
+  unit4[10] = QStringLiteral("5");
+  unit4[18] = QStringLiteral("4");
+  Tables(StandardColumn(), StandardColumn(), true, "2=" + IoRowText(unit4) + "\r\n");
+  Script({}, 1);
+  ClearNeighbourServices();
+  RegisterWasherServices();
+  UseMachineGroupUnits = true;
+  TermComPort = 0;
+  NumberOfTunnels = 0;
+  PlantOwner owner;
+  {
+    TThreadTable table(owner);
+    table.StartPlantThreads(0, false);
+    QStringList made;
+    for (int slot = 1; slot <= table.SlotCount(); ++slot) {
+      const auto* thread = dynamic_cast<const TMaskinGr*>(table.Slot(slot).thread);
+      ASSERT_NE(thread, nullptr) << slot;
+      made << QStringLiteral("%1/%2/%3").arg(thread->Washer).arg(thread->GroupUnit).arg(thread->EventsFlag);
+    }
+    EXPECT_EQ(made, (QStringList{"1/3/1", "1/4/0", "2/3/1"}));
+    EXPECT_TRUE(table.StopAllThreads());
+    EXPECT_TRUE(SpinUntil([&] { return table.RunningThreadObjects() == 0 && table.LiveThreadCount() == 0; }));
+  }
+  UseMachineGroupUnits = false;
+  ClearNeighbourServices();
 }
 
 // ---- Sharing a group unit ----------------------------------------------------------------
