@@ -265,13 +265,14 @@ struct GroupCase {
   bool chart = true;
   int operatorKilo = 60;
   bool eventsFlag = true;
-  std::vector<Segment> script;
+  // By default program 3 is transferred, then entry 3 asked for, then nothing.
+  std::vector<Segment> script{{0, 19}, {5, 3}, {45, 0}};
   int position = 1;
-  int seconds = 0;                    // how long it runs
+  int seconds = 60;                   // how long it runs
   std::vector<int> pumpRuns;          // the pulse limit of each counted run
   std::vector<int> timedOutputs;      // the output of each timed run
   QStringList lines;                  // every line but the column sums, without the time
-  QString firstShown;                 // the frame's first "kilo/program/customer", or empty
+  QString firstShown = "60/3/2";      // the frame's first "kilo/program/customer", or empty
 };
 
 const QString kDoseLines[] = {"M1;32768;0::ventil:True  Pos:1", "M1;32768;0::Gruppe:3 Doserer",
@@ -286,12 +287,9 @@ std::vector<GroupCase> GroupCases() {
   {
     GroupCase c{"position 3: the field in bits 2..6 asks for entry 3"};
     c.settings = "MCUInterFacePosNr=3\r\n";
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
     c.position = 3;
-    c.seconds = 60;
     c.pumpRuns = {600};
     c.lines = Transfer("60") + DoseLines();
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
@@ -300,6 +298,7 @@ std::vector<GroupCase> GroupCases() {
     c.script = {{0, 12}, {10, 11}, {20, 13}, {30, 14}, {40, 15}};
     c.position = 3;
     c.seconds = 50;
+    c.firstShown = QString();
     cases.push_back(c);
   }
   {
@@ -308,25 +307,19 @@ std::vector<GroupCase> GroupCases() {
     c.seconds = 140;
     c.pumpRuns = {600, 600};
     c.lines = Transfer("60") + DoseLines() + DoseLines();
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"without \"ReadNewKilo\" the program row's kilo doses and is shown"};
     c.operatorKilo = 30;
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.pumpRuns = {600};
     c.lines = Transfer("60") + DoseLines();
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"\"ReadNewKilo\": the frame keeps the typed kilo, which the dose takes"};
     c.settings = "ReadNewKilo=1\r\n";
     c.operatorKilo = 30;
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.pumpRuns = {300};
     c.lines = Transfer("-1") + DoseLines();
     c.firstShown = "-1/3/2";
@@ -336,8 +329,6 @@ std::vector<GroupCase> GroupCases() {
     GroupCase c{"\"ReadNewKilo\" with no kilo typed: not dosed, said once"};
     c.settings = "ReadNewKilo=1\r\n";
     c.operatorKilo = -1;
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.lines = Transfer("-1") + QStringList{"M1;32768;0::Gruppe:3 No kilo, not dosed"};
     c.firstShown = "-1/3/2";
     cases.push_back(c);
@@ -348,7 +339,6 @@ std::vector<GroupCase> GroupCases() {
     c.seconds = 45;
     c.lines = Transfer("60") + QStringList{"M1;32768;16:Reset: Recipe3. [(3) (3) ( [(0) (3)]"} + Transfer("60") +
               QStringList{"M1;32768;16:Reset: Recipe3. [(3) (3) ( [(0) (3)]"};
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
@@ -356,39 +346,29 @@ std::vector<GroupCase> GroupCases() {
     c.eventsFlag = false;
     c.script = {{0, 19}, {10, 16}, {20, 19}, {30, 16}};
     c.seconds = 40;
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"a counted column without a chart is reported and not pumped"};
     c.chart = false;
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.lines = Transfer("60") +
               QStringList{DoseLines()[0], DoseLines()[1],
                           "M1;255;4:Error in counter chart. Make new chart for Column:[(1) ( 0) (30)]",
                           DoseLines()[2], DoseLines()[3]};
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"a timed column needs no chart"};
     c.chart = false;
     c.column = {{7, QStringLiteral("0")}};
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.timedOutputs = {kPumpOutput};
     c.lines = Transfer("60") + DoseLines();
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"an entry whose amounts are all 0 is not dosed"};
     c.recipe = "Recipe3;0;";
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.lines = Transfer("60");
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
@@ -397,20 +377,15 @@ std::vector<GroupCase> GroupCases() {
     second[12] = QStringLiteral("7");
     c.moreRows = "2=" + IoRowText(second) + "\r\n";
     c.recipe = "Recipe3;10;-10;";
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.pumpRuns = {600};
     c.lines = Transfer("60") + QStringList{DoseLines()[0], DoseLines()[1], DoseLines()[2],
                                            "M1;32768;0::ventil:False  Pos:2"};
-    c.firstShown = "60/3/2";
     cases.push_back(c);
   }
   {
     GroupCase c{"a kilo of 0 runs the shortest time and says so"};
     c.settings = "ReadNewKilo=1\r\n";
     c.operatorKilo = 0;
-    c.script = {{0, 19}, {5, 3}, {45, 0}};
-    c.seconds = 60;
     c.pumpRuns = {2};  // a tenth of a second on the chart
     c.lines = Transfer("-1") + QStringList{DoseLines()[0], DoseLines()[1],
                                            "M1;255;19:Fail in calculation: [(1)(1000)(0.00)(1.20)(0)]",
