@@ -79,7 +79,8 @@ TMaskinGr::TMaskinGr(int washer, int groupUnit, bool eventsFlag, QObject* parent
   valveCloseTime_ = number("ValveCloseTimer");
   if (valveCloseTime_ > kGroupLongestValveClose) valveCloseTime_ = kGroupShortValveClose;
   readNewKilo_ = number("ReadNewKilo") != 0;
-  customerInUse_ = CustomerInUse && x.Bool(QStringLiteral("CustomerInUse"), WasherKeyDefaultBool(QStringLiteral("CustomerInUse")));
+  customerInUse_ =
+      CustomerInUse && x.Bool(QStringLiteral("CustomerInUse"), WasherKeyDefaultBool(QStringLiteral("CustomerInUse")));
   LoadGroupTable();
 
   // The main thread builds the thread, so the frame is read here directly.
@@ -175,7 +176,9 @@ void TMaskinGr::WriteGroupEvent(bool isError, int number, int defaultColour, con
   WriteEventLine(isError, Washer, colour, number, text, detail);
 }
 
-void TMaskinGr::WriteLogLine(const QString& detail) { WriteEventLine(false, Washer, LogColour(), 0, QString(), detail); }
+void TMaskinGr::WriteLogLine(const QString& detail) {
+  WriteEventLine(false, Washer, LogColour(), 0, QString(), detail);
+}
 
 // ---------------------------------------------------------------------------- dosing
 

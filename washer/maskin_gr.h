@@ -51,18 +51,18 @@ class TMaskinGr : public TBatteri {
     std::uint32_t mask = 0;        // the field's five bits
     int number = 0;                // e
     int columnCount = 0;
-    int valveCloseTime = 0;        // seconds
-    bool armed = true;             // may dose at the next appearance of its value
-    bool dosed = false;            // dosed this cycle, its valve still to be closed
+    int valveCloseTime = 0;                             // seconds
+    bool armed = true;                                  // may dose at the next appearance of its value
+    bool dosed = false;                                 // dosed this cycle, its valve still to be closed
     std::array<int, kGroupUnitEntryColumns> columns{};  // MachineIO rows, in table order
   };
 
   // What the dose calculation gives one column.
   struct Dose {
     double weight = 1;
-    double amount = 0;   // grams per kilo
-    double grams = 0;    // the dose
-    int capacity = 0;    // ml per minute
+    double amount = 0;          // grams per kilo
+    double grams = 0;           // the dose
+    int capacity = 0;           // ml per minute
     std::uint16_t runTime = 0;  // tenths of a second
     std::uint16_t expectedPulses = 0;
     bool chartMissing = false;  // a counted column whose chart holds no pulses
@@ -111,7 +111,9 @@ class TMaskinGr : public TBatteri {
   void Execute() override;
 
  private:
-  int ColumnRow(int e, int i) const { return entries_[static_cast<std::size_t>(e)].columns[static_cast<std::size_t>(i - 1)]; }
+  int ColumnRow(int e, int i) const {
+    return entries_[static_cast<std::size_t>(e)].columns[static_cast<std::size_t>(i - 1)];
+  }
   // One cycle's evaluation of the entries on the debounced input word.
   void EvaluateEntries(std::uint32_t word);
   void CloseDosedValves();

@@ -92,7 +92,7 @@ const QByteArray kVarFil =
 // Column 1 of a washer: entry 3 of group unit 3, counted (mode 1) on pump output 5 with
 // counter 2 of card 1, its valve output 10 on card 1, a time limit of 150 %, 1000 ml/min.
 std::map<int, QString> StandardColumn() {
-  return {{4, QStringLiteral("150")}, {7, QStringLiteral("1")},  {10, QStringLiteral("3")},
+  return {{4, QStringLiteral("150")},  {7, QStringLiteral("1")},  {10, QStringLiteral("3")},
           {11, QStringLiteral("0,2")}, {12, QStringLiteral("5")}, {13, QStringLiteral("10")},
           {14, QStringLiteral("1")},   {17, QStringLiteral("1")}, {18, QStringLiteral("3")},
           {25, QStringLiteral("1000")}};
@@ -138,7 +138,8 @@ class GroupUnitTest : public zov::test::Mcu12Test {
                                                               "\r\n");
     tree_.WriteFile(QStringLiteral("Data/MachineDosing.ini"),
                     "[Heading]\r\nColWidths=20;80;40;40;40;40;40;40;40;40;40;40;40;40;\r\n"
-                    "[MachineDosing]\r\nProducts=1;2;1;1;1;1;1;1;1;1;1;1;\r\n3=" + recipe + "\r\n");
+                    "[MachineDosing]\r\nProducts=1;2;1;1;1;1;1;1;1;1;1;1;\r\n3=" +
+                        recipe + "\r\n");
     tree_.WriteFile(QStringLiteral("Data/MachineSetups.ini"),
                     "[Extractor1]\r\n3=03:Recipe3;60;0;0;0;0;0;0;0;0;0;0;0;0;0;\r\n"
                     "[Extractor2]\r\n3=03:Recipe3;60;0;0;0;0;0;0;0;0;0;0;0;0;0;\r\n");
@@ -248,19 +249,20 @@ TEST_F(GroupUnitTest, EntryDosesItsColumnUnderItsValveWithTheLogLines) {
       << sums.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(all.indexOf(sums.first()) + 1, all.indexOf(QStringLiteral("M1;32768;0::ventil:True  Pos:1")));
   EXPECT_EQ(frames_[0].values.first(), QStringLiteral("60/3/2"));
-  EXPECT_TRUE(frames_[0].times.contains(QStringLiteral("30 Dosing Product:Alkali"))) << frames_[0].times.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(frames_[0].times.contains(QStringLiteral("30 Dosing Product:Alkali")))
+      << frames_[0].times.join(QStringLiteral(" | ")).toStdString();
   // Field 21 was 0 and the run was complete: nothing to write back.
-  EXPECT_EQ(GetFieldInt(ReadIni(QStringLiteral("MachineIO"), QStringLiteral("Extractor1"), QStringLiteral("1"), {}), 21),
-            0);
+  EXPECT_EQ(
+      GetFieldInt(ReadIni(QStringLiteral("MachineIO"), QStringLiteral("Extractor1"), QStringLiteral("1"), {}), 21), 0);
 }
 
 // ---- The Part's edge cases and the settled and mended cases, as rows ---------------------
 
 struct GroupCase {
   const char* name;
-  QByteArray settings;                // [Extractor1] keys
-  std::map<int, QString> column;      // changes to washer 1's column 1
-  QByteArray moreRows;                // washer 1's further MachineIO rows
+  QByteArray settings;            // [Extractor1] keys
+  std::map<int, QString> column;  // changes to washer 1's column 1
+  QByteArray moreRows;            // washer 1's further MachineIO rows
   QByteArray recipe = kRecipe;
   bool chart = true;
   int operatorKilo = 60;
@@ -268,11 +270,11 @@ struct GroupCase {
   // By default program 3 is transferred, then entry 3 asked for, then nothing.
   std::vector<Segment> script{{0, 19}, {5, 3}, {45, 0}};
   int position = 1;
-  int seconds = 60;                   // how long it runs
-  std::vector<int> pumpRuns;          // the pulse limit of each counted run
-  std::vector<int> timedOutputs;      // the output of each timed run
-  QStringList lines;                  // every line but the column sums, without the time
-  QString firstShown = "60/3/2";      // the frame's first "kilo/program/customer", or empty
+  int seconds = 60;               // how long it runs
+  std::vector<int> pumpRuns;      // the pulse limit of each counted run
+  std::vector<int> timedOutputs;  // the output of each timed run
+  QStringList lines;              // every line but the column sums, without the time
+  QString firstShown = "60/3/2";  // the frame's first "kilo/program/customer", or empty
 };
 
 const QString kDoseLines[] = {"M1;32768;0::ventil:True  Pos:1", "M1;32768;0::Gruppe:3 Doserer",
@@ -351,10 +353,9 @@ std::vector<GroupCase> GroupCases() {
   {
     GroupCase c{"a counted column without a chart is reported and not pumped"};
     c.chart = false;
-    c.lines = Transfer("60") +
-              QStringList{DoseLines()[0], DoseLines()[1],
-                          "M1;255;4:Error in counter chart. Make new chart for Column:[(1) ( 0) (30)]",
-                          DoseLines()[2], DoseLines()[3]};
+    c.lines = Transfer("60") + QStringList{DoseLines()[0], DoseLines()[1],
+                                           "M1;255;4:Error in counter chart. Make new chart for Column:[(1) ( 0) (30)]",
+                                           DoseLines()[2], DoseLines()[3]};
     cases.push_back(c);
   }
   {
@@ -378,8 +379,8 @@ std::vector<GroupCase> GroupCases() {
     c.moreRows = "2=" + IoRowText(second) + "\r\n";
     c.recipe = "Recipe3;10;-10;";
     c.pumpRuns = {600};
-    c.lines = Transfer("60") + QStringList{DoseLines()[0], DoseLines()[1], DoseLines()[2],
-                                           "M1;32768;0::ventil:False  Pos:2"};
+    c.lines =
+        Transfer("60") + QStringList{DoseLines()[0], DoseLines()[1], DoseLines()[2], "M1;32768;0::ventil:False  Pos:2"};
     cases.push_back(c);
   }
   {
@@ -388,8 +389,8 @@ std::vector<GroupCase> GroupCases() {
     c.operatorKilo = 0;
     c.pumpRuns = {2};  // a tenth of a second on the chart
     c.lines = Transfer("-1") + QStringList{DoseLines()[0], DoseLines()[1],
-                                           "M1;255;19:Fail in calculation: [(1)(1000)(0.00)(1.20)(0)]",
-                                           DoseLines()[2], DoseLines()[3]};
+                                           "M1;255;19:Fail in calculation: [(1)(1000)(0.00)(1.20)(0)]", DoseLines()[2],
+                                           DoseLines()[3]};
     c.firstShown = "-1/3/2";
     cases.push_back(c);
   }
@@ -431,11 +432,11 @@ TEST_F(GroupUnitTest, EdgeCases) {
 struct TimeoutCase {
   const char* name;
   const char* field4;
-  int storedCount;     // field 21 before
-  double rate;         // the counter's pulses a second
-  int limitSent;       // the run's time limit in tenths
-  int countAfter;      // field 21 after
-  const char* event;   // the event the run reports, if any
+  int storedCount;    // field 21 before
+  double rate;        // the counter's pulses a second
+  int limitSent;      // the run's time limit in tenths
+  int countAfter;     // field 21 after
+  const char* event;  // the event the run reports, if any
 };
 
 TEST_F(GroupUnitTest, PumpRunTakesTheColumnsTimeoutCountAndPercentagesAndWritesTheCountBack) {
