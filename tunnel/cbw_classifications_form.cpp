@@ -39,21 +39,14 @@ QString CbwRecipeEntry(int number, const QString& name) {
 
 }  // namespace
 
-TCBWClassifications::TCBWClassifications(QWidget* parent) : TBasisGridForm(parent) {
+TCBWClassifications::TCBWClassifications(QWidget* parent) : TCbwTableForm(kCbwSetupFile, parent) {
   setObjectName(QStringLiteral("CBWClassifications"));
-  IniFile = QLatin1String(kCbwSetupFile);
   FirstRowKey = 0;
-  SetSections();
   Grid->SetColCount(5);
   Grid->SetRowCount(kCbwProgramFixedRows + 1);
   Grid->SetFixedCols(1);
   Grid->SetFixedRows(kCbwProgramFixedRows);
   for (int column : {6, 11}) Grid->Structs().GetCell(column, 1)->CheckBox = true;
-  MNummer = new QLabel(BottomPanel);
-  MNummer->setObjectName(QStringLiteral("MNummer"));
-  MNummer->setGeometry(176, 8, 30, 25);
-  Skjul->move(212, 8);
-  InfoPanel->setGeometry(296, 8, 480, 25);
   resize(1000, 500);
 
   PopupMenu->addSeparator();
@@ -64,8 +57,6 @@ TCBWClassifications::TCBWClassifications(QWidget* parent) : TBasisGridForm(paren
   connect(CopyColumntonextwasher1, &QAction::triggered, this, &TCBWClassifications::CopyColumntonextwasher1Click);
   connect(maxmin1, &QAction::triggered, this, &TCBWClassifications::maxmin1Click);
   connect(PopupMenu, &QMenu::aboutToShow, this, &TCBWClassifications::PopupMenuPopup);
-  connect(Neste, &QPushButton::clicked, this, &TCBWClassifications::NesteClick);
-  connect(Forrige, &QPushButton::clicked, this, &TCBWClassifications::ForrigeClick);
   const auto baseDown = Grid->OnMouseDown;
   Grid->OnMouseDown = [this, baseDown](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     if (baseDown) baseDown(button, shift, x, y);
@@ -76,18 +67,6 @@ TCBWClassifications::TCBWClassifications(QWidget* parent) : TBasisGridForm(paren
 
 TCBWClassifications::~TCBWClassifications() {
   if (CBWClassifications == this) CBWClassifications = nullptr;
-}
-
-void TCBWClassifications::SetSections() {
-  IniSection = TunnelSection(Tunnel);
-  MaxMinSection = IniSection;
-  ColumnSetupSection = IniSection;
-  HelpSection = CbwHelpSection(QLatin1String(kCbwSetupFile), Tunnel);
-}
-
-void TCBWClassifications::SelectTunnel(int tunnel) {
-  if (isVisible()) return;
-  Tunnel = std::clamp(tunnel, 1, TunnelTableCount());
 }
 
 void TCBWClassifications::SetProgramRows() {
@@ -114,9 +93,7 @@ void TCBWClassifications::showEvent(QShowEvent* event) {
   TBasisGridForm::showEvent(event);
   if (event->spontaneous()) return;
   SetCaption();
-  MNummer->setText(QString::number(Tunnel));
-  Neste->setEnabled(Tunnel < TunnelTableCount());
-  Forrige->setEnabled(Tunnel > 1);
+  ShowTunnelPosition();
   const bool admin = AdminAccess;
   maxmin1->setEnabled(admin);
   CopyColumntonextwasher1->setEnabled(admin);
@@ -134,9 +111,7 @@ void TCBWClassifications::SetCaption() {
 }
 
 void TCBWClassifications::LoadTunnel() {
-  Neste->setEnabled(Tunnel < TunnelTableCount());
-  Forrige->setEnabled(Tunnel > 1);
-  MNummer->setText(QString::number(Tunnel));
+  ShowTunnelPosition();
   SetSections();
   // Headings, free texts and the number of columns are the tunnel's own.
   BeforeLoad();
@@ -215,10 +190,7 @@ void TCBWClassifications::PopupMenuPopup() {
 }
 
 void TCBWClassifications::CopyColumntonextwasher1Click() {
-  if (!AdminAccess) return;
-  const int column = PopupColumn();
-  if (column < 1 || column >= Grid->ColCount()) return;
-  CopyGridColumnToTunnel(QLatin1String(kCbwSetupFile), *Grid, FirstRowKey, column, Tunnel + 1);
+  CopyColumnToNextTunnel(PopupColumn());
 }
 
 void TCBWClassifications::maxmin1Click() {
@@ -259,14 +231,6 @@ bool TCBWClassifications::EditPhCell(int column, int row) {
   Grid->SetModified(true);
   Lagre->setEnabled(true);
   return true;
-}
-
-void TCBWClassifications::NesteClick() {
-  if (StepTableTunnel(*this, Tunnel, 1)) LoadTunnel();
-}
-
-void TCBWClassifications::ForrigeClick() {
-  if (StepTableTunnel(*this, Tunnel, -1)) LoadTunnel();
 }
 
 // --------------------------------------------------------------------------- TpHLoggeVerdier

@@ -6,30 +6,24 @@
 #include <QString>
 
 #include "core/basis_form.h"
-#include "core/basis_grid_form.h"
+#include "tunnel/cbw_table_support.h"
 
 class QAction;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class TCBWClassifications : public TBasisGridForm {
+class TCBWClassifications : public TCbwTableForm {
   Q_OBJECT
 
  public:
   explicit TCBWClassifications(QWidget* parent = nullptr);
   ~TCBWClassifications() override;
 
-  int Tunnel = 1;
-
-  QLabel* MNummer;
   QAction* CopyColumntonextwasher1;
   QAction* maxmin1;
 
-  void SelectTunnel(int tunnel);
-  void LoadTunnel();
-  void NesteClick();
-  void ForrigeClick();
+  void LoadTunnel() override;
   void PopupMenuPopup();
   void CopyColumntonextwasher1Click();
   void maxmin1Click();
@@ -52,7 +46,6 @@ class TCBWClassifications : public TBasisGridForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void SetSections();
   void ShowColumnHelp();
   void SetProgramRows();
   void RebuildRecipeItems();

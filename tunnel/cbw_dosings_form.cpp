@@ -53,22 +53,15 @@ QAction* CbwDosingPopupItem(QMenu* menu, const char* name, const char* caption, 
 
 }  // namespace
 
-TCBWDosings::TCBWDosings(QWidget* parent) : TBasisGridForm(parent) {
+TCBWDosings::TCBWDosings(QWidget* parent) : TCbwTableForm(kCbwDosingFile, parent) {
   setObjectName(QStringLiteral("CBWDosings"));
   setWindowTitle(QStringLiteral("Cbw Dosing"));
-  IniFile = QLatin1String(kCbwDosingFile);
   FirstRowKey = 1;
-  SetSections();
   Grid->SetColCount(3);
   Grid->SetRowCount(kCbwDosingFixedRows + 1);
   Grid->SetFixedCols(1);
   Grid->SetFixedRows(kCbwDosingFixedRows);
   Forrige->setText(QStringLiteral("First"));
-  MNummer = new QLabel(BottomPanel);
-  MNummer->setObjectName(QStringLiteral("MNummer"));
-  MNummer->setGeometry(176, 8, 30, 25);
-  Skjul->move(212, 8);
-  InfoPanel->setGeometry(296, 8, 480, 25);
   resize(1000, 500);
 
   PopupMenu->addSeparator();
@@ -105,8 +98,6 @@ TCBWDosings::TCBWDosings(QWidget* parent) : TBasisGridForm(parent) {
   connect(Leggtilkolonne1, &QAction::triggered, this, &TCBWDosings::CloseIoTable);
   connect(AddanewcolumnLeftside1, &QAction::triggered, this, &TCBWDosings::CloseIoTable);
   connect(PopupMenu, &QMenu::aboutToShow, this, &TCBWDosings::PopupMenuPopup);
-  connect(Neste, &QPushButton::clicked, this, &TCBWDosings::NesteClick);
-  connect(Forrige, &QPushButton::clicked, this, &TCBWDosings::ForrigeClick);
 
   const auto baseEdit = Grid->OnSetEditText;
   Grid->OnSetEditText = [this, baseEdit](int col, int row, const QString& value) {
@@ -118,18 +109,6 @@ TCBWDosings::TCBWDosings(QWidget* parent) : TBasisGridForm(parent) {
 
 TCBWDosings::~TCBWDosings() {
   if (CBWDosings == this) CBWDosings = nullptr;
-}
-
-void TCBWDosings::SetSections() {
-  IniSection = TunnelSection(Tunnel);
-  MaxMinSection = IniSection;
-  ColumnSetupSection = IniSection;
-  HelpSection = CbwHelpSection(QLatin1String(kCbwDosingFile), Tunnel);
-}
-
-void TCBWDosings::SelectTunnel(int tunnel) {
-  if (isVisible()) return;
-  Tunnel = std::clamp(tunnel, 1, TunnelTableCount());
 }
 
 // The layout keys carry the tunnel number as the window shows it, 1 with a single tunnel.
@@ -161,9 +140,7 @@ void TCBWDosings::showEvent(QShowEvent* event) {
   MNummer->setVisible(several);
   Forrige->setVisible(several);
   Neste->setVisible(several);
-  MNummer->setText(QString::number(Tunnel));
-  Forrige->setEnabled(Tunnel > 1);
-  Neste->setEnabled(Tunnel < TunnelTableCount());
+  ShowTunnelPosition();
   SetCaption();
   ApplyRights();
   LogChanges = true;
@@ -198,9 +175,7 @@ void TCBWDosings::ApplyRights() {
 }
 
 void TCBWDosings::LoadTunnel() {
-  Forrige->setEnabled(Tunnel > 1);
-  Neste->setEnabled(Tunnel < TunnelTableCount());
-  MNummer->setText(QString::number(Tunnel));
+  ShowTunnelPosition();
   setWindowTitle(QLatin1Char('[') + objectName() + QStringLiteral("] ( ") + QString::number(Tunnel) +
                  QStringLiteral(" )"));
   SetSections();
@@ -381,10 +356,7 @@ void TCBWDosings::Editerhelptextes1Click() {
 }
 
 void TCBWDosings::CopyColumntonexttunnel1Click() {
-  if (!AdminAccess) return;
-  const int column = PopupColumn();
-  if (column < 1 || column >= Grid->ColCount()) return;
-  CopyGridColumnToTunnel(QLatin1String(kCbwDosingFile), *Grid, FirstRowKey, column, Tunnel + 1);
+  CopyColumnToNextTunnel(PopupColumn());
 }
 
 void TCBWDosings::CloseIoTable() {
@@ -394,16 +366,11 @@ void TCBWDosings::CloseIoTable() {
 void TCBWDosings::StepTunnel(int step) {
   int next = Tunnel;
   if (!StepTableTunnel(*this, next, step)) return;
-  // As if the window closed on the old tunnel and opened again on the new one.
   SaveGeometry();
   Tunnel = next;
   LoadGeometry();
   LoadTunnel();
 }
-
-void TCBWDosings::NesteClick() { StepTunnel(1); }
-
-void TCBWDosings::ForrigeClick() { StepTunnel(-1); }
 
 // --------------------------------------------------------------------------- TModuleNumberForm
 

@@ -9,14 +9,13 @@
 
 #include <vector>
 
-#include "core/basis_grid_form.h"
+#include "tunnel/cbw_table_support.h"
 
 class QAction;
-class QLabel;
 class QMenu;
 class QPushButton;
 
-class TCBWDosings : public TBasisGridForm {
+class TCBWDosings : public TCbwTableForm {
   Q_OBJECT
 
  public:
@@ -25,14 +24,12 @@ class TCBWDosings : public TBasisGridForm {
 
   static constexpr int kMaxProductColumns = 35;
 
-  int Tunnel = 1;
   // The product number of each product column, grid column 2 first.
   std::vector<int> ColumnProducts;
   // Set when "Products" holds an entry that is no number: the columns are not known, so
   // the window writes nothing.
   bool ProductListBroken = false;
 
-  QLabel* MNummer;
   QAction* Regigerkolonnenavn1;
   QAction* Productnames1;
   QAction* Heading2values1;
@@ -44,10 +41,7 @@ class TCBWDosings : public TBasisGridForm {
   QAction* AirTest1;
   QMenu* Calibrategroup1;
 
-  void SelectTunnel(int tunnel);
-  void LoadTunnel();
-  void NesteClick();
-  void ForrigeClick();
+  void LoadTunnel() override;
   void LagreClick() override;
   void PopupMenuPopup();
   void Regigerkolonnenavn1Click();
@@ -74,16 +68,16 @@ class TCBWDosings : public TBasisGridForm {
   void LogCellChange(int column, int row, const QString& oldText, const QString& newText) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // As if the window closed on the old tunnel and opened again on the new one.
+  void StepTunnel(int step) override;
 
  private:
-  void SetSections();
   void ApplyRights();
   void CheckTypedDosage(int column, int row);
   int ProductOfColumn(int gridColumn) const;
   void LoadGeometry();
   void SaveGeometry();
   void CloseIoTable();
-  void StepTunnel(int step);
 };
 
 extern TCBWDosings* CBWDosings;

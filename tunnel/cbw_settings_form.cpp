@@ -41,11 +41,9 @@ constexpr int kCbwGroupsToReload = 20;
 
 }  // namespace
 
-TCBWSettings::TCBWSettings(QWidget* parent) : TBasisGridForm(parent) {
+TCBWSettings::TCBWSettings(QWidget* parent) : TCbwTableForm(kCbwIoFile, parent) {
   setObjectName(QStringLiteral("CBWSettings"));
-  IniFile = QLatin1String(kCbwIoFile);
   FirstRowKey = 1;
-  SetSections();
   Grid->SetColCount(5);
   Grid->SetRowCount(kCbwIoFixedRows + 1);
   Grid->SetFixedCols(1);
@@ -53,11 +51,7 @@ TCBWSettings::TCBWSettings(QWidget* parent) : TBasisGridForm(parent) {
   Grid->Structs().GetCell(kCbwIoCheckBoxColumn, 1)->CheckBox = true;
   // Room for the row titles until a column set-up is stored.
   Grid->SetColWidths(0, 120);
-  MNummer = new QLabel(BottomPanel);
-  MNummer->setObjectName(QStringLiteral("MNummer"));
-  MNummer->setGeometry(176, 8, 30, 25);
-  Skjul->move(212, 8);
-  InfoPanel->setGeometry(296, 8, 560, 25);
+  InfoPanel->resize(560, InfoPanel->height());
   InfoPanel->setAutoFillBackground(true);
   resize(1000, 500);
 
@@ -69,8 +63,6 @@ TCBWSettings::TCBWSettings(QWidget* parent) : TBasisGridForm(parent) {
   connect(Kopierkolonnetilnestemaskin1, &QAction::triggered, this, &TCBWSettings::Kopierkolonnetilnestemaskin1Click);
   connect(EditerHelpTextandMinMax1, &QAction::triggered, this, &TCBWSettings::EditerHelpTextandMinMax1Click);
   connect(PopupMenu, &QMenu::aboutToShow, this, &TCBWSettings::PopupMenuPopup);
-  connect(Neste, &QPushButton::clicked, this, &TCBWSettings::NesteClick);
-  connect(Forrige, &QPushButton::clicked, this, &TCBWSettings::ForrigeClick);
 
   // Below administrator level only the fields an operator tunes may be selected.
   const auto baseSelect = Grid->OnSelectCell;
@@ -111,18 +103,6 @@ bool TCBWSettings::CopiedToNextTunnel(int column) {
   }
 }
 
-void TCBWSettings::SetSections() {
-  IniSection = TunnelSection(Tunnel);
-  MaxMinSection = IniSection;
-  ColumnSetupSection = IniSection;
-  HelpSection = CbwHelpSection(QLatin1String(kCbwIoFile), Tunnel);
-}
-
-void TCBWSettings::SelectTunnel(int tunnel) {
-  if (isVisible()) return;
-  Tunnel = std::clamp(tunnel, 1, TunnelTableCount());
-}
-
 void TCBWSettings::LoadGeometry() {
   const QString suffix = QString::number(Tunnel);
   const int height =
@@ -143,9 +123,7 @@ void TCBWSettings::showEvent(QShowEvent* event) {
     Tunnel = std::clamp(Tunnel, 1, TunnelTableCount());
     LoadGeometry();
     SetSections();
-    Neste->setEnabled(Tunnel < TunnelTableCount());
-    Forrige->setEnabled(Tunnel > 1);
-    MNummer->setText(QString::number(Tunnel));
+    ShowTunnelPosition();
     Kopierkolonnetilnestemaskin1->setEnabled(false);
     EditerHelpTextandMinMax1->setEnabled(AdminAccess);
   }
@@ -170,9 +148,7 @@ void TCBWSettings::SetCaption() {
 
 void TCBWSettings::LoadTunnel() {
   SetSections();
-  Neste->setEnabled(Tunnel < TunnelTableCount());
-  Forrige->setEnabled(Tunnel > 1);
-  MNummer->setText(QString::number(Tunnel));
+  ShowTunnelPosition();
   SetCaption();
   BeforeLoad();
   LoadGrid();
@@ -266,8 +242,7 @@ void TCBWSettings::PopupMenuPopup() {
 
 void TCBWSettings::Kopierkolonnetilnestemaskin1Click() {
   const int column = PopupColumn();
-  if (!AdminAccess || !CopiedToNextTunnel(column)) return;
-  CopyGridColumnToTunnel(QLatin1String(kCbwIoFile), *Grid, FirstRowKey, column, Tunnel + 1);
+  if (CopiedToNextTunnel(column)) CopyColumnToNextTunnel(column);
 }
 
 void TCBWSettings::EditerHelpTextandMinMax1Click() {
@@ -305,12 +280,4 @@ void TCBWSettings::OpenRowEditor(int row) {
   }
   Lagre->setEnabled(saveBefore || saved);
   editor.FreeFrames();
-}
-
-void TCBWSettings::NesteClick() {
-  if (StepTableTunnel(*this, Tunnel, 1)) LoadTunnel();
-}
-
-void TCBWSettings::ForrigeClick() {
-  if (StepTableTunnel(*this, Tunnel, -1)) LoadTunnel();
 }

@@ -9,34 +9,26 @@
 
 #include <vector>
 
-#include "core/basis_grid_form.h"
+#include "tunnel/cbw_table_support.h"
 
 class QAction;
-class QLabel;
 
-class TCBWSettings : public TBasisGridForm {
+class TCBWSettings : public TCbwTableForm {
   Q_OBJECT
 
  public:
   explicit TCBWSettings(QWidget* parent = nullptr);
   ~TCBWSettings() override;
 
-  // The shown tunnel, 1..number of tunnels.
-  int Tunnel = 1;
   // The rows in use plus 1, as the row editor counts them.
   int VisibleRowCount = 1;
   // The product number of each data row, from the recipe table's "Products".
   std::vector<int> RowProducts;
 
-  QLabel* MNummer;
   QAction* Kopierkolonnetilnestemaskin1;
   QAction* EditerHelpTextandMinMax1;
 
-  // The tunnel the window opens on next; a shown window keeps the one it shows.
-  void SelectTunnel(int tunnel);
-  void LoadTunnel();
-  void NesteClick();
-  void ForrigeClick();
+  void LoadTunnel() override;
   void LagreClick() override;
   void PopupMenuPopup();
   void Kopierkolonnetilnestemaskin1Click();
@@ -60,7 +52,6 @@ class TCBWSettings : public TBasisGridForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void SetSections();
   void CheckTypedNumber(int column, int row);
   void GridMouseDown(Qt::MouseButton button, int x, int y);
   void LoadGeometry();

@@ -1,5 +1,7 @@
 #include "tunnel/cbw_table_support.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -9,6 +11,7 @@
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
+#include "core/rights.h"
 #include "core/settings_rows.h"
 #include "shell/neighbour_services.h"
 #include "tunnel/cbw_classifications_form.h"
@@ -36,6 +39,45 @@ bool CopyGridColumnToTunnel(const QString& file, const TMultiGrid& grid, int fir
   return false;
 }
 
+TCbwTableForm::TCbwTableForm(const char* file, QWidget* parent) : TBasisGridForm(parent) {
+  IniFile = QLatin1String(file);
+  SetSections();
+  MNummer = new QLabel(BottomPanel);
+  MNummer->setObjectName(QStringLiteral("MNummer"));
+  MNummer->setGeometry(176, 8, 30, 25);
+  Skjul->move(212, 8);
+  InfoPanel->setGeometry(296, 8, 480, 25);
+  connect(Neste, &QPushButton::clicked, this, &TCbwTableForm::NesteClick);
+  connect(Forrige, &QPushButton::clicked, this, &TCbwTableForm::ForrigeClick);
+}
+
+void TCbwTableForm::SelectTunnel(int tunnel) {
+  if (isVisible()) return;
+  Tunnel = std::clamp(tunnel, 1, TunnelTableCount());
+}
+
+void TCbwTableForm::SetSections() {
+  IniSection = TunnelSection(Tunnel);
+  MaxMinSection = IniSection;
+  ColumnSetupSection = IniSection;
+  HelpSection = CbwHelpSection(IniFile, Tunnel);
+}
+
+void TCbwTableForm::ShowTunnelPosition() {
+  Forrige->setEnabled(Tunnel > 1);
+  Neste->setEnabled(Tunnel < TunnelTableCount());
+  MNummer->setText(QString::number(Tunnel));
+}
+
+void TCbwTableForm::StepTunnel(int step) {
+  if (StepTableTunnel(*this, Tunnel, step)) LoadTunnel();
+}
+
+void TCbwTableForm::CopyColumnToNextTunnel(int column) {
+  if (!AdminAccess || column < 1 || column >= Grid->ColCount()) return;
+  CopyGridColumnToTunnel(IniFile, *Grid, FirstRowKey, column, Tunnel + 1);
+}
+
 QString TableHeadingList(const QString& file, const QString& section) {
   return ReadIni(file, section, QLatin1String(kTableHeadingKey), QLatin1String(kPlaceholderHeading));
 }
@@ -44,8 +86,7 @@ namespace {
 
 // A hidden window is set to the tunnel and shown; a shown one on another tunnel loads it
 // once its unsaved edits are saved or given up.
-template <typename Form>
-void ShowTunnelTableOn(Form* form, int tunnel) {
+void ShowTunnelTableOn(TCbwTableForm* form, int tunnel) {
   if (!form) return;
   const int wanted = std::clamp(tunnel, 1, TunnelTableCount());
   if (!form->isVisible()) {

@@ -4,8 +4,10 @@
 // main window's menu and the tunnel view.
 #include <QString>
 
+#include "core/basis_grid_form.h"
+
+class QLabel;
 class QWidget;
-class TBasisGridForm;
 class TMultiGrid;
 
 // The number of tunnels the tables step through: at least 1.
@@ -23,6 +25,36 @@ bool CopyGridColumnToTunnel(const QString& file, const TMultiGrid& grid, int fir
 
 // The first ';'-field list of the heading row of a table, or the placeholder titles.
 QString TableHeadingList(const QString& file, const QString& section);
+
+// A tunnel table window: the grid base on one tunnel's section of its file, with the
+// tunnel's number shown beside Previous and Next.
+class TCbwTableForm : public TBasisGridForm {
+  Q_OBJECT
+
+ public:
+  TCbwTableForm(const char* file, QWidget* parent);
+
+  // The shown tunnel, 1..number of tunnels.
+  int Tunnel = 1;
+  QLabel* MNummer;
+
+  // The tunnel the window opens on next; a shown window keeps the one it shows.
+  void SelectTunnel(int tunnel);
+  // The window's table of the current tunnel, loaded again.
+  virtual void LoadTunnel() = 0;
+  void NesteClick() { StepTunnel(1); }
+  void ForrigeClick() { StepTunnel(-1); }
+
+ protected:
+  // Data rows, bounds and column set-up in [Tunnel<n>]; the file's help section.
+  void SetSections();
+  // Previous above tunnel 1, Next below the last, the number shown.
+  void ShowTunnelPosition();
+  // Moves by `step` once unsaved edits are saved or given up, and loads the tunnel.
+  virtual void StepTunnel(int step);
+  // The grid's column into the next tunnel's rows (an administrator's command).
+  void CopyColumnToNextTunnel(int column);
+};
 
 // The openers: the main window's menu, the tunnel view's buttons and its I/O table hook
 // reach the windows through these. Filled at start by RegisterTunnelTableWindows.

@@ -3,6 +3,8 @@
 #include "tunnel/cbw_dosings_form.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -362,6 +364,25 @@ TEST_F(CbwDosingsForm, APictureOfTheWindow) {
   form.resize(800, 300);
   form.show();
   zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_recipe_table"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CbwDosingsForm, AModuleTextSaveThatFailsNamesTheKeyAndSaveStaysEnabled) {
+  TModuleNumberForm texts;
+  TCBWDosings form;
+  form.show();
+  form.Heading2values1Click();
+  texts.GridClick();
+  const QString file = DataDir + QStringLiteral("CBWDosing.ini");
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QDir().mkpath(file));
+  texts.Button1Click();
+  EXPECT_EQ(BoxTexts(boxes), QStringList{QStringLiteral("Warning !!! | Could not write ") + file +
+                                         QStringLiteral("\rRows not written: Tunnel1: Heading")});
+  EXPECT_TRUE(texts.Button1->isEnabled());
 }
 
 }  // namespace

@@ -387,3 +387,26 @@ TEST_F(CbwSettingsForm, APictureOfTheWindowAndTheRowEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CbwSettingsForm, TheRowEditorKeepsItsSizeInTheLayoutFile) {
+  tree.WriteFile(QStringLiteral("Data/melbzovc.ini"), "[IOEditForm]\r\nHeight=500\r\nWidth=640\r\n");
+  TIOEditForm editor;
+  TCBWSettings form;
+  form.show();
+  QSize shown;
+  zov::test::WhenModal<TIOEditForm>([&](TIOEditForm* dialog) {
+    shown = dialog->size();
+    dialog->resize(660, 520);
+    dialog->BitBtn1->click();
+  });
+  Press(*form.Grid, 0, GridRow(1));
+  EXPECT_EQ(shown, QSize(640, 500));
+  EXPECT_EQ(ReadIni(QStringLiteral("melbzovc"), QStringLiteral("IOEditForm"), QStringLiteral("Width"), QString()),
+            QStringLiteral("660"));
+  EXPECT_EQ(ReadIni(QStringLiteral("melbzovc"), QStringLiteral("IOEditForm"), QStringLiteral("Height"), QString()),
+            QStringLiteral("520"));
+}
+
+}  // namespace

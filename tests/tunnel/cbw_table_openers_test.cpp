@@ -3,6 +3,13 @@
 #include "tunnel/cbw_table_support.h"
 
 #include "core/form_translation.h"
+#include "core/grid_multi.h"
+#include "core/help_max_min_edit.h"
+#include "core/ini_access.h"
+#include "core/settings_rows.h"
+#include "tests/support/modal_dialogs.h"
+
+#include <functional>
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "tests/tunnel/cbw_editor_fixture.h"
@@ -75,6 +82,53 @@ TEST_F(CbwTableOpeners, TheMenuOpensTheTablesOnTunnelOneAndAShownTableKeepsItsTu
   programs.NesteClick();
   FromMenu("TCBWClassifications");
   EXPECT_EQ(programs.Tunnel, 2) << "an open window only comes to the front";
+}
+
+}  // namespace
+
+namespace {
+
+// "Edit HelpText and Min/Max" of each table: which columns the column editor shows and
+// where it stores a help text and a limit.
+TEST_F(CbwTableOpeners, EachTablesColumnEditorWritesTheTunnelsSectionsAndTheLimitsApplyAtOnce) {
+  struct Case {
+    const char* what;
+    TBasisGridForm* form;
+    std::function<void()> open;
+    const char* file;
+    const char* helpSection;
+    bool heading, freeText;
+  };
+  const Case cases[] = {
+      {"I/O", &io, [this] { io.EditerHelpTextandMinMax1Click(); }, kCbwIoFile, "Help1", true, false},
+      {"recipes", &recipes, [this] { recipes.Editerhelptextes1Click(); }, kCbwDosingFile, "Help1", false, false},
+      {"programs", &programs, [this] { programs.maxmin1Click(); }, kCbwSetupFile, "Help", true, true},
+  };
+  for (const Case& c : cases) {
+    c.form->show();
+    bool headingShown = false, freeTextShown = false;
+    zov::test::WhenModal<THelpMaxMinEdit>([&](THelpMaxMinEdit* editor) {
+      headingShown = editor->Grid->ColWidths(1) > 0;
+      freeTextShown = editor->Grid->ColWidths(2) > 0;
+      editor->Grid->SetCells(3, 3, QStringLiteral("New help"));
+      editor->Grid->SetCells(4, 3, QStringLiteral("60"));
+      editor->SaveClick();
+    });
+    c.open();
+    EXPECT_EQ(headingShown, c.heading) << c.what;
+    EXPECT_EQ(freeTextShown, c.freeText) << c.what;
+    EXPECT_EQ(ReadIni(QLatin1String(c.file), QLatin1String(c.helpSection), QStringLiteral("3"), QString()),
+              QStringLiteral("New help"))
+        << c.what;
+    EXPECT_EQ(GetFieldText(ReadIni(QLatin1String(c.file), QStringLiteral("Tunnel1"), QStringLiteral("Max"), QString()), 3),
+              QStringLiteral("60"))
+        << c.what;
+    EXPECT_EQ(GetFieldText(c.form->MaxList, 3), QStringLiteral("60")) << c.what;
+    c.form->Grid->SetCurrentCell(3, 2);
+    Type(*c.form->Grid, 3, 2, QStringLiteral("75"));
+    c.form->Grid->SetCurrentCell(4, 3);
+    EXPECT_EQ(c.form->Grid->Cells(3, 2), QStringLiteral("60")) << c.what << ": clamped when left";
+  }
 }
 
 }  // namespace
