@@ -4,7 +4,7 @@
 #include <QTime>
 
 #include <cmath>
-#include <stdexcept>
+#include <exception>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -99,6 +99,7 @@ int BagRequiredHygieneSeconds(int tunnel, const QString& section, const QString&
 // An efficiency record of the bag. A record that cannot be written is noted in the
 // tunnel's exception log of the week, and the bag's record goes on.
 void WriteBagEfficiency(int tunnel, std::uint32_t kind, std::uint8_t consequence, const QString& message) {
+  QString failure;
   try {
     EfficiencyRecord record;
     record.machine = static_cast<std::uint8_t>(kBagRecordMachineBase + tunnel);
@@ -107,15 +108,15 @@ void WriteBagEfficiency(int tunnel, std::uint32_t kind, std::uint8_t consequence
     record.kind = kind;
     record.consequence = consequence;
     record.message = message;
-    if (!WriteEfficiencyRecord(record))
-      throw std::runtime_error("Efficiency record not written: " + message.toStdString());
+    if (!WriteEfficiencyRecord(record)) failure = QStringLiteral("Efficiency record not written: ") + message;
   } catch (const std::exception& e) {
-    const QDateTime now = zov::Now();
-    AppendTextLine(ErrorDir + QString::number(tunnel) + QStringLiteral("_") + WeekNumberText(now.date()) +
-                       QStringLiteral("CBWExeptions.Txt"),
-                   QStringLiteral("LoggMelding:") + QString::fromLocal8Bit(e.what()) + QStringLiteral(";") +
-                       DateTimeText(now));
+    failure = QString::fromLocal8Bit(e.what());
   }
+  if (failure.isEmpty()) return;
+  const QDateTime now = zov::Now();
+  AppendTextLine(ErrorDir + QString::number(tunnel) + QStringLiteral("_") + WeekNumberText(now.date()) +
+                     QStringLiteral("CBWExeptions.Txt"),
+                 QStringLiteral("LoggMelding:") + failure + QStringLiteral(";") + DateTimeText(now));
 }
 
 }  // namespace
