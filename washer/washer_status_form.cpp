@@ -32,16 +32,13 @@
 
 TWashExtractorStatus* WashExtractorStatus = nullptr;
 
-namespace {
+// The kinds and specs of the window's settings; named for this window alone, since the
+// window's own Setting holds them.
+enum class WasherStatusControl { Text, Number, Switch, List, ListPosition };
 
-enum class StatusControl { Text, Number, Switch, List, ListPosition };
-
-// The chart's scale settings sit below the chart, not on a page.
-constexpr int kBelowChart = TWashExtractorStatus::kEnergyPage + 1;
-
-struct StatusSettingSpec {
+struct WasherStatusSettingSpec {
   int page;
-  StatusControl kind;
+  WasherStatusControl kind;
   const char* key;
   const char* caption;  // for a list: its hint
   int min = 0;
@@ -50,92 +47,97 @@ struct StatusSettingSpec {
   const char* ownDefault = nullptr;
 };
 
-using P = TWashExtractorStatus;
-using K = StatusControl;
+namespace {
 
-constexpr StatusSettingSpec kStatusSettings[] = {
-    {P::kIoPage, K::Text, "Name", "Name", 0, 0, "Washer"},
-    {P::kIoPage, K::List, "WasherType", "Washextractor type"},
-    {P::kIoPage, K::Number, "MCUInterFaceNr", "Interface MCU Ch", 0, 255},
-    {P::kIoPage, K::Number, "MCUInterFacePosNr", "Inputs Start position", 0, 99},
-    {P::kIoPage, K::ListPosition, "ProtoColPos", "Protocol position"},
-    {P::kIoPage, K::Number, "GirbauwCntNr", "Program Cnt Number", 1, 6},
-    {P::kIoPage, K::List, "KiloCh", "Weigth Ch"},
-    {P::kIoPage, K::Number, "StopRelay", "Output Stop relay ", 0, 99},
-    {P::kIoPage, K::Switch, "FailSafe", "FailSafe"},
-    {P::kIoPage, K::Switch, "MultiClass", "MultiClass"},
-    {P::kIoPage, K::Switch, "4DosingSteps", "4 Dosing Steps"},
-    {P::kIoPage, K::Switch, "CustomerInUse", "Acivate Customers"},
-    {P::kIoPage, K::Number, "AlarmMCU", "Audible alarm MCU", 0, 255},
-    {P::kIoPage, K::Number, "GroupValve", "Group valve", 0, 99},
-    {P::kIoPage, K::Number, "GroupValveMCU", "MCU", 0, 255},
-    {P::kIoPage, K::Number, "PrgDataMCUCh", "DataMCU ", 0, 255},
-    {P::kIoPage, K::Switch, "WashersDataInBCD", "BCD Value"},
-    {P::kTimersPage, K::Number, "ReadNewProgram", "How to read new program", 0, 2},
-    {P::kTimersPage, K::Number, "ReadNewKilo", "How to read new Kilo's", 0, 2},
-    {P::kTimersPage, K::Number, "SignalControl", "Signal Control", 0, 2},
-    {P::kTimersPage, K::Number, "SignalOnTimer", "Signal On timer (Sec)"},
-    {P::kTimersPage, K::Number, "SignalOffTimer", "Signal Off timer (Sec)"},
-    {P::kTimersPage, K::Number, "ValveCloseTimer", "Valve Close timer"},
-    {P::kTimersPage, K::Number, "PriorityGroup", "Dosing priority group", 0, 99},
-    {P::kTimersPage, K::Number, "AutoBleach", "Bleach Delay", 0, 999},
-    {P::kTimersPage, K::Number, "AutoStarch", "Starch Delay", 0, 999},
-    {P::kTimersPage, K::Number, "MaxDosTimer", "Maximum legal dosingtimer in 0.1 sec", 600, 6000},
-    {P::kTimersPage, K::Switch, "DosingPriority", "DosingPriority", 0, 0, "False"},
-    {P::kTimersPage, K::Switch, "RedoseringIBruk", "Redosing in use"},
-    {P::kTempPage, K::List, "TempCh", "Temperature channel"},
-    {P::kTempPage, K::List, "TempLogType", "Temperature validation"},
-    {P::kTempPage, K::Switch, "ColTemp", "Setup data from Colums"},
-    {P::kTempPage, K::Number, "MinTempValue", "Hygiene temp in \u00b0C"},
-    {P::kTempPage, K::Number, "CheckTempTim", "Timer in SEC."},
-    {P::kTempPage, K::Number, "SteamMCU", "Steam MCU", 0, 255},
-    {P::kTempPage, K::Number, "SteamRelay", "Steam Relay", 0, 99},
-    {P::kTempPage, K::Number, "SteamAlarmTimer", "Steam Alarm timer (Min)."},
-    {P::kTempPage, K::Switch, "QuaskelTemplogg", "QuaskelTemplogg"},
-    {P::kTerminalPage, K::Switch, "CustomerTerm", "Terminal used for customer information"},
-    {P::kTerminalPage, K::Switch, "ProgTerm", "Terminal used for program information"},
-    {P::kTerminalPage, K::Switch, "KiloTerm", "Terminal used for kilo information"},
-    {P::kTerminalPage, K::Number, "MinCust", "Min legal customer"},
-    {P::kTerminalPage, K::Number, "MaxCust", "Max legal customer"},
-    {P::kTerminalPage, K::Switch, "ProgOnlyFromTerminal", "Terminal for selecting program used by washertype 4"},
-    {P::kTerminalPage, K::Switch, "TerminalError", "Audible alarm if not use of terminal for a new washprocess"},
-    {P::kTerminalPage, K::Number, "TerminalAlarmMCU", "Terminal Alarm MCU", 0, 255},
-    {P::kTerminalPage, K::Number, "TerminalAlarmRelay", "Terminal Alarm Relay", 0, 99},
-    {P::kBasicPage, K::Switch, "Enabled", "Machine Enabled"},
-    {P::kBasicPage, K::Switch, "Table2", "DosingTable2", 0, 0, "False"},
-    {P::kBasicPage, K::Switch, "ZovSeeker", "Seeker", 0, 0, "False"},
-    {P::kBasicPage, K::Number, "HjulKiloMCU", "MCU number", 0, 255},
+// The chart's scale settings sit below the chart, not on a page.
+constexpr int kBelowChart = TWashExtractorStatus::kEnergyPage + 1;
+
+using StatusPg = TWashExtractorStatus;
+using StatusK = WasherStatusControl;
+
+constexpr WasherStatusSettingSpec kStatusSettings[] = {
+    {StatusPg::kIoPage, StatusK::Text, "Name", "Name", 0, 0, "Washer"},
+    {StatusPg::kIoPage, StatusK::List, "WasherType", "Washextractor type"},
+    {StatusPg::kIoPage, StatusK::Number, "MCUInterFaceNr", "Interface MCU Ch", 0, 255},
+    {StatusPg::kIoPage, StatusK::Number, "MCUInterFacePosNr", "Inputs Start position", 0, 99},
+    {StatusPg::kIoPage, StatusK::ListPosition, "ProtoColPos", "Protocol position"},
+    {StatusPg::kIoPage, StatusK::Number, "GirbauwCntNr", "Program Cnt Number", 1, 6},
+    {StatusPg::kIoPage, StatusK::List, "KiloCh", "Weigth Ch"},
+    {StatusPg::kIoPage, StatusK::Number, "StopRelay", "Output Stop relay ", 0, 99},
+    {StatusPg::kIoPage, StatusK::Switch, "FailSafe", "FailSafe"},
+    {StatusPg::kIoPage, StatusK::Switch, "MultiClass", "MultiClass"},
+    {StatusPg::kIoPage, StatusK::Switch, "4DosingSteps", "4 Dosing Steps"},
+    {StatusPg::kIoPage, StatusK::Switch, "CustomerInUse", "Acivate Customers"},
+    {StatusPg::kIoPage, StatusK::Number, "AlarmMCU", "Audible alarm MCU", 0, 255},
+    {StatusPg::kIoPage, StatusK::Number, "GroupValve", "Group valve", 0, 99},
+    {StatusPg::kIoPage, StatusK::Number, "GroupValveMCU", "MCU", 0, 255},
+    {StatusPg::kIoPage, StatusK::Number, "PrgDataMCUCh", "DataMCU ", 0, 255},
+    {StatusPg::kIoPage, StatusK::Switch, "WashersDataInBCD", "BCD Value"},
+    {StatusPg::kTimersPage, StatusK::Number, "ReadNewProgram", "How to read new program", 0, 2},
+    {StatusPg::kTimersPage, StatusK::Number, "ReadNewKilo", "How to read new Kilo's", 0, 2},
+    {StatusPg::kTimersPage, StatusK::Number, "SignalControl", "Signal Control", 0, 2},
+    {StatusPg::kTimersPage, StatusK::Number, "SignalOnTimer", "Signal On timer (Sec)"},
+    {StatusPg::kTimersPage, StatusK::Number, "SignalOffTimer", "Signal Off timer (Sec)"},
+    {StatusPg::kTimersPage, StatusK::Number, "ValveCloseTimer", "Valve Close timer"},
+    {StatusPg::kTimersPage, StatusK::Number, "PriorityGroup", "Dosing priority group", 0, 99},
+    {StatusPg::kTimersPage, StatusK::Number, "AutoBleach", "Bleach Delay", 0, 999},
+    {StatusPg::kTimersPage, StatusK::Number, "AutoStarch", "Starch Delay", 0, 999},
+    {StatusPg::kTimersPage, StatusK::Number, "MaxDosTimer", "Maximum legal dosingtimer in 0.1 sec", 600, 6000},
+    {StatusPg::kTimersPage, StatusK::Switch, "DosingPriority", "DosingPriority", 0, 0, "False"},
+    {StatusPg::kTimersPage, StatusK::Switch, "RedoseringIBruk", "Redosing in use"},
+    {StatusPg::kTempPage, StatusK::List, "TempCh", "Temperature channel"},
+    {StatusPg::kTempPage, StatusK::List, "TempLogType", "Temperature validation"},
+    {StatusPg::kTempPage, StatusK::Switch, "ColTemp", "Setup data from Colums"},
+    {StatusPg::kTempPage, StatusK::Number, "MinTempValue", "Hygiene temp in \u00b0C"},
+    {StatusPg::kTempPage, StatusK::Number, "CheckTempTim", "Timer in SEC."},
+    {StatusPg::kTempPage, StatusK::Number, "SteamMCU", "Steam MCU", 0, 255},
+    {StatusPg::kTempPage, StatusK::Number, "SteamRelay", "Steam Relay", 0, 99},
+    {StatusPg::kTempPage, StatusK::Number, "SteamAlarmTimer", "Steam Alarm timer (Min)."},
+    {StatusPg::kTempPage, StatusK::Switch, "QuaskelTemplogg", "QuaskelTemplogg"},
+    {StatusPg::kTerminalPage, StatusK::Switch, "CustomerTerm", "Terminal used for customer information"},
+    {StatusPg::kTerminalPage, StatusK::Switch, "ProgTerm", "Terminal used for program information"},
+    {StatusPg::kTerminalPage, StatusK::Switch, "KiloTerm", "Terminal used for kilo information"},
+    {StatusPg::kTerminalPage, StatusK::Number, "MinCust", "Min legal customer"},
+    {StatusPg::kTerminalPage, StatusK::Number, "MaxCust", "Max legal customer"},
+    {StatusPg::kTerminalPage, StatusK::Switch, "ProgOnlyFromTerminal", "Terminal for selecting program used by washertype 4"},
+    {StatusPg::kTerminalPage, StatusK::Switch, "TerminalError", "Audible alarm if not use of terminal for a new washprocess"},
+    {StatusPg::kTerminalPage, StatusK::Number, "TerminalAlarmMCU", "Terminal Alarm MCU", 0, 255},
+    {StatusPg::kTerminalPage, StatusK::Number, "TerminalAlarmRelay", "Terminal Alarm Relay", 0, 99},
+    {StatusPg::kBasicPage, StatusK::Switch, "Enabled", "Machine Enabled"},
+    {StatusPg::kBasicPage, StatusK::Switch, "Table2", "DosingTable2", 0, 0, "False"},
+    {StatusPg::kBasicPage, StatusK::Switch, "ZovSeeker", "Seeker", 0, 0, "False"},
+    {StatusPg::kBasicPage, StatusK::Number, "HjulKiloMCU", "MCU number", 0, 255},
     // The kilo decoding reads a missing start bit and kilo value as 1.
-    {P::kBasicPage, K::Number, "HjulKiloStartBit", "Start bit", 0, 99, "1"},
-    {P::kBasicPage, K::Number, "HjulKiloVerdi", "Kilo value", 0, 99999, "1"},
-    {P::kDmisPage, K::Switch, "DMISChk", "DMIS Checksum", 0, 0, "True"},
-    {P::kDmisPage, K::Number, "DMisMachineNumber", "DMIS Machine Number", 0, 255},
-    {P::kDmisPage, K::Switch, "DmisLiquid", "DMIS Liquid"},
-    {P::kDmisPage, K::Switch, "DmisKilo", "DMIS Kilo"},
-    {P::kDmisPage, K::Switch, "DmisStop", "DMisStop"},
-    {P::kDmisPage, K::Switch, "DmisKiloLog", "Kilo log"},
-    {P::kPhPage, K::List, "pHCh", "pH channel"},
-    {P::kPhPage, K::Switch, "pHValidation", "pH validation"},
-    {P::kPhPage, K::Number, "MinTimepHLow", "Delay tim Low"},
-    {P::kPhPage, K::Number, "MinTimepHigh", "Delay tim High"},
-    {P::kPhPage, K::Number, "pHAlarmOutMCU", "Alarm output MCU", 0, 255},
-    {P::kPhPage, K::Number, "pHAlarmOutRelay", "Alarm output number ", 0, 99},
-    {P::kPhPage, K::Number, "pHAlarmOffTim", "Alarm off timer"},
-    {P::kPhPage, K::Number, "pHMaxLow", "Error Cnt"},
-    {P::kEnergyPage, K::List, "WaterCh", "Water counter"},
-    {P::kEnergyPage, K::List, "EnergyCh", "Energy counter"},
-    {kBelowChart, K::Number, "LoggScala", "Y-akis", 1, 99999, "100"},
-    {kBelowChart, K::Number, "LoggSteps", "Log Steps", 0, 100, "5"},
+    {StatusPg::kBasicPage, StatusK::Number, "HjulKiloStartBit", "Start bit", 0, 99, "1"},
+    {StatusPg::kBasicPage, StatusK::Number, "HjulKiloVerdi", "Kilo value", 0, 99999, "1"},
+    {StatusPg::kDmisPage, StatusK::Switch, "DMISChk", "DMIS Checksum", 0, 0, "True"},
+    {StatusPg::kDmisPage, StatusK::Number, "DMisMachineNumber", "DMIS Machine Number", 0, 255},
+    {StatusPg::kDmisPage, StatusK::Switch, "DmisLiquid", "DMIS Liquid"},
+    {StatusPg::kDmisPage, StatusK::Switch, "DmisKilo", "DMIS Kilo"},
+    {StatusPg::kDmisPage, StatusK::Switch, "DmisStop", "DMisStop"},
+    {StatusPg::kDmisPage, StatusK::Switch, "DmisKiloLog", "Kilo log"},
+    {StatusPg::kPhPage, StatusK::List, "pHCh", "pH channel"},
+    {StatusPg::kPhPage, StatusK::Switch, "pHValidation", "pH validation"},
+    {StatusPg::kPhPage, StatusK::Number, "MinTimepHLow", "Delay tim Low"},
+    {StatusPg::kPhPage, StatusK::Number, "MinTimepHigh", "Delay tim High"},
+    {StatusPg::kPhPage, StatusK::Number, "pHAlarmOutMCU", "Alarm output MCU", 0, 255},
+    {StatusPg::kPhPage, StatusK::Number, "pHAlarmOutRelay", "Alarm output number ", 0, 99},
+    {StatusPg::kPhPage, StatusK::Number, "pHAlarmOffTim", "Alarm off timer"},
+    {StatusPg::kPhPage, StatusK::Number, "pHMaxLow", "Error Cnt"},
+    {StatusPg::kEnergyPage, StatusK::List, "WaterCh", "Water counter"},
+    {StatusPg::kEnergyPage, StatusK::List, "EnergyCh", "Energy counter"},
+    {kBelowChart, StatusK::Number, "LoggScala", "Y-akis", 1, 99999, "100"},
+    {kBelowChart, StatusK::Number, "LoggSteps", "Log Steps", 0, 100, "5"},
 };
 
 constexpr const char* kStatusPageNames[] = {"I/O Etc",      "Timers/Etc", "TempSetups", "TerminalSetups",
                                             "MachineBasic", "DMIS",       "pHSetup",    "Energy"};
 
-struct WasherTypeText {
+struct StatusWasherTypeText {
   int formText;  // 0: not translated
   const char* text;
 };
-constexpr WasherTypeText kWasherTypes[16] = {
+constexpr StatusWasherTypeText kStatusWasherTypes[16] = {
     {200, "Not in use"},
     {201, "4-signal system"},
     {202, "2-signal system"},
@@ -165,10 +167,18 @@ bool StatusControllerType(int type) { return type == 3 || type == 13 || type == 
 
 QString StatusVarFil() { return DataDir + QStringLiteral("varfil"); }
 
+// Seconds as hours:minutes:seconds.
+QString StatusClockText(long long seconds) {
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace
 
 struct TWashExtractorStatus::Setting {
-  const StatusSettingSpec* spec;
+  const WasherStatusSettingSpec* spec;
   QWidget* control = nullptr;
   QLabel* label = nullptr;
   QString raw;          // as loaded: the stored text or the default
@@ -188,10 +198,10 @@ struct TWashExtractorStatus::Setting {
   bool ShowsRaw() const {
     int number = 0;
     switch (spec->kind) {
-      case StatusControl::Number:
+      case WasherStatusControl::Number:
         return StatusLeadingNumber(raw, &number) && number >= spec->min && number <= spec->max;
-      case StatusControl::List:
-      case StatusControl::ListPosition:
+      case WasherStatusControl::List:
+      case WasherStatusControl::ListPosition:
         return StatusLeadingNumber(raw, &number) && EntryOf(number) >= 0;
       default:
         return true;
@@ -200,15 +210,15 @@ struct TWashExtractorStatus::Setting {
   QString Value() const {
     if (!edited && !ShowsRaw()) return raw;
     switch (spec->kind) {
-      case StatusControl::Text:
+      case WasherStatusControl::Text:
         return SingleLineValue(static_cast<QLineEdit*>(control)->text());
-      case StatusControl::Number:
+      case WasherStatusControl::Number:
         return QString::number(static_cast<QSpinBox*>(control)->value());
-      case StatusControl::Switch:
+      case WasherStatusControl::Switch:
         return StatusSwitchText(static_cast<QCheckBox*>(control)->isChecked());
-      case StatusControl::List:
+      case WasherStatusControl::List:
         return static_cast<QComboBox*>(control)->currentText();
-      case StatusControl::ListPosition: {
+      case WasherStatusControl::ListPosition: {
         int number = 0;
         StatusLeadingNumber(static_cast<QComboBox*>(control)->currentText(), &number);
         return QString::number(number);
@@ -222,19 +232,19 @@ struct TWashExtractorStatus::Setting {
     int number = 0;
     const QSignalBlocker quiet(control);
     switch (spec->kind) {
-      case StatusControl::Text:
+      case WasherStatusControl::Text:
         static_cast<QLineEdit*>(control)->setText(text);
         break;
-      case StatusControl::Number:
+      case WasherStatusControl::Number:
         static_cast<QSpinBox*>(control)->setValue(StatusLeadingNumber(text, &number) ? number : 0);
         break;
-      case StatusControl::Switch:
+      case WasherStatusControl::Switch:
         static_cast<QCheckBox*>(control)->setChecked(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
                                                      text.compare(QLatin1String("On"), Qt::CaseInsensitive) == 0 ||
                                                      (StatusLeadingNumber(text, &number) && number == 1));
         break;
-      case StatusControl::List:
-      case StatusControl::ListPosition:
+      case WasherStatusControl::List:
+      case WasherStatusControl::ListPosition:
         static_cast<QComboBox*>(control)->setCurrentIndex(StatusLeadingNumber(text, &number) ? EntryOf(number) : -1);
         break;
     }
@@ -312,32 +322,32 @@ void TWashExtractorStatus::BuildPages() {
   auto* scaleRow = new QHBoxLayout(ScalePanel);
   scaleRow->setContentsMargins(0, 0, 0, 0);
 
-  for (const StatusSettingSpec& spec : kStatusSettings) {
+  for (const WasherStatusSettingSpec& spec : kStatusSettings) {
     auto* setting = new Setting{&spec};
     const QString key = setting->Key();
     QWidget* control = nullptr;
     switch (spec.kind) {
-      case StatusControl::Text: {
+      case WasherStatusControl::Text: {
         auto* edit = new QLineEdit;
         connect(edit, &QLineEdit::textEdited, this, [this, key] { Changed(key); });
         control = edit;
         break;
       }
-      case StatusControl::Number: {
+      case WasherStatusControl::Number: {
         auto* spin = new QSpinBox;
         spin->setRange(spec.min, spec.max);
         connect(spin, &QSpinBox::valueChanged, this, [this, key] { Changed(key); });
         control = spin;
         break;
       }
-      case StatusControl::Switch: {
+      case WasherStatusControl::Switch: {
         auto* box = new QCheckBox(QLatin1String(spec.caption));
         connect(box, &QCheckBox::toggled, this, [this, key] { Changed(key); });
         control = box;
         break;
       }
-      case StatusControl::List:
-      case StatusControl::ListPosition: {
+      case WasherStatusControl::List:
+      case WasherStatusControl::ListPosition: {
         auto* box = new QComboBox;
         box->setToolTip(QLatin1String(spec.caption));
         connect(box, &QComboBox::currentIndexChanged, this, [this, key] { Changed(key); });
@@ -351,7 +361,7 @@ void TWashExtractorStatus::BuildPages() {
       setting->label = new QLabel(QLatin1String(spec.caption));
       scaleRow->addWidget(setting->label);
       scaleRow->addWidget(control);
-    } else if (spec.kind == StatusControl::Switch) {
+    } else if (spec.kind == WasherStatusControl::Switch) {
       forms[spec.page]->addRow(control);
     } else {
       setting->label = new QLabel(QLatin1String(spec.caption));
@@ -368,12 +378,7 @@ void TWashExtractorStatus::BuildPages() {
   auto* checkTime = new QLabel;
   checkTime->setObjectName(QStringLiteral("CheckTempTimText"));
   forms[kTempPage]->insertRow(forms[kTempPage]->rowCount(), QString(), checkTime);
-  auto showCheckTime = [checkTime](int seconds) {
-    checkTime->setText(QStringLiteral("%1:%2:%3")
-                           .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                           .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                           .arg(seconds % 60, 2, 10, QLatin1Char('0')));
-  };
+  auto showCheckTime = [checkTime](int seconds) { checkTime->setText(StatusClockText(seconds)); };
   connect(static_cast<QSpinBox*>(Control(QStringLiteral("CheckTempTim"))), &QSpinBox::valueChanged, checkTime,
           showCheckTime);
   showCheckTime(0);
@@ -459,26 +464,26 @@ void TWashExtractorStatus::Edit(const QString& key, const QString& text) {
   if (it == byKey_.end()) return;
   Setting& setting = *it->second;
   switch (setting.spec->kind) {
-    case StatusControl::Text:
+    case WasherStatusControl::Text:
       static_cast<QLineEdit*>(setting.control)->setText(text);
       Changed(key);
       break;
-    case StatusControl::Number: {
+    case WasherStatusControl::Number: {
       auto* spin = static_cast<QSpinBox*>(setting.control);
       const QSignalBlocker quiet(spin);
       spin->setValue(text.toInt());
       Changed(key);
       break;
     }
-    case StatusControl::Switch: {
+    case WasherStatusControl::Switch: {
       auto* box = static_cast<QCheckBox*>(setting.control);
       const QSignalBlocker quiet(box);
       box->setChecked(text == QLatin1String("True"));
       Changed(key);
       break;
     }
-    case StatusControl::List:
-    case StatusControl::ListPosition: {
+    case WasherStatusControl::List:
+    case WasherStatusControl::ListPosition: {
       auto* box = static_cast<QComboBox*>(setting.control);
       const QSignalBlocker quiet(box);
       for (int i = 0; i < box->count(); ++i)
@@ -516,9 +521,9 @@ void TWashExtractorStatus::FillLists() {
   };
   QStringList types;
   for (int k = 0; k < 16; ++k) {
-    const QString text = QLatin1String(kWasherTypes[k].text);
+    const QString text = QLatin1String(kStatusWasherTypes[k].text);
     types << QString::number(k) + QLatin1Char(':') +
-                 (kWasherTypes[k].formText ? TranslateFormText(this, kWasherTypes[k].formText, text) : text);
+                 (kStatusWasherTypes[k].formText ? TranslateFormText(this, kStatusWasherTypes[k].formText, text) : text);
   }
   fill("WasherType", types);
   auto analog = [&](const QString& none, int count) {
@@ -542,7 +547,7 @@ void TWashExtractorStatus::FillLists() {
   };
   fill("WaterCh", counters(TranslateText(QStringLiteral("Water, Not in use"))));
   fill("EnergyCh", counters(TranslateText(QStringLiteral("Energy, Not in use"))));
-  const WasherTypeText validations[] = {
+  const StatusWasherTypeText validations[] = {
       {216, "Temp, Not in use"}, {217, "Standard"}, {218, "Dutch and Hypo"}, {219, "Dutch no Hypo"}, {226, "High temp"}};
   QStringList logTypes;
   for (int k = 0; k < 5; ++k)
@@ -598,10 +603,7 @@ void TWashExtractorStatus::LoadSettings() {
   ShowCaption();
   const double days = washer_ >= 1 && washer_ <= kMaxWashers ? WasherQueueTime[washer_].load() : 0.0;
   const auto seconds = static_cast<long long>(std::nearbyint(std::max(0.0, days) * 86400.0));
-  QueueTimePanel->setText(QStringLiteral("%1:%2:%3")
-                              .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                              .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+  QueueTimePanel->setText(StatusClockText(seconds));
   loading_ = false;
   ApplyVisibility();
   LagreSignal->setEnabled(false);
@@ -694,6 +696,8 @@ void TWashExtractorStatus::ApplyVisibility() {
   // 8: the counters.
   WaterPanel->setVisible(ListNumber(QStringLiteral("WaterCh")) > 0);
   EnergyPanel->setVisible(ListNumber(QStringLiteral("EnergyCh")) > 0);
+  // The new arrangement at once, not at the next pass of the event loop.
+  if (layout()) layout()->activate();
 }
 
 void TWashExtractorStatus::Changed(const QString& key) {

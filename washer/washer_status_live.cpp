@@ -45,7 +45,7 @@ QLabel* LivePanel(const char* name) {
 
 bool LiveControllerType(int type) { return type == 3 || type == 13 || type == 14; }
 
-QString UsageText(double usage) { return QString::number(usage, 'g', 12); }
+QString LiveUsageText(double usage) { return QString::number(usage, 'g', 12); }
 
 }  // namespace
 
@@ -173,8 +173,9 @@ void TWashExtractorStatus::PlotLoggedAnalogRecord(const LogARecord& record) {
   const int base = (interfaceMcu_ - 17) * 8;
   const int tempCh = ListNumber(QStringLiteral("TempCh"));
   const int phCh = ListNumber(QStringLiteral("pHCh"));
-  // A controller's temperature is logged as the washer's own channel, washer + 128.
-  const bool controllerTemp = LiveControllerType(TypeShown()) && (tempCh == 0 || tempCh == 9);
+  // A controller washer's temperature line is the controller's, as the ticks add it; the
+  // washer thread logs it as the washer's own channel, washer + 128.
+  const bool controllerTemp = LiveControllerType(TypeShown());
   if (controllerTemp ? record.code == washer_ + 128 : tempCh >= 1 && tempCh <= 8 && record.code == base + tempCh)
     Plott->AddPoint(1, true, at, record.value);
   if (phCh >= 1 && phCh <= 8 && record.code == base + phCh) Plott->AddPoint(2, true, at, record.value);
@@ -210,7 +211,7 @@ void TWashExtractorStatus::ReadCounter(int channel, QLabel* counter, QLabel* fac
     return;
   }
   counter->setText(QString::number(value));
-  usage->setText(UsageText(CounterUsage(factorText, value)));
+  usage->setText(LiveUsageText(CounterUsage(factorText, value)));
 }
 
 void TWashExtractorStatus::TimerTimer() {

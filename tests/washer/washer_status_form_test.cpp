@@ -21,6 +21,7 @@
 #include "core/directories.h"
 #include "core/text_conversions.h"
 #include "shell/neighbour_services.h"
+#include "tests/support/window_picture.h"
 #include "tests/washer/washer_table_fixture.h"
 #include "washer/all_machine_form.h"
 #include "washer/maskin_frame.h"
@@ -162,6 +163,7 @@ TEST_F(WasherStatusForm, PagesFollowTheTypeTheInterfaceAndTheChannels) {
   EXPECT_FALSE(form.ChartPanel->isVisible());
   for (QWidget* widget : std::initializer_list<QWidget*>{form.PageControl, form.Lukk, form.Lagre, form.Neste})
     EXPECT_TRUE(InsideForm(form, widget)) << widget->objectName().toStdString();
+  zov::test::SaveWindowPicture(form, QStringLiteral("washer_status_form_short"));
 
   Load(form, 2);
   EXPECT_TRUE(form.Shown(QStringLiteral("MCUInterFacePosNr")));
