@@ -382,6 +382,24 @@ TEST_F(WasherStatusForm, ValuesTheControlsCannotShowStayAsStoredUntilEdited) {
   EXPECT_EQ(static_cast<QSpinBox*>(form.Control(QStringLiteral("GirbauwCntNr")))->maximum(), 6);
 }
 
+TEST_F(WasherStatusForm, CustomerAndKiloSelectorKeysAreStoredOnlyWhileInUse) {
+  Washers("", "KiloCh=5\r\nHjulKiloMCU=3\r\n", "Customer=False\r\n");
+  TWashExtractorStatus form;
+  Load(form, 1);
+  EXPECT_FALSE(form.Shown(QStringLiteral("CustomerInUse")));
+  EXPECT_FALSE(form.Shown(QStringLiteral("HjulKiloMCU")));
+  form.LagreClick();
+  EXPECT_EQ(Key(1, "CustomerInUse"), QStringLiteral("<none>"));
+  EXPECT_EQ(Key(1, "HjulKiloMCU"), QStringLiteral("<none>"));
+  Load(form, 2);
+  EXPECT_TRUE(form.Shown(QStringLiteral("HjulKiloMCU")));
+  form.Edit(QStringLiteral("HjulKiloVerdi"), QStringLiteral("10"));
+  form.LagreClick();
+  EXPECT_EQ(Key(2, "HjulKiloMCU"), QStringLiteral("3"));
+  EXPECT_EQ(Key(2, "HjulKiloVerdi"), QStringLiteral("10"));
+  EXPECT_EQ(Key(2, "CustomerInUse"), QStringLiteral("<none>"));
+}
+
 TEST_F(WasherStatusForm, AFailedSaveIsShownAndMarksNoWasher) {
   Washers("StopRelay=4\r\n");
   TWashExtractorStatus form;
