@@ -46,6 +46,7 @@
 #include "washer/washer_io_table.h"
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
+#include "washer/washer_status_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -99,6 +100,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},
       {"TWashExtractorClassifications", [] { return static_cast<QWidget*>(new TWashExtractorClassifications); }},
       {"TWashExtractorSettings", [] { return static_cast<QWidget*>(new TWashExtractorSettings); }},
+      {"TWashExtractorStatus", [] { return static_cast<QWidget*>(new TWashExtractorStatus); }},
       {"TAllMachineForm", [] { return static_cast<QWidget*>(new TAllMachineForm); }},
       {"TGroupSetups", [] { return static_cast<QWidget*>(new TGroupSetups); }},
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},

@@ -94,6 +94,10 @@ QString ControllerStatusText(int seconds, int actual, int required) {
          QStringLiteral("°C); (R:") + QString::number(required) + QStringLiteral("°C)");
 }
 
+QString PrimusDataLogPath(int washer, const QDate& day) {
+  return ErrorDir + DateText(day) + QStringLiteral("_Primus") + WasherNumberText(washer) + QStringLiteral(".Txt");
+}
+
 QString PrimusStepTexts(const PrimusStatus& status) {
   static const char* const kWash[] = {"Prewash", "Wash", "CoolDown", "Rinse", "FINALRINSE",
                                       "Soak",    "Flush", "Spray",   "Nowash"};
@@ -337,8 +341,7 @@ void WasherControllerReads::ReadPrimus() {
                                   QString::number(status.StepType),
                                   QString::number(status.ActiveWash),
                                   QString::number(status.ActiveDrain)};
-      AppendLogLine(ErrorDir + DateText(zov::Now().date()) + QStringLiteral("_Primus") + WasherNumberText(n) +
-                        QStringLiteral(".Txt"),
+      AppendLogLine(PrimusDataLogPath(n, zov::Now().date()),
                     QStringLiteral("DateTime;Prg;BlockNo;Weight;ReqTemp;ActTemp;ActiveSoapOutputs;Stop;RestTimeSec;"
                                    "StepType;ActiveWash;ActiveDrain"),
                     fields.join(QLatin1Char(';')));

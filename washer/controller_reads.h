@@ -8,6 +8,7 @@
 // the polls that failed. Without a controller line nothing is read.
 //
 // Everything here runs on the washer's own thread.
+#include <QDate>
 #include <QString>
 
 #include <cstdint>
@@ -46,6 +47,8 @@ int DmisFahrenheitToCelsius(int fahrenheit);
 QString ControllerStatusText(int seconds, int actual, int required);
 // The translated texts of the step type, the wash and the drain step, joined by ";".
 QString PrimusStepTexts(const PrimusStatus& status);
+// The day's log of a Primus washer's status answers, written while "DmisKiloLog" is on.
+QString PrimusDataLogPath(int washer, const QDate& day);
 
 class WasherControllerReads {
  public:

@@ -17,6 +17,7 @@
 #include "washer/washer_io_table.h"
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
+#include "washer/washer_status_form.h"
 
 void RegisterWasherServices() {
   WasherDosingServices& washer = WasherDosing();
@@ -39,6 +40,9 @@ void RegisterWasherServices() {
   frame.openProgramTable = [](int n) { ShowWashExtractorClassifications(n); };
   frame.openRecipeTable = [](int) { ShowWashExtractorDosings(); };
   frame.openMvcCard = [](int n) { ShowMvcCard(n); };
+  frame.openSettings = [](int n) {
+    if (WashExtractorStatus) WashExtractorStatus->ShowWasher(n);
+  };
   washer.CreateTerminal = [](int line, int terminal) -> QThread* { return new TTerminal(line, terminal); };
   // The I/O and program tables open on the washer chosen here; an open one keeps its own.
   washer.SelectTableWasher = [](int n) {
