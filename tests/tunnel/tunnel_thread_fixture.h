@@ -112,7 +112,7 @@ class TunnelThreadTest : public Mcu12Test {
 
   // VarFil.ini: the line's [Program] with `program` added, and the sections given.
   void VarFil(const QByteArray& sections, const QByteArray& program = QByteArray()) {
-    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\n" + program + sections);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\nWashExtractors=2\r\n" + program + sections);
   }
   void Data(const char* file, const QByteArray& text) {
     tree_.WriteFile(QStringLiteral("Data/") + QLatin1String(file), text);
