@@ -334,3 +334,22 @@ TEST_F(TunnelMeasurementsTest, AfterDosingErrorsTheDosingOkPulseGivesWayToEvent5
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TunnelMeasurementsTest, AMissingCycleMailWithoutReceiversIsStillQueued) {
+  VarFil("[Tunnel1]\r\nMaxTimerToCycleSignal=5\r\nStopDosingInput=7\r\nMissingCycleMsg=True\r\n",
+         "Projectname=Laundry\r\n");
+  SteppedTunnel& t = Make();
+  SetInputs(1, 0x40);
+  for (int s = 0; s < 6; ++s) {
+    clock_.Advance(1000);
+    t.CheckCycleSignals();
+  }
+  EXPECT_EQ(ReadIni(QStringLiteral("SMSTemp"), QStringLiteral("Melding1"), QStringLiteral("Phone"), QStringLiteral("?")),
+            QString()) << "no recipient";
+  EXPECT_TRUE(ReadIni(QStringLiteral("SMSTemp"), QStringLiteral("Melding1"), QStringLiteral("Message"), QString())
+                  .startsWith(QStringLiteral("Laundry ERROR?, Missing cycle signal")));
+}
+
+}  // namespace

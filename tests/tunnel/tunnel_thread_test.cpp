@@ -362,6 +362,54 @@ TEST_F(TunnelThreadTest, APlcTunnelsEndClearsReplyBit8) {
   EXPECT_EQ(PlsTunnelReplyWord(1) & 8, 0);
 }
 
+// The manual clock that asks a thread to stop once it has reached a tick.
+class StoppingClock : public zov::ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  void StopAt(std::int64_t tick, TMCU* thread) {
+    stopTick_ = tick;
+    thread_ = thread;
+  }
+  void SleepMs(std::int64_t ms) override {
+    ManualClock::SleepMs(ms);
+    if (TMCU* t = thread_.load(); t && TickMs() >= stopTick_) thread_.exchange(nullptr)->RequestStop();
+  }
+
+ private:
+  std::atomic<std::int64_t> stopTick_{0};
+  std::atomic<TMCU*> thread_{nullptr};
+};
+
+TEST_F(TunnelThreadTest, TheRunningThreadShowsItsPanelsAndAPlcTunnelLetsGoOneSecondAfterItsEnd) {
+  VarFil("[Tunnel1]\r\nRailSystem=4\r\nNumberOfCycles=17\r\nNumberOfKilo=2345.6\r\n");
+  std::vector<std::pair<bool, std::int64_t>> replies;
+  PlcTunnelReplyBitsWatcher() = [&](int tunnel, bool set, std::uint16_t mask) {
+    if (tunnel == 1 && mask == 8) replies.emplace_back(set, zov::TickMs());
+  };
+  StoppingClock stopping(zov::test::kMcuTestStart);
+  zov::SetClock(&stopping);
+  auto t = std::make_unique<TTunnel>(1);
+  const std::int64_t stopTick = 25000;
+  stopping.StopAt(stopTick, t.get());
+  t->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return t->isFinished(); }, 60000));
+  t.reset();
+  zov::SetClock(&clock_);
+  PlcTunnelReplyBitsWatcher() = nullptr;
+  const TunnelPanels& p = *view->Model().Panels(1);
+  EXPECT_TRUE(p.cycleTime.endsWith(QStringLiteral(": 00:00"))) << p.cycleTime.toStdString();
+  EXPECT_TRUE(p.timer.endsWith(QStringLiteral(": 000"))) << p.timer.toStdString();
+  EXPECT_TRUE(p.cycles.endsWith(QStringLiteral(": 17"))) << p.cycles.toStdString();
+  EXPECT_EQ(p.production, QStringLiteral("2346"));
+  // On at creation and at the start of the run, off a second after the end.
+  ASSERT_EQ(replies.size(), 3u);
+  EXPECT_TRUE(replies[0].first);
+  EXPECT_TRUE(replies[1].first);
+  EXPECT_FALSE(replies[2].first);
+  EXPECT_GE(replies[2].second, stopTick + 1000);
+  EXPECT_EQ(PlsTunnelReplyWord(1) & 8, 0);
+}
+
 TEST_F(TunnelThreadTest, TheFactoryMakesOneThreadPerTunnel) {
   VarFil("[Tunnel2]\r\nMCUInterface=2\r\n");
   std::unique_ptr<QThread> made(TunnelDosing().CreateTunnel(2));
