@@ -271,6 +271,36 @@ TEST_F(TunnelThreadTest, APlcTunnelTakesTheRecordAndShowsAChangedMessageWordOnce
   EXPECT_EQ(view->Model().Panels(1)->tunnelMsg, QStringLiteral("9"));
 }
 
+TEST_F(TunnelThreadTest, TheLoadingInputsRisingEdgeWritesTheMaximumTemperatureOfTheBag) {
+  VarFil("[Tunnel1]\r\nRailSystem=3\r\nMaxBrundoTemp=35\r\n");
+  Data("CBWSetup.ini", "[Tunnel1]\r\n9=3:Whites;55;600;70;;;;;;;85;\r\n");
+  TunnelLoadInput[1] = 3;
+  Sim().Reply(55, QByteArray());  // the energy card takes the write
+  view->Model().ShowBagData(kFrameLoading, 1, 1, 40, 9, 1);
+  SteppedTunnel& t = Make();
+  const auto writes = [this] {
+    std::vector<QByteArray> out;
+    for (const zov::test::SimRequest& r : Sim().Requests())
+      if (r.command == 55 && r.address == 35) out.push_back(r.data);
+    return out;
+  };
+  SetInputs(1, 0);
+  t.ReadLoadingData();
+  EXPECT_TRUE(writes().empty());
+  SetInputs(1, 0x4);
+  t.ReadLoadingData();
+  SetInputs(1, 0x4);
+  t.ReadLoadingData();
+  // Kind 12, three zero words and ten times field 11 of the bag's program row.
+  ASSERT_EQ(writes().size(), 1u);
+  EXPECT_EQ(writes()[0].left(9), zov::test::Bytes({12, 0, 0, 0, 0, 0, 0, 0x03, 0x52}));
+  SetInputs(1, 0);
+  t.ReadLoadingData();
+  SetInputs(1, 0x4);
+  t.ReadLoadingData();
+  EXPECT_EQ(writes().size(), 2u);
+}
+
 // ------------------------------------------------------------------- drops, pass, end
 
 TEST_F(TunnelThreadTest, ThreeDropPulsesCountTheDropNumberTo4) {
