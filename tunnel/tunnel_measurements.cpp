@@ -27,8 +27,8 @@ constexpr int kConductivityKind = 6;
 constexpr int kViewTemperatureKind = 4;
 constexpr int kBagTemperatureKind = 5;
 constexpr int kMostConductivityAlarms = 5;
-constexpr int kErrorColour = 255;
-constexpr int kEventColour = 0x8000;
+constexpr int kMeasureErrorColour = 255;
+constexpr int kMeasureEventColour = 0x8000;
 constexpr int kpHErrorNumber = 25;
 constexpr int kpHEventNumber = 42;
 constexpr int kMissingCycleError = 35;
@@ -36,15 +36,15 @@ constexpr int kMissingCycleRelay = 22;
 constexpr int kpHSignalEvent = 48;
 constexpr int kDosingOkEvent = 49;
 constexpr int kDosingFailedEvent = 50;
-constexpr double kDayMs = 86400000.0;
+constexpr double kMsPerDay = 86400000.0;
 
 // Tenths of pH as "0.0".
-QString TenthsText(double tenths) { return QString::number(tenths / 10.0, 'f', 1); }
+QString PhTenthsText(double tenths) { return QString::number(tenths / 10.0, 'f', 1); }
 
-int Rounded(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundedReading(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 // A point in time as days since 30.12.1899 with the time as a fraction.
-double DaysOf(const QDateTime& t) { return DayNumber(t.date()) + t.time().msecsSinceStartOfDay() / kDayMs; }
+double DayNumberOf(const QDateTime& t) { return DayNumber(t.date()) + t.time().msecsSinceStartOfDay() / kMsPerDay; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ int TTunnel::RequiredModuleTemp(int k) {
   return ReadCbwProgramRow(tunnel, bag.program).hygieneTemperature;
 }
 
-int TTunnel::ReadViewModuleTemp(int k) { return Rounded(ReadModuleMeasurement(tunnel, k - 1, 1)); }
+int TTunnel::ReadViewModuleTemp(int k) { return RoundedReading(ReadModuleMeasurement(tunnel, k - 1, 1)); }
 
 void TTunnel::LoadpHLimitsFromProgram(int k, int c) {
   if (c < 1 || c > kPhLogChannels) return;
@@ -100,11 +100,11 @@ void TTunnel::CheckModuleTemperature(int k) {
       TBagData bag;
       Screen.ReadBagData(kFrameTunnel, tunnel, k, 0, bag);
       if (m.MaxTempCh >= 1 && m.MaxTempCh <= kBagChannels)
-        m.LastCycleModuleTemp = Rounded(bag.averages[static_cast<std::size_t>(m.MaxTempCh - 1)]);
+        m.LastCycleModuleTemp = RoundedReading(bag.averages[static_cast<std::size_t>(m.MaxTempCh - 1)]);
       break;
     }
     default:
-      m.LastCycleModuleTemp = Rounded(value);
+      m.LastCycleModuleTemp = RoundedReading(value);
       break;
   }
   if (m.TempLogType == kConductivityKind) {
@@ -122,8 +122,8 @@ void TTunnel::CheckModuleTemperature(int k) {
                         ReadVarFilInt(section, QStringLiteral("CondAlarmRelay"), 12), off, ok);
         }
         const QString get = QString::number(m.GetTempFromModule);
-        WriteEventLine(true, NumberOfWashers.load() + tunnel, kErrorColour, 0, QStringLiteral("Conductivity to high"),
-                       QStringLiteral("[(") + QString::number(Rounded(value)) + QStringLiteral(") (") +
+        WriteEventLine(true, NumberOfWashers.load() + tunnel, kMeasureErrorColour, 0, QStringLiteral("Conductivity to high"),
+                       QStringLiteral("[(") + QString::number(RoundedReading(value)) + QStringLiteral(") (") +
                            QString::number(m.MinTempValue) + QStringLiteral(") (") + get + QStringLiteral(") (") +
                            get + QStringLiteral(") (") + QString::number(conductivityCount) + QStringLiteral(")]"));
       }
@@ -136,7 +136,7 @@ void TTunnel::CheckModuleTemperature(int k) {
       at = TimeAtTemperature{};
     } else {
       const std::int64_t now = zov::TickMs();
-      at.lastIncrement = at.running ? (now - at.lastTick) / kDayMs : 0;
+      at.lastIncrement = at.running ? (now - at.lastTick) / kMsPerDay : 0;
       at.running = true;
       at.lastTick = now;
     }
@@ -161,7 +161,7 @@ void TTunnel::CheckModulepH(int k) {
   // The logging limits have four channels; a higher module number is only shown.
   if (!logged || !active || seconds <= 0) return;
   if (!DosingReleased() || zov::Now() > ReadAnalogStopUntil()) return;
-  const int reading = Rounded(value);
+  const int reading = RoundedReading(value);
   const int low = TunnelMinpHLogg[tunnel][c].load();
   const int high = TunnelMaxpHLogg[tunnel][c].load();
   if (reading >= low && reading <= high) {
@@ -171,8 +171,8 @@ void TTunnel::CheckModulepH(int k) {
   }
   if (!TickElapsed(pHErrorTimer[slot], seconds)) return;
   const int errors = ++pHErrorCount[slot];
-  const QString text = QStringLiteral("[(") + QString::number(k) + QStringLiteral(") (") + TenthsText(value) +
-                       QStringLiteral(") (") + TenthsText(high) + QStringLiteral(") (") + TenthsText(low) +
+  const QString text = QStringLiteral("[(") + QString::number(k) + QStringLiteral(") (") + PhTenthsText(value) +
+                       QStringLiteral(") (") + PhTenthsText(high) + QStringLiteral(") (") + PhTenthsText(low) +
                        QStringLiteral(") (") + QString::number(c) + QStringLiteral(") (") + QString::number(errors) +
                        QStringLiteral(")]");
   pHErrorTimer[slot] = zov::TickMs();
@@ -180,9 +180,9 @@ void TTunnel::CheckModulepH(int k) {
     if (TunnelAlarmpHOffTimer[tunnel] > 0)
       SetAlarmOutput(ReadVarFilInt(section, QStringLiteral("pHErrorMCU"), 1),
                      ReadVarFilInt(section, QStringLiteral("pHErrorRelay"), 22), TunnelAlarmpHOffTimer[tunnel]);
-    WriteTunnelEvent(true, kpHErrorNumber, QStringLiteral("Error"), kErrorColour, text);
+    WriteTunnelEvent(true, kpHErrorNumber, QStringLiteral("Error"), kMeasureErrorColour, text);
   } else if (TunnelMsgpHLogg[tunnel][c]) {
-    WriteTunnelEvent(false, kpHEventNumber, QStringLiteral("Event"), kEventColour, text);
+    WriteTunnelEvent(false, kpHEventNumber, QStringLiteral("Event"), kMeasureEventColour, text);
   }
 }
 
@@ -190,14 +190,14 @@ void TTunnel::CheckCycleSignals() {
   if (!DosingReleased()) {
     if (!halted) haltedSince = zov::Now();
     halted = true;
-    Screen.ShowTunnelRunState(tunnel, kColourRed, DaysOf(lastRunning), 0);
+    Screen.ShowTunnelRunState(tunnel, kColourRed, DayNumberOf(lastRunning), 0);
     cycleTimer = zov::TickMs();
     return;
   }
   CheckMissingCycle();
   lastRunning = zov::Now();
   halted = false;
-  Screen.ShowTunnelRunState(tunnel, kColourLime, DaysOf(lastRunning), 0);
+  Screen.ShowTunnelRunState(tunnel, kColourLime, DayNumberOf(lastRunning), 0);
   CheckpHOkSignal();
   CheckDosingOkSignal();
 }
@@ -236,7 +236,7 @@ void TTunnel::CheckpHOkSignal() {
   bool active = false;
   if (channel > 0) ReadAnalogSmoothed(Tag, MCUInterface, channel, value, active);
   if (++pHOkCounter < TunnelpHOkSignalTimer[tunnel]) return;
-  const int reading = Rounded(value);
+  const int reading = RoundedReading(value);
   const int low = TunnelpHLowValue[tunnel].load();
   const int high = TunnelpHHighValue[tunnel].load();
   if (active && low < reading && reading < high) {
@@ -246,9 +246,9 @@ void TTunnel::CheckpHOkSignal() {
                   ReadVarFilInt(section, QStringLiteral("pHOkTimer"), 5), ok);
   }
   if (TunnelpHOkSignalLogg[tunnel])
-    WriteTunnelEvent(false, kpHSignalEvent, QStringLiteral("Event"), kEventColour,
-                     QStringLiteral("[(") + TenthsText(value) + QStringLiteral(") (") + TenthsText(high) +
-                         QStringLiteral(") (") + TenthsText(low) + QStringLiteral(") (") + QString::number(channel) +
+    WriteTunnelEvent(false, kpHSignalEvent, QStringLiteral("Event"), kMeasureEventColour,
+                     QStringLiteral("[(") + PhTenthsText(value) + QStringLiteral(") (") + PhTenthsText(high) +
+                         QStringLiteral(") (") + PhTenthsText(low) + QStringLiteral(") (") + QString::number(channel) +
                          QStringLiteral(")]"));
   TunnelEmptyModuleFlag[tunnel] = false;
   pHOkCounter = 0;
@@ -265,11 +265,11 @@ void TTunnel::CheckDosingOkSignal() {
     bool ok = false;
     SettUtgangTid(mcu, relay, seconds, ok);
     if (TunnelDosOkSignalLogg[tunnel])
-      WriteTunnelEvent(false, kDosingOkEvent, QStringLiteral("Event"), kEventColour,
+      WriteTunnelEvent(false, kDosingOkEvent, QStringLiteral("Event"), kMeasureEventColour,
                        QStringLiteral("[(") + QString::number(mcu) + QStringLiteral(")(") + QString::number(relay) +
                            QStringLiteral(")(") + QString::number(seconds) + QStringLiteral(")]"));
   } else if (TunnelDosOkSignalLogg[tunnel]) {
-    WriteTunnelEvent(false, kDosingFailedEvent, QStringLiteral("Event"), kErrorColour,
+    WriteTunnelEvent(false, kDosingFailedEvent, QStringLiteral("Event"), kMeasureErrorColour,
                      QStringLiteral("[(") + QString::number(errors) + QStringLiteral(")]"));
   }
   TunnelCycleSeen[tunnel] = false;

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kPassSeconds = 10;
-constexpr std::int64_t kSecondMs = 1000;
+constexpr int kSupervisionPassSeconds = 10;
+constexpr std::int64_t kSupervisionSecondMs = 1000;
 // The PLC reply bit that lets a PLC-run tunnel go.
 constexpr std::uint16_t kTunnelRunsBit = 8;
 // The relay of the empty-bag-code alarm.
@@ -35,7 +35,7 @@ constexpr int kProtocolDataEvent = 47;
 constexpr int kProtocolEventColour = 0xFF0000;
 // The energy card's extra-data kind of the maximum temperature.
 constexpr std::uint8_t kMaxTemperatureKind = 12;
-constexpr int kBcdValue = 2;
+constexpr int kBcdCoded = 2;
 constexpr int kRailBagCode = 1;
 constexpr int kRailProtocol = 2;
 constexpr int kRailProtocolGroups = 3;
@@ -45,7 +45,7 @@ constexpr int kScaleAnalog = 1;
 constexpr int kScaleBits = 2;
 constexpr int kScaleUnchanged = 3;
 
-const QString kProgramSection = QStringLiteral("Program");
+const QString kSupervisionProgramSection = QStringLiteral("Program");
 
 // The tunnel thread's default of a key of the [Tunnel<n>] table (its stem for the
 // per-module keys).
@@ -54,21 +54,21 @@ QString TunnelThreadDefault(const char* key) {
   return entry ? QLatin1String(entry->tunnelDefault) : QString();
 }
 
-int KeyInt(const IniSectionValues& v, const char* key) {
+int TunnelKeyInt(const IniSectionValues& v, const char* key) {
   return v.Int(QLatin1String(key), TunnelThreadDefault(key).toInt());
 }
-bool KeyBool(const IniSectionValues& v, const char* key) {
+bool TunnelKeyBool(const IniSectionValues& v, const char* key) {
   const QString d = TunnelThreadDefault(key).toUpper();
   return v.Bool(QLatin1String(key), d == QLatin1String("TRUE") || d == QLatin1String("1"));
 }
-double KeyFloat(const IniSectionValues& v, const char* key) {
+double TunnelKeyFloat(const IniSectionValues& v, const char* key) {
   return ParseFloatText(v.Text(QLatin1String(key), TunnelThreadDefault(key)));
 }
-int ModuleKeyInt(const IniSectionValues& v, const char* stem, int k) {
+int TunnelModuleKeyInt(const IniSectionValues& v, const char* stem, int k) {
   return v.Int(QLatin1String(stem) + QString::number(k), TunnelThreadDefault(stem).toInt());
 }
 
-QString NumberText(double value) { return QString::number(value, 'g', 15); }
+QString CounterText(double value) { return QString::number(value, 'g', 15); }
 
 }  // namespace
 
@@ -133,16 +133,16 @@ void TTunnel::ReadModuleSettings(bool show) {
   const int count = std::clamp(TunnelModuleCount[tunnel].load(), 0, kMaxTunnelModules);
   for (int k = 1; k <= count; ++k) {
     ModuleSettings m;
-    m.TempModule = ModuleKeyInt(v, "TempModule", k);
-    m.pHModule = ModuleKeyInt(v, "pHModule", k);
-    m.TempLogType = ModuleKeyInt(v, "TempLogType", k);
+    m.TempModule = TunnelModuleKeyInt(v, "TempModule", k);
+    m.pHModule = TunnelModuleKeyInt(v, "pHModule", k);
+    m.TempLogType = TunnelModuleKeyInt(v, "TempLogType", k);
     if (m.TempLogType > 0) {
-      m.MinTempValue = ModuleKeyInt(v, "MinTempValue", k);
-      m.DropTemp = m.TempLogType == 6 ? 0 : ModuleKeyInt(v, "DropTemp", k);
-      m.LastCycleModuleTemp = ModuleKeyInt(v, "LastCycleModuleTemp", k);
+      m.MinTempValue = TunnelModuleKeyInt(v, "MinTempValue", k);
+      m.DropTemp = m.TempLogType == 6 ? 0 : TunnelModuleKeyInt(v, "DropTemp", k);
+      m.LastCycleModuleTemp = TunnelModuleKeyInt(v, "LastCycleModuleTemp", k);
       if (show) Screen.ShowModuleMeasurement(0, tunnel, k, 1, m.LastCycleModuleTemp, 0);
-      m.GetTempFromModule = ModuleKeyInt(v, "GetTempFromModule", k);
-      m.MaxTempCh = ModuleKeyInt(v, "MaxTempCh", k);
+      m.GetTempFromModule = TunnelModuleKeyInt(v, "GetTempFromModule", k);
+      m.MaxTempCh = TunnelModuleKeyInt(v, "MaxTempCh", k);
     }
     m.pHFromProgramTable =
         v.Bool(QStringLiteral("pHFromProgramTable") + QString::number(k), false);
@@ -154,69 +154,69 @@ void TTunnel::ReadModuleSettings(bool show) {
 void TTunnel::ReadKeyTable() {
   const IniSectionValues v = IniSectionValues::VarFil(section);
   const int t = tunnel;
-  AlarmMCU = KeyInt(v, "AlarmMCU");
-  DropDependOnCycle = KeyBool(v, "DropDependOnCycle");
-  Prot31KiloFromTable = KeyBool(v, "Prot31KiloFromTable");
-  TunnelRailSystem[t] = KeyInt(v, "RailSystem");
+  AlarmMCU = TunnelKeyInt(v, "AlarmMCU");
+  DropDependOnCycle = TunnelKeyBool(v, "DropDependOnCycle");
+  Prot31KiloFromTable = TunnelKeyBool(v, "Prot31KiloFromTable");
+  TunnelRailSystem[t] = TunnelKeyInt(v, "RailSystem");
   plcMode = TunnelRailSystem[t] == kRailPlc;
-  BagValue = KeyInt(v, "BagValue");
-  CustomerStartInput = KeyInt(v, "CustomerStartInput");
-  NumberOfCustomerBit = KeyInt(v, "NumberOfCustomerBit");
-  CustomerBagValue = KeyInt(v, "CustomerBagValue");
-  ScaleType = KeyInt(v, "ScaleType");
-  KiloCh = KeyInt(v, "KiloCh");
-  ScaleValue = KeyInt(v, "ScaleValue");
-  ScaleStartInput = KeyInt(v, "ScaleStartInput");
-  NumberOfScaleBit = KeyInt(v, "NumberOfScaleBit");
-  NumberOfBagBit = KeyInt(v, "NumberOfBagBit");
-  TunnelDataBagStartInput[t] = KeyInt(v, "DataBagStartInput");
-  TunnelMinKilo[t] = KeyInt(v, "MinKilo");
-  TunnelMaxKilo[t] = KeyInt(v, "MaxKilo");
-  TunnelStandardKilo[t] = KeyInt(v, "StandardKilo");
-  TunnelCycleCount[t] = KeyInt(v, "NumberOfCycles");
-  TunnelKilos[t] = KeyFloat(v, "NumberOfKilo");
-  TunnelEmptyCycleCount[t] = KeyInt(v, "EmptyCycles");
-  TunnelWaterUsage[t] = KeyFloat(v, "WaterUsage");
-  TunnelRunningSec[t] = KeyInt(v, "RunningSec");
-  TunnelCycleStop[t] = KeyFloat(v, "CycleStop");
-  TunnelCodeZero[t] = KeyBool(v, "CodeZero");
+  BagValue = TunnelKeyInt(v, "BagValue");
+  CustomerStartInput = TunnelKeyInt(v, "CustomerStartInput");
+  NumberOfCustomerBit = TunnelKeyInt(v, "NumberOfCustomerBit");
+  CustomerBagValue = TunnelKeyInt(v, "CustomerBagValue");
+  ScaleType = TunnelKeyInt(v, "ScaleType");
+  KiloCh = TunnelKeyInt(v, "KiloCh");
+  ScaleValue = TunnelKeyInt(v, "ScaleValue");
+  ScaleStartInput = TunnelKeyInt(v, "ScaleStartInput");
+  NumberOfScaleBit = TunnelKeyInt(v, "NumberOfScaleBit");
+  NumberOfBagBit = TunnelKeyInt(v, "NumberOfBagBit");
+  TunnelDataBagStartInput[t] = TunnelKeyInt(v, "DataBagStartInput");
+  TunnelMinKilo[t] = TunnelKeyInt(v, "MinKilo");
+  TunnelMaxKilo[t] = TunnelKeyInt(v, "MaxKilo");
+  TunnelStandardKilo[t] = TunnelKeyInt(v, "StandardKilo");
+  TunnelCycleCount[t] = TunnelKeyInt(v, "NumberOfCycles");
+  TunnelKilos[t] = TunnelKeyFloat(v, "NumberOfKilo");
+  TunnelEmptyCycleCount[t] = TunnelKeyInt(v, "EmptyCycles");
+  TunnelWaterUsage[t] = TunnelKeyFloat(v, "WaterUsage");
+  TunnelRunningSec[t] = TunnelKeyInt(v, "RunningSec");
+  TunnelCycleStop[t] = TunnelKeyFloat(v, "CycleStop");
+  TunnelCodeZero[t] = TunnelKeyBool(v, "CodeZero");
   SetTunnelName(t, v.Text(QStringLiteral("Name"), TunnelThreadDefault("Name")).left(50));
-  TunnelSignalLogging[t] = KeyBool(v, "SignalLogging");
-  StopRelay = KeyInt(v, "StopRelay");
-  FailSafe = KeyBool(v, "FailSafe");
-  TunnelStopDosingInput[t] = KeyInt(v, "StopDosingInput");
-  pHOkSignal = KeyBool(v, "pHOkSignal");
-  TunnelpHOkSignalTimer[t] = KeyInt(v, "pHOkSignalTimer");
-  TunnelpHLowValue[t] = KeyInt(v, "pHLowValue");
-  TunnelpHHighValue[t] = KeyInt(v, "pHHighValue");
-  TunnelpHOkSignalLogg[t] = KeyBool(v, "pHOkSignalLogg");
-  DosOKSignal = KeyBool(v, "DosOKSignal");
-  TunnelDosOkTimer[t] = KeyInt(v, "DosOkTimer");
-  TunnelDosOkSignalLogg[t] = KeyBool(v, "DosOkSignalLogg");
-  TunnelAlarmpHOffTimer[t] = KeyInt(v, "AlarmpHOffTimer");
-  TunnelWaterCh[t] = KeyInt(v, "WaterCh");
-  TunnelSteamCh[t] = KeyInt(v, "SteamCh");
-  TunnelActiveCh[t] = KeyInt(v, "ActiveCh");
+  TunnelSignalLogging[t] = TunnelKeyBool(v, "SignalLogging");
+  StopRelay = TunnelKeyInt(v, "StopRelay");
+  FailSafe = TunnelKeyBool(v, "FailSafe");
+  TunnelStopDosingInput[t] = TunnelKeyInt(v, "StopDosingInput");
+  pHOkSignal = TunnelKeyBool(v, "pHOkSignal");
+  TunnelpHOkSignalTimer[t] = TunnelKeyInt(v, "pHOkSignalTimer");
+  TunnelpHLowValue[t] = TunnelKeyInt(v, "pHLowValue");
+  TunnelpHHighValue[t] = TunnelKeyInt(v, "pHHighValue");
+  TunnelpHOkSignalLogg[t] = TunnelKeyBool(v, "pHOkSignalLogg");
+  DosOKSignal = TunnelKeyBool(v, "DosOKSignal");
+  TunnelDosOkTimer[t] = TunnelKeyInt(v, "DosOkTimer");
+  TunnelDosOkSignalLogg[t] = TunnelKeyBool(v, "DosOkSignalLogg");
+  TunnelAlarmpHOffTimer[t] = TunnelKeyInt(v, "AlarmpHOffTimer");
+  TunnelWaterCh[t] = TunnelKeyInt(v, "WaterCh");
+  TunnelSteamCh[t] = TunnelKeyInt(v, "SteamCh");
+  TunnelActiveCh[t] = TunnelKeyInt(v, "ActiveCh");
   const QString card = QStringLiteral("MCU") + QString::number(MCUInterface);
   const QString factor = QStringLiteral("EnergyFactor");
   TunnelWaterFactor[t] = ParseFloatText(ReadVarFil(card, factor + QString::number(TunnelWaterCh[t]), QStringLiteral("1")));
   TunnelSteamFactor[t] = ParseFloatText(ReadVarFil(card, factor + QString::number(TunnelSteamCh[t]), QStringLiteral("1")));
-  TunnelHygieneTimer[t] = KeyInt(v, "hygieneTimer");
-  TunnelTempValueFromTable[t] = KeyBool(v, "TempValueFromTable");
-  TunnelTempDegreesFromTable[t] = KeyBool(v, "TempDegreesFromTable");
-  TunnelHygieneControl[t] = KeyBool(v, "HygieneControl");
-  NumberOfDrop = KeyInt(v, "NumberOfDrop");
-  ReadD1 = KeyBool(v, "ReadD1");
+  TunnelHygieneTimer[t] = TunnelKeyInt(v, "hygieneTimer");
+  TunnelTempValueFromTable[t] = TunnelKeyBool(v, "TempValueFromTable");
+  TunnelTempDegreesFromTable[t] = TunnelKeyBool(v, "TempDegreesFromTable");
+  TunnelHygieneControl[t] = TunnelKeyBool(v, "HygieneControl");
+  NumberOfDrop = TunnelKeyInt(v, "NumberOfDrop");
+  ReadD1 = TunnelKeyBool(v, "ReadD1");
   // The channel cross reference is read from the file as "varfil" names it.
   const IniSectionValues x(DataDir + QStringLiteral("varfil"), section);
   for (int c = 1; c <= 8; ++c) {
     const QByteArray key = "XRefTab" + QByteArray::number(c);
     TunnelXRefTab[t][c] = x.Int(QString::fromLatin1(key), TunnelThreadDefault(key.constData()).toInt());
   }
-  MaxTimerToCycleSignal = KeyInt(v, "MaxTimerToCycleSignal");
-  DataSignalInput = KeyInt(v, "DataSignalInput");
-  SleepDelay = KeyInt(v, "SleepDelay");
-  TunnelShowProtocol32Errors[t] = KeyBool(v, "ShowProtocol32Errors");
+  MaxTimerToCycleSignal = TunnelKeyInt(v, "MaxTimerToCycleSignal");
+  DataSignalInput = TunnelKeyInt(v, "DataSignalInput");
+  SleepDelay = TunnelKeyInt(v, "SleepDelay");
+  TunnelShowProtocol32Errors[t] = TunnelKeyBool(v, "ShowProtocol32Errors");
   // What the dosing groups saved at their last end.
   TunnelBlocking[t] = v.Bool(QStringLiteral("Blocking"), false);
 }
@@ -224,8 +224,8 @@ void TTunnel::ReadKeyTable() {
 void TTunnel::ReloadSettings() {
   ReadModuleSettings(false);
   const IniSectionValues v = IniSectionValues::VarFil(section);
-  FailSafe = KeyBool(v, "FailSafe");
-  StopRelay = KeyInt(v, "StopRelay");
+  FailSafe = TunnelKeyBool(v, "FailSafe");
+  StopRelay = TunnelKeyInt(v, "StopRelay");
   // Switched to its resting state also while a re-dose waits or a dosing error holds
   // the tunnel: a settings change is the operator's act.
   if (StopRelay > 0) {
@@ -355,13 +355,13 @@ bool TTunnel::ReadBagCode() {
       WriteTunnelEvent(true, kBagCodeError, QStringLiteral("Errors"), 255,
                        QStringLiteral(" [(") + QString::number(DataSignalInput) + QStringLiteral(") (") +
                            QString::number(word) + QStringLiteral(")]."));
-      SetAlarmOutput(AlarmMCU, kBagCodeAlarmRelay, ReadVarFilInt(kProgramSection, QStringLiteral("AlarmOffTimer"), 10));
+      SetAlarmOutput(AlarmMCU, kBagCodeAlarmRelay, ReadVarFilInt(kSupervisionProgramSection, QStringLiteral("AlarmOffTimer"), 10));
     }
   }
   if (!read || word == 0) return false;
   if (SleepDelay > 0 && NumberOfDrop > 1) Pause(SleepDelay);
   int program = static_cast<int>(ExtractBits(word, start, NumberOfBagBit));
-  if (BagValue == kBcdValue) program = BcdToInt(static_cast<std::uint16_t>(program));
+  if (BagValue == kBcdCoded) program = BcdToInt(static_cast<std::uint16_t>(program));
   switch (ScaleType) {
     case kScaleAnalog:
       nextKilo = ReadScaleKilo(word);
@@ -370,7 +370,7 @@ bool TTunnel::ReadBagCode() {
       const std::uint32_t bits = ExtractBits(word, ScaleStartInput, NumberOfScaleBit);
       if (ScaleValue == 1)
         nextKilo = bits;
-      else if (ScaleValue == kBcdValue)
+      else if (ScaleValue == kBcdCoded)
         nextKilo = BcdToInt(static_cast<std::uint16_t>(bits));
       else if (ScaleValue == 4)
         nextKilo = DecodeScaleBcd(bits);
@@ -387,7 +387,7 @@ bool TTunnel::ReadBagCode() {
   int customer = 0;
   if (NumberOfCustomerBit > 0) {
     customer = static_cast<int>(ExtractBits(word, CustomerStartInput, NumberOfCustomerBit));
-    if (CustomerBagValue == kBcdValue) customer = BcdToInt(static_cast<std::uint16_t>(customer));
+    if (CustomerBagValue == kBcdCoded) customer = BcdToInt(static_cast<std::uint16_t>(customer));
   }
   nextProgram = program;
   nextCustomer = customer;
@@ -429,7 +429,7 @@ bool TTunnel::ReadProtocolBag() {
                                          : QStringLiteral(") (") + QString::number(complete ? 1 : 0) +
                                                QStringLiteral(") (") + text;
     WriteTunnelEvent(false, kProtocolDataEvent, QStringLiteral("Event"), kProtocolEventColour,
-                     QStringLiteral(" [(") + QString::number(program) + QStringLiteral(") (") + NumberText(kilos) +
+                     QStringLiteral(" [(") + QString::number(program) + QStringLiteral(") (") + CounterText(kilos) +
                          QStringLiteral(") (") + QString::number(customer) + more + QStringLiteral(")]"));
   }
   return true;
@@ -476,9 +476,9 @@ void TTunnel::ShowNextBag() {
 void TTunnel::SaveState() {
   const int t = tunnel;
   WriteVarFilKeys(section, {{QStringLiteral("NumberOfCycles"), QString::number(TunnelCycleCount[t].load())},
-                            {QStringLiteral("NumberOfKilo"), NumberText(TunnelKilos[t].load())},
+                            {QStringLiteral("NumberOfKilo"), CounterText(TunnelKilos[t].load())},
                             {QStringLiteral("EmptyCycles"), QString::number(TunnelEmptyCycleCount[t].load())},
-                            {QStringLiteral("WaterUsage"), NumberText(TunnelWaterUsage[t].load())}});
+                            {QStringLiteral("WaterUsage"), CounterText(TunnelWaterUsage[t].load())}});
   bool ok = false;
   if (plcMode) {
     PlsSetTunnelReplyBits(t, false, kTunnelRunsBit);
@@ -506,7 +506,7 @@ void TTunnel::SaveState() {
   if (ok) TunnelActiveSeconds[t] = static_cast<int>(active) + TunnelRunningSec[t];
   std::vector<std::pair<QString, QString>> keys{
       {QStringLiteral("RunningSec"), QString::number(TunnelActiveSeconds[t].load())},
-      {QStringLiteral("CycleStop"), NumberText(TunnelCycleStop[t].load())}};
+      {QStringLiteral("CycleStop"), CounterText(TunnelCycleStop[t].load())}};
   const int count = std::clamp(TunnelModuleCount[t].load(), 0, kMaxTunnelModules);
   for (int k = 1; k <= count; ++k)
     keys.emplace_back(QStringLiteral("LastCycleModuleTemp") + QString::number(k),
@@ -526,23 +526,23 @@ void TTunnel::Execute() {
     } catch (const std::exception& e) {
       // One pass went wrong; the supervision goes on with the next.
       AppendRuntimeErrorLine(Tag, QString::fromLocal8Bit(e.what()));
-      if (!Pause(kSecondMs)) break;
+      if (!Pause(kSupervisionSecondMs)) break;
     }
   }
   if (plcMode) {
     // The pause of a stopping thread ends at once; this one is meant to last.
-    zov::SleepMs(kSecondMs);
+    zov::SleepMs(kSupervisionSecondMs);
     PlsSetTunnelReplyBits(tunnel, false, kTunnelRunsBit);
   }
 }
 
 bool TTunnel::RunPass() {
   // The supervision thread polls the card; one that did not answer holds the pass.
-  if (!Kontakt(Tag, Port, MCUInterface)) return Pause(kSecondMs);
-  for (int i = 0; i < kPassSeconds && !IsTerminated(); ++i) {
+  if (!Kontakt(Tag, Port, MCUInterface)) return Pause(kSupervisionSecondMs);
+  for (int i = 0; i < kSupervisionPassSeconds && !IsTerminated(); ++i) {
     if (TunnelResendState[tunnel].exchange(false)) RequestViewReload();
     if (DropDependOnCycle) CountDrop();
-    if (!Pause(kSecondMs)) return false;
+    if (!Pause(kSupervisionSecondMs)) return false;
     ReadLoadingData();
     CheckCycleSignals();
   }
