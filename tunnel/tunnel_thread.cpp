@@ -28,6 +28,8 @@ constexpr int kSupervisionPassSeconds = 10;
 constexpr std::int64_t kSupervisionSecondMs = 1000;
 // The PLC reply bit that lets a PLC-run tunnel go.
 constexpr std::uint16_t kTunnelRunsBit = 8;
+// The PLC status bit that stands for the stop-dosing input.
+constexpr int kStopDosingPlcBit = 35;
 // The relay of the empty-bag-code alarm.
 constexpr int kBagCodeAlarmRelay = 22;
 constexpr int kBagCodeError = 37;
@@ -270,24 +272,24 @@ void TTunnel::CountDrop() {
   }
 }
 
+bool TTunnel::ReadTunnelInput(int input, int plcBit, bool& last) {
+  if (plcMode) return last = PlsTestTunnelBit(tunnel, plcBit);
+  bool on = false, ok = false;
+  LesInngang(MCUInterface, input, on, ok);
+  if (ok) last = on;
+  return last;
+}
+
 bool TTunnel::DosingReleased() {
   const int input = TunnelStopDosingInput[tunnel].load();
   if (input < 1) return dosingReleased = true;
-  if (plcMode) return dosingReleased = PlsTestTunnelBit(tunnel, 35);
-  bool on = false, ok = false;
-  LesInngang(MCUInterface, input, on, ok);
-  if (ok) dosingReleased = on;
-  return dosingReleased;
+  return ReadTunnelInput(input, kStopDosingPlcBit, dosingReleased);
 }
 
 bool TTunnel::DropInputOn() {
   const int input = TunnelDropInput[tunnel].load();
   if (input < 1) return dropInputOn = false;
-  if (plcMode) return dropInputOn = PlsTestTunnelBit(tunnel, input);
-  bool on = false, ok = false;
-  LesInngang(MCUInterface, input, on, ok);
-  if (ok) dropInputOn = on;
-  return dropInputOn;
+  return ReadTunnelInput(input, input, dropInputOn);
 }
 
 int TTunnel::ReadScaleKilo(std::uint32_t word) {

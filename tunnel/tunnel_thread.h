@@ -152,4 +152,7 @@ class TTunnel : public TBatteri {
   void CheckDosingOkSignal();
   void WriteTunnelEvent(bool isError, int number, const QString& list, int defaultColour, const QString& detail);
   int ListMachine() const;
+  // An input of the tunnel's card, or with the PLC its status bit `plcBit`; a failed read
+  // keeps `last`, which is returned.
+  bool ReadTunnelInput(int input, int plcBit, bool& last);
 };

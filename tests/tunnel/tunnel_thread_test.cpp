@@ -4,6 +4,7 @@
 
 #include "core/ini_access.h"
 #include "mcu/plc_reply_bits.h"
+#include "tests/tunnel/stopping_clock.h"
 #include "tests/tunnel/tunnel_thread_fixture.h"
 #include "tunnel/tunnel_view_model.h"
 
@@ -332,6 +333,16 @@ TEST_F(TunnelThreadTest, ThreeDropPulsesCountTheDropNumberTo4) {
   EXPECT_EQ(TunnelDropNumber[1], 5);
 }
 
+TEST_F(TunnelThreadTest, RestartedTunnelsDoNotUseUpTheInputWatches) {
+  VarFil("[Tunnel1]\r\nDropDependOnCycle=True\r\n[Tunnel2]\r\nDataSignalInput=16\r\nMCUInterface=2\r\n");
+  for (int cycle = 0; cycle < 60; ++cycle) SteppedTunnel(1);
+  SteppedTunnel one(1), two(2);
+  EXPECT_EQ(one.latchIndex, 1);
+  EXPECT_EQ(two.latchIndex, 2);
+  EXPECT_EQ(CopyInputWatch(two.latchIndex).Address, 2);
+  EXPECT_EQ(InputWatchesRegistered(), 2);
+}
+
 TEST_F(TunnelThreadTest, APassTakesTheResendRequestAndASilentCardHoldsIt) {
   VarFil("[Tunnel1]\r\nNumberOfCycles=3\r\nScaleType=0\r\nNumberOfBagBit=8\r\n");
   SteppedTunnel& t = Make();
@@ -392,31 +403,13 @@ TEST_F(TunnelThreadTest, APlcTunnelsEndClearsReplyBit8) {
   EXPECT_EQ(PlsTunnelReplyWord(1) & 8, 0);
 }
 
-// The manual clock that asks a thread to stop once it has reached a tick.
-class StoppingClock : public zov::ManualClock {
- public:
-  using ManualClock::ManualClock;
-  void StopAt(std::int64_t tick, TMCU* thread) {
-    stopTick_ = tick;
-    thread_ = thread;
-  }
-  void SleepMs(std::int64_t ms) override {
-    ManualClock::SleepMs(ms);
-    if (TMCU* t = thread_.load(); t && TickMs() >= stopTick_) thread_.exchange(nullptr)->RequestStop();
-  }
-
- private:
-  std::atomic<std::int64_t> stopTick_{0};
-  std::atomic<TMCU*> thread_{nullptr};
-};
-
 TEST_F(TunnelThreadTest, TheRunningThreadShowsItsPanelsAndAPlcTunnelLetsGoOneSecondAfterItsEnd) {
   VarFil("[Tunnel1]\r\nRailSystem=4\r\nNumberOfCycles=17\r\nNumberOfKilo=2345.6\r\n");
   std::vector<std::pair<bool, std::int64_t>> replies;
   PlcTunnelReplyBitsWatcher() = [&](int tunnel, bool set, std::uint16_t mask) {
     if (tunnel == 1 && mask == 8) replies.emplace_back(set, zov::TickMs());
   };
-  StoppingClock stopping(zov::test::kMcuTestStart);
+  zov::test::StoppingClock stopping(zov::test::kMcuTestStart);
   zov::SetClock(&stopping);
   auto t = std::make_unique<TTunnel>(1);
   const std::int64_t stopTick = 25000;
