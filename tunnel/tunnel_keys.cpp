@@ -85,7 +85,8 @@ const std::vector<TunnelKey>& TunnelKeyTable() {
         {"pHFromProgramTable", "false"}};
     for (const auto& [key, value] : perModule) t.push_back({key, value, value, "C, R", true});
     t.push_back(Both("MissingCycleMsg", "false", "U"));
-    t.push_back(Both("MissingCycleMsgReceivers", "false", "U"));
+    // No receivers of its own: the maker's service address, which is empty.
+    t.push_back(Both("MissingCycleMsgReceivers", "", "U"));
     t.push_back(Both("CondAlarmOff", "0", "U"));
     t.push_back(Both("CondAlarmMCU", "17", "U"));
     t.push_back(Both("CondAlarmRelay", "12", "U"));

@@ -5,6 +5,7 @@
 #include "core/text_logs.h"
 #include "tunnel/pls_input.h"
 #include "tunnel/tunnel_group_thread.h"
+#include "tunnel/tunnel_thread.h"
 #include "tunnel/sync_points.h"
 #include "tunnel/graf_form.h"
 #include "tunnel/cbw_table_support.h"
@@ -20,6 +21,11 @@ void RegisterTunnelServices() {
     }
     form->FormDestroy();
     delete form;
+  };
+  // The tunnel's supervision thread; the main window starts it before the tunnel's groups.
+  tunnel.CreateTunnel = [](int tunnelNumber) -> QThread* {
+    if (tunnelNumber < 1 || tunnelNumber > kMaxTunnels) return nullptr;
+    return new TTunnel(tunnelNumber);
   };
   // Groups 1..20 have a thread; another group number gets none, and the thread table
   // reports the failed creation.

@@ -12,6 +12,7 @@
 #include "core/main_window_services.h"
 #include "mcu/mcu_frame.h"
 #include "tests/mcu/mcu_line_fixture.h"
+#include "tests/tunnel/stopping_clock.h"
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/tunnel/tunnel_fixture.h"
 #include "tunnel/pls_input.h"
@@ -22,23 +23,8 @@ namespace {
 
 using zov::test::TunnelPlant;
 
-// A manual clock that stops the thread once it has reached a tick.
-class GroupClock : public zov::ManualClock {
- public:
-  using ManualClock::ManualClock;
-  void StopAt(std::int64_t tick, TMCU* thread) {
-    stopTick_ = tick;
-    thread_ = thread;
-  }
-  void SleepMs(std::int64_t ms) override {
-    ManualClock::SleepMs(ms);
-    if (TMCU* t = thread_.load(); t && TickMs() >= stopTick_) thread_.exchange(nullptr)->RequestStop();
-  }
-
- private:
-  std::atomic<std::int64_t> stopTick_{0};
-  std::atomic<TMCU*> thread_{nullptr};
-};
+// The manual clock that stops the thread once it has reached a tick.
+using GroupClock = zov::test::StoppingClock;
 
 struct Call {
   int input, row;

@@ -20,8 +20,8 @@ TEST_F(MainWindowTest, TheTunnelsItemShowsTheTunnelView) {
          "[Tunnel1]\r\nNumberOfModules=6\r\nNumberOfDrop=2\r\n");
   Cards();
   StandInThreads();
-  TunnelDosing().CreateTunnel = [this](int n) { return log.Make(QStringLiteral("Tunnel%1").arg(n)); };
   RegisterTunnelServices();
+  TunnelDosing().CreateTunnel = [this](int n) { return log.Make(QStringLiteral("Tunnel%1").arg(n)); };
   Show();
   auto* view = dynamic_cast<TGrafForm*>(window->TunnelView());
   ASSERT_NE(view, nullptr);
@@ -55,8 +55,8 @@ TEST_F(MainWindowTest, EachDistinctTunnelGroupGetsOneThreadAndARestartRenewsThem
   tree.WriteFile(QStringLiteral("Data/CBWIO.ini"), rows);
   Cards();
   StandInThreads();
-  TunnelDosing().CreateTunnel = [this](int n) { return log.Make(QStringLiteral("Tunnel%1").arg(n)); };
   RegisterTunnelServices();
+  TunnelDosing().CreateTunnel = [this](int n) { return log.Make(QStringLiteral("Tunnel%1").arg(n)); };
   TunnelDosing().CreateTunnelGr = [this](int n, int g) {
     return log.Make(QStringLiteral("Tunnel%1/Group%2").arg(n).arg(g));
   };
