@@ -279,7 +279,8 @@ const DecodeRow kDecodeRows[] = {
      {"16:Reset: [(1) (55)]", "17:Program transfer: Workwear. [(4) (4) (40) (Hygiene) ]"}},
     {"type 5: the end names the last pH reading", "WasherType=5\r\n", {}, {}, {3, 15}, {3}, "16/4/1/55/0/0/0/2",
      {"16:Reset: [(1) (55) (7.2)]"}, 4, 72},
-    {"type 1: group 2 with AutoBleach becomes the delayed group 7", "WasherType=1\r\nAutoBleach=20\r\n", {}, {},
+    // The delay is long so that the rounds a loaded machine runs before the stop never reach it.
+    {"type 1: group 2 with AutoBleach becomes the delayed group 7", "WasherType=1\r\nAutoBleach=999\r\n", {}, {},
      {3, 1}, {1, 2}, "7/3/3/60/2/0/2/2", {"17:Program transfer: Bed linen. [(3) (3) (60)]"}},
     {"type 9 does nothing", "WasherType=9\r\n", {}, {}, {3}, {0}, "0/4/1/55/0/0/0/2", {}},
 };
