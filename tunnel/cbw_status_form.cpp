@@ -314,6 +314,8 @@ void TCBWStatus::ShowPages() {
   const int k = PhChannel();
   pHLimits->setVisible(k >= 1 && k <= kPhLogChannels && !HentFraKol->isChecked());
   ChartGroup->setVisible(temp || ph);
+  // The layout first lets go of what it no longer shows.
+  layout()->activate();
   resize(width(), temp || ph ? 600 : 280);
 }
 

@@ -306,7 +306,7 @@ void TDropSetups::ApplyVisibility(bool opening) {
   ProtKomma31->setVisible((rail == 2 || rail == 3) && !KiloTabel->isChecked());
   Advanced->setVisible(rail == 2 || rail == 5);
   for (TunnelKeySpin* w : {ProgStart, ProgLength, KiloStart, KiloLength, CustomerStart, CustomerLength})
-    ShowTunnelSetupRow(w, Advanced->isVisibleTo(this) && Advanced->isChecked());
+    ShowTunnelSetupRow(w, !Advanced->isHidden() && Advanced->isChecked());
   if (opening) PageControl->setTabVisible(PageControl->indexOf(Terminal), rail == 0);
   for (TunnelKeySpin* w : {MinKunde, MaxKunde}) ShowTunnelSetupRow(w, KundeTerm->isChecked());
 }
@@ -355,7 +355,7 @@ bool TDropSetups::Button2Click() {
   box(ProtKomma31);
   box(RemoveKiloWhenPro_0);
   box(Advanced);
-  if (Advanced->isVisibleTo(this))
+  if (!Advanced->isHidden())
     for (const TunnelKeySpin* s : {ProgStart, ProgLength, KiloStart, KiloLength, CustomerStart, CustomerLength}) spin(s);
   box(ProgTerm);
   box(KundeTerm);
@@ -380,8 +380,9 @@ void TDropSetups::Button1Click() { close(); }
 void TDropSetups::showEvent(QShowEvent* event) {
   TBasisForm::showEvent(event);
   if (event->spontaneous()) return;
-  resize(ReadIniInt(QLatin1String(kLayoutIniFile), QStringLiteral("Program"), objectName() + QStringLiteral("Width"), 250),
-         height());
+  // The stored width, but never so narrow that the controls are cut.
+  const int stored = ReadIniInt(QLatin1String(kLayoutIniFile), QStringLiteral("Program"), objectName() + QStringLiteral("Width"), 250);
+  resize(std::max(stored, minimumSizeHint().width()), height());
   PageControl->setCurrentWidget(Standard);
 }
 
