@@ -215,9 +215,7 @@ void TCBWStatus::Prepare(const QString& tunnelName, int module, int tunnel) {
   restartNeeded_ = false;
   LoadModule();
   const bool admin = AdminAccess.load();
-  for (QWidget* w : findChildren<TunnelKeySpin*>()) w->setEnabled(admin);
-  for (QWidget* w : findChildren<TunnelKeyCheck*>()) w->setEnabled(admin);
-  for (QWidget* w : findChildren<TunnelKeyCombo*>()) w->setEnabled(admin);
+  EnableTunnelKeyControls(this, [admin](QWidget*) { return admin; });
   BottomPanel->setEnabled(admin);
   Lagre->setEnabled(false);
   FillChart();
@@ -248,12 +246,7 @@ void TCBWStatus::LoadModule() {
   QStringList names;
   for (int k = 1; k <= kAnalogChannels; ++k)
     names << QString::number(k) + QLatin1Char(':') + card.Text(QStringLiteral("Analog") + QString::number(k), QString::number(k));
-  const auto fill = [](TunnelKeyCombo* box, const QStringList& items) {
-    const bool blocked = box->blockSignals(true);
-    box->clear();
-    box->addItems(items);
-    box->blockSignals(blocked);
-  };
+  const auto fill = [](TunnelKeyCombo* box, const QStringList& items) { box->SetItems(items); };
   const QString notInUse = TranslateFormText(this, 200, QStringLiteral("Not in use"));
   if (plc_)
     fill(TempBox, {QStringLiteral("0:") + notInUse, QStringLiteral("1:") + TranslateFormText(this, 202, QStringLiteral("TCPIP Data"))});
@@ -488,13 +481,13 @@ bool TCBWStatus::LagreClick() {
   moduleSpin(MaxTempCh);
   w.Add(ModuleKey("GreyTemp", m), TaVekkImage->isChecked());
   w.Add(ModuleKey("pHFromProgramTable", m), HentFraKol->isChecked());
-  for (const TunnelKeySpin* s : {CondAlarmOff, CondAlarmMCU, CondAlarmRelay}) w.Add(s->Key(), s->SaveText());
+  for (const TunnelKeySpin* s : {CondAlarmOff, CondAlarmMCU, CondAlarmRelay}) w.Add(s);
   const int k = PhChannel();
   const bool phLimits = k >= 1 && k <= kPhLogChannels;
   if (phLimits) {
     for (const TunnelKeySpin* s : {pHMax, pHMin, pHTimer, pHAlarm}) w.Add(s->Key() + QString::number(k), s->SaveText());
     w.Add(pHMsg->Key() + QString::number(k), pHMsg->isChecked());
-    for (const TunnelKeySpin* s : {AlarmTid, pHAlarmRele, pHalarmMCU}) w.Add(s->Key(), s->SaveText());
+    for (const TunnelKeySpin* s : {AlarmTid, pHAlarmRele, pHalarmMCU}) w.Add(s);
   }
   if (!w.Commit()) return false;
   TunnelLogCount = logged;

@@ -40,12 +40,6 @@ QString DropKeyDefault(const QString& key) {
   return TunnelReaderDefault(key);
 }
 
-QVBoxLayout* DropPageLayout(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setSpacing(2);
-  return layout;
-}
-
 }  // namespace
 
 TDropSetups::TDropSetups(QWidget* parent) : TBasisForm(parent) {
@@ -84,19 +78,9 @@ TDropSetups::TDropSetups(QWidget* parent) : TBasisForm(parent) {
   // The drop count, the rail system and the bag-data controls change what the tunnel
   // thread reads at its start: they offer the restart. Every other control only Save.
   const QList<QWidget*> bagData = BagData->findChildren<QWidget*>();
-  const auto restarts = [&](QWidget* w) { return w == AntIDropp || w == RailType || bagData.contains(w); };
-  for (auto* spin : findChildren<TunnelKeySpin*>()) {
-    const bool restart = restarts(spin);
-    connect(spin, &QSpinBox::valueChanged, this, [this, restart] { Changed(restart); });
-  }
-  for (auto* box : findChildren<TunnelKeyCheck*>()) {
-    const bool restart = restarts(box);
-    connect(box, &QCheckBox::toggled, this, [this, restart] { Changed(restart); });
-  }
-  for (auto* combo : findChildren<TunnelKeyCombo*>()) {
-    const bool restart = restarts(combo);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, restart] { Changed(restart); });
-  }
+  ConnectTunnelKeyEdits(
+      this, [&](QWidget* w) { return w == AntIDropp || w == RailType || bagData.contains(w); },
+      [this](bool restart) { Changed(restart); });
   // These reach the running tunnel at the click.
   connect(VisProtoKol32feil, &QCheckBox::clicked, this, [this](bool on) { TunnelShowProtocol32Errors[tunnel_] = on; });
   connect(RemoveKiloWhenPro_0, &QCheckBox::clicked, this, [this](bool on) { TunnelRemoveKiloWhenProg0[tunnel_] = on; });
@@ -111,7 +95,7 @@ TDropSetups::~TDropSetups() {
 }
 
 void TDropSetups::BuildStandardPage() {
-  QVBoxLayout* l = DropPageLayout(Standard);
+  QVBoxLayout* l = TunnelSetupPage(Standard);
   AntIDropp = new TunnelKeySpin(Standard, "AntIDropp", "NumberOfDrop", 1, 8);
   TunnelSetupRow(l, QStringLiteral("Number of drop"), AntIDropp);
   RailType = new TunnelKeyCombo(Standard, "RailType", "RailSystem", TunnelKeyCombo::Stored::ItemText);
@@ -178,7 +162,7 @@ void TDropSetups::BuildStandardPage() {
 }
 
 void TDropSetups::BuildProtocolPage() {
-  QVBoxLayout* l = DropPageLayout(ProtocolExtra);
+  QVBoxLayout* l = TunnelSetupPage(ProtocolExtra);
   RemoveKiloWhenPro_0 = new TunnelKeyCheck(ProtocolExtra, "RemoveKiloWhenPro_0", "RemoveKiloWhenPro_0",
                                            QStringLiteral("Remove kilo if program is 0"));
   RemoveKiloWhenPro_0->setToolTip(QStringLiteral("Set to ON, will remove kilo from protocol if program is 0"));
@@ -200,7 +184,7 @@ void TDropSetups::BuildProtocolPage() {
 }
 
 void TDropSetups::BuildTerminalPage() {
-  QVBoxLayout* l = DropPageLayout(Terminal);
+  QVBoxLayout* l = TunnelSetupPage(Terminal);
   ProgTerm = new TunnelKeyCheck(Terminal, "ProgTerm", "ProgTerm", QStringLiteral("Terminal for program"));
   l->addWidget(ProgTerm);
   KundeTerm = new TunnelKeyCheck(Terminal, "KundeTerm", "CustomerTerm", QStringLiteral("Terminal for customer"));
@@ -229,9 +213,7 @@ void TDropSetups::Prepare(const QString& text, int tunnel, int) {
   ApplyVisibility(true);
   setWindowTitle(QLatin1Char('[') + objectName() + QStringLiteral("] ") + text + QLatin1Char(' ') + QString::number(tunnel_));
   const bool admin = AdminAccess.load();
-  for (QWidget* w : findChildren<TunnelKeySpin*>()) w->setEnabled(admin);
-  for (QWidget* w : findChildren<TunnelKeyCheck*>()) w->setEnabled(admin);
-  for (QWidget* w : findChildren<TunnelKeyCombo*>()) w->setEnabled(admin);
+  EnableTunnelKeyControls(this, [admin](QWidget*) { return admin; });
   Button2->setEnabled(false);
   Button3->hide();
 }
@@ -239,12 +221,7 @@ void TDropSetups::Prepare(const QString& text, int tunnel, int) {
 void TDropSetups::LoadControls() {
   loading_ = true;
   const IniSectionValues v = IniSectionValues::VarFil(TunnelSection(tunnel_));
-  const auto fill = [](TunnelKeyCombo* box, const QStringList& items) {
-    const bool blocked = box->blockSignals(true);
-    box->clear();
-    box->addItems(items);
-    box->blockSignals(blocked);
-  };
+  const auto fill = [](TunnelKeyCombo* box, const QStringList& items) { box->SetItems(items); };
   fill(RailType, {QStringLiteral("0: ") + TranslateFormText(this, 200, QStringLiteral("Terminal")),
                   QStringLiteral("1:Digital inputs"), QStringLiteral("2:Futurail protocol"),
                   QStringLiteral("3:Protocol 31"), QStringLiteral("4:Data-Christeyns-Jensen (TCP-IP)"),
@@ -326,9 +303,9 @@ bool TDropSetups::Button2Click() {
     if (ProtPos->currentIndex() >= 0) start = ProtPos->currentIndex() + 1;
     if (start > 4) start = 1;
   }
-  const auto spin = [&w](const TunnelKeySpin* s) { w.Add(s->Key(), s->SaveText()); };
-  const auto box = [&w](const TunnelKeyCheck* b) { w.Add(b->Key(), b->isChecked()); };
-  const auto list = [&w](const TunnelKeyCombo* c) { w.Add(c->Key(), c->SaveText()); };
+  const auto spin = [&w](const TunnelKeySpin* s) { w.Add(s); };
+  const auto box = [&w](const TunnelKeyCheck* b) { w.Add(b); };
+  const auto list = [&w](const TunnelKeyCombo* c) { w.Add(c); };
   spin(AntIDropp);
   list(RailType);
   w.Add(QStringLiteral("DataBagStartInput"), QString::number(start));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -82,6 +83,10 @@ bool TunnelKeyWriter::Commit() const {
   }
   return true;
 }
+
+void TunnelKeyWriter::Add(const TunnelKeySpin* spin) { Add(spin->Key(), spin->SaveText()); }
+void TunnelKeyWriter::Add(const TunnelKeyCheck* box) { Add(box->Key(), box->isChecked()); }
+void TunnelKeyWriter::Add(const TunnelKeyCombo* list) { Add(list->Key(), list->SaveText()); }
 
 bool WriteTunnelKeyNow(const QString& section, const QString& key, const QString& value) {
   if (WriteIniChecked(DataDir + QStringLiteral("varfil"), section, key, value)) return true;
@@ -186,6 +191,13 @@ void TunnelKeyCombo::LoadText(const QString& text) {
   blockSignals(blocked);
 }
 
+void TunnelKeyCombo::SetItems(const QStringList& items) {
+  const bool blocked = blockSignals(true);
+  clear();
+  addItems(items);
+  blockSignals(blocked);
+}
+
 int TunnelKeyCombo::Number() const {
   return currentIndex() >= 0 ? currentIndex() : ChoiceNumber(storedText_, 0);
 }
@@ -221,4 +233,32 @@ void ShowTunnelSetupRow(QWidget* control, bool on) {
     parent->setVisible(on);
   else
     control->setVisible(on);
+}
+
+QVBoxLayout* TunnelSetupPage(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->setSpacing(2);
+  return layout;
+}
+
+void EnableTunnelKeyControls(QWidget* window, const std::function<bool(QWidget*)>& on) {
+  for (QWidget* w : window->findChildren<TunnelKeySpin*>()) w->setEnabled(on(w));
+  for (QWidget* w : window->findChildren<TunnelKeyCheck*>()) w->setEnabled(on(w));
+  for (QWidget* w : window->findChildren<TunnelKeyCombo*>()) w->setEnabled(on(w));
+}
+
+void ConnectTunnelKeyEdits(QWidget* window, const std::function<bool(QWidget*)>& restarts,
+                           const std::function<void(bool restart)>& edited) {
+  for (auto* spin : window->findChildren<TunnelKeySpin*>()) {
+    const bool restart = restarts(spin);
+    QObject::connect(spin, &QSpinBox::valueChanged, window, [edited, restart] { edited(restart); });
+  }
+  for (auto* box : window->findChildren<TunnelKeyCheck*>()) {
+    const bool restart = restarts(box);
+    QObject::connect(box, &QCheckBox::toggled, window, [edited, restart] { edited(restart); });
+  }
+  for (auto* combo : window->findChildren<TunnelKeyCombo*>()) {
+    const bool restart = restarts(combo);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, window, [edited, restart] { edited(restart); });
+  }
 }

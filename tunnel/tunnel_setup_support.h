@@ -11,7 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+
 class IniSectionValues;
+class TunnelKeyCheck;
+class TunnelKeyCombo;
+class TunnelKeySpin;
 
 // The default the program's readers use for a [Tunnel<n>] key (the dosing groups' one
 // where the tunnel thread's differs); an empty text for a key no reader has.
@@ -29,6 +34,10 @@ class TunnelKeyWriter {
   explicit TunnelKeyWriter(QString section) : section_(std::move(section)) {}
   void Add(const QString& key, const QString& value) { entries_.emplace_back(key, value); }
   void Add(const QString& key, bool value) { Add(key, TunnelBoolText(value)); }
+  // A keyed control's own key and value.
+  void Add(const TunnelKeySpin* spin);
+  void Add(const TunnelKeyCheck* box);
+  void Add(const TunnelKeyCombo* list);
   bool Commit() const;
   const std::vector<std::pair<QString, QString>>& Entries() const { return entries_; }
 
@@ -94,6 +103,8 @@ class TunnelKeyCombo : public QComboBox {
   QString Key() const { return key_; }
   void Load(const IniSectionValues& values, const QString& defaultValue);
   void LoadText(const QString& text);
+  // Replaces the items without a change of choice being reported.
+  void SetItems(const QStringList& items);
   // The number the shown choice stands for (the stored number when no item is chosen).
   int Number() const;
   QString SaveText() const;
@@ -111,7 +122,17 @@ QString FieldText(const QString& text);
 
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 // One line of a settings page: a caption and its control, shown and hidden together.
 QWidget* TunnelSetupRow(QLayout* layout, const QString& caption, QWidget* control, QLabel** label = nullptr);
 // Shows or hides a control with its line (a control without a line alone).
 void ShowTunnelSetupRow(QWidget* control, bool on);
+
+// A settings page's column of lines.
+QVBoxLayout* TunnelSetupPage(QWidget* page);
+// Every keyed control of the window enabled or not; `on` tells for each.
+void EnableTunnelKeyControls(QWidget* window, const std::function<bool(QWidget*)>& on);
+// Calls `edited` (with `restarts` of the control) whenever the user changes a keyed
+// control of the window.
+void ConnectTunnelKeyEdits(QWidget* window, const std::function<bool(QWidget*)>& restarts,
+                           const std::function<void(bool restart)>& edited);

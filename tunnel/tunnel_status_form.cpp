@@ -32,12 +32,6 @@ constexpr int kXRefRows = 8;
 // The interface card's firmware from which six counters can count the tunnel's time.
 const QDate kSixActiveCountersFrom(2008, 2, 29);
 
-QVBoxLayout* StatusPageLayout(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setSpacing(2);
-  return layout;
-}
-
 QGroupBox* StatusGroup(QWidget* parent, const char* name, const QString& title) {
   auto* group = new QGroupBox(title, parent);
   group->setObjectName(QLatin1String(name));
@@ -131,18 +125,8 @@ TTunnelStatus::TTunnelStatus(QWidget* parent) : TBasisForm(parent) {
   // the restart. Boxes that show or hide groups apply the rules again.
   const QList<QWidget*> firstPages = PageControl->widget(0)->findChildren<QWidget*>() +
                                      PageControl->widget(1)->findChildren<QWidget*>();
-  for (auto* spin : findChildren<TunnelKeySpin*>()) {
-    const bool restart = firstPages.contains(spin);
-    connect(spin, &QSpinBox::valueChanged, this, [this, restart] { Edited(restart); });
-  }
-  for (auto* box : findChildren<TunnelKeyCheck*>()) {
-    const bool restart = firstPages.contains(box);
-    connect(box, &QCheckBox::toggled, this, [this, restart] { Edited(restart); });
-  }
-  for (auto* combo : findChildren<TunnelKeyCombo*>()) {
-    const bool restart = firstPages.contains(combo);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, restart] { Edited(restart); });
-  }
+  ConnectTunnelKeyEdits(
+      this, [&firstPages](QWidget* w) { return firstPages.contains(w); }, [this](bool restart) { Edited(restart); });
   for (QLineEdit* edit : {TunnelNavn, EmptyModuleMsgReceivers, MissingCycleMsgReceivers}) {
     const bool restart = edit == TunnelNavn;
     connect(edit, &QLineEdit::textEdited, this, [this, restart] { Edited(restart); });
@@ -178,7 +162,7 @@ TTunnelStatus::~TTunnelStatus() {
 QString TTunnelStatus::Section() const { return TunnelSection(tunnel_); }
 
 void TTunnelStatus::BuildSetupPage(QWidget* page) {
-  QVBoxLayout* l = StatusPageLayout(page);
+  QVBoxLayout* l = TunnelSetupPage(page);
   TunnelNavn = new QLineEdit(page);
   TunnelNavn->setObjectName(QStringLiteral("TunnelNavn"));
   TunnelNavn->setMaxLength(50);
@@ -217,7 +201,7 @@ void TTunnelStatus::BuildSetupPage(QWidget* page) {
 }
 
 void TTunnelStatus::BuildDosingPage(QWidget* page) {
-  QVBoxLayout* l = StatusPageLayout(page);
+  QVBoxLayout* l = TunnelSetupPage(page);
   SekkKilo = new TunnelKeyCheck(page, "SekkKilo", "BagKilo", QStringLiteral("Kg from table"));
   l->addWidget(SekkKilo);
   StandardKilo = new TunnelKeySpin(page, "StandardKilo", "StandardKilo", -99999, 99999);
@@ -251,7 +235,7 @@ void TTunnelStatus::BuildDosingPage(QWidget* page) {
 }
 
 void TTunnelStatus::BuildHygienePage(QWidget* page) {
-  QVBoxLayout* l = StatusPageLayout(page);
+  QVBoxLayout* l = TunnelSetupPage(page);
   HygAktiv = new TunnelKeyCheck(page, "HygAktiv", "hygieneEnebled", QStringLiteral("Temperature hygiene"));
   l->addWidget(HygAktiv);
   HygieneGroup = StatusGroup(page, "HygieneGroup", QString());
@@ -314,7 +298,7 @@ void TTunnelStatus::BuildHygienePage(QWidget* page) {
 }
 
 void TTunnelStatus::BuildPhPage(QWidget* page) {
-  QVBoxLayout* l = StatusPageLayout(page);
+  QVBoxLayout* l = TunnelSetupPage(page);
   AnalogpHSystem = new TunnelKeyCheck(page, "AnalogpHSystem", "AnaloguepH", QStringLiteral("Analogue pH system"));
   l->addWidget(AnalogpHSystem);
   pHCombo = new TunnelKeyCombo(page, "pHCombo", "pHMaxValue", TunnelKeyCombo::Stored::ItemIndex);
@@ -357,7 +341,7 @@ void TTunnelStatus::BuildPhPage(QWidget* page) {
 }
 
 void TTunnelStatus::BuildXRefPage(QWidget* page) {
-  QVBoxLayout* l = StatusPageLayout(page);
+  QVBoxLayout* l = TunnelSetupPage(page);
   auto* group = new QGroupBox(QStringLiteral("X-Ref Table for templogging"), page);
   group->setObjectName(QStringLiteral("XRefGroup"));
   auto* g = new QVBoxLayout(group);
@@ -373,7 +357,7 @@ void TTunnelStatus::BuildXRefPage(QWidget* page) {
 }
 
 void TTunnelStatus::BuildMessagePages(QWidget* autoMsg, QWidget* various) {
-  QVBoxLayout* l = StatusPageLayout(autoMsg);
+  QVBoxLayout* l = TunnelSetupPage(autoMsg);
   EmptyModuleMsg = new TunnelKeyCheck(autoMsg, "EmptyModuleMsg", "EmptyModuleMsg", QStringLiteral("Empty module message"));
   l->addWidget(EmptyModuleMsg);
   EmptyModuleMsgReceivers = new QLineEdit(autoMsg);
@@ -385,7 +369,7 @@ void TTunnelStatus::BuildMessagePages(QWidget* autoMsg, QWidget* various) {
   MissingCycleMsgReceivers->setObjectName(QStringLiteral("MissingCycleMsgReceivers"));
   l->addWidget(MissingCycleMsgReceivers);
   l->addStretch(1);
-  QVBoxLayout* v = StatusPageLayout(various);
+  QVBoxLayout* v = TunnelSetupPage(various);
   HidePress = new TunnelKeyCheck(various, "HidePress", "HidePress", QStringLiteral("Hide Tunnel Pressimage"));
   v->addWidget(HidePress);
   HideDrop = new TunnelKeyCheck(various, "HideDrop", "HideDrop", QStringLiteral("Hide Tunnel Drop image"));
@@ -417,12 +401,10 @@ void TTunnelStatus::Prepare(const QString& text, int tunnel) {
 
 void TTunnelStatus::FillCounterList(TunnelKeyCombo* box, int mcu, const QString& notUsed, int counters) {
   const IniSectionValues names = IniSectionValues::VarFil(QStringLiteral("MCU") + QString::number(mcu));
-  const bool blocked = box->blockSignals(true);
-  box->clear();
-  box->addItem(QStringLiteral("0:") + notUsed);
+  QStringList items{QStringLiteral("0:") + notUsed};
   for (int k = 1; k <= counters; ++k)
-    box->addItem(QString::number(k) + QLatin1Char(':') + names.Text(QStringLiteral("InPut") + QString::number(26 + k), QString()));
-  box->blockSignals(blocked);
+    items << QString::number(k) + QLatin1Char(':') + names.Text(QStringLiteral("InPut") + QString::number(26 + k), QString());
+  box->SetItems(items);
 }
 
 void TTunnelStatus::LoadControls() {
@@ -455,11 +437,9 @@ void TTunnelStatus::LoadControls() {
   HygieneProduktName->setText(GetProductName(HygieneProdukt->value()));
 
   {
-    const bool blocked = pHCombo->blockSignals(true);
-    pHCombo->clear();
-    pHCombo->addItem(TranslateFormText(this, 30, QStringLiteral("Not used")));
-    for (int i = 1; i <= 19; ++i) pHCombo->addItem(QStringLiteral("pH %1,%2").arg(5 + i / 10).arg(i % 10));
-    pHCombo->blockSignals(blocked);
+    QStringList limits{TranslateFormText(this, 30, QStringLiteral("Not used"))};
+    for (int i = 1; i <= 19; ++i) limits << QStringLiteral("pH %1,%2").arg(5 + i / 10).arg(i % 10);
+    pHCombo->SetItems(limits);
     pHCombo->Load(v, TunnelReaderDefault(QStringLiteral("pHMaxValue")));
   }
 
@@ -537,9 +517,7 @@ void TTunnelStatus::ApplyRights() {
   const bool admin = AdminAccess.load();
   const bool ph = admin || RightPhRegulation.load();
   const QList<QWidget*> phControls = {pHCombo, pHVenteTid, MaksRepetisjon, pHEkstraDosering, pHLogging, SetpHAlarm};
-  for (QWidget* w : findChildren<TunnelKeySpin*>()) w->setEnabled(phControls.contains(w) ? ph : admin);
-  for (QWidget* w : findChildren<TunnelKeyCheck*>()) w->setEnabled(phControls.contains(w) ? ph : admin);
-  for (QWidget* w : findChildren<TunnelKeyCombo*>()) w->setEnabled(phControls.contains(w) ? ph : admin);
+  EnableTunnelKeyControls(this, [&](QWidget* w) { return phControls.contains(w) ? ph : admin; });
   for (QWidget* w : {static_cast<QWidget*>(TunnelNavn), static_cast<QWidget*>(EmptyModuleMsgReceivers),
                      static_cast<QWidget*>(MissingCycleMsgReceivers), static_cast<QWidget*>(MCUValg1),
                      static_cast<QWidget*>(ChemicalGroup), static_cast<QWidget*>(XRefGrid)})
@@ -563,8 +541,8 @@ void TTunnelStatus::HygieneProduktChange() {
 
 bool TTunnelStatus::Button2Click() {
   TunnelKeyWriter w(Section());
-  const auto spin = [&w](const TunnelKeySpin* s) { w.Add(s->Key(), s->SaveText()); };
-  const auto box = [&w](const TunnelKeyCheck* b) { w.Add(b->Key(), b->isChecked()); };
+  const auto spin = [&w](const TunnelKeySpin* s) { w.Add(s); };
+  const auto box = [&w](const TunnelKeyCheck* b) { w.Add(b); };
   // "Setup"
   w.Add(QStringLiteral("Name"), FieldText(TunnelNavn->text()));
   for (const TunnelKeySpin* s : {MCUInterface, AntKammer, AlarmMCU}) spin(s);
@@ -573,7 +551,7 @@ bool TTunnelStatus::Button2Click() {
   box(FeilSafe);
   spin(StoppDosering);
   box(DropCycle);
-  w.Add(DriftsTimer->Key(), DriftsTimer->SaveText());
+  w.Add(DriftsTimer);
   spin(MaxTid);
   box(Kammer1Alarm);
   box(Kammer2Alarm);
@@ -603,7 +581,7 @@ bool TTunnelStatus::Button2Click() {
   w.Add(Redosing->Key(), StoppRele->value() > 0 && Redosing->isChecked());
   // "Automatic pH regulation"
   box(AnalogpHSystem);
-  w.Add(pHCombo->Key(), pHCombo->SaveText());
+  w.Add(pHCombo);
   box(pHOkSignal);
   for (const TunnelKeySpin* s : {pHokrele, pHokmcu, pHOkTimer, pHSignalTimer, pHLavVerdi, pHHoyVerdi}) spin(s);
   box(pHSignalLogg);

@@ -53,11 +53,6 @@ class CbwStatusTest : public zov::test::TunnelSettingsTest {
   }
 
  public:
-  static bool Shown(QWidget* w) {
-    for (QWidget* p = w; p && !p->isWindow() && !qobject_cast<QStackedWidget*>(p->parentWidget()); p = p->parentWidget())
-      if (p->isHidden()) return false;
-    return true;
-  }
 
   TCBWStatus form;
 };

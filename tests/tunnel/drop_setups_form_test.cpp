@@ -25,11 +25,6 @@ class DropSetupsTest : public zov::test::TunnelSettingsTest {
   }
 
  public:
-  static bool Shown(QWidget* w) {
-    for (QWidget* p = w; p && !p->isWindow() && !qobject_cast<QStackedWidget*>(p->parentWidget()); p = p->parentWidget())
-      if (p->isHidden()) return false;
-    return true;
-  }
 
   TDropSetups form;
 };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStackedWidget>
 
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -60,12 +61,26 @@ class TunnelSettingsTest : public Mcu12Test {
       }
     }
   }
+
+ public:
+  // Shown on its page (the page itself may be another than the current one).
+  static bool Shown(QWidget* w) {
+    for (QWidget* p = w; p && !p->isWindow() && !qobject_cast<QStackedWidget*>(p->parentWidget()); p = p->parentWidget())
+      if (p->isHidden()) return false;
+    return true;
+  }
+
+ protected:
   // Replaces VarFil.ini.
   void VarFil(const QByteArray& text) { tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), text); }
+
+ public:
   static QString Key(int tunnel, const QString& key) {
     return ReadVarFil(QStringLiteral("Tunnel") + QString::number(tunnel), key, QStringLiteral("<none>"));
   }
   static QString Key(const QString& key) { return Key(1, key); }
+
+ protected:
   // The box texts shown so far, "caption | text".
   QStringList BoxTexts() const {
     QStringList out;

@@ -10,6 +10,7 @@
 
 #include "core/grid_multi.h"
 #include "tests/tunnel/tunnel_settings_fixture.h"
+#include "tunnel/tunnel_keys.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ class TunnelStatusTest : public zov::test::TunnelSettingsTest {
   }
 
  public:
-  // Shown on its page (the page itself may be another than the current one).
-  static bool Shown(QWidget* w) {
-    for (QWidget* p = w; p && !p->isWindow() && !qobject_cast<QStackedWidget*>(p->parentWidget()); p = p->parentWidget())
-      if (p->isHidden()) return false;
-    return true;
-  }
 
   TTunnelStatus form;
 };
@@ -125,6 +120,10 @@ TEST_F(TunnelStatusTest, EdgeCases) {
          EXPECT_EQ(f.MCUValg1->MCUValgBox->currentText(), QStringLiteral("MCU1 (2)"));
          EXPECT_EQ(TunnelStatusTest::Key("TempHygieneAlarmMCU"), QStringLiteral("2"));
          EXPECT_EQ(TunnelStatusTest::Key("TempHygieneMCUCh"), QStringLiteral("<none>"));
+         // The hygiene alarm reads this key at the time of use, so the next bag takes the card.
+         const TunnelKey* reader = FindTunnelKey(QStringLiteral("TempHygieneAlarmMCU"));
+         ASSERT_NE(reader, nullptr);
+         EXPECT_STREQ(reader->when, "U");
          EXPECT_EQ(TunnelSettingsChanged, 0);
        }},
       {"the signal log takes effect at the click", "", [](TTunnelStatus& f) { f.SignalLogging->click(); },
