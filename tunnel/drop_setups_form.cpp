@@ -46,15 +46,9 @@ TDropSetups::TDropSetups(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("DropSetups"));
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
-  Standard = new QWidget;
-  Standard->setObjectName(QStringLiteral("Standard"));
-  ProtocolExtra = new QWidget;
-  ProtocolExtra->setObjectName(QStringLiteral("ProtocolExtra"));
-  Terminal = new QWidget;
-  Terminal->setObjectName(QStringLiteral("Terminal"));
-  PageControl->addTab(Standard, QStringLiteral("Standard"));
-  PageControl->addTab(ProtocolExtra, QStringLiteral("Protocol extra"));
-  PageControl->addTab(Terminal, QStringLiteral("Terminal"));
+  Standard = AddTunnelSetupTab(PageControl, "Standard", QStringLiteral("Standard"));
+  ProtocolExtra = AddTunnelSetupTab(PageControl, "ProtocolExtra", QStringLiteral("Protocol extra"));
+  Terminal = AddTunnelSetupTab(PageControl, "Terminal", QStringLiteral("Terminal"));
   BuildStandardPage();
   BuildProtocolPage();
   BuildTerminalPage();

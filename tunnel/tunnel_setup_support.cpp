@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -261,4 +262,11 @@ void ConnectTunnelKeyEdits(QWidget* window, const std::function<bool(QWidget*)>&
     const bool restart = restarts(combo);
     QObject::connect(combo, &QComboBox::currentIndexChanged, window, [edited, restart] { edited(restart); });
   }
+}
+
+QWidget* AddTunnelSetupTab(QTabWidget* tabs, const char* name, const QString& title) {
+  auto* page = new QWidget;
+  page->setObjectName(QLatin1String(name));
+  tabs->addTab(page, title);
+  return page;
 }

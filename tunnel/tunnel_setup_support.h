@@ -128,6 +128,9 @@ QWidget* TunnelSetupRow(QLayout* layout, const QString& caption, QWidget* contro
 // Shows or hides a control with its line (a control without a line alone).
 void ShowTunnelSetupRow(QWidget* control, bool on);
 
+class QTabWidget;
+// A new page of the window's tabs, named for the translation and the tests.
+QWidget* AddTunnelSetupTab(QTabWidget* tabs, const char* name, const QString& title);
 // A settings page's column of lines.
 QVBoxLayout* TunnelSetupPage(QWidget* page);
 // Every keyed control of the window enabled or not; `on` tells for each.

@@ -91,12 +91,7 @@ TTunnelStatus::TTunnelStatus(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("TunnelStatus"));
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
-  auto page = [this](const char* name, const char* title) {
-    auto* w = new QWidget;
-    w->setObjectName(QLatin1String(name));
-    PageControl->addTab(w, QLatin1String(title));
-    return w;
-  };
+  auto page = [this](const char* name, const char* title) { return AddTunnelSetupTab(PageControl, name, QLatin1String(title)); };
   BuildSetupPage(page("TabSheet1", "Setup"));
   BuildDosingPage(page("TabSheet2", "Dosing calculations"));
   BuildHygienePage(page("TabSheet3", "Hygiene setups"));
