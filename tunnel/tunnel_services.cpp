@@ -8,6 +8,7 @@
 #include "tunnel/sync_points.h"
 #include "tunnel/graf_form.h"
 #include "tunnel/cbw_status_form.h"
+#include "tunnel/cbw_table_support.h"
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/tunnel_hooks.h"
 #include "tunnel/tunnel_status_form.h"
@@ -49,6 +50,8 @@ void RegisterTunnelServices() {
   windows.AnalogSetups = [](int tunnelNumber) {
     if (AnalogSetups) AnalogSetups->Vis(tunnelNumber);
   };
+  // The three tunnel tables, from the menu and the tunnel view.
+  RegisterTunnelTableWindows();
   ClearSyncPoints();
   // The PLC server's records feed the move latch of the tunnel's dosing groups.
   PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };
