@@ -33,7 +33,10 @@
 #include "tunnel/cbw_classifications_form.h"
 #include "tunnel/cbw_dosings_form.h"
 #include "tunnel/cbw_settings_form.h"
+#include "tunnel/cbw_status_form.h"
+#include "tunnel/drop_setups_form.h"
 #include "tunnel/io_edit_form.h"
+#include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
@@ -95,6 +98,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
       {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
       {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
+      {"TTunnelStatus", [] { return static_cast<QWidget*>(new TTunnelStatus); }},
+      {"TDropSetups", [] { return static_cast<QWidget*>(new TDropSetups); }},
+      {"TCBWStatus", [] { return static_cast<QWidget*>(new TCBWStatus); }},
+      {"TAnalogSetups", [] { return static_cast<QWidget*>(new TAnalogSetups); }},
       {"TCalibrerForm", [] { return static_cast<QWidget*>(new TCalibrerForm); }},
       {"TTestPWA", [] { return static_cast<QWidget*>(new TTestPWA); }},
       {"TWashExtractorDosings", [] { return static_cast<QWidget*>(new TWashExtractorDosings); }},

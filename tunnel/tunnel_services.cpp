@@ -8,7 +8,11 @@
 #include "tunnel/tunnel_thread.h"
 #include "tunnel/sync_points.h"
 #include "tunnel/graf_form.h"
+#include "tunnel/cbw_status_form.h"
 #include "tunnel/cbw_table_support.h"
+#include "tunnel/drop_setups_form.h"
+#include "tunnel/tunnel_hooks.h"
+#include "tunnel/tunnel_status_form.h"
 
 void RegisterTunnelServices() {
   TunnelDosingServices& tunnel = TunnelDosing();
@@ -37,6 +41,20 @@ void RegisterTunnelServices() {
       return nullptr;
     }
     return new TTunnelGr(tunnelNumber, group);
+  };
+  // The set-up windows the tunnel view opens, each the one created at start.
+  TunnelViewWindowHooks& windows = TunnelViewWindows();
+  windows.TunnelStatusVis = [](const QString& caption, int tunnelNumber) {
+    if (TunnelStatus) TunnelStatus->Vis(caption, tunnelNumber);
+  };
+  windows.DropSetupsVis = [](const QString& text, int tunnelNumber, int drop) {
+    if (DropSetups) DropSetups->Vis(text, tunnelNumber, drop);
+  };
+  windows.CbwStatusVis = [](const QString& tunnelName, int module, int tunnelNumber) {
+    return CBWStatus ? CBWStatus->Vis(tunnelName, module, tunnelNumber) : false;
+  };
+  windows.AnalogSetups = [](int tunnelNumber) {
+    if (AnalogSetups) AnalogSetups->Vis(tunnelNumber);
   };
   // The three tunnel tables, from the menu and the tunnel view.
   RegisterTunnelTableWindows();
