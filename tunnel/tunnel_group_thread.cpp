@@ -222,8 +222,6 @@ void TTunnelGr::ShowCalibrationWait(const QString& text) {
   });
 }
 
-void TTunnelGr::ProcessModule(int, int) {}
-
 void TTunnelGr::ClearMoveLatch(int input) {
   if (plcMode)
     PlsInputClearBit(latchIndex, input);

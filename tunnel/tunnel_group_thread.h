@@ -113,11 +113,24 @@ class TTunnelGr : public TBatteri {
   QString standingText;
   // The step of the pass (for the exception log).
   int stepNumber = 0;
+  // Dosing steps of the current module step, handed to the dosing steps; 0 after each.
+  int stepCounter = 0;
+
+  // Moves the bags of the tunnel view for row i (1-based) by its move type, with the
+  // checks that belong to the move, and shows module 1 again.
+  void MoveBags(int i);
+  // PLC tunnels: reply bit 1 on when the bag in module 1 has a hygiene temperature.
+  void SetHygieneReplyBit();
+  // Caps the current bag's kilo at its program's kilo and shows it in module 1.
+  void CapKiloByProgram(int program);
 
  protected:
   void Execute() override;
-  // One module step for the move input of row i (1-based). The module processing fills it.
+  // One module step for the move input of row i (1-based): has the module moved, take the
+  // new bag's data, move the bags, meet the other groups, and dose the rows of the block.
   virtual void ProcessModule(int input, int i);
+  // Doses row v (1-based) of the block; `first` for the block's first row.
+  virtual void DoseModule(int v, bool first);
   // Clears the latch of a move input (PLC latch or input watch).
   void ClearMoveLatch(int input);
   // One pass over the group's rows; the loop around it pauses 2.5 s between passes.
@@ -125,4 +138,18 @@ class TTunnelGr : public TBatteri {
 
  private:
   bool CalibrationPause();
+  // The move signal of row i: ok = its source answered.
+  void ReadMoveSignal(TunnelIORow& row, bool& on, bool& ok);
+  // The next bag's data from the loading side's protocol card (rail system 3).
+  void BagDataByProtocol();
+  void WaitForDependentModule(int i);
+  void DoseBlock(int input, int i);
+  void CheckMoveDuringDosing(int input, int i);
+  // Program 0 in the module looked at: "(1)" (check 1) or "(2)".
+  void EmptyModuleCheck(int check, int moveType);
+  void ConveyorCheck();
+  void AppendGroupTrace(const QString& line);
+  // The tunnel's error directory file "<t>_<ww>" + name.
+  QString WeekFile(const QString& name) const;
+  void TunnelEvent(bool isError, int number, const QString& list, int defaultColour, const QString& detail);
 };

@@ -1,0 +1,548 @@
+// One module step of a dosing group on a PLC tunnel: the move bits come in through the
+// PLC record handler as the PLC sends them, the bags move in a recording tunnel view,
+// and the time runs on the manual clock.
+#include <QStringList>
+
+#include <map>
+#include <mutex>
+
+#include "core/date_time_utils.h"
+#include "core/directories.h"
+#include "core/global_settings.h"
+#include "core/ini_access.h"
+#include "core/main_window_services.h"
+#include "mcu/card_families.h"
+#include "mcu/plc_server.h"
+#include "tests/mcu/mcu_line_fixture.h"
+#include "tests/support/sim_mcu12_card.h"
+#include "shell/screen_updates.h"
+#include "supervision/supervision_state.h"
+#include "tests/tunnel/tunnel_fixture.h"
+#include "tunnel/pls_input.h"
+#include "tunnel/tunnel_group_thread.h"
+#include "tunnel/tunnel_state.h"
+#include "tunnel/tunnel_view_model.h"
+
+namespace {
+
+using zov::test::TunnelPlant;
+
+class StepRecordingView : public TGrafFormOps {
+ public:
+  QWidget* Window() override { return nullptr; }
+  void ShowTunnelButtons(bool, bool, bool) override {}
+  void SetFramesEnabled(bool) override {}
+  bool ReadBagData(int kind, int tunnel, int module, bool, TBagData& data) override {
+    calls << QStringLiteral("read %1 %2 %3").arg(kind).arg(tunnel).arg(module);
+    const auto found = programs.find({kind, module});
+    data.program = found == programs.end() ? 7 : found->second;
+    data.kilo = 40;
+    data.customer = 2;
+    return true;
+  }
+  void ShowBagData(int kind, int tunnel, int module, double kilo, int program, int customer) override {
+    calls << QStringLiteral("show %1 %2 %3 %4 %5 %6").arg(kind).arg(tunnel).arg(module).arg(kilo).arg(program).arg(
+                 customer);
+  }
+  void ShowModuleMeasurement(bool, int, int, int, double, double) override {}
+  void MoveBagData(int sk, int st, int sm, int dk, int dt, int dm, bool clear) override {
+    calls << QStringLiteral("move %1 %2 %3 > %4 %5 %6 %7").arg(sk).arg(st).arg(sm).arg(dk).arg(dt).arg(dm).arg(clear);
+  }
+  void MoveBagsForward(int kind, int tunnel, int first, int last, int ok, int ot, int om) override {
+    calls << QStringLiteral("forward %1 %2 %3 %4 > %5 %6 %7").arg(kind).arg(tunnel).arg(first).arg(last).arg(ok).arg(
+                 ot).arg(om);
+  }
+  void ShowTunnelStatus(int, int, const QString&) override {}
+  void UpdateModuleTimer(int tunnel, int module, int delta) override {
+    calls << QStringLiteral("timer %1 %2 %3").arg(tunnel).arg(module).arg(delta);
+  }
+  void ShowTunnelRunState(int, int, double) override {}
+  void SetColumnState(int, int, int, int) override {}
+  void ReloadTunnel(int) override {}
+
+  QStringList calls;
+  std::map<std::pair<int, int>, int> programs;  // (kind, module) -> program; 7 otherwise
+};
+
+class StepMessages : public MessageListServices {
+ public:
+  void AddEventLine(bool isError, const QString& line) override {
+    std::lock_guard<std::mutex> hold(lock);
+    lines << (isError ? QStringLiteral("E ") : QStringLiteral("V ")) + line;
+  }
+  void SetStandingMessage(int, const QString&) override {}
+  std::mutex lock;
+  QStringList lines;
+};
+
+// The module dosing is someone else's: here it only records which rows it was given.
+class RecordingStepGroup : public TTunnelGr {
+ public:
+  using TTunnelGr::ProcessModule;
+  using TTunnelGr::TTunnelGr;
+  QStringList dosed;
+  // What happens on the plant while a row is dosed.
+  std::function<void()> whileDosing;
+
+ protected:
+  void DoseModule(int v, bool first) override {
+    dosed << QStringLiteral("%1%2").arg(v).arg(first ? QStringLiteral(" first") : QString());
+    if (whileDosing) whileDosing();
+  }
+};
+
+// A clock whose sleeps end the emergency stop once the time has come.
+class EmergencyClock : public zov::ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  std::int64_t releaseAt = 0;
+  void SleepMs(std::int64_t ms) override {
+    ManualClock::SleepMs(ms);
+    if (TickMs() >= releaseAt) EmergencyStopActive = false;
+  }
+};
+
+QByteArray MoveRecord(std::uint32_t bits) {
+  QByteArray r(kPlsRecordSize, '\0');
+  for (int k = 0; k < 4; ++k) r[14 + k] = static_cast<char>((bits >> (8 * k)) & 0xFF);
+  return r;
+}
+
+class ModuleProcessingTest : public TunnelPlant {
+ protected:
+  void SetUp() override {
+    TunnelPlant::SetUp();
+    Plant(1, 5, 2);
+    CurrentScreenTargets().tunnelView = [this]() -> TGrafFormOps* { return &view; };
+    SetMessageListServices(&messages);
+    ClearPlsInputs();
+    ClearPlsSlots();
+    PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };
+    TunnelRailSystem[1] = 4;
+    TunnelDropNumber[1] = 1;
+    for (auto& moves : TunnelModuleMoves[1]) moves = 0;
+    Data("VarFil.ini", "[Tunnel1]\r\nRailSystem=4\r\n");
+    Data("CBWDosing.ini", "[Tunnel1]\r\nProducts=1;2;3;\r\nColWidths=10;100;40;40;40;\r\n");
+  }
+  void TearDown() override {
+    group.reset();
+    PlsInputSetBits() = nullptr;
+    ClearPlsSlots();
+    ClearPlsInputs();
+    SetMessageListServices(nullptr);
+    CurrentScreenTargets().tunnelView = nullptr;
+    TunnelRailSystem[1] = 0;
+    TunnelBlocking[1] = false;
+    TunnelEmptyModuleFlag[1] = false;
+    TunnelCycleSeen[1] = false;
+    EmergencyStopActive = false;
+    EmergencyStopChoice = 0;
+    for (auto& moves : TunnelModuleMoves[1]) moves = 0;
+    TunnelPlant::TearDown();
+  }
+  // One CBWIO row of group 1: move type, module, sequence and input.
+  static QByteArray Row(int key, int moveType, int module, int sequence, int input) {
+    return QByteArray::number(key) + "=0;0;0;0;0;1;1;0;0;0;" + QByteArray::number(moveType) + ";1;" +
+           QByteArray::number(module) + ";" + QByteArray::number(sequence) + ",0;" + QByteArray::number(input) +
+           ";\r\n";
+  }
+  RecordingStepGroup& Make(const QByteArray& rows) {
+    Data("CBWIO.ini", "[Tunnel1]\r\n" + rows);
+    group.reset();
+    group = std::make_unique<RecordingStepGroup>(1, 1);
+    view.calls.clear();
+    return *group;
+  }
+  // A pass that sees the input off (and arms the row), then the PLC's move bit, then
+  // the pass that takes the move.
+  void Move(int input, int i = 1) {
+    PlsStoreTunnelRecord(1, MoveRecord(0));
+    group->ProcessModule(input, i);
+    PlsStoreTunnelRecord(1, MoveRecord(1u << (input - 1)));
+    PlsStoreTunnelRecord(1, MoveRecord(0));
+    view.calls.clear();
+    group->ProcessModule(input, i);
+  }
+  QStringList Lines() {
+    std::lock_guard<std::mutex> hold(messages.lock);
+    return messages.lines;
+  }
+
+  StepRecordingView view;
+  StepMessages messages;
+  std::unique_ptr<RecordingStepGroup> group;
+};
+
+TEST_F(ModuleProcessingTest, EachMoveTypeMovesTheBagsItsOwnWay) {
+  const QString timers = QStringLiteral("timer 1 1 0|timer 1 2 0|timer 1 3 0|timer 1 4 0|timer 1 5 0");
+  const QString closing = QStringLiteral("show 1 1 1 -1 -1 -1");
+  struct Case {
+    int moveType, module;
+    QString calls;
+    int moves;  // TunnelModuleMoves of the row's module afterwards
+  } cases[] = {
+      {1, 3, QStringLiteral("move 1 1 2 > 1 1 3 1|") + closing, 1},
+      {9, 5, QStringLiteral("forward 1 1 4 5 > 2 1 1|") + closing, 1},
+      {10, 5, QStringLiteral("forward 1 1 1 5 > 2 1 1|") + closing, 1},
+      {11, 1, QStringLiteral("move 0 1 2 > 1 1 1 1|read 1 1 1|read 1 1 1|") + closing, 1},
+      {12, 5, QStringLiteral("forward 1 1 1 5 > 2 1 1|move 0 1 1 > 1 1 1 1|read 1 1 1|read 1 1 1|") + closing, 1},
+      {13, -1, QStringLiteral("forward 0 1 1 2 > 0 1 0|") + closing, 0},
+      {14, 1, QStringLiteral("move 0 1 2 > 1 1 1 1|forward 0 1 1 2 > 0 1 0|") + closing, 1},
+      {16, 2, QString(), 0},
+      {0, 2, QString(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moveType);
+    for (auto& moves : TunnelModuleMoves[1]) moves = 0;
+    TunnelEmptyModuleFlag[1] = false;
+    TunnelCycleSeen[1] = false;
+    TunnelBlocking[1] = false;
+    // The rows of module 3 wait for nothing: their module has moved already.
+    RecordingStepGroup& g = Make(Row(1, c.moveType, c.module, 1, 5));
+    if (g.rows[0].dependsOnOthers && g.rows[0].dependentModule >= 1) TunnelModuleMoves[1][g.rows[0].dependentModule] = 9;
+    Move(5);
+    QString expected = c.calls;
+    if (!expected.isEmpty()) expected += QLatin1Char('|') + timers;
+    EXPECT_EQ(view.calls.join(QLatin1Char('|')), expected);
+    if (c.module >= 1) {
+      EXPECT_EQ(TunnelModuleMoves[1][c.module] % 9, c.moves);
+    }
+    const bool cycle = c.moveType == 9 || c.moveType == 10 || c.moveType == 12;
+    EXPECT_EQ(TunnelEmptyModuleFlag[1].load(), cycle);
+    EXPECT_EQ(TunnelCycleSeen[1].load(), cycle);
+    EXPECT_EQ(TunnelBlocking[1].load(), c.moveType == 16);
+    EXPECT_EQ(g.dosed, QStringList{QStringLiteral("1 first")});
+    EXPECT_EQ(g.stepCounter, 0);
+  }
+}
+
+TEST_F(ModuleProcessingTest, AMoveIsTakenOnlyAfterTheInputWasSeenOff) {
+  RecordingStepGroup& g = Make(Row(1, 1, 3, 1, 5));
+  // On at start: not armed, so the live bit is read and the move is not taken.
+  PlsStoreTunnelRecord(1, MoveRecord(1u << 4));
+  g.ProcessModule(5, 1);
+  g.ProcessModule(5, 1);
+  EXPECT_TRUE(g.dosed.isEmpty());
+  EXPECT_EQ(TunnelModuleMoves[1][3].load(), 0);
+  // Seen off, then a pulse between two passes: the latch keeps it.
+  PlsStoreTunnelRecord(1, MoveRecord(0));
+  g.ProcessModule(5, 1);
+  EXPECT_TRUE(g.rows[0].armed);
+  PlsStoreTunnelRecord(1, MoveRecord(1u << 4));
+  PlsStoreTunnelRecord(1, MoveRecord(0));
+  const std::int64_t before = clock.TickMs();
+  g.ProcessModule(5, 1);
+  EXPECT_EQ(g.dosed, QStringList{QStringLiteral("1 first")});
+  EXPECT_EQ(TunnelModuleMoves[1][3].load(), 1);
+  EXPECT_FALSE(g.rows[0].armed);
+  EXPECT_EQ(g.rows[0].dropNumberSeen, 1);
+  EXPECT_EQ(clock.TickMs() - before, 1000) << "the sync mask is published with its pause";
+  // Taken once: the latch was cleared with the move.
+  g.ProcessModule(5, 1);
+  EXPECT_EQ(g.dosed.size(), 1);
+}
+
+TEST_F(ModuleProcessingTest, RowsOnOneInputAreOneBlockDosedInSequenceOrder) {
+  TunnelModuleMoves[1][3] = 4;
+  RecordingStepGroup& g = Make(Row(1, 0, 3, 2, 5) + Row(2, 1, 3, 1, 5) + Row(3, 0, 4, 3, 6));
+  ASSERT_EQ(g.rowCount, 3);
+  EXPECT_EQ(g.rows[0].rowNumber, 2);
+  Move(5);
+  EXPECT_EQ(g.dosed, (QStringList{QStringLiteral("1 first"), QStringLiteral("2")}));
+  EXPECT_EQ(TunnelModuleMoves[1][3].load(), 5);
+}
+
+TEST_F(ModuleProcessingTest, ADependentModuleThatNeverMovesEndsIn60WaitsWithError40) {
+  Data("VarFil.ini", "[Tunnel1]\r\nRailSystem=4\r\nMoveAllModule=4\r\n");
+  RecordingStepGroup& g = Make(Row(1, 0, 3, 1, 5));
+  ASSERT_TRUE(g.rows[0].dependsOnOthers);
+  ASSERT_EQ(g.rows[0].dependentModule, 4);
+  TunnelModuleMoves[1][4] = 2;
+  g.moduleMovesSeen[4] = 2;
+  const std::int64_t before = clock.TickMs();
+  Move(5);
+  EXPECT_EQ(clock.TickMs() - before, 1000 + 60 * 1000);
+  EXPECT_EQ(g.dosed, QStringList{QStringLiteral("1 first")}) << "the dosing goes on";
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(
+      QStringLiteral("40:Serious errors in system configuration (MOVE column 11 AND Inputs in column 15): [(4)]")))
+      << lines[0].toStdString();
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/1_10CBW_TimeOut1.Txt")),
+            QByteArray("TimeOut;2;2;4;1;05.03.2024 10:16:31\r\n"));
+  // A move of the module releases the next wait at once.
+  TunnelModuleMoves[1][4] = 3;
+  const std::int64_t second = clock.TickMs();
+  Move(5);
+  EXPECT_EQ(clock.TickMs() - second, 1000);
+  EXPECT_EQ(g.moduleMovesSeen[4], 3);
+  EXPECT_EQ(Lines().size(), 1);
+}
+
+TEST_F(ModuleProcessingTest, AnEmptyModuleOneAfterTheCycleMoveIsReported) {
+  view.programs[{kFrameTunnel, 1}] = 0;
+  Data("VarFil.ini", "[Tunnel1]\r\nRailSystem=4\r\nEmptyModuleMsg=True\r\nEmptyModuleMsgReceivers=a@b.c\r\n");
+  RecordingStepGroup& g = Make(Row(1, 12, 5, 1, 5));
+  g.nextProgram = 3;
+  g.nextKilo = 40.5;
+  g.nextCustomer = 8;
+  Move(5);
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("V M3;255;"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(
+      QStringLiteral("45:No program found in drop, when bag was dropped to module 1:[(3) (40) (8)]")))
+      << lines[0].toStdString();
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/1_10CBW_EmptyMod.Txt")),
+            QByteArray("Program is missing in module :1. Tunnel-1.;05.03.2024 10:15:31\r\n"));
+}
+
+TEST_F(ModuleProcessingTest, EmergencyStopRestartDosesTheBlockAndAnyOtherAnswerEndsIt) {
+  EmergencyClock stopClock{QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30))};
+  zov::SetClock(&stopClock);
+  const int choices[] = {1, 2};
+  for (int choice : choices) {
+    SCOPED_TRACE(choice);
+    TunnelModuleMoves[1][3] = 1;
+    RecordingStepGroup& g = Make(Row(1, 1, 3, 1, 5) + Row(2, 0, 3, 2, 5));
+    EmergencyStopActive = true;
+    EmergencyStopChoice = choice;
+    stopClock.releaseAt = stopClock.TickMs() + 5000;
+    Move(5);
+    EXPECT_FALSE(EmergencyStopActive.load());
+    const QStringList expected =
+        choice == 1 ? QStringList{QStringLiteral("1 first"), QStringLiteral("2")} : QStringList{};
+    EXPECT_EQ(g.dosed, expected);
+  }
+  zov::SetClock(&clock);
+}
+
+// The same steps on a tunnel whose move inputs and bag protocol come from its I/O card.
+class ModuleStepOnLineTest : public zov::test::McuLineTest {
+ protected:
+  ModuleStepOnLineTest()
+      : McuLineTest("[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nRailSystem=3\r\n") {}
+  void SetUp() override {
+    NumberOfTunnels = 1;
+    NumberOfWashers = 2;
+    TunnelModuleCount[1] = 5;
+    TunnelDropCount[1] = 1;
+    TunnelRailSystem[1] = 3;
+    TunnelDataBagStartInput[1] = 9;
+    TunnelMaxKilo[1] = 100;
+    CurrentScreenTargets().tunnelView = [this]() -> TGrafFormOps* { return &view; };
+    SetMessageListServices(&messages);
+    ClearInputWatches();
+    for (auto& moves : TunnelModuleMoves[1]) moves = 0;
+    tree_.WriteFile(QStringLiteral("Data/CBWDosing.ini"), "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=10;100;40;40;\r\n");
+    tree_.WriteFile(QStringLiteral("Data/CBWSetup.ini"), "[Tunnel1]\r\n5=05:Recipe5;55;0;0;\r\n");
+    card = std::make_unique<zov::test::SimMcu12Card>(Sim());
+    // A card whose bag protocol comes as the 31-bit word of command 16.
+    McuFirmwareDate[1] = 20060101;
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.firmware = 20060101; });
+  }
+  void TearDown() override {
+    group.reset();
+    McuFirmwareDate[1] = kFirmwareDateUnread;
+    ClearInputWatches();
+    SetMessageListServices(nullptr);
+    CurrentScreenTargets().tunnelView = nullptr;
+    NumberOfTunnels = 0;
+    NumberOfWashers = 0;
+    TunnelModuleCount[1] = 0;
+    TunnelDropCount[1] = 0;
+    TunnelRailSystem[1] = 0;
+    TunnelDataBagStartInput[1] = 0;
+    TunnelMaxKilo[1] = 0;
+    TunnelBlocking[1] = false;
+    TunnelNewStart[1] = false;
+    TunnelCycleCount[1] = 0;
+    TunnelpHErrorCount[1] = 0;
+    TunnelpHMaxRep[1] = 0;
+    TunnelpHAlarmRaised[1] = false;
+    for (auto& moves : TunnelModuleMoves[1]) moves = 0;
+  }
+  // Rows on input 1 of card 1: flow type and move type.
+  RecordingStepGroup& Make(int flowType, int moveType, int input = 1) {
+    tree_.WriteFile(QStringLiteral("Data/CBWIO.ini"),
+                    "[Tunnel1]\r\n1=0;0;0;0;0;1;" + QByteArray::number(flowType) + ";0;0;0;" +
+                        QByteArray::number(moveType) + ";1;1;1,0;" + QByteArray::number(input) + ";\r\n");
+    group = std::make_unique<RecordingStepGroup>(1, 1);
+    return *group;
+  }
+  void Inputs(std::uint32_t bits) {
+    card->Set(1, [bits](zov::test::SimMcu12State& s) { s.inputs = bits; });
+  }
+  // The input seen off (the row is armed), then on: the pass that takes the move.
+  void Move() {
+    Inputs(0);
+    clock_.Advance(2500);
+    group->ProcessModule(1, 1);
+    Inputs(1);
+    // The next pass of the loop: the card's inputs are read afresh.
+    clock_.Advance(2500);
+    view.calls.clear();
+    group->ProcessModule(1, 1);
+  }
+  void Protocol(int program, int kilo, int customer, int bits) {
+    const std::uint32_t word = static_cast<std::uint32_t>(program) | (static_cast<std::uint32_t>(kilo) << 7) |
+                               (static_cast<std::uint32_t>(customer) << 17);
+    card->Set(1, [word, bits](zov::test::SimMcu12State& s) {
+      s.protocolWord = word;
+      s.protocolBits = static_cast<std::uint8_t>(bits);
+    });
+  }
+  QStringList Lines() {
+    std::lock_guard<std::mutex> hold(messages.lock);
+    return messages.lines;
+  }
+  QString LoadingShown() const {
+    for (const QString& call : view.calls)
+      if (call.startsWith(QStringLiteral("show 0 1 1 "))) return call;
+    return QString();
+  }
+
+  std::unique_ptr<zov::test::SimMcu12Card> card;
+  StepRecordingView view;
+  StepMessages messages;
+  std::unique_ptr<RecordingStepGroup> group;
+};
+
+TEST_F(ModuleStepOnLineTest, BagDataByProtocolFillsTheNextBag) {
+  struct Case {
+    const char* name;
+    int program, kilo, customer, bits;
+    bool newStart;
+    int cycles;
+    QString shown;  // the loading position as shown: kilo, program, customer
+  } cases[] = {
+      // Ten bits give the program only: kilo and customer stay as they were.
+      {"10 bits", 3, 40, 5, 10, false, 0, QStringLiteral("show 0 1 1 35 3 6")},
+      {"31 bits", 3, 40, 5, 31, false, 0, QStringLiteral("show 0 1 1 40 3 5")},
+      {"new start", 3, 40, 5, 10, true, 0, QStringLiteral("show 0 1 1 30 4 6")},
+      {"program 0", 0, 40, 5, 31, false, 1, QStringLiteral("show 0 1 1 55 5 5")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nRailSystem=3\r\nLastProtSort=4\r\n"
+                    "LastProtKg=30\r\nLastProtKunde=6\r\nUseProgamNumber=5\r\n");
+    RecordingStepGroup& g = Make(1, 11);
+    g.nextProgram = 2;
+    g.nextKilo = 35;
+    g.nextCustomer = 6;
+    TunnelNewStart[1] = c.newStart;
+    TunnelCycleCount[1] = c.cycles;
+    Protocol(c.program, c.kilo, c.customer, c.bits);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    Move();
+    EXPECT_EQ(LoadingShown(), c.shown);
+    EXPECT_FALSE(TunnelNewStart[1].load());
+    const QStringList lines = Lines();
+    if (c.newStart) {
+      ASSERT_EQ(lines.size(), 1);
+      EXPECT_TRUE(lines[0].endsWith(QStringLiteral("30:System 31 protocol data: Data read from file ! [(4) (30) (6) (9) (10)]")))
+          << lines[0].toStdString();
+      EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Error/1_Protocol.Txt")).endsWith(";Get Bag Data from file;4;30;6;10\r\n"));
+    } else if (c.cycles > 0) {
+      ASSERT_EQ(lines.size(), 1);
+      EXPECT_TRUE(lines[0].endsWith(QStringLiteral("59:Protocol31 program 0 found:[(0)]"))) << lines[0].toStdString();
+    } else {
+      EXPECT_TRUE(lines.isEmpty());
+      const int kilo = c.bits >= 17 ? c.kilo : 0;
+      const int customer = c.bits >= 31 ? c.customer : 0;
+      EXPECT_EQ(ReadVarFilInt(QStringLiteral("Tunnel1"), QStringLiteral("LastProtSort"), -1), c.program);
+      EXPECT_EQ(ReadVarFilInt(QStringLiteral("Tunnel1"), QStringLiteral("LastProtKg"), -1), kilo);
+      EXPECT_EQ(ReadVarFilInt(QStringLiteral("Tunnel1"), QStringLiteral("LastProtKunde"), -1), customer);
+    }
+  }
+}
+
+TEST_F(ModuleStepOnLineTest, BlockedProtocolWaitsForTheLoadingRowAndNoBitsSendTheTablesAgain) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nRailSystem=3\r\nDataBagStartInput=2\r\n");
+  TunnelDataBagStartInput[1] = 2;
+  RecordingStepGroup& g = Make(1, 11);
+  Protocol(3, 40, 5, 31);
+  TunnelBlocking[1] = true;
+  Move();
+  EXPECT_TRUE(LoadingShown().isEmpty()) << "blocked: no protocol read";
+  EXPECT_FALSE(TunnelBlocking[1].load()) << "the loading row's move ends the block";
+  EXPECT_EQ(g.dosed.size(), 1);
+  Protocol(0, 0, 0, 0);
+  const std::size_t before = Sim().Requests().size();
+  Move();
+  int tables = 0;
+  const std::vector<zov::test::SimRequest> requests = Sim().Requests();
+  for (std::size_t k = before; k < requests.size(); ++k)
+    if (requests[k].command == 17 && requests[k].address == 1) ++tables;
+  EXPECT_GE(tables, 1);
+}
+
+TEST_F(ModuleStepOnLineTest, ASecondPulseDuringTheDosingIsError26) {
+  for (bool pulse : {false, true}) {
+    SCOPED_TRACE(pulse);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n");
+    TunnelRailSystem[1] = 0;
+    RecordingStepGroup& g = Make(1, 0);
+    TunnelModuleMoves[1][1] = 1;  // the module it waits for has moved
+    g.whileDosing = [this, pulse, &g] {
+      if (!pulse) return;
+      // The move input drops and comes back while the row doses: a new move signal.
+      // The card saw input 1 off since its previous reply.
+      card->Set(1, [](zov::test::SimMcu12State& s) {
+        s.longInputReply = true;
+        s.alwaysOnMask = ~1u;
+      });
+      // Past the time the last read stands for.
+      clock_.Advance(3000);
+    };
+    Move();
+    EXPECT_EQ(g.dosed.size(), 1);
+    const QStringList lines = Lines();
+    if (!pulse) {
+      EXPECT_TRUE(lines.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("26:SERIOUS ERROR, CYCLETIME/DOSINGTIME:[(1) (1)(1)(1)]")))
+        << lines[0].toStdString();
+    // Written after the dosing; the clock has not moved since.
+    EXPECT_EQ(tree_.ReadFile(QStringLiteral("Error/1_05CBWCycleError.txt")),
+              "SERIOUS ERROR, CYCLETIME/DOSINGTIME [(1) (1)(1)(1)];" + DateTimeText(clock_.Now()).toLatin1() + "\r\n");
+  }
+}
+
+TEST_F(ModuleStepOnLineTest, ADigitalpHRowBeyondItsLimitRaisesError24Once) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n");
+  TunnelRailSystem[1] = 0;
+  RecordingStepGroup& g = Make(5, 0, 2);
+  TunnelpHMaxRep[1] = 2;
+  TunnelpHErrorCount[1] = 2;
+  Inputs(2);
+  g.ProcessModule(2, 1);
+  EXPECT_EQ(g.dosed.size(), 1) << "at the limit the regulation still runs";
+  TunnelpHErrorCount[1] = 3;
+  g.ProcessModule(2, 1);
+  g.ProcessModule(2, 1);
+  EXPECT_EQ(g.dosed.size(), 1);
+  EXPECT_FALSE(g.rows[0].armed);
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;")));
+  EXPECT_TRUE(lines[0].endsWith(
+      QStringLiteral("24:Max number of pH regulation exceeded:[(3)(Digital pH)(2)(Digital pH)]")))
+      << lines[0].toStdString();
+  EXPECT_TRUE(TunnelpHAlarmRaised[1].load());
+}
+
+}  // namespace
