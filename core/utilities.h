@@ -30,6 +30,9 @@ int ReadMsgColour(const QString& listName, int messageNumber, int defaultValue);
 // HzChart.ini. `error` gets the computed result when it was not positive for a volume
 // above 10 (the result is then 300).
 int ChartPulsesForVolume(const QString& section, int number, int& error, double volume);
+// Whether that chart row gives a positive pulse count for `volume` units by itself,
+// without the substitutes above (false for a missing row).
+bool ChartGivesPulses(const QString& section, int number, double volume);
 
 void JsonAppendItem(const QString& item, QString& list);
 void JsonAddString(const QString& name, const QString& value, QString& list);

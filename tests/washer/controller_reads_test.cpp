@@ -24,6 +24,7 @@
 #include "tests/support/sim_girbau_controller.h"
 #include "tests/support/sim_primus_controller.h"
 #include "tests/support/waiting.h"
+#include "tests/washer/recording_maskin.h"
 #include "tests/washer/sleep_hook_clock.h"
 #include "washer/maskin.h"
 
@@ -127,7 +128,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   // Runs washer 1's thread until `stop` holds at one of its sleeps, and waits for its end.
   TMaskin& RunUntil(std::function<bool()> stop) {
     stopWhen_ = std::move(stop);
-    maskin_ = std::make_unique<TMaskin>(1);
+    maskin_ = std::make_unique<zov::test::RecordingMaskin>(1);
     maskin_->start();
     EXPECT_TRUE(SpinUntil([&] { return maskin_->isFinished(); }));
     return *maskin_;
@@ -161,7 +162,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   }
   int StandIns(const QString& head) const {
     int count = 0;
-    for (const QString& call : maskin_->StandInCalls())
+    for (const QString& call : maskin_->Calls())
       if (call.startsWith(head)) ++count;
     return count;
   }
@@ -172,7 +173,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   zov::test::PtyPair controllerLine_;
   std::function<void()> onRound_;
   std::function<bool()> stopWhen_;
-  std::unique_ptr<TMaskin> maskin_;
+  std::unique_ptr<zov::test::RecordingMaskin> maskin_;
 };
 
 // ---- The helpers' rules ------------------------------------------------------------------
