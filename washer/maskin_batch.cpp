@@ -138,8 +138,8 @@ std::uint16_t TMaskin::DosingCalculation::Tenths() const {
 
 // ---------------------------------------------------------------------------- small steps
 
+// The loop's last signal text stays: the reset events name it.
 void TMaskin::ShowDosingText(int seconds, const QString& text) {
-  lastStatusText_ = text;
   Screen.ShowWasherDosingTime(Washer, seconds, text);
 }
 

@@ -255,6 +255,35 @@ TEST_F(ControllerReadsTest, PrimusFixtureShowsLogsAndStartsTheGroupOnce) {
   EXPECT_EQ(maskin.ControllerReads().Failures(), 0);
 }
 
+// The washer thread with its real batch, counting the batches its loop starts.
+class CountingMaskin : public TMaskin {
+ public:
+  using TMaskin::TMaskin;
+  void RunDosingBatch() override {
+    ++batches;
+    TMaskin::RunDosingBatch();
+  }
+  std::atomic<int> batches{0};
+};
+
+TEST_F(ControllerReadsTest, AStandingPrimusRequestIsDosedOnceAndARepeatedOneAgain) {
+  Extractor("WasherType=13\r\n");
+  zov::test::SimPrimusController sim(controllerLine_);
+  sim.SetStatus(1, PrimusData(3));
+  CountingMaskin maskin(1);
+  // ActiveSoapOutputs stands at 3 for six polls, drops to 0, and asks for 3 again.
+  onRound_ = [&] {
+    const size_t polls = sim.Requests().size();
+    if (polls >= 6 && polls < 9) sim.SetStatus(1, PrimusData(0));
+    if (polls >= 9) sim.SetStatus(1, PrimusData(3));
+    if (polls >= 14) maskin.RequestStop();
+  };
+  maskin.start();
+  ASSERT_TRUE(SpinUntil([&] { return maskin.isFinished(); }));
+  onRound_ = nullptr;
+  EXPECT_EQ(maskin.batches.load(), 2);
+}
+
 TEST_F(ControllerReadsTest, PrimusWithoutKiloLogWritesNoLogFile) {
   Extractor("WasherType=13\r\n");
   zov::test::SimPrimusController sim(controllerLine_);
