@@ -21,7 +21,7 @@
 #include "platform/ini_file.h"
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
-#include "tests/mcu/mcu12_fixture.h"
+#include "tests/washer/dosing_thread_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/shell/shell_test_frames.h"
 #include "tests/support/qt_print.h"
@@ -81,14 +81,17 @@ class BatchFrame : public QuietWasherFrame {
   QStringList texts;
 };
 
-class MaskinBatchTest : public zov::test::Mcu12Test {
+class MaskinBatchTest : public zov::test::DosingThreadTest {
  public:
   using Mcu12Test::Card;
   using Mcu12Test::Sim;
+  using DosingThreadTest::Frames;
+  using DosingThreadTest::Lines;
+  using DosingThreadTest::screens_;
+  using DosingThreadTest::LogTRecords;
+  using DosingThreadTest::EfficiencyRecords;
 
-  MaskinBatchTest() : Mcu12Test(kBatchPlant + "[Extractor1]\r\n" + kBatchWasher), hooked_(clock_) {
-    zov::SetClock(&hooked_);
-    ResetMcuAnswered();
+  MaskinBatchTest() : DosingThreadTest(kBatchPlant + "[Extractor1]\r\n" + kBatchWasher) {
     NumberOfWashers = 1;
     CustomerInUse = false;
     savedLeakLimit_ = WaterFlushCheckLimit;
@@ -108,9 +111,7 @@ class MaskinBatchTest : public zov::test::Mcu12Test {
     hooked_.onSleep = nullptr;
     maskin_.reset();
     CurrentScreenTargets().washerFrame = nullptr;
-    zov::SetClock(&clock_);
     WaterFlushCheckLimit = savedLeakLimit_;
-    ResetMcuAnswered();
     ResetShared();
   }
   static void ResetShared() {
@@ -164,12 +165,6 @@ class MaskinBatchTest : public zov::test::Mcu12Test {
     return m;
   }
 
-  std::vector<SimRequest> Frames(int command) const {
-    std::vector<SimRequest> out;
-    for (const SimRequest& r : sim_->Requests())
-      if (r.command == command) out.push_back(r);
-    return out;
-  }
   // The switchings (3), timed outputs (6) and pump runs (4) the card received, as
   // "command: data" in hex.
   QStringList Commands() const {
@@ -177,12 +172,6 @@ class MaskinBatchTest : public zov::test::Mcu12Test {
     for (const SimRequest& r : sim_->Requests())
       if (r.command == 3 || r.command == 4 || r.command == 6)
         out << QString::number(r.command) + QStringLiteral(": ") + QString::fromLatin1(r.data.toHex(' ').toUpper());
-    return out;
-  }
-  QStringList Lines(bool errors) const {
-    QStringList out;
-    for (const auto& call : services_.Calls())
-      if (call.what == QLatin1String("AddEventLine") && call.flag == errors) out << call.text;
     return out;
   }
   bool AnyLineEndsWith(bool errors, const QString& end) const {
@@ -206,19 +195,9 @@ class MaskinBatchTest : public zov::test::Mcu12Test {
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   }
-  std::vector<LogTRecord> LogT() const {
-    std::vector<LogTRecord> out;
-    ReadLogTWeek([&out](const LogTRecord& r) { out.push_back(r); }, zov::Now().date());
-    return out;
-  }
   std::vector<LogERecord> LogE() const {
     std::vector<LogERecord> out;
     ReadLogEWeek([&out](const LogERecord& r) { out.push_back(r); }, zov::Now().date());
-    return out;
-  }
-  std::vector<EfficiencyRecord> Efficiency() const {
-    std::vector<EfficiencyRecord> out;
-    ReadEfficiencyWeek([&out](const EfficiencyRecord& r) { out.push_back(r); }, zov::Now().date());
     return out;
   }
   int LogFCount() const {
@@ -227,9 +206,6 @@ class MaskinBatchTest : public zov::test::Mcu12Test {
     return n;
   }
 
-  zov::test::SleepHookClock hooked_;
-  zov::test::RecordingThreadServices services_;
-  zov::test::RecordingScreens screens_;
   BatchFrame frame_;
   std::unique_ptr<TMaskin> maskin_;
   int savedLeakLimit_ = 20;
@@ -258,7 +234,7 @@ const BatchCase kBatchCases[] = {
        const auto runs = t.Frames(4);
        ASSERT_EQ(runs.size(), 1u);
        for (const SimRequest& poll : t.Frames(5)) EXPECT_GE(poll.tick - runs[0].tick, 28500);
-       const auto logT = t.LogT();
+       const auto logT = t.LogTRecords();
        ASSERT_EQ(logT.size(), 1u);
        EXPECT_EQ((std::vector<int>{logT[0].machine, logT[0].product, logT[0].dosingTime, logT[0].calculatedTime,
                                    logT[0].timeout}),
@@ -288,7 +264,7 @@ const BatchCase kBatchCases[] = {
            << t.Lines(false).join(QLatin1Char('\n')).toStdString();
        EXPECT_EQ(t.Io21(), QStringLiteral("1"));
        EXPECT_EQ(m.Batch.columnResults[0], 75);
-       const auto efficiency = t.Efficiency();
+       const auto efficiency = t.EfficiencyRecords();
        ASSERT_EQ(efficiency.size(), 1u);
        EXPECT_EQ(efficiency[0].consequence, 1);
        m.EndCycle();
@@ -317,7 +293,7 @@ const BatchCase kBatchCases[] = {
        for (const SimRequest& run : t.Frames(4))
          EXPECT_EQ(static_cast<int>(run.data.at(0)), 6) << "only the counted pre-water run and its end, no product";
        EXPECT_EQ(m.Batch.columnResults[0], 254);
-       EXPECT_EQ(t.Efficiency().at(0).message, QStringLiteral("Water missing"));
+       EXPECT_EQ(t.EfficiencyRecords().at(0).message, QStringLiteral("Water missing"));
        EXPECT_EQ(t.Key(QStringLiteral("MachineStop")), QStringLiteral("True"));
        EXPECT_TRUE(t.Card(1).outputs & (1u << 9)) << "the stop relay is held";
        // Error 11 for the column and error 12 at the end raise the alarm, without lines.
@@ -331,7 +307,7 @@ const BatchCase kBatchCases[] = {
        EXPECT_TRUE(t.AnyLineEndsWith(true, QStringLiteral(";16:MCU parameter error:4 [(1)(2)(6) (1) (450.0)(5)]")))
            << t.Lines(true).join(QLatin1Char('\n')).toStdString();
        EXPECT_EQ(m.Batch.columnResults[0], 0);
-       EXPECT_TRUE(t.LogT().empty());
+       EXPECT_TRUE(t.LogTRecords().empty());
        EXPECT_TRUE(t.Commands().contains(kFinalWater));
      }},
     {"NoChartIsAnErrorAndNothingIsPumped",
@@ -349,7 +325,7 @@ const BatchCase kBatchCases[] = {
        EXPECT_TRUE(t.Lines(true).isEmpty()) << t.Lines(true).join(QLatin1Char('\n')).toStdString();
        EXPECT_EQ(t.Commands().value(3), kPumpRun);
        EXPECT_EQ(m.Batch.columnResults[0], 100);
-       EXPECT_EQ(t.LogT().at(0).product, 2);
+       EXPECT_EQ(t.LogTRecords().at(0).product, 2);
      }},
     {"AllAmountsZeroGoForward",
      [](MaskinBatchTest& t) { t.Recipe("Recipe3;0;", "1;"); },
@@ -516,6 +492,25 @@ TEST_F(MaskinBatchTest, WasherTypeSevenResetGroupWritesTheResetEvent) {
   EXPECT_TRUE(AnyLineEndsWith(false, QStringLiteral(";16:Reset: [(4) (60)]")))
       << Lines(false).join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Key(QStringLiteral("LastDosingGroup")), QStringLiteral("0"));
+}
+
+TEST_F(MaskinBatchTest, SpecialResetOfWasherTypeTenEndsTheProgramAfterItsBatch) {
+  Extractor("WasherType=10\r\nResetSpesial=True\r\n");
+  Io(RowWith({{10, QStringLiteral("8")}}));
+  TMaskin& m = Washer();
+  sim_->ClearRequests();  // the creation's counter start
+  m.Batch.dosingGroup = 8;
+  m.LastSignal = 8;
+  m.RunDosingBatch();
+  EXPECT_TRUE(Commands().contains(kPumpRun));
+  EXPECT_EQ(m.Batch.dosingGroup, 16);
+  EXPECT_EQ(WasherCycles[1], 1);
+  EXPECT_TRUE(AnyLineEndsWith(false, QStringLiteral(";16:Reset: [(1) (60)]")))
+      << Lines(false).join(QLatin1Char('\n')).toStdString();
+  // The program counter (GirbauwCntNr 6 + 4) starts again.
+  const auto starts = Frames(12);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(static_cast<int>(starts[0].data.at(0)), 10);
 }
 
 // ---- The hygiene redosing hold ------------------------------------------------------------
