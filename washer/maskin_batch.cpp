@@ -302,14 +302,15 @@ void TMaskin::DoseGroup(BatchRun& run) {
 
   // 6
   for (std::size_t i = 0; i < run.columns.size() && !IsTerminated(); ++i) DoseColumn(run, i);
-  if (IsTerminated()) return;
 
   // 7
-  const WasherIORow last = ReadWasherIORow(Washer, run.columns.back());
-  if (s.redosingInUse && !HasRedosingSetup(Washer) && WasherInRange()) WasherRedosingState[Washer] = 0;
-  const bool redosingPending = WasherInRange() && WasherRedosingState[Washer] != 0;
-  if (!run.errorFlag && !run.preWaterFailed && !redosingPending && last.stopRelayRelease == kReleaseAfterColumns)
-    ReleaseStopRelay(kAfterColumnsReason);
+  if (!IsTerminated()) {
+    const WasherIORow last = ReadWasherIORow(Washer, run.columns.back());
+    if (s.redosingInUse && !HasRedosingSetup(Washer) && WasherInRange()) WasherRedosingState[Washer] = 0;
+    const bool redosingPending = WasherInRange() && WasherRedosingState[Washer] != 0;
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && last.stopRelayRelease == kReleaseAfterColumns)
+      ReleaseStopRelay(kAfterColumnsReason);
+  }
 
   // 8
   RunFinalSteps(run);
@@ -538,7 +539,8 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
   WriteVarFil(Section, key, fields.join(QLatin1Char(';')) + QLatin1Char(';'));
 }
 
-// 8: after the columns, with the fields of the last column.
+// 8: after the columns, with the fields of the last column. A thread asked to stop starts
+// no more water or air, but still closes the dosing line it opened.
 void TMaskin::RunFinalSteps(BatchRun& run) {
   const TMaskinSettings& s = settings_;
   const int lastColumn = run.columns.back();
@@ -547,70 +549,69 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
   const int waterValve = row.alternateWaterValve > 0 ? row.alternateWaterValve : row.waterValve;
   const int waterCounter = row.waterCounter;
   const int waterPulses = waterCounter > 0 ? row.minimumWaterPulses : 0;
-  const bool redosingPending = [this] { return WasherInRange() && WasherRedosingState[Washer] != 0; }();
+  const bool redosingPending = WasherInRange() && WasherRedosingState[Washer] != 0;
   bool ok = false;
 
-  // 8.1 final water
-  ++StepCounter;
-  const int finalSeconds = row.FinalWaterSeconds();
-  ShowDosingText(finalSeconds, TranslatedStatusText(kFinalWaterText));
-  if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 1, ok);
-  if (BatchModeRunsWater(mode) && !run.preWaterFailed) {
-    const int pulsesPerSecond = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WaterPulsesSec"), 0);
-    bool counted = false, flag = false;
-    if (pulsesPerSecond > 0)
-      RunWaterFlush(Washer, row.mcu, StepCounter, run.group, waterValve, 0, waterCounter, counted,
-                    BatchCardPulses(pulsesPerSecond * finalSeconds), BatchCardSeconds(finalSeconds),
-                    QStringLiteral("Final Water"), flag, true, run.machineGroup);
-    else
-      RunValveStep(Washer, row.mcu, StepCounter, 0, waterValve, 0, waterCounter, counted, BatchCardPulses(waterPulses),
-                   BatchCardSeconds(finalSeconds), QStringLiteral("Final Water"), flag, true, run.machineGroup);
-  }
-  if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 0, ok);
-  RunBathSteps();
-  if (IsTerminated()) return;
+  if (!IsTerminated()) {
+    // 8.1 final water
+    ++StepCounter;
+    const int finalSeconds = row.FinalWaterSeconds();
+    ShowDosingText(finalSeconds, TranslatedStatusText(kFinalWaterText));
+    if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 1, ok);
+    if (BatchModeRunsWater(mode) && !run.preWaterFailed) {
+      const int pulsesPerSecond = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WaterPulsesSec"), 0);
+      bool counted = false, flag = false;
+      if (pulsesPerSecond > 0)
+        RunWaterFlush(Washer, row.mcu, StepCounter, run.group, waterValve, 0, waterCounter, counted,
+                      BatchCardPulses(pulsesPerSecond * finalSeconds), BatchCardSeconds(finalSeconds),
+                      QStringLiteral("Final Water"), flag, true, run.machineGroup);
+      else
+        RunValveStep(Washer, row.mcu, StepCounter, 0, waterValve, 0, waterCounter, counted, BatchCardPulses(waterPulses),
+                     BatchCardSeconds(finalSeconds), QStringLiteral("Final Water"), flag, true, run.machineGroup);
+    }
+    if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 0, ok);
+    RunBathSteps();
 
-  // 8.2 control water
-  ++StepCounter;
-  const int controlSeconds = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ControlWaterWashers"), 10);
-  const QString controlText =
-      TranslatedStatusText(row.minimumWaterPulses == 0 ? kFinalWaterText : kControlWaterText);
-  ShowDosingText(controlSeconds, controlText);
-  if (controlSeconds > 0 && BatchModeRunsWater(mode) && row.minimumWaterPulses > 0 && !run.preWaterFailed) {
-    bool missing = false;
-    RunWaterByCounter(Washer, row.mcu, StepCounter, 0, waterValve, lastColumn, waterCounter, waterCounter > 0,
-                      kDosingLineError, BatchCardPulses(row.minimumWaterPulses), BatchCardSeconds(controlSeconds),
-                      QStringLiteral("Control water"), missing, true, run.machineGroup);
-  }
-  if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease > kReleaseAfterColumns)
-    ReleaseStopRelay(kAfterControlWaterReason);
-  if (run.preWaterFailed)
-    HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kTooFewPulsesError, 0, true,
-                      true, row.errorDosingUnit > 0, true, false, Section, QString());
-  if (IsTerminated()) return;
+    // 8.2 control water
+    ++StepCounter;
+    const int controlSeconds = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ControlWaterWashers"), 10);
+    const QString controlText =
+        TranslatedStatusText(row.minimumWaterPulses == 0 ? kFinalWaterText : kControlWaterText);
+    ShowDosingText(controlSeconds, controlText);
+    if (controlSeconds > 0 && BatchModeRunsWater(mode) && row.minimumWaterPulses > 0 && !run.preWaterFailed) {
+      bool missing = false;
+      RunWaterByCounter(Washer, row.mcu, StepCounter, 0, waterValve, lastColumn, waterCounter, waterCounter > 0,
+                        kDosingLineError, BatchCardPulses(row.minimumWaterPulses), BatchCardSeconds(controlSeconds),
+                        QStringLiteral("Control water"), missing, true, run.machineGroup);
+    }
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease > kReleaseAfterColumns)
+      ReleaseStopRelay(kAfterControlWaterReason);
+    if (run.preWaterFailed)
+      HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kTooFewPulsesError, 0, true,
+                        true, row.errorDosingUnit > 0, true, false, Section, QString());
 
-  // 8.3 final air
-  ++StepCounter;
-  ShowDosingText(row.finalAir, TranslatedStatusText(kFinalAirText));
-  if (BatchModeRunsWater(mode) && row.finalAir > 0 && !run.preWaterFailed)
-    RunAirStep(Washer, row.mcu, StepCounter, 0, row.airValve, 0, BatchCardSeconds(row.finalAir),
-               QStringLiteral("Final Air"), true, run.machineGroup);
-  if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease == kReleaseAfterFinalAir)
-    ReleaseStopRelay(kAfterFinalAirReason);
-  if (IsTerminated()) return;
+    // 8.3 final air
+    ++StepCounter;
+    ShowDosingText(row.finalAir, TranslatedStatusText(kFinalAirText));
+    if (BatchModeRunsWater(mode) && row.finalAir > 0 && !run.preWaterFailed)
+      RunAirStep(Washer, row.mcu, StepCounter, 0, row.airValve, 0, BatchCardSeconds(row.finalAir),
+                 QStringLiteral("Final Air"), true, run.machineGroup);
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease == kReleaseAfterFinalAir)
+      ReleaseStopRelay(kAfterFinalAirReason);
 
-  // 8.4 leak check
-  const int leakLimit = WaterFlushCheckLimit;
-  if (leakLimit > 0 && row.airValve > 0 && mode >= 1 && mode <= 6) {
-    const int pulses = RunLeakCheck(row.mcu, row.airValve, waterCounter, true);
-    if (pulses > leakLimit) {
-      WriteEvent(true, kWaterLeakError, kRed,
-                 QStringLiteral("[(") + QString::number(row.mcu) + QStringLiteral(")(") + QString::number(waterCounter) +
-                     QStringLiteral(") (") + QString::number(waterValve) + QStringLiteral(") (") +
-                     QString::number(pulses) + QStringLiteral(")]"));
-      HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kMaxDosingErrors, 0, true,
-                        run.lastTimeoutCount >= row.dosingErrorLimit, row.errorDosingUnit > 0, true, false, Section,
-                        QString());
+    // 8.4 leak check
+    const int leakLimit = WaterFlushCheckLimit;
+    if (leakLimit > 0 && row.airValve > 0 && mode >= 1 && mode <= 6) {
+      const int pulses = RunLeakCheck(row.mcu, row.airValve, waterCounter, true);
+      if (pulses > leakLimit) {
+        WriteEvent(true, kWaterLeakError, kRed,
+                   QStringLiteral("[(") + QString::number(row.mcu) + QStringLiteral(")(") + QString::number(waterCounter) +
+                       QStringLiteral(") (") + QString::number(waterValve) + QStringLiteral(") (") +
+                       QString::number(pulses) + QStringLiteral(")]"));
+        HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kMaxDosingErrors, 0, true,
+                          run.lastTimeoutCount >= row.dosingErrorLimit, row.errorDosingUnit > 0, true, false, Section,
+                          QString());
+      }
     }
   }
 

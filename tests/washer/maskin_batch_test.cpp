@@ -461,6 +461,20 @@ TEST_F(MaskinBatchTest, AStopWhileQueuedLeavesTheBatch) {
   EXPECT_TRUE(DosingQueueGroupBusy(1));
 }
 
+TEST_F(MaskinBatchTest, AStopDuringThePumpRunStartsNoMoreWaterButClosesTheDosingLine) {
+  Io(RowWith({{13, QStringLiteral("8")}, {14, QStringLiteral("1")}}));
+  TMaskin& m = Washer();
+  hooked_.onSleep = [&] {
+    if (!Frames(4).empty()) m.RequestStop();
+  };
+  m.RunDosingBatch();
+  hooked_.onSleep = nullptr;
+  EXPECT_EQ(Commands(), (QStringList{kStopOn, kStopOff, QStringLiteral("3: 08 01"), kPreWater, kPumpRun,
+                                     QStringLiteral("3: 08 00")}));
+  EXPECT_FALSE(WasherDosingActive[1]);
+  EXPECT_EQ(CountQueuedWashers(), 0);
+}
+
 TEST_F(MaskinBatchTest, AGroupAboveFifteenWithoutAmountsIsAGroupErrorMailedToService) {
   TMaskin& m = Washer();
   m.Batch.dosingGroup = 16;
