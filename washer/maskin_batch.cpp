@@ -30,80 +30,80 @@
 namespace {
 
 // Status texts of the frame.
-constexpr int kNewDosingText = 6;
-constexpr int kFinalWaterText = 7;
-constexpr int kFinalAirText = 8;
-constexpr int kReadyText = 9;
-constexpr int kGroupForwardText = 10;
-constexpr int kAutoDelayText = 30;
-constexpr int kClosingValveText = 40;
-constexpr int kIntermedWaterText = 51;
-constexpr int kControlWaterText = 52;
-constexpr int kDosingProductText = 73;
+constexpr int kBatchNewDosingText = 6;
+constexpr int kBatchFinalWaterText = 7;
+constexpr int kBatchFinalAirText = 8;
+constexpr int kBatchReadyText = 9;
+constexpr int kBatchGroupForwardText = 10;
+constexpr int kBatchAutoDelayText = 30;
+constexpr int kBatchClosingValveText = 40;
+constexpr int kBatchIntermedWaterText = 51;
+constexpr int kBatchControlWaterText = 52;
+constexpr int kBatchDosingProductText = 73;
 
 // Events and errors of the batch.
-constexpr int kResetEvent = 16;
-constexpr int kFailInCalculationEvent = 19;
-constexpr int kGroupForwardEvent = 20;
-constexpr int kDosingCalculationEvent = 31;
-constexpr int kProtocol31ProgramZeroEvent = 59;
-constexpr int kMaxDosingTimerEvent = 69;
-constexpr int kChartError = 4;
-constexpr int kMaxDosingErrors = 5;
-constexpr int kProductWeightError = 6;
-constexpr int kPumpCapacityError = 7;
-constexpr int kPreWaterMissingError = 11;
-constexpr int kTooFewPulsesError = 12;
-constexpr int kDosingLineError = 13;
-constexpr int kWaterLeakError = 33;
+constexpr int kBatchResetEvent = 16;
+constexpr int kBatchFailInCalculationEvent = 19;
+constexpr int kBatchGroupForwardEvent = 20;
+constexpr int kBatchDosingCalculationEvent = 31;
+constexpr int kBatchProtocol31ProgramZeroEvent = 59;
+constexpr int kBatchMaxDosingTimerEvent = 69;
+constexpr int kBatchChartError = 4;
+constexpr int kBatchMaxDosingErrors = 5;
+constexpr int kBatchProductWeightError = 6;
+constexpr int kBatchPumpCapacityError = 7;
+constexpr int kBatchPreWaterMissingError = 11;
+constexpr int kBatchTooFewPulsesError = 12;
+constexpr int kBatchDosingLineError = 13;
+constexpr int kBatchWaterLeakError = 33;
 
-constexpr int kAlarmRelay = 22;
-constexpr int kRed = 255;
-constexpr int kGreen = 65280;
-constexpr int kBlue = 16711680;
-constexpr int kGrey = 0x808080;
+constexpr int kBatchAlarmRelay = 22;
+constexpr int kBatchRed = 255;
+constexpr int kBatchGreen = 65280;
+constexpr int kBatchBlue = 16711680;
+constexpr int kBatchGrey = 0x808080;
 
-constexpr int kProgramEndGroup = 16;
-constexpr int kLastStepGroup = 15;
-constexpr int kReleasedRedosing = 101;
-constexpr int kReleaseStep = 100;
-constexpr int kColumnComplete = 100;
-constexpr int kPreWaterFailed = 254;
-constexpr int kNotDosed = 255;
-constexpr int kSerialResetSignal = 12;
-constexpr int kSpecialResetSignal = 8;
-constexpr int kSpecialResetType = 10;
-constexpr int kFixedSignalsType = 7;
-constexpr int kFixedSignalsResetGroup = 8;
-constexpr int kChartSpeedOffset = 50;
-constexpr int kMvcCardFrom = 32;
-constexpr double kMinimumWeight = 0.025;
-constexpr int kMinimumCapacity = 10;
-constexpr int kSubstituteCapacity = 1400;
+constexpr int kBatchProgramEndGroup = 16;
+constexpr int kBatchLastStepGroup = 15;
+constexpr int kBatchReleasedRedosing = 101;
+constexpr int kBatchReleaseStep = 100;
+constexpr int kBatchColumnComplete = 100;
+constexpr int kBatchPreWaterFailed = 254;
+constexpr int kBatchNotDosed = 255;
+constexpr int kBatchSerialResetSignal = 12;
+constexpr int kBatchSpecialResetSignal = 8;
+constexpr int kBatchSpecialResetType = 10;
+constexpr int kBatchFixedSignalsType = 7;
+constexpr int kBatchFixedSignalsResetGroup = 8;
+constexpr int kBatchChartSpeedOffset = 50;
+constexpr int kBatchMvcCardFrom = 32;
+constexpr double kBatchMinimumWeight = 0.025;
+constexpr int kBatchMinimumCapacity = 10;
+constexpr int kBatchSubstituteCapacity = 1400;
 
 // Stop-relay release points of a column's field 23.
-constexpr int kReleaseAtFirstColumn = 0;
-constexpr int kReleaseAfterFinalAir = 1;
-constexpr int kReleaseAfterColumns = 2;
+constexpr int kBatchReleaseAtFirstColumn = 0;
+constexpr int kBatchReleaseAfterFinalAir = 1;
+constexpr int kBatchReleaseAfterColumns = 2;
 
 // Stop-relay reasons.
-constexpr int kQueueEntryReason = 3;
-constexpr int kFirstColumnReason = 4;
-constexpr int kAfterColumnsReason = 5;
-constexpr int kAfterControlWaterReason = 6;
-constexpr int kAfterFinalAirReason = 7;
+constexpr int kBatchQueueEntryReason = 3;
+constexpr int kBatchFirstColumnReason = 4;
+constexpr int kBatchAfterColumnsReason = 5;
+constexpr int kBatchAfterControlWaterReason = 6;
+constexpr int kBatchAfterFinalAirReason = 7;
 
 // The picture's column marks.
-constexpr int kMarkRunningColumn = 1;
-constexpr int kClearColumnMarks = 2;
-constexpr int kClearCloseTimer = 3;
-constexpr int kCloseTimerLeft = 4;
+constexpr int kBatchMarkRunningColumn = 1;
+constexpr int kBatchClearColumnMarks = 2;
+constexpr int kBatchClearCloseTimer = 3;
+constexpr int kBatchCloseTimerLeft = 4;
 
 // Pump modes: powder is not pumped; mode 7 runs no water; modes that run counted.
-constexpr int kTimedMode = 0;
-constexpr int kPowderMode = 3;
-constexpr int kNoWaterMode = 7;
-bool BatchModeRunsWater(int mode) { return mode != kPowderMode && mode != kNoWaterMode; }
+constexpr int kBatchTimedMode = 0;
+constexpr int kBatchPowderMode = 3;
+constexpr int kBatchNoWaterMode = 7;
+bool BatchModeRunsWater(int mode) { return mode != kBatchPowderMode && mode != kBatchNoWaterMode; }
 bool BatchModeIsCounted(int mode) { return mode == 1 || mode == 2 || mode == 6 || mode == 7; }
 
 std::uint16_t BatchCardSeconds(int seconds) { return static_cast<std::uint16_t>(std::clamp(seconds, 0, 65535)); }
@@ -156,22 +156,22 @@ void TMaskin::ReleaseStopRelay(int reason) {
 // The dosing line (field 13 on the card of field 14), an MVC card's timed output above 31.
 void TMaskin::SwitchDosingLine(const WasherIORow& row, bool on) {
   bool ok = false;
-  if (row.dosingValveMcu >= kMvcCardFrom)
+  if (row.dosingValveMcu >= kBatchMvcCardFrom)
     TMCUtTid(row.dosingValveMcu, static_cast<std::uint8_t>(row.dosingValve), on ? 0xFFFF : 0, ok);
   else
     SettUtgang(row.dosingValveMcu, row.dosingValve, on ? 1 : 0, ok);
 }
 
 void TMaskin::ReportGroupWithoutAmounts(int group) {
-  if (group > kLastStepGroup) {
+  if (group > kBatchLastStepGroup) {
     // A group the recipe cannot hold: the signal or the decoding is wrong.
-    WriteEventLine(false, Washer, kRed, 0, QString(),
+    WriteEventLine(false, Washer, kBatchRed, 0, QString(),
                    QStringLiteral("[(Group error for washer ") + QString::number(group) + QStringLiteral(")]."));
     QueueOutboxMessage(QString::fromLatin1(kMakerServiceMailAddress),
                        QStringLiteral("Group error for washer") + QString::number(Washer) + QLatin1Char(' ') +
-                           TranslatedEventText(kProtocol31ProgramZeroEvent));
+                           TranslatedEventText(kBatchProtocol31ProgramZeroEvent));
   } else {
-    WriteEvent(false, kGroupForwardEvent, kGreen,
+    WriteEvent(false, kBatchGroupForwardEvent, kBatchGreen,
                QStringLiteral("[(") + QString::number(group) + QStringLiteral(") (") +
                    QString::number(Batch.dosingProgram) + QStringLiteral(")]."));
   }
@@ -183,13 +183,13 @@ void TMaskin::RunDosingBatch() {
   const TMaskinSettings& s = settings_;
   BatchRun run;
   run.group = Batch.dosingGroup;
-  run.releasedRedosing = WasherInRange() && WasherRedosingState[Washer] >= kReleasedRedosing;
+  run.releasedRedosing = WasherInRange() && WasherRedosingState[Washer] >= kBatchReleasedRedosing;
   run.machineGroup = WasherInRange() ? std::max(1, WasherMachineGroup[Washer].load()) : 1;
 
   // 1
   if (run.releasedRedosing) WriteCycleStartRecord();
   if (AutoDelay) {
-    ShowDosingText(AutoDelaySeconds, TranslatedStatusText(kAutoDelayText));
+    ShowDosingText(AutoDelaySeconds, TranslatedStatusText(kBatchAutoDelayText));
     for (int k = 0; k < AutoDelaySeconds; ++k) {
       if (!Pause(1000)) break;
       if (s.quaskelTempLog) WriteTempLogLine();
@@ -201,13 +201,13 @@ void TMaskin::RunDosingBatch() {
   // 2
   const ParaGroups para = ReadParaGroups(Washer, run.group);
   if (para.paraGroupError)
-    WriteEventLine(false, Washer, kRed, 0, QStringLiteral("Error in ParaGroup:") + QString::number(para.paraGroup),
+    WriteEventLine(false, Washer, kBatchRed, 0, QStringLiteral("Error in ParaGroup:") + QString::number(para.paraGroup),
                    QString());
   run.queueGroup = para.paraGroup > 0 ? para.paraGroup : 1;
   const RecipeAmounts recipe = ReadRecipeAmounts(Washer, Batch.dosingProgram, para.columns);
   if (!recipe.any) {
-    ShowStatus(TranslatedStatusText(kGroupForwardText));
-    const bool typeTenReset = s.washerType == kSpecialResetType && LastSignal == kSerialResetSignal;
+    ShowStatus(TranslatedStatusText(kBatchGroupForwardText));
+    const bool typeTenReset = s.washerType == kBatchSpecialResetType && LastSignal == kBatchSerialResetSignal;
     if (!typeTenReset && !s.SerialType()) ReportGroupWithoutAmounts(run.group);
     if (s.washerType == 3)
       CheckAutoDelay();
@@ -221,22 +221,22 @@ void TMaskin::RunDosingBatch() {
 
   // 3
   if (WasherInRange()) WasherDosingActive[Washer] = true;
-  ShowDosingText(60, TranslatedStatusText(kNewDosingText));
+  ShowDosingText(60, TranslatedStatusText(kBatchNewDosingText));
   try {
     DosingTurnCalls calls = QueueTurnCalls([this, &run] { DoseGroup(run); });
     calls.queued = [this] {
       bool ok = false;
-      SetStopRelay(settings_.interfaceMcu, ok, true, kQueueEntryReason, settings_.stopRelay, Washer);
+      SetStopRelay(settings_.interfaceMcu, ok, true, kBatchQueueEntryReason, settings_.stopRelay, Washer);
     };
     run.dosed = DoseInQueueTurn(Washer, run.queueGroup, run.group, calls);
     // 8.7
-    if (run.dosed && s.resetSpecial && s.washerType == kSpecialResetType && LastSignal == kSpecialResetSignal) {
-      Batch.dosingGroup = kProgramEndGroup;
+    if (run.dosed && s.resetSpecial && s.washerType == kBatchSpecialResetType && LastSignal == kBatchSpecialResetSignal) {
+      Batch.dosingGroup = kBatchProgramEndGroup;
       const int kilo = Batch.kilo;
       EndCycle();
       WriteCycleStartRecord();
       const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-      WriteEvent(false, kResetEvent, 0,
+      WriteEvent(false, kBatchResetEvent, 0,
                  lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
                      QString::number(kilo) + QStringLiteral(")]"));
       bool ok = false;
@@ -269,7 +269,7 @@ void TMaskin::EndBatch(const BatchRun&) {
   // A washer's own controller keeps asking for the group it last named; that request is
   // served now, and only a new one starts the next batch.
   if (s.SerialType()) ControllerStep = 0;
-  ShowStatus(TranslatedStatusText(kReadyText));
+  ShowStatus(TranslatedStatusText(kBatchReadyText));
   if (WasherInRange()) WasherDosingActive[Washer] = false;
 }
 
@@ -281,11 +281,11 @@ void TMaskin::DoseGroup(BatchRun& run) {
   run.products = ReadRecipeProducts(Washer, run.columns);
   ReadOperatorProgram();
   const QString programName = ReadProgramName(Washer, Batch.dosingProgram);
-  WriteEvent(false, run.group, kBlue, programName + QStringLiteral(" [(") + QString::number(Batch.kilo) +
+  WriteEvent(false, run.group, kBatchBlue, programName + QStringLiteral(" [(") + QString::number(Batch.kilo) +
                                           QStringLiteral(")]"));
-  if (s.washerType == kFixedSignalsType && run.group == kFixedSignalsResetGroup) {
+  if (s.washerType == kBatchFixedSignalsType && run.group == kBatchFixedSignalsResetGroup) {
     const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-    WriteEvent(false, kResetEvent, 0,
+    WriteEvent(false, kBatchResetEvent, 0,
                lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
                    QString::number(Batch.kilo) + QStringLiteral(")]"));
     Batch.lastDosingGroup = 0;
@@ -308,8 +308,8 @@ void TMaskin::DoseGroup(BatchRun& run) {
     const WasherIORow last = ReadWasherIORow(Washer, run.columns.back());
     if (s.redosingInUse && !HasRedosingSetup(Washer) && WasherInRange()) WasherRedosingState[Washer] = 0;
     const bool redosingPending = WasherInRange() && WasherRedosingState[Washer] != 0;
-    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && last.stopRelayRelease == kReleaseAfterColumns)
-      ReleaseStopRelay(kAfterColumnsReason);
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && last.stopRelayRelease == kBatchReleaseAfterColumns)
+      ReleaseStopRelay(kBatchAfterColumnsReason);
   }
 
   // 8
@@ -327,11 +327,11 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   WasherIORow row = ReadWasherIORow(Washer, column);
   const int mode = row.flowType;
   const int storedCount = row.timeoutCount;
-  int timeoutCount = mode == kTimedMode ? 0 : row.timeoutCount;
-  if (first && row.stopRelayRelease == kReleaseAtFirstColumn) ReleaseStopRelay(kFirstColumnReason);
-  if (first && row.dosingValve > 0 && mode != kPowderMode) {
-    if (mode != kNoWaterMode) SwitchDosingLine(row, true);
-    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kMarkRunningColumn, 0);
+  int timeoutCount = mode == kBatchTimedMode ? 0 : row.timeoutCount;
+  if (first && row.stopRelayRelease == kBatchReleaseAtFirstColumn) ReleaseStopRelay(kBatchFirstColumnReason);
+  if (first && row.dosingValve > 0 && mode != kBatchPowderMode) {
+    if (mode != kBatchNoWaterMode) SwitchDosingLine(row, true);
+    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kBatchMarkRunningColumn, 0);
   }
 
   // 6.2
@@ -342,21 +342,21 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   const int waterPulses = waterCounter > 0 ? row.minimumWaterPulses : 0;
 
   // 6.3
-  if (mode != kNoWaterMode) {
+  if (mode != kBatchNoWaterMode) {
     if (first) {
-      ShowDosingText(row.preWater, TranslatedStatusText(kControlWaterText));
+      ShowDosingText(row.preWater, TranslatedStatusText(kBatchControlWaterText));
       bool missing = false;
       // The pre-water of a group whose first column is a timed pump is only timed.
-      const int target = mode == kTimedMode ? 0 : row.minimumWaterPulses;
+      const int target = mode == kBatchTimedMode ? 0 : row.minimumWaterPulses;
       RunWaterByCounter(Washer, row.mcu, StepCounter, 0, waterValve, column, waterCounter, waterCounter > 0,
-                        kPreWaterMissingError, BatchCardPulses(target), BatchCardSeconds(row.preWater),
+                        kBatchPreWaterMissingError, BatchCardPulses(target), BatchCardSeconds(row.preWater),
                         QStringLiteral("Pre Water"), missing, true, run.machineGroup);
       if (missing) {
-        result = kPreWaterFailed;
+        result = kBatchPreWaterFailed;
         run.preWaterFailed = true;
       }
     } else if (row.preWater > 0) {
-      ShowDosingText(row.preWater, TranslatedStatusText(kIntermedWaterText));
+      ShowDosingText(row.preWater, TranslatedStatusText(kBatchIntermedWaterText));
       bool counted = false, failed = false;
       RunValveStep(Washer, row.mcu, StepCounter, 0, waterValve, 0, waterCounter, counted, BatchCardPulses(waterPulses),
                    BatchCardSeconds(row.preWater), QStringLiteral("Intermed water"), failed, true, run.machineGroup);
@@ -370,7 +370,7 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   // 6.5
   if (run.preWaterFailed || (run.releasedRedosing && timeoutCount == 0)) {
     if (!(run.releasedRedosing && timeoutCount == 0))
-      HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kPreWaterMissingError, 0, true,
+      HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchPreWaterMissingError, 0, true,
                         true, row.errorDosingUnit > 0, true, false, Section, QString());
     RunBathSteps();
     return;
@@ -387,7 +387,7 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
                      QString::number(Batch.kilo) + QStringLiteral(") (") + FormatFixed(ReadProductWeight(product), 0, 3) +
                      QStringLiteral(") (") + PlainNumberText(calc.time) + QStringLiteral(") (") +
                      FormatFixed(run.amounts[index], 0, 1) + QStringLiteral(") (") + QString::number(calc.capacity) +
-                     QStringLiteral(") (") + (mode == kTimedMode ? QStringLiteral("-") : QString::number(calc.pulses)) +
+                     QStringLiteral(") (") + (mode == kBatchTimedMode ? QStringLiteral("-") : QString::number(calc.pulses)) +
                      QStringLiteral(") (") + PlainNumberText(calc.volume) + QStringLiteral(") (") +
                      FormatFixed(Batch.kilo * run.amounts[index], 0, 0);
     if (row.analogOutput > 0)
@@ -395,24 +395,24 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
                 QString::number(calc.speed) + QLatin1Char(')');
     else
       detail += QLatin1Char(')');
-    WriteEvent(false, kDosingCalculationEvent, kGrey, detail);
+    WriteEvent(false, kBatchDosingCalculationEvent, kBatchGrey, detail);
   }
   int deliveredPulses = 0;
   int counter = row.productCounter > 0 ? row.productCounter : row.waterCounter;
-  if (mode == kPowderMode) {
+  if (mode == kBatchPowderMode) {
     AddPowderRequest(row.pumpOutput, waterValve, BatchRounded(calc.time * 0.1));
-    result = kColumnComplete;
+    result = kBatchColumnComplete;
   } else if (calc.chartMissing) {
     // No chart to count against: the column is not pumped rather than stopped after a
     // handful of pulses and taken for complete.
-    result = kNotDosed;
+    result = kBatchNotDosed;
   } else {
     ++StepCounter;
     WaitEmergencyStop();
     bool ok = false;
     if (row.auxiliaryOutput > 0) SettUtgang(row.mcu, row.auxiliaryOutput, 1, ok);
     ShowDosingText(BatchRounded(calc.time * 0.1),
-                   TranslatedStatusText(kDosingProductText) + QLatin1Char(':') + productName);
+                   TranslatedStatusText(kBatchDosingProductText) + QLatin1Char(':') + productName);
     if (calc.Tenths() > 0) {
       if (row.productValve > 0) SettUtgang(row.mcu, row.productValve, 1, ok);
       int missingPulses = 0;
@@ -433,13 +433,13 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   const bool hygieneColumn =
       ReadWasherProgramRow(Washer, Batch.program).Field(14) >= 1 && row.redosingAllowed >= 1;
   if (timeoutCount > 0 && JudgeColumn(run, column, row, productName, timeoutCount) && s.redosingInUse &&
-      hygieneColumn && (result <= row.efficiencyLimit || result == kNotDosed))
+      hygieneColumn && (result <= row.efficiencyLimit || result == kBatchNotDosed))
     HoldForRedosing(run, column, row, calc, productName, timeoutCount, deliveredPulses, counter);
 
   // 6.8
   if (timeoutCount != storedCount)
     WriteIniRowField(QStringLiteral("MachineIO"), Section, QString::number(column), QString::number(timeoutCount), 21);
-  if (result == kNotDosed) result = 0;
+  if (result == kBatchNotDosed) result = 0;
 
   // 6.9
   if (s.redosingInUse && !(run.errorFlag && hygieneColumn)) {
@@ -475,12 +475,12 @@ bool TMaskin::JudgeColumn(BatchRun& run, int column, const WasherIORow& row, con
                          QString::number(maximum) + QStringLiteral(")]");
   if (maximum >= 1 && maximum <= 20 && (timeoutCount >= maximum || result < row.efficiencyLimit)) {
     run.errorFlag = true;
-    HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kMaxDosingErrors, 0, true, true,
+    HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchMaxDosingErrors, 0, true, true,
                       row.errorDosingUnit > 0, true, false, Section, detail);
     return true;
   }
   if (maximum >= 21 && maximum <= 40 && timeoutCount >= maximum - 20) {
-    HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kMaxDosingErrors, 0, true, false,
+    HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchMaxDosingErrors, 0, true, false,
                       row.errorDosingUnit > 0, true, false, Section, detail);
   }
   return false;
@@ -556,7 +556,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
     // 8.1 final water
     ++StepCounter;
     const int finalSeconds = row.FinalWaterSeconds();
-    ShowDosingText(finalSeconds, TranslatedStatusText(kFinalWaterText));
+    ShowDosingText(finalSeconds, TranslatedStatusText(kBatchFinalWaterText));
     if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 1, ok);
     if (BatchModeRunsWater(mode) && !run.preWaterFailed) {
       const int pulsesPerSecond = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("WaterPulsesSec"), 0);
@@ -576,39 +576,39 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
     ++StepCounter;
     const int controlSeconds = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ControlWaterWashers"), 10);
     const QString controlText =
-        TranslatedStatusText(row.minimumWaterPulses == 0 ? kFinalWaterText : kControlWaterText);
+        TranslatedStatusText(row.minimumWaterPulses == 0 ? kBatchFinalWaterText : kBatchControlWaterText);
     ShowDosingText(controlSeconds, controlText);
     if (controlSeconds > 0 && BatchModeRunsWater(mode) && row.minimumWaterPulses > 0 && !run.preWaterFailed) {
       bool missing = false;
       RunWaterByCounter(Washer, row.mcu, StepCounter, 0, waterValve, lastColumn, waterCounter, waterCounter > 0,
-                        kDosingLineError, BatchCardPulses(row.minimumWaterPulses), BatchCardSeconds(controlSeconds),
+                        kBatchDosingLineError, BatchCardPulses(row.minimumWaterPulses), BatchCardSeconds(controlSeconds),
                         QStringLiteral("Control water"), missing, true, run.machineGroup);
     }
-    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease > kReleaseAfterColumns)
-      ReleaseStopRelay(kAfterControlWaterReason);
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease > kBatchReleaseAfterColumns)
+      ReleaseStopRelay(kBatchAfterControlWaterReason);
     if (run.preWaterFailed)
-      HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kTooFewPulsesError, 0, true,
+      HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchTooFewPulsesError, 0, true,
                         true, row.errorDosingUnit > 0, true, false, Section, QString());
 
     // 8.3 final air
     ++StepCounter;
-    ShowDosingText(row.finalAir, TranslatedStatusText(kFinalAirText));
+    ShowDosingText(row.finalAir, TranslatedStatusText(kBatchFinalAirText));
     if (BatchModeRunsWater(mode) && row.finalAir > 0 && !run.preWaterFailed)
       RunAirStep(Washer, row.mcu, StepCounter, 0, row.airValve, 0, BatchCardSeconds(row.finalAir),
                  QStringLiteral("Final Air"), true, run.machineGroup);
-    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease == kReleaseAfterFinalAir)
-      ReleaseStopRelay(kAfterFinalAirReason);
+    if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease == kBatchReleaseAfterFinalAir)
+      ReleaseStopRelay(kBatchAfterFinalAirReason);
 
     // 8.4 leak check
     const int leakLimit = WaterFlushCheckLimit;
     if (leakLimit > 0 && row.airValve > 0 && mode >= 1 && mode <= 6) {
       const int pulses = RunLeakCheck(row.mcu, row.airValve, waterCounter, true);
       if (pulses > leakLimit) {
-        WriteEvent(true, kWaterLeakError, kRed,
+        WriteEvent(true, kBatchWaterLeakError, kBatchRed,
                    QStringLiteral("[(") + QString::number(row.mcu) + QStringLiteral(")(") + QString::number(waterCounter) +
                        QStringLiteral(") (") + QString::number(waterValve) + QStringLiteral(") (") +
                        QString::number(pulses) + QStringLiteral(")]"));
-        HandleDosingError(s.interfaceMcu, s.alarmMcu, kAlarmRelay, Washer, Batch.program, kMaxDosingErrors, 0, true,
+        HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchMaxDosingErrors, 0, true,
                           run.lastTimeoutCount >= row.dosingErrorLimit, row.errorDosingUnit > 0, true, false, Section,
                           QString());
       }
@@ -617,15 +617,15 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
 
   // 8.5 closing valve
   const int closeSeconds = s.valveCloseTimer;
-  ShowDosingText(closeSeconds, TranslatedStatusText(kClosingValveText));
+  ShowDosingText(closeSeconds, TranslatedStatusText(kBatchClosingValveText));
   for (int left = closeSeconds; left > 0; --left) {
-    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kCloseTimerLeft, left);
+    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kBatchCloseTimerLeft, left);
     if (!Pause(1000)) break;
   }
-  if (mode != kPowderMode && row.dosingValve > 0) {
+  if (mode != kBatchPowderMode && row.dosingValve > 0) {
     SwitchDosingLine(row, false);
-    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kClearCloseTimer, 0);
-    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kClearColumnMarks, 0);
+    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kBatchClearCloseTimer, 0);
+    Screen.ShowColumnProgress(0, run.queueGroup, Washer, kBatchClearColumnMarks, 0);
   }
 }
 
@@ -636,8 +636,8 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
   DosingCalculation c;
   const int kilo = Batch.kilo;
   // 1
-  if (weight < kMinimumWeight) {
-    WriteEventLine(false, Washer, kRed, kProductWeightError, BatchEventText(true, kProductWeightError),
+  if (weight < kBatchMinimumWeight) {
+    WriteEventLine(false, Washer, kBatchRed, kBatchProductWeightError, BatchEventText(true, kBatchProductWeightError),
                    QStringLiteral(" [(") + QString::number(product) + QStringLiteral(") (") + FormatFixed(weight, 0, 2) +
                        QStringLiteral(") (0,05)])"));
     weight = 1.0;
@@ -663,23 +663,23 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
   }
   // 4
   c.capacity = row.capacity[static_cast<std::size_t>(c.speed - 1)];
-  if (c.capacity < kMinimumCapacity) {
-    WriteEvent(true, kPumpCapacityError, kRed,
+  if (c.capacity < kBatchMinimumCapacity) {
+    WriteEvent(true, kBatchPumpCapacityError, kBatchRed,
                QStringLiteral("  [(") + QString::number(product) + QStringLiteral(") (") + QString::number(c.capacity) +
                    QStringLiteral(")]"));
-    c.capacity = kSubstituteCapacity;
+    c.capacity = kBatchSubstituteCapacity;
   }
   // 5
   c.time = c.volume / (c.capacity / 600.0);
   if (c.time < 1) {
     c.time = 1;
-    WriteEvent(false, kFailInCalculationEvent, 0,
+    WriteEvent(false, kBatchFailInCalculationEvent, 0,
                QStringLiteral(" [(") + QString::number(product) + QStringLiteral(")(") + QString::number(c.capacity) +
                    QStringLiteral(")(") + PlainNumberText(c.volume) + QStringLiteral(")(") + PlainNumberText(weight) +
                    QStringLiteral(")(") + QString::number(kilo) + QStringLiteral(")]"));
   } else if (c.time > settings_.maxDosingTimer) {
     // "MaxDosTimer" is in tenths, as T is.
-    WriteEvent(false, kMaxDosingTimerEvent, kRed,
+    WriteEvent(false, kBatchMaxDosingTimerEvent, kBatchRed,
                QStringLiteral(" [(") + PlainNumberText(c.time) + QStringLiteral(")(") + QString::number(product) +
                    QStringLiteral(")(") + QString::number(c.capacity) + QStringLiteral(")(") +
                    PlainNumberText(c.volume) + QStringLiteral(")(") + PlainNumberText(weight) + QStringLiteral(")(") +
@@ -688,13 +688,13 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
     c.time = settings_.maxDosingTimer;
   }
   // 6: the chart of the column (calibration writes it under the column) at the speed.
-  const int chartRow = column + kChartSpeedOffset * (c.speed - 1);
+  const int chartRow = column + kBatchChartSpeedOffset * (c.speed - 1);
   const double seconds = c.time * 0.1;
   int error = 0;
   c.pulses = ChartPulsesForVolume(Section, chartRow, error, seconds);
   c.chartMissing = BatchModeIsCounted(row.flowType) && !ChartGivesPulses(Section, chartRow, seconds);
   if (error > 0 || c.chartMissing)
-    WriteEvent(true, kChartError, kRed,
+    WriteEvent(true, kBatchChartError, kBatchRed,
                QStringLiteral("[(") + QString::number(product) + QStringLiteral(") ( ") + QString::number(error) +
                    QStringLiteral(") (") + FormatFixed(seconds, 0, 0) + QStringLiteral(")]"));
   return c;
@@ -711,6 +711,6 @@ void ReleaseWasherRedosing(int washer, bool cancel) {
   }
   // A washer released meanwhile (or twice) keeps its released state.
   int held = state.load();
-  while (held > 0 && held < kReleasedRedosing && !state.compare_exchange_weak(held, held + kReleaseStep)) {
+  while (held > 0 && held < kBatchReleasedRedosing && !state.compare_exchange_weak(held, held + kBatchReleaseStep)) {
   }
 }
