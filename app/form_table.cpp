@@ -36,6 +36,7 @@
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/product_forms.h"
+#include "washer/pumps_and_cnt.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/test_pwa_form.h"
 #include "washer/washer_group_settings.h"
@@ -100,6 +101,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
       {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
       {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
+      {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
   };
   return table;
 }
