@@ -30,6 +30,10 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel_setups.h"
 #include "supervision/trobbel_setups_dialogs.h"
+#include "tunnel/cbw_classifications_form.h"
+#include "tunnel/cbw_dosings_form.h"
+#include "tunnel/cbw_settings_form.h"
+#include "tunnel/io_edit_form.h"
 #include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
@@ -101,6 +105,12 @@ const std::vector<FormEntry>& FormTable() {
       {"TVariableSettings", [] { return static_cast<QWidget*>(new TVariableSettings); }},
       {"TMaskinprosess", [] { return static_cast<QWidget*>(new TMaskinprosess); }},
       {"TMVForm", [] { return static_cast<QWidget*>(new TMVForm); }},
+      {"TCBWSettings", [] { return static_cast<QWidget*>(new TCBWSettings); }},
+      {"TIOEditForm", [] { return static_cast<QWidget*>(new TIOEditForm); }},
+      {"TCBWDosings", [] { return static_cast<QWidget*>(new TCBWDosings); }},
+      {"TModuleNumberForm", [] { return static_cast<QWidget*>(new TModuleNumberForm); }},
+      {"TCBWClassifications", [] { return static_cast<QWidget*>(new TCBWClassifications); }},
+      {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
   };
   return table;

@@ -153,6 +153,16 @@ QString FormatFixedComma(double x, int width, int decimals) {
   return text;
 }
 
+QString FormatUpToDecimals(double x, int decimals) {
+  QString text = FixedText(x, decimals);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  if (text == QLatin1String("-0")) text = QStringLiteral("0");
+  return text;
+}
+
 std::optional<int> CopyToInt(const QString& text, int from, int count) {
   int v = 0;
   if (from < 1 || count < 0 || !TextToInt(text.mid(from - 1, count), &v)) return std::nullopt;

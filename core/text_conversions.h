@@ -28,6 +28,9 @@ QString BoolToText(bool b);  // "True" / "False"
 QString FormatFixed(double x, int width, int decimals);
 // The same padded with '0' after a '-', with ',' as the decimal separator.
 QString FormatFixedComma(double x, int width, int decimals);
+// At most `decimals` decimals and none that end in 0 ("0.#", "0.##"): 1.25 with one
+// decimal gives "1.2", 40.0 gives "40"; '.' as separator, ties to even.
+QString FormatUpToDecimals(double x, int decimals);
 
 // The integer of count characters from `from` (1-based); nothing when they are not one.
 std::optional<int> CopyToInt(const QString& text, int from, int count);

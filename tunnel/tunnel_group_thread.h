@@ -84,6 +84,12 @@ class TTunnelGr : public TBatteri {
   void SaveState() override;
   // The tunnel's standing message (slot 647 + tunnel); empty clears it.
   void ShowCalibrationWait(const QString& text);
+  // Records the bag that has left the last module (outlet position 1 of the view) at the
+  // cycle move: its production line, its LogR/LogRA record, its pH and hygiene checks,
+  // a LOGF record and PLC reply bit 4 off when it was short-dosed (on otherwise), the
+  // tunnel and plant totals and the cycle event; then the tunnel's pH state starts again.
+  // `recipeName` may carry "#" and a factor for the kilo.
+  void EnterBag(int recipe, int customer, const QString& recipeName, int cycleSeconds, double kilo);
 
   // What the thread holds, for the module steps and the tests.
   int MCUInterface = 17;

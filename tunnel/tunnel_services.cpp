@@ -7,6 +7,7 @@
 #include "tunnel/tunnel_group_thread.h"
 #include "tunnel/sync_points.h"
 #include "tunnel/graf_form.h"
+#include "tunnel/cbw_table_support.h"
 
 void RegisterTunnelServices() {
   TunnelDosingServices& tunnel = TunnelDosing();
@@ -31,6 +32,8 @@ void RegisterTunnelServices() {
     }
     return new TTunnelGr(tunnelNumber, group);
   };
+  // The three tunnel tables, from the menu and the tunnel view.
+  RegisterTunnelTableWindows();
   ClearSyncPoints();
   // The PLC server's records feed the move latch of the tunnel's dosing groups.
   PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };

@@ -2,11 +2,11 @@
 
 #include <QTime>
 #include <cmath>
-#include <limits>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/record_field_holds.h"
 #include "core/record_files.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
@@ -36,34 +36,6 @@ constexpr std::uint8_t kCycleEndRecord = 0;
 constexpr std::uint8_t kCyclePartlyDelivered = 2;
 
 
-// The record's 16-bit fields cannot hold every value a plant can produce (500 kg at
-// 150 g/kg is 75,000 g): a value that does not fit is held at the field's limit rather
-// than wrapping into a small, plausible-looking number, and the holds of one record are
-// reported together on one run-time error line.
-class CycleFieldHolds {
- public:
-  template <typename Field>
-  Field Hold(double value, const QString& what) {
-    const double low = std::numeric_limits<Field>::min();
-    const double high = std::numeric_limits<Field>::max();
-    const double rounded = std::nearbyint(value);
-    if (rounded >= low && rounded <= high) return static_cast<Field>(rounded);
-    const double held = rounded > high ? high : low;
-    notes_ << what + QStringLiteral(" ") + QString::number(rounded, 'f', 0) + QStringLiteral(" held at ") +
-                  QString::number(held, 'f', 0);
-    return static_cast<Field>(held);
-  }
-
-  void Report(const QString& module, const QString& record) const {
-    if (notes_.isEmpty()) return;
-    AppendRuntimeErrorLine(module,
-                           record + QStringLiteral(" values out of range: ") + notes_.join(QStringLiteral(", ")));
-  }
-
- private:
-  QStringList notes_;
-};
-
 // A rounded analog reading in a byte field (whole degrees, tenths of pH).
 std::uint8_t CycleByteValue(double value) {
   const double rounded = std::nearbyint(value);
@@ -76,17 +48,6 @@ double ReadCycleAnalog(const TMCU& thread, int mcu, int channel) {
   bool ok = false;
   ReadAnalogSmoothed(thread.Tag, mcu, channel, value, ok);
   return ok ? value : 0;
-}
-
-// "0.##": at most two decimals, none that are 0.
-QString CycleQuantityText(double value) {
-  QString text = FormatFixed(value, 0, 2);
-  if (text.contains(QLatin1Char('.'))) {
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-  }
-  if (text == QLatin1String("-0")) text = QStringLiteral("0");
-  return text;
 }
 
 // Seconds as a time of day, "HH:mm:ss".
@@ -115,7 +76,7 @@ QString CycleCustomerName(int customer) {
 
 // The fields the start and end records fill alike.
 void FillCycleBatchFields(const CycleRecordSources& s, const QString& programName, LogERecord& record,
-                          CycleFieldHolds& holds) {
+                          RecordFieldHolds& holds) {
   record.dosingGroup = static_cast<std::uint8_t>(s.batch.dosingGroup);
   record.programNumber = static_cast<std::uint8_t>(s.batch.program);
   record.washerNumber = static_cast<std::uint8_t>(s.settings.washer);
@@ -134,7 +95,7 @@ double CycleCounterFactor(const CycleRecordSources& s, int channel) {
 
 // The water and energy counters of the cycle into their totals and the record; at the
 // end of a cycle a counter read well starts again from 0.
-void StoreCycleCounters(const CycleRecordSources& s, bool restart, LogERecord& record, CycleFieldHolds& holds) {
+void StoreCycleCounters(const CycleRecordSources& s, bool restart, LogERecord& record, RecordFieldHolds& holds) {
   struct Meter {
     int channel;
     double& total;
@@ -234,7 +195,7 @@ WasherCycleRecords::WasherCycleRecords(TMCU& thread, const WasherRecordSettings&
 
 void WasherCycleRecords::WriteCycleStartRecord() {
   const CycleRecordSources sources{thread_, settings_, batch_};
-  CycleFieldHolds holds;
+  RecordFieldHolds holds;
   record_ = LogERecord{};
   FillCycleBatchFields(sources, CycleProgramName(sources), record_, holds);
   record_.dosingStatus = kCycleStartRecord;
@@ -266,7 +227,7 @@ void WasherCycleRecords::EndCycle() {
 void WasherCycleRecords::WriteCycleEndRecords() {
   const CycleRecordSources sources{thread_, settings_, batch_};
   const int washer = settings_.washer;
-  CycleFieldHolds holds;
+  RecordFieldHolds holds;
   record_ = LogERecord{};
 
   // The amounts of the dosing program, column by column in the order of the one product
@@ -280,7 +241,7 @@ void WasherCycleRecords::WriteCycleEndRecords() {
   for (std::size_t c = 0; c < recipe.size() && c < batch_.columnResults.size(); ++c) {
     const std::uint8_t result = batch_.columnResults[c];
     const double fraction = CycleDeliveredFraction(result);
-    quantities += CycleQuantityText(recipe[c].amount * fraction) + QLatin1Char(';');
+    quantities += FormatUpToDecimals(recipe[c].amount * fraction, 2) + QLatin1Char(';');
     if (fraction > 0 && fraction < 1) partlyDelivered = true;
     if (result != kCycleComplete && result != kCycleNotDosed) allDelivered = false;
     record_.products[c] = holds.Hold<std::int16_t>(batch_.kilo * recipe[c].amount * fraction,

@@ -41,6 +41,14 @@ TEST(TextConversions, PaddingAndFixedPointWithTiesToEven) {
       {FormatFixedComma(-3.5, 6, 1), "-003,5"},
       {FormatFixedComma(2.25, 6, 1), "0002,2"},
       {FormatFixedComma(7, 3, 0), "007"},
+      {FormatUpToDecimals(40, 1), "40"},
+      {FormatUpToDecimals(12.5, 1), "12.5"},
+      {FormatUpToDecimals(1.25, 1), "1.2"},
+      {FormatUpToDecimals(1.25, 2), "1.25"},
+      {FormatUpToDecimals(2.5, 2), "2.5"},
+      {FormatUpToDecimals(0.001, 2), "0"},
+      {FormatUpToDecimals(-0.001, 2), "0"},
+      {FormatUpToDecimals(-7.10, 2), "-7.1"},
   };
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, QLatin1String(expected)) << expected;
 }

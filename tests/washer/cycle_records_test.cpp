@@ -17,6 +17,7 @@
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/record_fixture.h"
 #include "tests/support/waiting.h"
 
 namespace {
@@ -24,10 +25,12 @@ namespace {
 using zov::test::Bytes;
 using zov::test::kMcuTestPort;
 using zov::test::kMcuTestStart;
+using zov::test::RecordFixture;
 using zov::test::RecordingThreadServices;
 using zov::test::SimMcu12State;
 using zov::test::SimReply;
 using zov::test::SimRequest;
+using zov::test::WeekEndClock;
 
 // The LogE record, 168 bytes.
 namespace loge {
@@ -43,30 +46,6 @@ namespace logf {
 constexpr int kSize = 49;
 constexpr int kWasher = 8, kCycle = 9, kResults = 13;
 }  // namespace logf
-
-// A record built field by field: little-endian numbers, short strings as a length byte
-// and the characters; everything else zero.
-class RecordFixture {
- public:
-  explicit RecordFixture(int size) : bytes_(size, '\0') {}
-  RecordFixture& Put(int offset, int width, std::int64_t value) {
-    for (int i = 0; i < width; ++i) bytes_[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    return *this;
-  }
-  RecordFixture& Text(int offset, const QByteArray& text) {
-    bytes_[offset] = static_cast<char>(text.size());
-    for (int i = 0; i < text.size(); ++i) bytes_[offset + 1 + i] = text[i];
-    return *this;
-  }
-  // 31.01.2024 10:15:02, a Wednesday (day 4 counted from Sunday).
-  RecordFixture& TestStamp() {
-    return Put(0, 2, 2024).Put(2, 1, 1).Put(3, 1, 31).Put(4, 1, 10).Put(5, 1, 15).Put(6, 1, 2).Put(7, 1, 4);
-  }
-  QByteArray Bytes() const { return bytes_; }
-
- private:
-  QByteArray bytes_;
-};
 
 // The start record every test batch begins with: washer 1, group 1, program 3 "Recipe3".
 RecordFixture StartRecordFixture() {
@@ -321,26 +300,8 @@ TEST_F(CycleRecordsTest, APartDeliveryIsKindTwoWithItsLogFRecord) {
   EXPECT_EQ(ExLines()[1], QStringLiteral("2024-01-31;10:15:02;0;1;3;Recipe3;60;7.5;"));
 }
 
-// The clock of a cycle that ends on the stroke of midnight between two weeks: Sunday until
-// the end record is on disk, Monday from then on.
-class CycleMidnightClock : public zov::Clock {
- public:
-  CycleMidnightClock(zov::ManualClock& base, QString endRecordFile) : base_(base), file_(std::move(endRecordFile)) {}
-  QDateTime Now() const override {
-    return QFile::exists(file_) ? QDateTime(QDate(2024, 2, 5), QTime(0, 0, 1))
-                                : QDateTime(QDate(2024, 2, 4), QTime(23, 59, 59));
-  }
-  std::int64_t NowEpochMs() const override { return Now().toMSecsSinceEpoch(); }
-  std::int64_t TickMs() const override { return base_.TickMs(); }
-  void SleepMs(std::int64_t ms) override { base_.SleepMs(ms); }
-
- private:
-  zov::ManualClock& base_;
-  QString file_;
-};
-
 TEST_F(CycleRecordsTest, ThePartDeliveryRecordIsFiledInTheWeekOfItsEndRecord) {
-  CycleMidnightClock midnight(clock_, WeekRecFileName(QStringLiteral("LogE"), 2024, 2, 4));
+  WeekEndClock midnight(clock_, WeekRecFileName(QStringLiteral("LogE"), 2024, 2, 4));
   zov::SetClock(&midnight);
   batch_.columnResults[0] = 75;
 
