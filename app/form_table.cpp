@@ -43,6 +43,7 @@
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/product_forms.h"
+#include "washer/pumps_and_cnt.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/test_pwa_form.h"
 #include "washer/washer_group_settings.h"
@@ -119,6 +120,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TModuleNumberForm", [] { return static_cast<QWidget*>(new TModuleNumberForm); }},
       {"TCBWClassifications", [] { return static_cast<QWidget*>(new TCBWClassifications); }},
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
+      {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
   };
   return table;
 }

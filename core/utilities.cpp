@@ -103,8 +103,11 @@ int ReadMsgColour(const QString& listName, int messageNumber, int defaultValue) 
   return ReadIniInt(DataDir + QStringLiteral("MsgColour"), section, QString::number(messageNumber), defaultValue);
 }
 
-int ChartPulsesForVolume(const QString& section, int number, int& error, double volume) {
-  error = 0;
+namespace {
+
+// The chart's pulses for `volume` units before any substitute: 0 or less when the row
+// gives none.
+long long ChartRowPulses(const QString& section, int number, double volume) {
   QString row = ReadIni(QStringLiteral("HzChart"), section, QString::number(number), QString());
   QString label;
   TakeField(row, label);
@@ -120,7 +123,14 @@ int ChartPulsesForVolume(const QString& section, int number, int& error, double 
   if (next == 0) next = last;
   next = last != 0 ? next + last : 2 * next;
   // The part unit counts with the mean of the last whole unit and the next one.
-  const long long result = sum + static_cast<long long>(std::nearbyint((volume - whole) * next * 0.5));
+  return sum + static_cast<long long>(std::nearbyint((volume - whole) * next * 0.5));
+}
+
+}  // namespace
+
+int ChartPulsesForVolume(const QString& section, int number, int& error, double volume) {
+  error = 0;
+  const long long result = ChartRowPulses(section, number, volume);
   if (result <= 0) {
     if (volume > 10) {
       error = static_cast<int>(result);
@@ -138,6 +148,10 @@ bool ChartHasPulses(const QString& section, int number) {
   while (!row.isEmpty())
     if (TakeFieldNumber(row) > 0) return true;
   return false;
+}
+
+bool ChartGivesPulses(const QString& section, int number, double volume) {
+  return ChartRowPulses(section, number, volume) > 0;
 }
 
 void JsonAppendItem(const QString& item, QString& list) {

@@ -33,6 +33,9 @@ int ChartPulsesForVolume(const QString& section, int number, int& error, double 
 // Whether the chart row [section] number of HzChart.ini holds any positive pulse count:
 // without one, ChartPulsesForVolume gives a made-up count that no pump delivers.
 bool ChartHasPulses(const QString& section, int number);
+// Whether that chart row gives a positive pulse count for `volume` units by itself,
+// without the substitutes above (false for a missing row).
+bool ChartGivesPulses(const QString& section, int number, double volume);
 
 void JsonAppendItem(const QString& item, QString& list);
 void JsonAddString(const QString& name, const QString& value, QString& list);

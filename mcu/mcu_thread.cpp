@@ -32,8 +32,13 @@ struct MainThreadCall {
 
 namespace {
 
-// A stop request is seen within this time while the thread sleeps.
+// A stop request is seen within this time while the thread sleeps. RequestStop wakes a
+// sleeping thread at once where the clock allows it; a bare QThread::requestInterruption
+// (the thread table stops every kind of thread so) gives no wake and is seen at the next
+// step, so on such a clock the step is longer: an idle thread then wakes a few times a
+// second instead of twenty.
 constexpr std::int64_t kPauseStepMs = 50;
+constexpr std::int64_t kWakeablePauseStepMs = 250;
 constexpr std::int64_t kContactPollMs = 1000;
 constexpr std::int64_t kStatusRetryPauseMs = 500;
 // DMIS through a gateway: the pause after try i is i times this.
@@ -109,6 +114,7 @@ TMCU::~TMCU() = default;
 void TMCU::RequestStop() {
   stopRequested_ = true;
   requestInterruption();
+  stopWake_.Wake();
 }
 
 bool TMCU::IsTerminated() const { return stopRequested_ || isInterruptionRequested(); }
@@ -147,12 +153,14 @@ void TMCU::StopAndWait() {
 }
 
 bool TMCU::Pause(std::int64_t ms) {
-  const std::int64_t until = zov::TickMs() + ms;
+  zov::Clock& clock = zov::CurrentClock();
+  const std::int64_t step = clock.WakeableSleeps() ? kWakeablePauseStepMs : kPauseStepMs;
+  const std::int64_t until = clock.TickMs() + ms;
   for (;;) {
     if (IsTerminated()) return false;
-    const std::int64_t left = until - zov::TickMs();
+    const std::int64_t left = until - clock.TickMs();
     if (left <= 0) return true;
-    zov::SleepMs(std::min(left, kPauseStepMs));
+    clock.SleepMsWakeable(std::min(left, step), stopWake_);
   }
 }
 

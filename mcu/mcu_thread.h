@@ -39,6 +39,7 @@
 #include "mcu/input_cache.h"
 #include "mcu/mcu12_commands.h"
 #include "mcu/mv_commands.h"
+#include "platform/clock.h"
 
 struct MainThreadCall;
 
@@ -211,6 +212,8 @@ class TMCU : public QThread {
   void run() final;
 
   std::atomic<bool> stopRequested_{false};
+  // Ends a Pause at once when the stop is requested.
+  zov::SleepWake stopWake_;
   // The call waiting for the main thread, and whether the run has ended, for StopAndWait.
   std::mutex callLock_;
   std::condition_variable callPosted_;

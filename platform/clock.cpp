@@ -23,12 +23,37 @@ class SystemClock : public Clock {
     else
       std::this_thread::yield();
   }
+  bool WakeableSleeps() const override { return true; }
+  void SleepMsWakeable(std::int64_t ms, SleepWake& wake) override {
+    if (ms > 0)
+      wake.WaitMs(ms);
+    else
+      std::this_thread::yield();
+  }
 };
 
 SystemClock gSystemClock;
 std::atomic<Clock*> gClock{&gSystemClock};
 
 }  // namespace
+
+void SleepWake::Wake() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    set_ = true;
+  }
+  woken_.notify_all();
+}
+
+bool SleepWake::Woken() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return set_;
+}
+
+void SleepWake::WaitMs(std::int64_t ms) {
+  std::unique_lock<std::mutex> guard(lock_);
+  woken_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return set_; });
+}
 
 Clock& CurrentClock() { return *gClock.load(std::memory_order_acquire); }
 

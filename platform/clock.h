@@ -5,9 +5,26 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 namespace zov {
+
+// Cuts short a wakeable sleep: once woken it stays woken, so a sleep begun after the wake
+// returns at once.
+class SleepWake {
+ public:
+  void Wake();
+  bool Woken() const;
+  // Waits up to `ms` or until woken.
+  void WaitMs(std::int64_t ms);
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable woken_;
+  bool set_ = false;
+};
 
 class Clock {
  public:
@@ -18,6 +35,13 @@ class Clock {
   virtual std::int64_t NowEpochMs() const { return Now().toMSecsSinceEpoch(); }
   virtual std::int64_t TickMs() const = 0;  // monotonic
   virtual void SleepMs(std::int64_t ms) = 0;
+  // Whether SleepMsWakeable really ends on a wake. A thread that must notice a request
+  // that gives no wake as well sleeps in long steps on such a clock, in short ones on
+  // another; sleeping threads at rest then cost the processor almost nothing.
+  virtual bool WakeableSleeps() const { return false; }
+  // A sleep that `wake` may end early. Here a plain sleep, so a clock that tests drive
+  // sees every step as a sleep of its own.
+  virtual void SleepMsWakeable(std::int64_t ms, SleepWake& /*wake*/) { SleepMs(ms); }
 };
 
 Clock& CurrentClock();

@@ -287,7 +287,9 @@ void WasherControllerReads::DmisDetailPoll() {
   WasherDmisSignal[n] = signal;
   WasherDmisKilo[n] = DmisWord(answer, L::kKiloHigh, L::kKiloLow);
   if (s.dmisLiquid) {
-    if (signal >= 1 && signal <= 15) {
+    const bool changed = signal != lastLiquidSignal_;
+    lastLiquidSignal_ = signal;
+    if (changed && signal >= 1 && signal <= 15) {
       m_.ControllerStep = signal;
       batch.dosingGroup = signal;
       ShowOnFrame(batch.program, signal, m_.lastStatusText_, QString());

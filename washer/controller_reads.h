@@ -99,6 +99,8 @@ class WasherControllerReads {
   // Primus and Girbau: the last dosing request (-1 before the first answer) and the last
   // temperature logged.
   int lastDosingRequest_ = -1;
+  // The DMIS liquid signal last taken: a signal that stands is one request, not one per poll.
+  int lastLiquidSignal_ = -1;
   int lastActualTemp_ = -1;
   // Girbau: the last dosing answer; a dosing read that fails leaves it as it was.
   GirbauDosingBlock dosingBlock_{};

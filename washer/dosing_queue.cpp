@@ -216,9 +216,10 @@ bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTu
                                                         BoolToText(granted));
     return false;
   }
-  if (logging) AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";InnPåKø") + fields);
   bool dosed = false;
   try {
+    if (calls.queued) calls.queued();
+    if (logging) AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";InnPåKø") + fields);
     while (!granted && !thrownOut) {
       if (!calls.sleepOneSecond()) break;
       if (calls.everySecond) calls.everySecond();

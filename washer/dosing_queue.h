@@ -60,6 +60,9 @@ struct DosingTurnCalls {
   std::function<void()> everySecond;
   // The dosing itself, run in the washer's turn.
   std::function<void()> dose;
+  // Run once the washer stands in the queue (not when it was thrown out at its
+  // request), before the wait: the washer is held there while it waits for its turn.
+  std::function<void()> queued;
 };
 // The washer's way through the queue: request (with VarFil [Extractor<n>]
 // "DosingPriority"), wait once a second until granted, dose, release. The turn is

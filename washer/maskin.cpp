@@ -540,35 +540,6 @@ void TMaskin::SaveState() {
 
 void TMaskin::ReadController() { controllerReads_.Read(); }
 
-// ---------------------------------------------------------------------------- stand-ins
-
-void TMaskin::RecordStandIn(const QString& call) {
-  std::lock_guard<std::mutex> guard(standInLock_);
-  if (standInCalls_.size() >= 1000) standInCalls_.removeFirst();
-  standInCalls_ << call;
-}
-
-void TMaskin::CountStandIn(const QString& operation) {
-  std::lock_guard<std::mutex> guard(standInLock_);
-  ++standInCounts_[operation];
-}
-
-QStringList TMaskin::StandInCalls() const {
-  std::lock_guard<std::mutex> guard(standInLock_);
-  return standInCalls_;
-}
-
-int TMaskin::StandInCount(const QString& operation) const {
-  std::lock_guard<std::mutex> guard(standInLock_);
-  const auto it = standInCounts_.find(operation);
-  return it == standInCounts_.end() ? 0 : it->second;
-}
-
-void TMaskin::RunDosingBatch() {
-  RecordStandIn(QStringLiteral("RunDosingBatch ") + QString::number(Batch.dosingGroup) + QLatin1Char(' ') +
-                QString::number(LastSignal));
-}
-
 // ---------------------------------------------------------------------------- TMaskinNy
 
 TMaskinNy::TMaskinNy(int washer, QObject* parent)

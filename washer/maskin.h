@@ -8,23 +8,22 @@
 //
 // TMaskinNy stands in a washer slot that is configured as a placeholder: it only sleeps.
 //
-// The decoding of a signal and the batch run are operations of this class that the later
-// parts of the washer dosing fill in; until then each records that it was called
-// (StandInCalls). The controller reads are in controller_reads.h, the pH and temperature
+// The decoding of a signal is in maskin_decode.cpp, the batch that doses a decoded group in
+// maskin_batch.cpp, the controller reads in controller_reads.h, the pH and temperature
 // supervision in maskin_supervision.cpp.
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <cstddef>
 
 #include "core/global_settings.h"
 #include "washer/cycle_records.h"
 #include "washer/controller_reads.h"
 #include "washer/dosing_queue.h"
 #include "washer/dosing_thread.h"
+#include "washer/setup_tables.h"
 
 // The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
 // when it is created; defaults from the washer key table.
@@ -147,8 +146,8 @@ class TMaskin : public TBatteri {
   // that many seconds of delay; the frame shows the new group.
   void CheckAutoDelay();
 
-  // Operations the later parts fill in. Each records its call here (any thread): those of
-  // a new signal in order (the last 1,000), those of every round only as a count.
+  // The decoding of a new signal value, the batch that doses the decoded group, and the
+  // wait until the washer's signals are off again; tests stand in for them.
   virtual void DecodeSignal();
   virtual void RunDosingBatch();
   virtual void WaitSignalsOff();
@@ -156,8 +155,27 @@ class TMaskin : public TBatteri {
   // One round of the washer controller's read (types 3, 13 and 14).
   virtual void ReadController();
   const WasherControllerReads& ControllerReads() const { return controllerReads_; }
-  QStringList StandInCalls() const;
-  int StandInCount(const QString& operation) const;
+
+  // What the dosing calculation of one column gives.
+  struct DosingCalculation {
+    double volume = 0;        // ml
+    double time = 0;          // T, tenths, held at "MaxDosTimer"
+    int pulses = 0;           // calibrated pulses from the column's chart
+    int speed = 1;            // 1 high, 2 medium, 3 very low
+    int speedValue = 0;       // the analog value of the chosen speed (255: high)
+    int capacity = 0;         // ml/min of the chosen speed, 1400 for a bad one
+    bool chartMissing = false;  // a counted column whose chart gives no pulses
+    // T in whole tenths as the card takes it.
+    std::uint16_t Tenths() const;
+  };
+  // The volume, time, speed and calibrated pulses of one column (product `product` of
+  // specific weight `weight`, `amount` grams per kilo of the batch's kilo). Writes the
+  // weight, capacity, time and chart lines it finds wrong.
+  DosingCalculation CalculateDosing(int column, int product, double weight, double amount, const WasherIORow& row,
+                                    int timeoutCount);
+
+  // The batch's step counter (counts its dosing steps; the pumps window shows it).
+  int StepCounter = 0;
 
   // The pH and temperature supervision, about once a second from the loops.
   // One pH step; nothing of it escapes: a fault ends this step only.
@@ -213,9 +231,6 @@ class TMaskin : public TBatteri {
  protected:
   void Execute() override;
 
-  void RecordStandIn(const QString& call);
-  void CountStandIn(const QString& operation);
-
  private:
   // One round of the polling loop (steps 2.1 to 2.7); true when the loop is left.
   bool PollRound(int& value);
@@ -243,6 +258,20 @@ class TMaskin : public TBatteri {
   void ShowBatch();
   bool startFlag_ = false;
 
+  // The batch's pieces (maskin_batch.cpp).
+  struct BatchRun;
+  void DoseGroup(BatchRun& run);
+  void DoseColumn(BatchRun& run, std::size_t index);
+  bool JudgeColumn(BatchRun& run, int column, const WasherIORow& row, const QString& productName, int timeoutCount);
+  void HoldForRedosing(BatchRun& run, int column, const WasherIORow& row, const DosingCalculation& calc,
+                       const QString& productName, int timeoutCount, int deliveredPulses, int counter);
+  void RunFinalSteps(BatchRun& run);
+  void EndBatch(const BatchRun& run);
+  void ReportGroupWithoutAmounts(int group);
+  void SwitchDosingLine(const WasherIORow& row, bool on);
+  void ReleaseStopRelay(int reason);
+  void ShowDosingText(int seconds, const QString& text);
+  void RunBathSteps();
   TMaskinSettings settings_;
   WasherRecordSettings recordSettings_;
   WasherCycleRecords records_;
@@ -255,11 +284,13 @@ class TMaskin : public TBatteri {
   int lastOkFlag_ = 0;
 
   WasherControllerReads controllerReads_{*this};
-
-  mutable std::mutex standInLock_;
-  QStringList standInCalls_;
-  std::map<QString, int> standInCounts_;
 };
+
+// The operator's answer to a washer's hygiene redosing hold (the re-dosing window): with
+// `cancel` the hold ends (state 0); otherwise a held washer (state 1..100) is released
+// (state + 100) and re-doses only the columns that were short. A washer not held stays
+// as it is.
+void ReleaseWasherRedosing(int washer, bool cancel);
 
 // The placeholder washer thread: it keeps the slot running and saves nothing.
 class TMaskinNy : public TBatteri {

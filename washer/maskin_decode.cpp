@@ -183,8 +183,6 @@ void TMaskin::ShowBatch() {
 void TMaskin::DecodeSignal() {
   const TMaskinSettings& s = settings_;
   const int value = CurrentSignal();
-  // Kept in the call record: the controller reads are checked by the decodings they ask for.
-  RecordStandIn(QStringLiteral("DecodeSignal ") + QString::number(value));
   startFlag_ = false;
   const int t = s.washerType;
   if ((t == 1 || t == 4 || t == 5 || t == 11) && s.readNewProgram == 1) {

@@ -11,6 +11,7 @@
 #include "washer/maskinprosess.h"
 #include "washer/mv_form.h"
 #include "washer/protocol_tables.h"
+#include "washer/pumps_and_cnt.h"
 #include "washer/table_editor_hooks.h"
 #include "washer/terminal_setup_form.h"
 #include "washer/terminal_thread.h"
@@ -50,6 +51,7 @@ void RegisterWasherServices() {
     if (WashExtractorClassifications) WashExtractorClassifications->SelectWasher(n);
   };
   washer.WasherPicture = []() -> TMaskinprosessOps* { return Maskinprosess; };
+  washer.PumpsWindow = []() -> TPumpsAndCntOps* { return PumpsAndCnt; };
   // Reopened at start when they were open at the last close.
   auto reopenable = [](const char* key, const char* className) {
     for (const ReopenableWindow& window : ReopenableWindows())

@@ -272,19 +272,25 @@ TEST_F(McuThreadTest, WaitForContactAfterAStopRequestReturnsAtOnce) {
   EXPECT_LT(clock_.TickMs(), 1000);
 }
 
-// The program's own clock: a pause of an hour still ends on the stop request.
+// The program's own clock: a pause of an hour still ends on a stop request, both the
+// thread's own, which wakes it, and the bare interruption request with which the thread
+// table stops every kind of thread, which wakes nobody and is seen at the next step.
 TEST(McuThreadRealClock, LongPauseEndsOnAStopRequest) {
-  std::atomic<bool> paused{false};
-  std::atomic<int> result{-1};
-  TestThread thread([&](TestThread& t) {
-    paused = true;
-    result = t.Pause(3600000) ? 1 : 0;
-  });
-  thread.start();
-  while (!paused) QThread::yieldCurrentThread();
-  thread.RequestStop();
-  EXPECT_TRUE(thread.wait(QDeadlineTimer(60000)));
-  EXPECT_EQ(result, 0);
+  const std::function<void(TestThread&)> stops[] = {[](TestThread& t) { t.RequestStop(); },
+                                                    [](TestThread& t) { t.requestInterruption(); }};
+  for (const auto& stop : stops) {
+    std::atomic<bool> paused{false};
+    std::atomic<int> result{-1};
+    TestThread thread([&](TestThread& t) {
+      paused = true;
+      result = t.Pause(3600000) ? 1 : 0;
+    });
+    thread.start();
+    while (!paused) QThread::yieldCurrentThread();
+    stop(thread);
+    EXPECT_TRUE(thread.wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(result, 0);
+  }
 }
 
 }  // namespace

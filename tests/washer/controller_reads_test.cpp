@@ -24,6 +24,7 @@
 #include "tests/support/sim_girbau_controller.h"
 #include "tests/support/sim_primus_controller.h"
 #include "tests/support/waiting.h"
+#include "tests/washer/recording_maskin.h"
 #include "tests/washer/sleep_hook_clock.h"
 #include "washer/maskin.h"
 
@@ -127,7 +128,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   // Runs washer 1's thread until `stop` holds at one of its sleeps, and waits for its end.
   TMaskin& RunUntil(std::function<bool()> stop) {
     stopWhen_ = std::move(stop);
-    maskin_ = std::make_unique<TMaskin>(1);
+    maskin_ = std::make_unique<zov::test::RecordingMaskin>(1);
     maskin_->start();
     EXPECT_TRUE(SpinUntil([&] { return maskin_->isFinished(); }));
     return *maskin_;
@@ -161,7 +162,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   }
   int StandIns(const QString& head) const {
     int count = 0;
-    for (const QString& call : maskin_->StandInCalls())
+    for (const QString& call : maskin_->Calls())
       if (call.startsWith(head)) ++count;
     return count;
   }
@@ -172,7 +173,7 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
   zov::test::PtyPair controllerLine_;
   std::function<void()> onRound_;
   std::function<bool()> stopWhen_;
-  std::unique_ptr<TMaskin> maskin_;
+  std::unique_ptr<zov::test::RecordingMaskin> maskin_;
 };
 
 // ---- The helpers' rules ------------------------------------------------------------------
@@ -252,6 +253,35 @@ TEST_F(ControllerReadsTest, PrimusFixtureShowsLogsAndStartsTheGroupOnce) {
   EXPECT_EQ(StandIns(QStringLiteral("DecodeSignal")), 0);
   EXPECT_GE(StandIns(QStringLiteral("RunDosingBatch 3")), 1);
   EXPECT_EQ(maskin.ControllerReads().Failures(), 0);
+}
+
+// The washer thread with its real batch, counting the batches its loop starts.
+class CountingMaskin : public TMaskin {
+ public:
+  using TMaskin::TMaskin;
+  void RunDosingBatch() override {
+    ++batches;
+    TMaskin::RunDosingBatch();
+  }
+  std::atomic<int> batches{0};
+};
+
+TEST_F(ControllerReadsTest, AStandingPrimusRequestIsDosedOnceAndARepeatedOneAgain) {
+  Extractor("WasherType=13\r\n");
+  zov::test::SimPrimusController sim(controllerLine_);
+  sim.SetStatus(1, PrimusData(3));
+  CountingMaskin maskin(1);
+  // ActiveSoapOutputs stands at 3 for six polls, drops to 0, and asks for 3 again.
+  onRound_ = [&] {
+    const size_t polls = sim.Requests().size();
+    if (polls >= 6 && polls < 9) sim.SetStatus(1, PrimusData(0));
+    if (polls >= 9) sim.SetStatus(1, PrimusData(3));
+    if (polls >= 14) maskin.RequestStop();
+  };
+  maskin.start();
+  ASSERT_TRUE(SpinUntil([&] { return maskin.isFinished(); }));
+  onRound_ = nullptr;
+  EXPECT_EQ(maskin.batches.load(), 2);
 }
 
 TEST_F(ControllerReadsTest, PrimusWithoutKiloLogWritesNoLogFile) {

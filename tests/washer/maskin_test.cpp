@@ -1,7 +1,7 @@
 // The washer thread against simulated cards on a pty, on the manual clock: its settings at
 // creation, its polling loop with the frame texts, the program data from inputs, the MVC
 // buffer, the stop relay, the resend after a master change and the state it saves. The
-// batch is still a stand-in that records its calls.
+// batch stands in here and only notes its calls (the batch has tests of its own).
 #include "washer/maskin.h"
 
 #include <QFile>
@@ -25,6 +25,7 @@
 #include "tests/support/sim_dmis_controller.h"
 #include "tests/support/sim_mv_card.h"
 #include "tests/support/waiting.h"
+#include "tests/washer/recording_maskin.h"
 #include "tests/washer/sleep_hook_clock.h"
 #include "washer/washer_keys.h"
 #include "washer/washer_services.h"
@@ -114,7 +115,7 @@ class MaskinTest : public zov::test::Mcu12Test {
   }
   // The washer thread made and started; it runs until the test ends it.
   TMaskin& Start(int washer = 1) {
-    maskin_ = std::make_unique<TMaskin>(washer);
+    maskin_ = std::make_unique<zov::test::RecordingMaskin>(washer);
     maskin_->start();
     return *maskin_;
   }
@@ -125,7 +126,7 @@ class MaskinTest : public zov::test::Mcu12Test {
   // Waits, serving the thread's screen updates, until the frame shows `text`.
   bool Shown(const QString& text) { return SpinUntil([&] { return frame_.statuses.contains(text); }, 60000); }
   bool Called(const QString& call) {
-    return SpinUntil([&] { return maskin_->StandInCalls().contains(call); }, 60000);
+    return SpinUntil([&] { return maskin_->Calls().contains(call); }, 60000);
   }
   void Inputs(int card, std::uint32_t inputs) {
     SetCard(card, [inputs](SimMcu12State& s) { s.inputs = inputs; });
@@ -143,7 +144,7 @@ class MaskinTest : public zov::test::Mcu12Test {
   SleepHookClock hooked_;
   zov::test::RecordingThreadServices services_;
   RecordingFrame frame_;
-  std::unique_ptr<TMaskin> maskin_;
+  std::unique_ptr<zov::test::RecordingMaskin> maskin_;
 };
 
 // ---- Creation ---------------------------------------------------------------------------
@@ -255,7 +256,7 @@ TEST_F(MaskinTest, SignalGoneWithinSignalOnTimerIsNotDecoded) {
       ASSERT_TRUE(Shown(QStringLiteral("Waiting")));
       EXPECT_TRUE(frame_.statuses.contains(QStringLiteral("I/O Signal (5)")));
       StopThread();
-      EXPECT_EQ(maskin_->StandInCalls().filter(QStringLiteral("RunDosingBatch")), QStringList());
+      EXPECT_EQ(maskin_->Calls().filter(QStringLiteral("RunDosingBatch")), QStringList());
       EXPECT_EQ(maskin_->Batch.dosingGroup, 0);
     } else {
       // Decoded as the program's first step: a value below 15 starts a dosing of its group.
@@ -413,7 +414,7 @@ TEST_F(MaskinTest, RedosingHoldReadsZeroAndShowsTheProcedure) {
   ASSERT_TRUE(SpinUntil([&] { return Frames(1, 11).size() >= 3; }));
   StopThread();
   EXPECT_FALSE(frame_.statuses.contains(QStringLiteral("I/O Signal (5)")));
-  EXPECT_TRUE(maskin_->StandInCalls().isEmpty());
+  EXPECT_TRUE(maskin_->Calls().isEmpty());
 }
 
 TEST_F(MaskinTest, ResendShowsTheStoredBatchAgainAndClearsTheFlag) {
