@@ -318,6 +318,38 @@ TEST_F(ModuleProcessingTest, EmergencyStopRestartDosesTheBlockAndAnyOtherAnswerE
   zov::SetClock(&clock);
 }
 
+TEST_F(ModuleProcessingTest, TheGroupsTraceShowsTheMoveAndEachRowsDosing) {
+  Data("VarFil.ini", "[Tunnel1]\r\nRailSystem=4\r\n[program]\r\nCBWIOLogging=True\r\n");
+  TunnelModuleMoves[1][3] = 1;
+  Make(Row(1, 1, 3, 1, 5) + Row(2, 0, 3, 2, 5));
+  ASSERT_TRUE(CbwIoLogging.load());
+  Move(5);
+  CbwIoLogging = false;
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/1_10CBWIO_1.Txt")),
+            QByteArray("05.03.2024 10:15:30;InputActive-5;Counter=1\r\n"
+                       "1;Start-5;10:15:31\r\n1;Done-5;10:15:31\r\n"
+                       "2;Start-5;10:15:31\r\n2;Done-5;10:15:31\r\n"));
+}
+
+TEST_F(ModuleProcessingTest, AnEmptyModuleTwoWithTheAlarmSwitchIsADosingError) {
+  view.programs[{kFrameTunnel, 2}] = 0;
+  Data("VarFil.ini", "[Tunnel1]\r\nRailSystem=4\r\nEmptyModule1Alarm=True\r\nEmptyModule2Alarm=True\r\n");
+  const int errorsBefore = TunnelDosingErrorCount[1];
+  Make(Row(1, 10, 5, 1, 5));
+  ASSERT_TRUE(TunnelEmptyModule2Alarm[1].load());
+  Move(5);
+  TunnelEmptyModule2Alarm[1] = false;
+  EXPECT_EQ(TunnelDosingErrorCount[1] - errorsBefore, 1) << "the alarm relay's count";
+  TunnelDosingErrorCount[1] = errorsBefore;
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("36:Program is missing in module:[(2) (1)]"))) << lines[0].toStdString();
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Error/1_10CBW_EmptyMod.Txt")),
+            QByteArray("Program is missing in module :2. Tunnel-1.;05.03.2024 10:15:31\r\n"));
+  EXPECT_EQ(view.calls.mid(0, 2), (QStringList{QStringLiteral("forward 1 1 1 5 > 2 1 1"), QStringLiteral("read 1 1 2")}));
+}
+
 // The same steps on a tunnel whose move inputs and bag protocol come from its I/O card.
 class ModuleStepOnLineTest : public zov::test::McuLineTest {
  protected:
