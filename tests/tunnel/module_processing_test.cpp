@@ -577,4 +577,28 @@ TEST_F(ModuleStepOnLineTest, ADigitalpHRowBeyondItsLimitRaisesError24Once) {
   EXPECT_TRUE(TunnelpHAlarmRaised[1].load());
 }
 
+TEST_F(ModuleStepOnLineTest, AConveyorBagWithoutProgramIsRaisedAndTheLoadingDataStays) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nConveyerAlarm=True\r\n");
+  TunnelRailSystem[1] = 0;
+  TunnelCodeZero[1] = true;
+  view.programs[{kFrameLoading, 1}] = 0;
+  Make(1, 14);
+  Move();
+  TunnelCodeZero[1] = false;
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("41:Program is missing in conveyerbelt:[(1) (1)]")))
+      << lines[0].toStdString();
+  EXPECT_EQ(tree_.ReadFile(QStringLiteral("Error/1_05ConveyerBelt.Txt")),
+            "Program is missing in conveyerbelt. Tunnel-1. InputValue:1;" + DateTimeText(clock_.Now()).toLatin1() +
+                "\r\n");
+  // The bag goes in all the same, and the loading data read before the move is shown again.
+  EXPECT_EQ(view.calls.mid(0, 5), (QStringList{QStringLiteral("read 0 1 1"), QStringLiteral("read 0 1 1"),
+                                               QStringLiteral("move 0 1 1 > 1 1 1 1"),
+                                               QStringLiteral("forward 0 1 1 1 > 0 1 0"),
+                                               QStringLiteral("show 0 1 1 40 0 2")}));
+}
+
 }  // namespace
