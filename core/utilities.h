@@ -34,7 +34,8 @@ int ChartPulsesForVolume(const QString& section, int number, int& error, double 
 // without one, ChartPulsesForVolume gives a made-up count that no pump delivers.
 bool ChartHasPulses(const QString& section, int number);
 // Whether that chart row gives a positive pulse count for `volume` units by itself,
-// without the substitutes above (false for a missing row).
+// without the substitutes above (false for a missing row): the dosing runs' test for a
+// column they must not pump on a made-up count.
 bool ChartGivesPulses(const QString& section, int number, double volume);
 
 void JsonAppendItem(const QString& item, QString& list);

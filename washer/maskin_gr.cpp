@@ -236,7 +236,7 @@ TMaskinGr::Dose TMaskinGr::CalcDosing(int e, int i, double amount) {
   d.expectedPulses = static_cast<std::uint16_t>(std::clamp(pulses, 0, 65535));
   // Without a chart the pulse count would be made up and the run recorded as complete
   // after a few pulses: a counted column without one is reported and not dosed.
-  d.chartMissing = CountedPumpMode(row.flowType) && !ChartHasPulses(Section, column);
+  d.chartMissing = CountedPumpMode(row.flowType) && !ChartGivesPulses(Section, column, seconds);
   if (chartError > 0 || d.chartMissing)
     WriteGroupEvent(true, kGroupChartError, kGroupRed,
                     QStringLiteral("[(") + GroupNumber(i) + QStringLiteral(") ( ") +
