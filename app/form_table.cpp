@@ -36,6 +36,7 @@
 #include "tunnel/cbw_status_form.h"
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/io_edit_form.h"
+#include "tunnel/redoserings_rapport.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
@@ -119,6 +120,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TCBWDosings", [] { return static_cast<QWidget*>(new TCBWDosings); }},
       {"TModuleNumberForm", [] { return static_cast<QWidget*>(new TModuleNumberForm); }},
       {"TCBWClassifications", [] { return static_cast<QWidget*>(new TCBWClassifications); }},
+      {"TRedoseringsRapport", [] { return static_cast<QWidget*>(new TRedoseringsRapport); }},
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
   };

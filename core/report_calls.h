@@ -21,6 +21,21 @@ struct GridReportOptions {
   bool sortOnMachine = false;
   // Opens the PDF once written.
   bool showPdf = false;
+  // The rest of the report maker's arguments. The defaults are the layout of the event
+  // and error lists, whose callers set only the switches above.
+  // Printed under the project name for report types 6 and up.
+  QString title;
+  bool showLogo = true;
+  // n of the [ZovMail] "LastDelivered" + n key; 0 for none.
+  int mailSlot = 0;
+  // X1 .. X7, the column positions in points.
+  QList<int> columnPositions{50, 110};
+  // 0..8; the type decides the columns printed, the row colours and the recipients.
+  int reportType = 0;
+  // A dashed line after every n-th row of a page.
+  int rowLineInterval = 5;
+  // The grid's column widths; a column of width 0 or less is hidden. Empty: all shown.
+  QList<int> columnWidths;
 };
 
 struct ReportCallServices {
@@ -52,6 +67,9 @@ struct ReportCallServices {
   // folder's pdf folder, from rows "<title>;<label>;<comment>;<I/O number>"; opened once
   // written when `show` is set.
   std::function<void(const QStringList& rows, bool show, int mcuNumber)> MakeIOListReport;
+  // The common mail set-up window (TFellesMailForm) for one kind of report ("Redosing"),
+  // which is also its caption; shown modally.
+  std::function<void(const QString& reportKind)> ShowMailSetup;
 };
 
 ReportCallServices& ReportCalls();
