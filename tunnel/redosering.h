@@ -124,7 +124,7 @@ class TRedosering : public TMCU {
   QString RecordKey() const;
   QString TunnelSection() const;
 
-  const ARedoseringTab tab_;
+  ARedoseringTab tab_;
   std::atomic<int> state_{kPumpRunning};
   std::uint16_t targetPulses_ = 0;
   std::uint16_t countedInRun_ = 0;
