@@ -168,6 +168,8 @@ bool TRedosering::RunPreWater() {
 
 bool TRedosering::RunRedose() {
   if (tab_.isWasher) return true;
+  // The program is closing: no pump is started any more.
+  if (IsTerminated()) return false;
   const std::uint16_t timeLimit = std::max(tab_.redoseTime, kShortestRedoseTenths);
   const QString section = TunnelSection();
   const double seconds = tab_.missingAmount * 0.1;
