@@ -233,6 +233,7 @@ struct RunCase {
   QStringList switched;
   const char* machineStop;
   int closes;
+  int timedOutputs;  // flush requests (command 6)
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -245,57 +246,57 @@ const RunCase kRunCases[] = {
     {"TimeLimitHeldAtFiveSeconds", {{23, "30"}}, 20, 20, CardRun::Runs, false,
      {"05 02 00 50 00 32 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {},
      {"1/1/0/0/80/80", "1/1/2/0/200/80", "1/1/3/1/12/12", "1/1/3/2/2/2"}, "1/1/4/3/80/80",
-     {"10:off"}, "False", 1},
+     {"10:off"}, "False", 1, 2},
     {"ShortAgainAtTheTimeLimit", {{23, "30"}}, 20, 8, CardRun::Runs, false,
      {"05 02 00 50 00 32 00 00"},
      "1;1;2;1;5;6;7;1;2;90;100;300;140;20;25;0;0;2;12;Alkali;Recipe3;75;30", "2", {kShortLine},
      {"M3;255;58:Redosing problem to less pulses received: [(Alkali) (Recipe3) (40) (140) (50.0%)]."}, {},
-     {"1/1/3/0/160/40"}, "1/1/4/3/80/40", {}, "True", 0},
+     {"1/1/3/0/160/40"}, "1/1/4/3/80/40", {}, "True", 0, 2},
     {"DeliveredNeverPassesTheExpected", {{12, "120"}, {23, "30"}}, 20, 8, CardRun::Runs, false,
      {"05 02 00 50 00 32 00 00"},
      "1;1;2;1;5;6;7;1;2;90;100;120;120;20;25;0;0;2;12;Alkali;Recipe3;75;30", "2", {kShortLine},
      {"M3;255;58:Redosing problem to less pulses received: [(Alkali) (Recipe3) (40) (120) (50.0%)]."}, {},
-     {"1/1/3/0/0/40"}, "1/1/4/3/80/40", {}, "True", 0},
+     {"1/1/3/0/0/40"}, "1/1/4/3/80/40", {}, "True", 0, 2},
     {"ExecutedWithAnotherColumnPending", {}, 20, 20, CardRun::Runs, true,
      {"05 02 00 50 01 2C 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {}, {"1/1/2/0/200/80"},
-     "1/1/4/3/80/80", {}, "True", 0},
+     "1/1/4/3/80/80", {}, "True", 0, 2},
     {"PreWaterMissing", {{16, "50"}, {17, "3"}}, 20, 0, CardRun::Runs, false,
      {"05 02 00 32 00 1E 00 00"}, "=", "2", {}, {},
-     {"M3;255;39:Water for redosing missing: [(0) (50) (3)]."}, {}, "1/1/1/0/50/0", {}, "True", 0},
+     {"M3;255;39:Water for redosing missing: [(0) (50) (3)]."}, {}, "1/1/1/0/50/0", {}, "True", 0, 0},
     {"PreWaterArrives", {{16, "50"}, {17, "3"}}, 20, 20, CardRun::Runs, false,
      {"05 02 00 32 00 1E 00 00", "05 02 00 50 01 2C 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {}, {},
-     "1/1/4/3/80/80", {"10:off"}, "False", 1},
+     "1/1/4/3/80/80", {"10:off"}, "False", 1, 2},
     {"NoPreWaterWithoutItsTime", {{16, "50"}, {17, "0"}}, 20, 20, CardRun::Runs, false,
      {"05 02 00 50 01 2C 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {}, {}, "1/1/4/3/80/80",
-     {"10:off"}, "False", 1},
+     {"10:off"}, "False", 1, 2},
     {"NoPreWaterWithoutItsPulses", {{16, "0"}, {17, "3"}}, 20, 20, CardRun::Runs, false,
      {"05 02 00 50 01 2C 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {}, {}, "1/1/4/3/80/80",
-     {"10:off"}, "False", 1},
+     {"10:off"}, "False", 1, 2},
     {"WaterFlushOfNoTime", {{19, "0"}}, 20, 20, CardRun::Runs, false,
      {"05 02 00 50 01 2C 00 00"}, "", "0", {kApprovedLine}, {kExecutedEvent}, {},
-     {"1/1/3/1/0/1"}, "1/1/4/3/80/80", {"10:off"}, "False", 1},
+     {"1/1/3/1/0/1"}, "1/1/4/3/80/80", {"10:off"}, "False", 1, 1},
     {"RefusedByTheCard", {}, 20, 20, CardRun::Refuses, false,
      {"05 02 00 50 01 2C 00 00"}, "=", "2", {QStringLiteral("Alkali;Recipe3;Pump off;NOT Approved;Anna")},
      {"M3;255;58:Redosing problem to less pulses received: [(Alkali) (Recipe3) (0) (100) (Pump off)]."}, {},
-     {"1/1/3/0/200/0", "1/1/3/1/12/12", "1/1/3/2/2/2"}, "1/1/4/3/80/0", {}, "True", 0},
+     {"1/1/3/0/200/0", "1/1/3/1/12/12", "1/1/3/2/2/2"}, "1/1/4/3/80/0", {}, "True", 0, 2},
     {"CardFallsSilentInThePoll", {}, 20, 20, CardRun::FallsSilent, false,
      {"05 02 00 50 01 2C 00 00"},
      "1;1;2;1;5;6;7;1;2;90;100;300;120;30;25;0;0;2;12;Alkali;Recipe3;75;300", "2",
      {QStringLiteral("Alkali;Recipe3;25.0%;NOT Approved;Anna")},
      {"M3;255;58:Redosing problem to less pulses received: [(Alkali) (Recipe3) (20) (120) (25.0%)]."}, {},
-     {"1/1/0/0/80/20", "1/1/3/0/180/20"}, "1/1/4/3/80/20", {}, "True", 0},
+     {"1/1/0/0/80/20", "1/1/3/0/180/20"}, "1/1/4/3/80/20", {}, "True", 0, 2},
     {"CardNeverEndsTheRun", {{23, "30"}}, 20, 20, CardRun::NeverEnds, false,
      {"05 02 00 50 00 32 00 00"},
      "1;1;2;1;5;6;7;1;2;90;100;300;100;40;25;0;0;2;12;Alkali;Recipe3;75;30", "2",
      {QStringLiteral("Alkali;Recipe3;Pump off;NOT Approved;Anna")},
      {"M3;255;58:Redosing problem to less pulses received: [(Alkali) (Recipe3) (0) (100) (Pump off)]."}, {},
-     {"1/1/0/0/80/0"}, "1/1/4/3/80/0", {"5:off"}, "True", 0},
+     {"1/1/0/0/80/0"}, "1/1/4/3/80/0", {"5:off"}, "True", 0, 2},
     {"NoChartForTheColumn", {}, 0, 20, CardRun::Runs, false,
      {}, "=", "2", {}, {}, {"M3;255;4:Error in counter chart. Make new chart for Column: [(1) (0) (4)]"},
-     {"1/1/3/1/12/12"}, "1/1/4/3/0/0", {}, "True", 0},
+     {"1/1/3/1/12/12"}, "1/1/4/3/0/0", {}, "True", 0, 2},
     {"RecordCutShort", {}, 20, 20, CardRun::Runs, false,
      {"05 02 00 50 00 32 00 00"}, "", "0", {QStringLiteral(";;100%;Approved;Anna")},
-     {"M3;32768;40:Redosing executed: [() () (100%)]."}, {}, {}, "1/1/4/3/80/80", {"10:off"}, "False", 1},
+     {"M3;32768;40:Redosing executed: [() () (100%)]."}, {}, {}, "1/1/4/3/80/80", {"10:off"}, "False", 1, 2},
 };
 
 class RedoseRunTest : public RedoseringTest, public ::testing::WithParamInterface<RunCase> {};
@@ -336,6 +337,7 @@ TEST_P(RedoseRunTest, FromTheRecordToItsOutcome) {
   EXPECT_EQ(TunnelKey("MachineStop"), QLatin1String(c.machineStop));
   EXPECT_EQ(TunnelKey("Redosing"), QLatin1String(c.machineStop));
   EXPECT_EQ(window.closes, c.closes);
+  EXPECT_EQ(Requests(6).size(), c.timedOutputs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, RedoseRunTest, ::testing::ValuesIn(kRunCases),
