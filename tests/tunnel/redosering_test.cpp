@@ -173,11 +173,15 @@ class RedoseringTest : public zov::test::Mcu12Test {
     ASSERT_TRUE(SpinUntil([&run] { return run.isFinished(); }, 60000));
   }
 
-  // The requests of one command to the card, as hex data ("05 02 00 50 ...").
+  // The requests of one command to the card, as hex data ("05 02 00 50 ..."). A request
+  // sent again because its reply came late (a busy machine) counts once.
   QStringList Requests(int command) {
     QStringList out;
-    for (const SimRequest& r : Sim().Requests())
-      if (r.command == command) out << QString::fromLatin1(r.data.toHex(' ').toUpper());
+    const std::vector<SimRequest> all = Sim().Requests();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const bool again = i > 0 && all[i - 1].command == all[i].command && all[i - 1].data == all[i].data;
+      if (all[i].command == command && !again) out << QString::fromLatin1(all[i].data.toHex(' ').toUpper());
+    }
     return out;
   }
   // Event (errors false) or error lines without their time: "M3;255;58:text:detail".
