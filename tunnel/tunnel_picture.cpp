@@ -175,7 +175,6 @@ void TTunnelprosessform2::ShowTunnel(int tunnel) {
   if (isVisible()) close();
   currentTunnel = tunnel;
   show();
-  raise();
 }
 
 TTunnelFrame2* TTunnelprosessform2::GroupFrame(int group) const {

@@ -287,9 +287,12 @@ const BuildCase kBuildCases[] = {
        EXPECT_NE(f.Group(1)->PumpOfProcess(10), nullptr);
        EXPECT_EQ(f.Group(1)->PumpOfProcess(11), nullptr);
        EXPECT_EQ(f.Group(1)->PumpOfProcess(12), nullptr);
-       // A state for the eleventh pump changes nothing.
+       // A state for the eleventh pump or for the group without a frame changes nothing
+       // and is no error.
        f.Picture().ShowPumpState(1, 11, 1, 1, 1);
+       f.Picture().ShowPumpState(1, 13, 25, 1, 1);
        EXPECT_TRUE(f.Group(1)->VannPaa->isHidden());
+       EXPECT_TRUE(f.SoftwareErrors().empty());
      }},
     {"WithoutLoadingPositionAndPressTheRowStartsAtOneAndHiddenModulesLeaveNoGap",
      [](TunnelPictureTest& f) {
