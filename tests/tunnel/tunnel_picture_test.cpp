@@ -4,6 +4,7 @@
 #include "tunnel/tunnel_picture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -625,6 +626,16 @@ TEST_F(TunnelPictureTest, WhatThePictureKeepsIsReadAtCreationAndWrittenAtCloseAn
   picture_.reset();
   EXPECT_EQ(Picture().currentTunnel, 3);
   EXPECT_TRUE(Picture().ShowTim->isChecked());
+}
+
+TEST_F(TunnelPictureTest, TheProgramsEndStoresWhatThePictureKeepsWithoutDestroyingIt) {
+  TTunnelprosessform2& picture = Picture();
+  picture.currentTunnel = 4;
+  picture.ShowIO->setChecked(true);
+  ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+  const IniSectionValues program = IniSectionValues::VarFil(QStringLiteral("Program"));
+  EXPECT_EQ(program.Int(QStringLiteral("TunnelImageNumber"), 0), 4);
+  EXPECT_EQ(program.Text(QStringLiteral("ShowIO"), QString()), QStringLiteral("True"));
 }
 
 TEST_F(TunnelPictureTest, TheViewsHookShowsTheTunnelAndTheServicesReachThePicture) {
