@@ -240,7 +240,7 @@ TEST_F(TunnelPictureTest, TheGroupFramesAndTheCompartmentRowCarryTheTunnelsTable
   EXPECT_EQ(row->BottomPanel->geometry(), QRect(40, 110, 200, 20));
 }
 
-// The picture's edge cases and the settled and mended rules of its build, one row each.
+// How the picture is built in the harder cases, one row each.
 struct BuildCase {
   const char* name;
   std::function<void(TunnelPictureTest&)> run;
