@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QFile>
 
+#include <cstring>
+
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
@@ -461,6 +463,92 @@ TEST_F(ModuleDosingTest, TheCycleRowCountsTheBagThatLeftTheTunnel) {
               QString::number(c.emptyCycles));
     EXPECT_GE(g.cycleStart, clock_.Now().addSecs(-60)) << "the next cycle starts";
   }
+}
+
+
+TEST_F(ModuleDosingTest, TheModuleRecordTakesTheBagNumberAndTheDosingText) {
+  TunnelCycleCount[1] = 6;
+  TunnelEmptyCycleCount[1] = 2;
+  auto& g = Make(RowText(1, DosingRow({{13, "2"}})));
+  g.DoseModule(1, true);
+  const QByteArray bytes = tree_.ReadFile(QStringLiteral("Log/sync/Module1.Rec"));
+  // Tunnel 1, module 2.
+  const int at = 1 * 481;
+  ASSERT_GE(bytes.size(), at + 481);
+  std::int32_t bag = 0;
+  std::memcpy(&bag, bytes.constData() + at + 468, sizeof bag);
+  EXPECT_EQ(bag, 8);
+  const QByteArray text("Alkali 1 (10.0)");
+  EXPECT_EQ(static_cast<int>(static_cast<std::uint8_t>(bytes[at + 78])), text.size());
+  EXPECT_EQ(bytes.mid(at + 79, text.size()), text);
+  EXPECT_EQ(bytes[at + 480], '\0') << "the dosing flag is cleared when the row is done";
+  EXPECT_EQ(view.columns, QStringList{QStringLiteral("2/1=100")});
+  EXPECT_EQ(view.timers.mid(0, 2), (QStringList{QStringLiteral("2:1"), QStringLiteral("2:-1")}));
+}
+
+TEST_F(ModuleDosingTest, TheDosingWaitsForTheStopDosingInputMarkingTheModule) {
+  TunnelStopDosingInput[1] = 4;
+  const std::int64_t releaseAt = clock_.TickMs() + 3500;
+  card->Set(1, [releaseAt](zov::test::SimMcu12State& s) {
+    s.inputScript = [releaseAt](std::int64_t tick) { return tick >= releaseAt ? (1u << 3) : 0u; };
+  });
+  auto& g = Make(RowText(1, DosingRow()));
+  g.DoseModule(1, true);
+  EXPECT_GE(view.timers.count(QStringLiteral("1:255")), 3);
+  std::int64_t pumpTick = 0;
+  for (const zov::test::SimRequest& r : Sim().Requests())
+    if (r.command == 4 && r.data.startsWith('\x05')) pumpTick = r.tick;
+  EXPECT_GE(pumpTick, releaseAt) << "no pump before the release";
+  EXPECT_EQ(OutputRequests().value(0), QStringLiteral("08 01")) << "held while the input rules the dosing";
+  EXPECT_EQ(OutputRequests().value(OutputRequests().size() - 1), QStringLiteral("08 00"));
+}
+
+TEST_F(ModuleDosingTest, FiguresThatAreNoNumbersDoseNothingAndNamesStayOneField) {
+  struct Case {
+    const char* name;
+    QByteArray recipe;  // CBWDosing row 3
+    QStringList row;
+    QString column;
+    QStringList numbers;
+  } cases[] = {
+      {"amount no number", "3=Recipe3;ten;5;", DosingRow(), QStringLiteral("1/1=0"), {}},
+      {"capacity no number", "3=Recipe3;10;5;", DosingRow({{8, "fast"}}), QStringLiteral("1/1=255"), {"V19"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    Table("CBWDosing.ini", "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n" + c.recipe + "\r\n");
+    auto& g = Make(RowText(1, c.row));
+    view.columns.clear();
+    g.DoseModule(1, true);
+    for (const QString& r : OutputRequests()) EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << r.toStdString();
+    EXPECT_EQ(view.columns, QStringList{c.column});
+    EXPECT_EQ(Numbers(), c.numbers);
+  }
+
+  // A chart far beyond the card's 16 bits is held at its top.
+  QByteArray chart = "01.03.2024 08:00:00";
+  for (int s = 0; s < 30; ++s) chart += ";5000";
+  Table("HzChart.ini", "[Tunnel1]\r\n1=" + chart + ";\r\n");
+  auto& g = Make(RowText(1, DosingRow()));
+  EXPECT_EQ(g.CheckMaxDosingTimer(1, 3, QStringLiteral("Recipe3"), 40, 1.0, 200, 1, 1).expectedPulses, 65535);
+
+  // A ';' in a product name would split the re-dose record and the re-dosing line.
+  Table("CBWDosing.ini", "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n3=Recipe3;10;5;\r\n");
+  Table("HzChart.ini", "[Tunnel1]\r\n1=01.03.2024 08:00:00;20;20;20;20;20;20;20;20;20;20;20;20;\r\n");
+  Table("VarFil.ini",
+        "[Program]\r\nMCUCom=3\r\nWashExtractors=0\r\nActiveUser=Tester\r\n[Tunnel1]\r\nMCUInterface=1\r\n"
+        "RedosingActive=True\r\n[Products]\r\nProduct1=Acid;Plus\r\n");
+  Rates(0, 10, 20);
+  auto& shortGroup = Make(RowText(1, DosingRow()));
+  shortGroup.DoseModule(1, true);
+  const QString record = ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString());
+  EXPECT_EQ(record.split(QLatin1Char(';')).size(), 23) << record.toStdString();
+  EXPECT_EQ(record.section(QLatin1Char(';'), 19, 19), QStringLiteral("Acid Plus"));
+  EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt")).endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
 }
 
 }  // namespace
