@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <functional>
 
 #include "core/date_time_utils.h"
 #include "core/directories.h"
@@ -225,6 +226,13 @@ TEST_F(ModuleDosingTest, AfterDosingOutputsLeaveNoOutputOnWithoutATime) {
     EXPECT_EQ((on >> 7) & 1u, c.valveStaysOn ? 1u : 0u);
     EXPECT_EQ(on & ~(1u << 7), 0u) << std::hex << on;
     EXPECT_EQ(picture.valve.value(picture.valve.size() - 1), QStringLiteral("3=0"));
+    if (QLatin1String(c.waterFlush) == QLatin1String("999")) {
+      // The valve's step time counted down on the picture before it goes off.
+      const int off = static_cast<int>(picture.valve.lastIndexOf(QStringLiteral("14=0")));
+      EXPECT_GE(off, 1);
+      EXPECT_EQ(picture.valve.value(off - 2), QStringLiteral("14=2"));
+      EXPECT_EQ(picture.valve.value(off + 1), QStringLiteral("3=0"));
+    }
     if (QLatin1String(c.valves).startsWith(QLatin1String("23"))) {
       EXPECT_EQ(picture.valve.value(0), QStringLiteral("3=2"));
     }
@@ -549,6 +557,70 @@ TEST_F(ModuleDosingTest, FiguresThatAreNoNumbersDoseNothingAndNamesStayOneField)
   EXPECT_EQ(record.split(QLatin1Char(';')).size(), 23) << record.toStdString();
   EXPECT_EQ(record.section(QLatin1Char(';'), 19, 19), QStringLiteral("Acid Plus"));
   EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt")).endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
+}
+
+
+TEST_F(ModuleDosingTest, TheLeakCheckAfterTheFlushReportsPulsesWithoutWater) {
+  struct Case {
+    double rate;  // counter 1, the water counter, while the leak check's run goes
+    QStringList numbers;
+    int alarms;
+  } cases[] = {
+      {0, {}, 0},
+      {20, {}, 0},  // at the limit
+      {30, {"E33"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    mainWindow.alarms.clear();
+    Rates(c.rate, 20, 20);
+    auto& g = Make(RowText(1, DosingRow()));
+    g.DoseModule(1, true);
+    EXPECT_EQ(Numbers(), c.numbers);
+    EXPECT_EQ(mainWindow.alarms.size(), c.alarms);
+    if (!c.numbers.isEmpty()) {
+      EXPECT_TRUE(Lines()[0].endsWith(QStringLiteral("[(1)(1) (6) (30)]"))) << Lines()[0].toStdString();
+    }
+  }
+}
+
+// Hands every sleep on to the test's clock, then lets the test act at the new time.
+class ActingClock : public zov::Clock {
+ public:
+  ActingClock(zov::ManualClock& inner, std::function<void(std::int64_t)> act) : inner_(inner), act_(std::move(act)) {}
+  QDateTime Now() const override { return inner_.Now(); }
+  std::int64_t NowEpochMs() const override { return inner_.NowEpochMs(); }
+  std::int64_t TickMs() const override { return inner_.TickMs(); }
+  void SleepMs(std::int64_t ms) override {
+    inner_.SleepMs(ms);
+    act_(inner_.TickMs());
+  }
+
+ private:
+  zov::ManualClock& inner_;
+  std::function<void(std::int64_t)> act_;
+};
+
+TEST_F(ModuleDosingTest, AnEmergencyStopHoldsTheDosingUntilItIsOver) {
+  auto& g = Make(RowText(1, DosingRow()));
+  const std::int64_t releaseAt = clock_.TickMs() + 5000;
+  ActingClock acting(clock_, [releaseAt](std::int64_t tick) {
+    if (tick >= releaseAt) EmergencyStopActive = false;
+  });
+  EmergencyStopActive = true;
+  zov::SetClock(&acting);
+  g.DoseModule(1, true);
+  zov::SetClock(&clock_);
+  EXPECT_FALSE(EmergencyStopActive.load());
+  std::int64_t pumpTick = 0;
+  for (const zov::test::SimRequest& r : Sim().Requests())
+    if (r.command == 4 && r.data.startsWith('\x05')) pumpTick = r.tick;
+  EXPECT_GE(pumpTick, releaseAt);
+  EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=100")});
 }
 
 }  // namespace
