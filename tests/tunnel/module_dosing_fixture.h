@@ -127,6 +127,9 @@ class ModuleDosingTest : public McuLineTest {
     TunnelMaxKilo[1] = 100;
     TunnelStandardKilo[1] = 35;
     WaterFlushCheckLimit = 20;
+    // No move-all row: a row's move type stays as its table gives it.
+    TunnelIoMoveFlag[1] = false;
+    TunnelIoLastModule[1] = 0;
     CurrentScreenTargets().tunnelView = [this]() -> TGrafFormOps* { return &view; };
     TunnelDosing().TunnelPicture = [this]() -> TTunnelprosessform2Ops* { return &picture; };
     SetMessageListServices(&messages);
@@ -168,6 +171,8 @@ class ModuleDosingTest : public McuLineTest {
     TunnelDosingErrorCount[1] = 0;
     TunnelDosingActive[1] = false;
     WaterFlushCheckLimit = 0;
+    TunnelIoMoveFlag[1] = false;
+    TunnelIoLastModule[1] = 0;
     CbwIoLogging = false;
     EmergencyStopActive = false;
   }
