@@ -101,6 +101,7 @@ class DosingMainWindow : public MainWindowServices {
 class DosingGroup : public TTunnelGr {
  public:
   using TTunnelGr::DoseModule;
+  using TTunnelGr::ProcessModule;
   using TTunnelGr::TTunnelGr;
 };
 

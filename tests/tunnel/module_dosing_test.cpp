@@ -623,4 +623,49 @@ TEST_F(ModuleDosingTest, AnEmergencyStopHoldsTheDosingUntilItIsOver) {
   EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=100")});
 }
 
+
+TEST_F(ModuleDosingTest, AModuleStepDosesTheRowsOfItsBlockOneAfterTheOther) {
+  // Both rows on move input 1: the cycle row of module 1, then module 2's row.
+  auto& g = Make("1=12;2;0;150,0;0;0;1;2400;0;0;12;1;1;1,0;1;1;1,2;5,0;0;6;1;7;0;1;8,0;2;20;0;0;90,1;0;1;\r\n"
+                 "2=12;2;0;150,0;0;0;1;2400;0;0;0;1;2;2,0;1;1;1,3;10,0;0;6;1;7;0;1;0,0;2;20;0;0;90,0;0;21;\r\n");
+  ASSERT_EQ(g.rowCount, 2);
+  const QStringList rowOne{"08 04 B0", "05 02 00 C8 00 96 00 00", "06 00 78", "07 00 14", "07 01 27 0F 00 0A 00 00",
+                           "08 00"};
+  const QStringList rowTwo{"0A 03 00 50 00 3C 00 00", "06 00 78", "07 00 14", "07 01 27 0F 00 0A 00 00"};
+  QStringList shortRowOne = rowOne;
+  shortRowOne.insert(2, QStringLiteral("0A 01"));
+  struct Move {
+    const char* name;
+    int moduleTwoProgram;
+    double counterTwoRate;
+    QStringList requests;
+    QStringList columns;
+  } moves[] = {
+      {"module 2 empty", 0, 20, rowOne, {"1/1=100", "2/2=0"}},
+      {"both dosed, column 1 short", 3, 10, shortRowOne + rowTwo, {"1/1=75", "2/2=100"}},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    TBagData moduleTwo = view.standardBag;
+    moduleTwo.program = m.moduleTwoProgram;
+    view.bags[{kFrameTunnel, 2}] = moduleTwo;
+    view.columns.clear();
+    Rates(0, m.counterTwoRate, 20);
+    // The input seen off, then on at the next pass.
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 0; });
+    clock_.Advance(2500);
+    g.ProcessModule(1, 1);
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 1; });
+    clock_.Advance(2500);
+    Sim().ClearRequests();
+    g.ProcessModule(1, 1);
+    EXPECT_EQ(OutputRequests(), m.requests);
+    EXPECT_EQ(view.columns, m.columns);
+    EXPECT_EQ(g.stepCounter, 0) << "each module step counts its steps from 0";
+  }
+  EXPECT_EQ(mainWindow.alarms, QStringList{"1/22/10"});
+  EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString()),
+            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151"));
+}
+
 }  // namespace
