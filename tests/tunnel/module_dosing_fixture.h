@@ -11,6 +11,7 @@
 
 #include "core/global_settings.h"
 #include "core/main_window_services.h"
+#include "mcu/analog_channels.h"
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
 #include "supervision/supervision_state.h"
@@ -174,6 +175,7 @@ class ModuleDosingTest : public McuLineTest {
     WaterFlushCheckLimit = 0;
     TunnelIoMoveFlag[1] = false;
     TunnelIoLastModule[1] = 0;
+    ClearAnalogCache();
     CbwIoLogging = false;
     EmergencyStopActive = false;
   }

@@ -12,6 +12,7 @@
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
+#include "mcu/analog_channels.h"
 #include "tests/tunnel/module_dosing_fixture.h"
 #include "tunnel/redosing_record.h"
 #include "washer/redosing_files.h"
@@ -372,41 +373,54 @@ TEST_F(ModuleDosingTest, TheChartIsTheColumnsAndAMissingOneStopsOnlyACountedPump
 }
 
 TEST_F(ModuleDosingTest, ThepHRegulationDosesTheExtraOnlyTheFirstTime) {
-  TunnelpHErrorCount[1] = 1;
-  TunnelpHExtra[1] = 150;
-  TunnelpHWaitTimer[1] = 30;
-  TunnelpHLogging[1] = true;
-  // A digital pH row: the pump runs timed.
-  auto& g = Make(RowText(1, DosingRow({{7, "5"}, {25, "0,0"}})));
-  struct Pass {
-    QString pump;
-    double total;
-    QString detail;
-  } passes[] = {
-      {QStringLiteral("05 00 96"), 15, QStringLiteral("[(1)(Digital pH regulation)(0)(30)]")},
-      {QStringLiteral("05 00 64"), 25, QStringLiteral("[(2)(Digital pH regulation)(0)(30)]")},
+  struct Row {
+    const char* flowType;
+    QString text;  // of the regulation event
+  } rows[] = {
+      {"5", QStringLiteral("Digital pH regulation")},
+      // The analog pH of the row's input channel, in tenths: 72 is pH 7,2.
+      {"4", QStringLiteral("pH 7,2")},
   };
-  int pass = 0;
-  for (const Pass& p : passes) {
-    SCOPED_TRACE(pass);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.flowType);
+    TunnelpHErrorCount[1] = 1;
+    TunnelpHExtra[1] = 150;
+    TunnelpHWaitTimer[1] = 30;
+    TunnelpHLogging[1] = true;
+    ClearAnalogCache();
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.analogInputs[1] = 72; });
+    // A pH row's pump runs timed.
+    auto& g = Make(RowText(1, DosingRow({{7, row.flowType}, {25, "0,0"}})));
+    struct Pass {
+      QString pump;
+      double total;
+      int count;
+    } passes[] = {
+        {QStringLiteral("05 00 96"), 15, 1},
+        {QStringLiteral("05 00 64"), 25, 2},
+    };
+    for (const Pass& p : passes) {
+      SCOPED_TRACE(p.count);
+      {
+        std::lock_guard<std::mutex> hold(messages.lock);
+        messages.lines.clear();
+      }
+      Sim().ClearRequests();
+      g.DoseModule(1, true);
+      QString pump;
+      std::int64_t lastRequest = 0;
+      for (const zov::test::SimRequest& r : Sim().Requests()) lastRequest = r.tick;
+      for (const QString& r : OutputRequests())
+        if (r.startsWith(QStringLiteral("05 "))) pump = r;
+      EXPECT_EQ(pump, p.pump);
+      EXPECT_DOUBLE_EQ(TunnelpHProductTotal[1].load(), p.total);
+      EXPECT_EQ(TunnelpHErrorCount[1].load(), p.count + 1);
+      ASSERT_EQ(Numbers(), QStringList{"V41"});
+      const QString detail =
+          QStringLiteral("[(") + QString::number(p.count) + QStringLiteral(")(") + row.text + QStringLiteral(")(0)(30)]");
+      EXPECT_TRUE(Lines()[0].endsWith(detail)) << Lines()[0].toStdString();
+      EXPECT_GE(clock_.TickMs() - lastRequest, 30 * 1000) << "the regulation's wait";
     }
-    Sim().ClearRequests();
-    g.DoseModule(1, true);
-    QString pump;
-    std::int64_t lastRequest = 0;
-    for (const zov::test::SimRequest& r : Sim().Requests()) lastRequest = r.tick;
-    for (const QString& r : OutputRequests())
-      if (r.startsWith(QStringLiteral("05 "))) pump = r;
-    EXPECT_EQ(pump, p.pump);
-    EXPECT_DOUBLE_EQ(TunnelpHProductTotal[1].load(), p.total);
-    EXPECT_EQ(TunnelpHErrorCount[1].load(), pass + 2);
-    ASSERT_EQ(Numbers(), QStringList{"V41"});
-    EXPECT_TRUE(Lines()[0].endsWith(p.detail)) << Lines()[0].toStdString();
-    EXPECT_GE(clock_.TickMs() - lastRequest, 30 * 1000) << "the regulation's wait";
-    ++pass;
   }
 }
 
