@@ -270,7 +270,8 @@ void TTunnelGr::CloseFinishedBag(int v) {
   const QDateTime now = zov::Now();
   if (!cycleStart.isValid() || cycleStart.msecsTo(now) > kDoseCycleStartReset) cycleStart = now;
   const qint64 elapsed = std::max<qint64>(0, cycleStart.msecsTo(now));
-  Screen.ShowTunnelStatus(t, kDoseCycleTimeStatus, QTime(0, 0).addMSecs(static_cast<int>(elapsed)).toString(QStringLiteral("mm:ss")));
+  Screen.ShowTunnelStatus(t, kDoseCycleTimeStatus,
+                          QTime(0, 0).addMSecs(static_cast<int>(elapsed)).toString(QStringLiteral("mm:ss")));
   ++TunnelCycleCount[t];
   Screen.ShowTunnelStatus(t, kDoseCycleCountStatus, DoseNum(TunnelCycleCount[t]));
   EnterBag(recipe, bag.customer, ReadCbwRecipeName(t, recipe), DoseRounded(elapsed / 1000.0), bag.kilo);

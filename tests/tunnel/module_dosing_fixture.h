@@ -180,7 +180,9 @@ class ModuleDosingTest : public McuLineTest {
     EmergencyStopActive = false;
   }
 
-  void Table(const char* file, const QByteArray& text) { tree_.WriteFile(QStringLiteral("Data/") + QLatin1String(file), text); }
+  void Table(const char* file, const QByteArray& text) {
+    tree_.WriteFile(QStringLiteral("Data/") + QLatin1String(file), text);
+  }
   // Pulses per second of counters 1, 2 and 3 while a run goes.
   void Rates(double c1, double c2, double c3) {
     card->Set(1, [=](SimMcu12State& s) {

@@ -84,10 +84,12 @@ TEST_F(ModuleDosingTest, AShortRunAtItsLimitStopsTheTunnelAndLeavesTheRedoseForT
   EXPECT_EQ(view.columns, QStringList{"1/1=75"});
   const QStringList lines = Lines();
   ASSERT_EQ(Numbers(), (QStringList{"V18", "E5"})) << lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("5:Exceeding of maximum dosing errors !:[(Alkali) (1) (1) (1) (200) (150) (100)]")))
+  EXPECT_TRUE(lines[1].endsWith(
+      QStringLiteral("5:Exceeding of maximum dosing errors !:[(Alkali) (1) (1) (1) (200) (150) (100)]")))
       << lines[1].toStdString();
-  EXPECT_EQ(GetFieldText(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QStringLiteral("1"), QString()), 31),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      GetFieldText(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QStringLiteral("1"), QString()), 31),
+      QStringLiteral("1"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing"), QString()), QStringLiteral("True"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("MachineStop"), QString()), QStringLiteral("True"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString()),
@@ -114,7 +116,8 @@ TEST_F(ModuleDosingTest, ShortDosingReactsByItsLimitAndTheDeliveredShare) {
       // Two short runs before stretch the card's time limit to 30.1 s: 5 pulses a second
       // give three quarters again.
       {"limit 3 reached at count 3", "3", 2, 5, "90,1", 1, 1, true,
-       QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;451"), QStringLiteral("1/1=75")},
+       QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;451"),
+       QStringLiteral("1/1=75")},
       {"limit 23 reached at count 3 stops nothing", "23", 2, 5, "90,1", 0, 2, true, QString(),
        QStringLiteral("1/1=75")},
       {"below the limit", "3", 0, 10, "90,1", 0, 1, false, QString(), QStringLiteral("1/1=75")},
@@ -169,7 +172,8 @@ TEST_F(ModuleDosingTest, PreWaterThatDoesNotArriveStopsTheTunnelAndDosesNoProduc
   ASSERT_FALSE(requests.isEmpty());
   EXPECT_EQ(requests[0], QStringLiteral("08 04 B0"));
   EXPECT_EQ(requests[1], QStringLiteral("06 01 27 0F 00 78 00 00")) << "the pre-water run on counter 1";
-  for (const QString& r : requests) EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << "no pump run: " << r.toStdString();
+  for (const QString& r : requests)
+    EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << "no pump run: " << r.toStdString();
   EXPECT_TRUE(requests.contains(QStringLiteral("0A 01")));
   EXPECT_FALSE(mainWindow.alarms.isEmpty());
   EXPECT_EQ(Numbers().value(0), QStringLiteral("E11"));
@@ -416,8 +420,8 @@ TEST_F(ModuleDosingTest, ThepHRegulationDosesTheExtraOnlyTheFirstTime) {
       EXPECT_DOUBLE_EQ(TunnelpHProductTotal[1].load(), p.total);
       EXPECT_EQ(TunnelpHErrorCount[1].load(), p.count + 1);
       ASSERT_EQ(Numbers(), QStringList{"V41"});
-      const QString detail =
-          QStringLiteral("[(") + QString::number(p.count) + QStringLiteral(")(") + row.text + QStringLiteral(")(0)(30)]");
+      const QString detail = QStringLiteral("[(") + QString::number(p.count) + QStringLiteral(")(") + row.text +
+                             QStringLiteral(")(0)(30)]");
       EXPECT_TRUE(Lines()[0].endsWith(detail)) << Lines()[0].toStdString();
       EXPECT_GE(clock_.TickMs() - lastRequest, 30 * 1000) << "the regulation's wait";
     }
@@ -570,7 +574,8 @@ TEST_F(ModuleDosingTest, FiguresThatAreNoNumbersDoseNothingAndNamesStayOneField)
   const QString record = ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString());
   EXPECT_EQ(record.split(QLatin1Char(';')).size(), 23) << record.toStdString();
   EXPECT_EQ(record.section(QLatin1Char(';'), 19, 19), QStringLiteral("Acid Plus"));
-  EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt")).endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
+  EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt"))
+                  .endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
 }
 
 
