@@ -687,4 +687,26 @@ TEST_F(ModuleDosingTest, AModuleStepDosesTheRowsOfItsBlockOneAfterTheOther) {
             QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151"));
 }
 
+
+TEST_F(ModuleDosingTest, ARunTheCardRefusesLeavesTheColumnNotDosedAndAStopClosesTheValve) {
+  TunnelStopDosingInput[1] = 4;
+  card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 1u << 3; });
+  auto& g = Make(RowText(1, DosingRow()));
+  // The card takes no run, and the thread is told to stop while it waits for the card.
+  Sim().OnCommand(4, [](const zov::test::SimRequest&) { return zov::test::SimReply::Silent(); });
+  const std::int64_t stopAt = clock_.TickMs() + 20 * 1000;
+  ActingClock acting(clock_, [&g, stopAt](std::int64_t tick) {
+    if (tick >= stopAt) g.RequestStop();
+  });
+  zov::SetClock(&acting);
+  g.DoseModule(1, true);
+  zov::SetClock(&clock_);
+  EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=255")});
+  const QStringList requests = OutputRequests();
+  ASSERT_FALSE(requests.isEmpty());
+  EXPECT_EQ(requests.first(), QStringLiteral("08 01"));
+  EXPECT_EQ(requests.last(), QStringLiteral("08 00")) << "the held valve is closed on the way out";
+  EXPECT_EQ(card->State(1).outputs & (1u << 7), 0u);
+}
+
 }  // namespace
