@@ -36,6 +36,7 @@
 #include "tunnel/cbw_status_form.h"
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/io_edit_form.h"
+#include "tunnel/redoserings_form.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
@@ -118,6 +119,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TIOEditForm", [] { return static_cast<QWidget*>(new TIOEditForm); }},
       {"TCBWDosings", [] { return static_cast<QWidget*>(new TCBWDosings); }},
       {"TModuleNumberForm", [] { return static_cast<QWidget*>(new TModuleNumberForm); }},
+      {"TRedoseringsForm", [] { return static_cast<QWidget*>(new TRedoseringsForm); }},
+      {"TTBasisFormForm", [] { return static_cast<QWidget*>(new TTBasisFormForm); }},
       {"TCBWClassifications", [] { return static_cast<QWidget*>(new TCBWClassifications); }},
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},

@@ -21,6 +21,7 @@
 
 class QThread;
 class QWidget;
+struct RedosingRecord;
 
 // The washer frame on the main window, one per washer-extractor.
 class TMaskinFrameOps {
@@ -120,6 +121,12 @@ class TRedoseringsFormOps {
   virtual ~TRedoseringsFormOps() = default;
   virtual void AddRedosingRow(int entry, int moduleOrMachine, const QString& rowText) = 0;
   virtual void AddResetButton(int entry, const QString& rowText) = 0;
+  // A re-dose run's progress on the row of (page, column): run state 0..4 and progress
+  // kind 0..3; a total or value below 0 leaves its text as it is.
+  virtual void ShowRedosingProgress(int /*page*/, int /*column*/, int /*state*/, int /*kind*/, int /*total*/,
+                                    int /*value*/) {}
+  // The last re-dose of a tunnel is done: the window closes when it is shown.
+  virtual void CloseRedosingWindow() {}
 };
 
 struct WasherDosingServices {
@@ -155,6 +162,12 @@ struct TunnelDosingServices {
   std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
   // The tunnel (its number and section) the three tunnel tables open on next.
   std::function<void(int tunnel)> SelectTableTunnel;
+  // The re-dosing window's runs, each made, started and left to free itself when it ends.
+  // A tunnel row's run takes the row's copy of the column's record with the counts of
+  // the record as VarFil holds it now (earlier runs change them); a washer's run only
+  // releases the washer's stop relay.
+  std::function<void(const RedosingRecord& copy, const RedosingRecord& current)> StartRedosing;
+  std::function<void(int washer)> StartWasherRedosing;
 };
 
 struct MicroDosingServices {
