@@ -521,8 +521,10 @@ void TRedoseringsForm::ResetColumnClick(QPushButton* button) {
     ShowTimeBasedWarning(QString());
     WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), BoolText(false));
   }
-  // The button is still in its own click: the timer frees it afterwards.
+  // The button is still in its own click: the timer frees it afterwards. One still
+  // waiting from an earlier click goes now.
   button->hide();
+  if (slettButton_ && slettButton_ != button) delete slettButton_.data();
   slettButton_ = button;
   SlettButtonTimer->start();
 }

@@ -624,7 +624,7 @@ TEST_F(RedoseringsFormTest, TerminatingTheLastRedoseLetsTheTunnelRunAfterARestar
 
 TEST_F(RedoseringsFormTest, SetBackButtonRestoresTheFlowTypeAndIsFreedByTheTimer) {
   Plant(QByteArray(), "RedosingSetToOff5=True\r\nRedosingFlowType5=3\r\n");
-  CbwIo("[Tunnel2]\r\n" + CbwIoLine(5, 0, 1) + CbwIoLine(6, 0, 1));
+  CbwIo("[Tunnel2]\r\n" + CbwIoLine(5, 0, 1) + CbwIoLine(6, 0, 1) + CbwIoLine(7, 0, 1));
   Fresh();
   TunnelGroupReload[2][3] = false;
   form->AddRedosingRow(2, 6, false, QString::fromUtf8(PendingText(2, 6)));
@@ -657,6 +657,13 @@ TEST_F(RedoseringsFormTest, SetBackButtonRestoresTheFlowTypeAndIsFreedByTheTimer
   form->AddResetButton(2, 3, QStringLiteral("Acid"), 0, 6);
   ResetButton(2, 6)->click();
   EXPECT_EQ(CbwField(2, 6, 7), QStringLiteral("1"));
+  // A second set-back before the timer's tick: the earlier button is not left behind.
+  form->AddResetButton(2, 3, QStringLiteral("Softener"), 0, 7);
+  ResetButton(2, 7)->click();
+  EXPECT_EQ(ResetButton(2, 6), nullptr);
+  EXPECT_TRUE(ResetButton(2, 7)->isHidden());
+  form->SlettButtonTimerTimer();
+  EXPECT_EQ(ResetButton(2, 7), nullptr);
 }
 
 TEST_F(RedoseringsFormTest, ReportOpensModallyAboveTheOverviewThenTheOverviewIsNormal) {
