@@ -158,6 +158,8 @@ struct TunnelDosingServices {
   std::function<void(TGrafFormOps*)> FreeTunnelView;
   std::function<TTunnelprosessform2Ops*()> TunnelPicture;
   std::function<TRedoseringsFormOps*()> RedosingWindow;
+  // The close: every re-dose run still going is asked to stop and waited for.
+  std::function<void()> StopRedosingRuns;
   // Shows the dosing table (programmes false) or the programme table of a tunnel.
   std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
   // The tunnel (its number and section) the three tunnel tables open on next.
