@@ -57,7 +57,10 @@ class GroupFrame : public QuietWasherFrame {
     if (kilo >= 0 || classification >= 0 || customer >= 0)
       values << QStringLiteral("%1/%2/%3").arg(kilo).arg(classification).arg(customer);
     if (classification >= 1) programShown = true;
-    if (calculatedTime >= 0) times << QString::number(calculatedTime) + QLatin1Char(' ') + statusText;
+    if (calculatedTime >= 0) {
+      times << QString::number(calculatedTime) + QLatin1Char(' ') + statusText;
+      dosingShown = true;
+    }
   }
   void ReadOperatorValues(int& kilo, int& classification, int& dosingGroup, int& customer) override {
     kilo = operatorKilo;
@@ -69,16 +72,19 @@ class GroupFrame : public QuietWasherFrame {
   QStringList values;
   QStringList times;
   int operatorKilo = 60;
-  // Whether the thread has shown a transferred program. Not the operator's values being
-  // read: the thread's constructor reads those too, before any transfer. The card's
-  // script reads it from the card's thread.
+  // Whether the thread has shown a transferred program (not the operator's values being
+  // read: the thread's constructor reads those too, before any transfer), and a dosing
+  // time, which it shows under the group unit's lock. The card's script reads them from
+  // the card's thread.
   std::atomic<bool> programShown{false};
+  std::atomic<bool> dosingShown{false};
 
   void Reset() {
     values.clear();
     times.clear();
     operatorKilo = 60;
     programShown = false;
+    dosingShown = false;
   }
 };
 
@@ -568,14 +574,15 @@ TEST_F(GroupUnitTest, WashersSharingAGroupUnitNeverPumpAtTheSameTime) {
     Settings("", "MCUInterFacePosNr=6\r\n");
     sim_->ClearRequests();
     SetCard(kCard, [](SimMcu12State& s) { s.outputLog.clear(); });
-    for (GroupFrame& frame : frames_) frame.programShown = false;
+    for (GroupFrame& frame : frames_) frame.Reset();
     // Each washer's field moves on from the transfer to the dosing value once that washer
-    // shows the transferred program. A script by the clock cannot serve two threads: every
-    // sleep of either moves the shared clock, so one thread could pass a whole phase before
-    // the other has made its first read.
+    // shows the transferred program; washer 2's only once washer 1 doses as well, so that
+    // it asks while washer 1 holds the unit. A script by the clock cannot serve two
+    // threads: every sleep of either moves the shared clock, so one thread could pass a
+    // whole phase before the other has made its first read.
     Inputs([this](std::int64_t) {
       const std::uint32_t field1 = frames_[0].programShown ? 3u : 19u;
-      const std::uint32_t field2 = frames_[1].programShown ? 3u : 19u;
+      const std::uint32_t field2 = !frames_[1].programShown ? 19u : frames_[0].dosingShown ? 3u : 0u;
       return field1 | field2 << 5;
     });
     Start(1, unit);
