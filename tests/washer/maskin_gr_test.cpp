@@ -1,7 +1,7 @@
 // The group unit thread, started for real against a simulated MCU card on a pty, on the
-// manual clock. The washer's input word is scripted by the clock's tick, so every cycle
-// reads what the washer would show at that moment; the card runs its pumps by the same
-// clock.
+// manual clock. One washer's input word is scripted by the clock's tick, so every cycle
+// reads what the washer would show at that moment; two washers moving one clock are
+// scripted by what each has done instead. The card runs its pumps by the same clock.
 //
 // The standard dose: 10 g/kg for 60 kg of a product of specific weight 1.2 at 1000 ml/min
 // is 500 ml in 30 s, T = 300 tenths, counted as 600 pulses by a chart of 20 pulses a
@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -54,7 +56,11 @@ class GroupFrame : public QuietWasherFrame {
                         const QString& statusText, const QString&) override {
     if (kilo >= 0 || classification >= 0 || customer >= 0)
       values << QStringLiteral("%1/%2/%3").arg(kilo).arg(classification).arg(customer);
-    if (calculatedTime >= 0) times << QString::number(calculatedTime) + QLatin1Char(' ') + statusText;
+    if (classification >= 1) programShown = true;
+    if (calculatedTime >= 0) {
+      times << QString::number(calculatedTime) + QLatin1Char(' ') + statusText;
+      dosingShown = true;
+    }
   }
   void ReadOperatorValues(int& kilo, int& classification, int& dosingGroup, int& customer) override {
     kilo = operatorKilo;
@@ -66,6 +72,20 @@ class GroupFrame : public QuietWasherFrame {
   QStringList values;
   QStringList times;
   int operatorKilo = 60;
+  // Whether the thread has shown a transferred program (not the operator's values being
+  // read: the thread's constructor reads those too, before any transfer), and a dosing
+  // time, which it shows under the group unit's lock. The card's script reads them from
+  // the card's thread.
+  std::atomic<bool> programShown{false};
+  std::atomic<bool> dosingShown{false};
+
+  void Reset() {
+    values.clear();
+    times.clear();
+    operatorKilo = 60;
+    programShown = false;
+    dosingShown = false;
+  }
 };
 
 // The input word from `at` seconds after the start on, until the next segment.
@@ -151,16 +171,16 @@ class GroupUnitTest : public zov::test::Mcu12Test {
     tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
                     kVarFil + "[Extractor1]\r\n" + washer1 + "[Extractor2]\r\n" + washer2);
   }
-  // The card's inputs from now on: each washer's script in its own field.
-  void Script(std::vector<Segment> washer1, int position1, std::vector<Segment> washer2 = {}, int position2 = 6) {
+  // The card's inputs from now on, as `word` gives them at each read.
+  void Inputs(std::function<std::uint32_t(std::int64_t tick)> word) {
     // What an earlier run read last must not answer this one's first read.
     ClearMcuInputCache();
+    SetCard(kCard, [&word](SimMcu12State& s) { s.inputScript = std::move(word); });
+  }
+  // Washer 1's field at `position` by the clock's tick, from now on.
+  void Script(std::vector<Segment> script, int position) {
     const std::int64_t start = zov::TickMs();
-    SetCard(kCard, [=](SimMcu12State& s) {
-      s.inputScript = [=](std::int64_t tick) {
-        return ScriptedField(washer1, position1, tick - start) | ScriptedField(washer2, position2, tick - start);
-      };
-    });
+    Inputs([=](std::int64_t tick) { return ScriptedField(script, position, tick - start); });
   }
   TMaskinGr& Start(int washer, int unit, bool eventsFlag = true) {
     threads_.push_back(std::make_unique<TMaskinGr>(washer, unit, eventsFlag));
@@ -404,7 +424,7 @@ TEST_F(GroupUnitTest, EdgeCases) {
     std::map<int, QString> column = StandardColumn();
     for (const auto& [field, value] : c.column) column[field] = value;
     Tables(column, StandardColumn(), c.chart, c.moreRows, c.recipe);
-    frames_[0] = GroupFrame();
+    frames_[0].Reset();
     frames_[0].operatorKilo = c.operatorKilo;
     const size_t before = services_.Calls().size();
     sim_->ClearRequests();
@@ -539,10 +559,7 @@ TEST_F(GroupUnitTest, GroupUnitModeStartsAThreadPerUnitOfEachWasherTheFirstWriti
 
 // ---- Sharing a group unit ----------------------------------------------------------------
 
-// Switched off for now: about one run in ten, one of the two washers has not pumped by
-// the time the shared clock is done, and holding the value and waiting longer did not
-// cure it, so the thread may be at fault. To be found and switched on again.
-TEST_F(GroupUnitTest, DISABLED_WashersSharingAGroupUnitNeverPumpAtTheSameTime) {
+TEST_F(GroupUnitTest, WashersSharingAGroupUnitNeverPumpAtTheSameTime) {
   // Washer 2 reads its field from bit 5 of the same card and pumps on output 6 with
   // counter 3; its valve is output 11. Units 31..40 share a lock as much as 1..30 do.
   for (const int unit : {3, 35}) {
@@ -557,12 +574,21 @@ TEST_F(GroupUnitTest, DISABLED_WashersSharingAGroupUnitNeverPumpAtTheSameTime) {
     Settings("", "MCUInterFacePosNr=6\r\n");
     sim_->ClearRequests();
     SetCard(kCard, [](SimMcu12State& s) { s.outputLog.clear(); });
-    // Two threads sleep on one clock, so each sees fewer cycles: the phases are long.
-    Script({{0, 19}, {15, 3}, {150, 0}}, 1, {{0, 19}, {15, 3}, {150, 0}}, 6);
-    const std::int64_t start = zov::TickMs();
+    for (GroupFrame& frame : frames_) frame.Reset();
+    // Each washer's field moves on from the transfer to the dosing value once that washer
+    // shows the transferred program; washer 2's only once washer 1 doses as well, so that
+    // it asks while washer 1 holds the unit. A script by the clock cannot serve two
+    // threads: every sleep of either moves the shared clock, so one thread could pass a
+    // whole phase before the other has made its first read.
+    Inputs([this](std::int64_t) {
+      const std::uint32_t field1 = frames_[0].programShown ? 3u : 19u;
+      const std::uint32_t field2 = !frames_[1].programShown ? 19u : frames_[0].dosingShown ? 3u : 0u;
+      return field1 | field2 << 5;
+    });
     Start(1, unit);
     Start(2, unit);
-    RunUntil(start, 200);
+    EXPECT_TRUE(SpinUntil([&] { return OutputLog(5).size() >= 2 && OutputLog(6).size() >= 2; }));
+    for (auto& thread : threads_) thread->StopAndWait();
     threads_.clear();
 
     const std::vector<SimOutputEvent> pump1 = OutputLog(5);
