@@ -48,14 +48,14 @@ void AppendRedosingFileLine(int machineCode, const QString& product, const QStri
 }
 
 void AppendMaxDosingTimerLine(double time, int machine, int product, int capacity, double volume, double weight,
-                              int kilo, double amount) {
+                              double kilo, double amount) {
   const QString line = QStringList{PlainNumberText(time),
                                    QString::number(machine),
                                    QString::number(product),
                                    QString::number(capacity),
                                    PlainNumberText(volume),
                                    PlainNumberText(weight),
-                                   QString::number(kilo),
+                                   PlainNumberText(kilo),
                                    PlainNumberText(amount),
                                    DateTimeText(zov::Now())}
                            .join(QLatin1Char(';'));
