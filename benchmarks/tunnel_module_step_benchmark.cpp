@@ -20,11 +20,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QEventLoop>
-#include <QTimer>
-
-#include <pthread.h>
-#include <time.h>
 
 #include <atomic>
 #include <memory>
@@ -32,6 +27,7 @@
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
+#include "benchmarks/thread_cpu_support.h"
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "mcu/mcu_frame.h"
@@ -55,12 +51,6 @@ constexpr int kStepModules = 20;
 constexpr int kRowsPerGroup = 5;
 constexpr int kGroupsPerTunnel = kStepModules / kRowsPerGroup;
 constexpr double kRoundSeconds = 2.5;
-
-std::int64_t ThreadCpuNs(clockid_t clock) {
-  timespec t{};
-  if (clock_gettime(clock, &t) != 0) return 0;
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // One CBWIO row: move type, group, module, sequence and move input.
 QByteArray StepRow(int key, int moveType, int group, int module, int input) {
@@ -93,24 +83,7 @@ void WriteIdlePlant(const QString& dataDir) {
   write("VarFil.ini", varfil);
 }
 
-// A group thread that gives out the CPU clock of its own thread.
-class MeasuredGroup : public TTunnelGr {
- public:
-  using TTunnelGr::TTunnelGr;
-  bool ClockReady() const { return ready_; }
-  std::int64_t CpuNsSoFar() const { return ready_ ? ThreadCpuNs(clock_) : 0; }
-
- protected:
-  void Execute() override {
-    pthread_getcpuclockid(pthread_self(), &clock_);
-    ready_ = true;
-    TTunnelGr::Execute();
-  }
-
- private:
-  clockid_t clock_{};
-  std::atomic<bool> ready_ = false;
-};
+using MeasuredGroup = CpuMeasuredThread<TTunnelGr>;
 
 // The tunnel process picture: counts the move-input states shown on it.
 class CountingPicture : public TTunnelprosessform2Ops {
@@ -121,12 +94,6 @@ class CountingPicture : public TTunnelprosessform2Ops {
   }
   std::atomic<long> kind20 = 0;
 };
-
-void ServeMainThreadFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 void BM_EightIdleTunnelsOfTwentyModules(benchmark::State& state) {
   BenchmarkMcuLine line(kStepLine, 0, kStepTunnels);
