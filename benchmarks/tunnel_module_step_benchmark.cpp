@@ -27,6 +27,7 @@
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
+#include "benchmarks/tunnel_benchmark_support.h"
 #include "benchmarks/thread_cpu_support.h"
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -178,12 +179,7 @@ QByteArray PlcMoveRecord(std::uint32_t bits) {
 void BM_CycleMoveOfATwentyModuleTunnel(benchmark::State& state) {
   zov::test::TempTree tree;
   tree.UseStandardDirectories();
-  QByteArray setups = "[Tunnel1]\r\n";
-  for (int p = 0; p <= 100; ++p) setups += QByteArray::number(p) + "=" + QByteArray::number(p % 20) + ":Recipe;40;\r\n";
-  tree.WriteFile(QStringLiteral("Data/CBWSetup.ini"), setups);
-  QByteArray customers = "[Kunder]\r\n";
-  for (int c = 1; c <= 200; ++c) customers += QByteArray::number(c) + "=Customer " + QByteArray::number(c) + "\r\n";
-  tree.WriteFile(QStringLiteral("Data/CustomerData.ini"), customers);
+  WriteTunnelProgramsAndCustomers(tree);
   tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Tunnel1]\r\nRailSystem=4\r\n");
   tree.WriteFile(QStringLiteral("Data/CBWIO.ini"), "[Tunnel1]\r\n" + StepRow(1, 12, 1, kStepModules, 1));
   tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"), TwentyColumns("[Tunnel1]\r\n"));
