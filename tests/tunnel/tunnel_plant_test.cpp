@@ -142,6 +142,7 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
     if (qEnvironmentVariableIsSet("PLANT_TRACE")) {
       for (const QString& e : events) qInfo("event %s", qPrintable(e));
       for (const QString& e : errors) qInfo("error %s", qPrintable(e));
+      qInfo("standing %s", qPrintable(standing));
       for (const SimRequest& r : sim->Requests())
         if (r.command != 5 && r.command != 0)
           qInfo("%lld %d: %s", static_cast<long long>(r.tick - origin - kT0), r.command, r.data.toHex(' ').constData());
@@ -303,8 +304,14 @@ TEST_F(TunnelPlantTest, TwoBagsThroughATwoModuleTunnel) {
   EXPECT_EQ(redosing[0], QStringLiteral("Date;Time;Product;Recipe;Prosentage;UserName"));
   EXPECT_TRUE(redosing[1].endsWith(QStringLiteral(";Alkali;Recipe3;75%;Not approved;Tester")))
       << redosing[1].toStdString();
-  EXPECT_FALSE(standing.isEmpty());
-  EXPECT_EQ(events.filter(QStringLiteral("45:")).size(), 3) << events.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(standing.startsWith(QStringLiteral("Tunnel: 1 interrupted."))) << standing.toStdString();
+  // Module 1 found empty at moves 3, 4 and 5: event 45 before each of those moves' bag.
+  QStringList moves;
+  for (const QString& e : events)
+    for (const char* number : {"18:", "22:", "23:", "45:"})
+      if (e.startsWith(QLatin1String(number))) moves << e.left(2);
+  EXPECT_EQ(moves, (QStringList{"23", "23", "18", "45", "22", "45", "22", "45", "23"}))
+      << events.join(QLatin1Char('\n')).toStdString();
 }
 
 // Variants, each judged on the first move only.
