@@ -213,7 +213,7 @@ void TTunnelGr::DoseModule(int v, bool first) {
 
   // 999: the three-way valve alone is held for its step time.
   if (r.valveOutput > 0 && r.waterFlushTime == kDoseValveHoldOnly) {
-    CountValveStepDown(r);
+    CountValveStepDown(v, r, false);
     SwitchValveOff(d);
     Screen.ShowProcessPump(0, tunnel, r.rowNumber, group, kDoseValveKind, 0);
   }
@@ -270,7 +270,8 @@ void TTunnelGr::CloseFinishedBag(int v) {
   const QDateTime now = zov::Now();
   if (!cycleStart.isValid() || cycleStart.msecsTo(now) > kDoseCycleStartReset) cycleStart = now;
   const qint64 elapsed = std::max<qint64>(0, cycleStart.msecsTo(now));
-  Screen.ShowTunnelStatus(t, kDoseCycleTimeStatus, QTime(0, 0).addMSecs(static_cast<int>(elapsed)).toString(QStringLiteral("mm:ss")));
+  Screen.ShowTunnelStatus(t, kDoseCycleTimeStatus,
+                          QTime(0, 0).addMSecs(static_cast<int>(elapsed)).toString(QStringLiteral("mm:ss")));
   ++TunnelCycleCount[t];
   Screen.ShowTunnelStatus(t, kDoseCycleCountStatus, DoseNum(TunnelCycleCount[t]));
   EnterBag(recipe, bag.customer, ReadCbwRecipeName(t, recipe), DoseRounded(elapsed / 1000.0), bag.kilo);
@@ -471,8 +472,7 @@ void TTunnelGr::AfterDosingOutputs(RowDosing& d) {
   SetModuleRecordFlag(tunnel, module, 1);
   if (dosedFlag) FlushAfterProduct(d.v, r.waterOutput);
   dosedFlag = false;
-  AppendDosingTrace(d.v, QStringLiteral(";Dos6;"));
-  CountValveStepDown(r);
+  CountValveStepDown(d.v, r, true);
   if (r.valveOutput > 0) {
     SwitchValveOff(d);
     Screen.ShowProcessPump(0, tunnel, r.rowNumber, group, kDoseValveKind, 0);
@@ -481,9 +481,10 @@ void TTunnelGr::AfterDosingOutputs(RowDosing& d) {
   SetModuleRecordFlag(tunnel, module, 2);
 }
 
-void TTunnelGr::CountValveStepDown(const TunnelIORow& r) {
+void TTunnelGr::CountValveStepDown(int v, const TunnelIORow& r, bool traced) {
   Screen.ShowProcessPump(0, tunnel, r.rowNumber, group, kDoseValveStepKind, r.valveStepTime);
   Screen.ShowProcessPump(0, tunnel, r.rowNumber, group, kDoseValveStepLeftKind, r.valveStepTime);
+  if (traced) AppendDosingTrace(v, QStringLiteral(";Dos6;"));
   const std::int64_t start = zov::TickMs();
   const std::int64_t length = static_cast<std::int64_t>(r.valveStepTime) * 1000;
   int left = r.valveStepTime;

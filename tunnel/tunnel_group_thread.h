@@ -186,8 +186,9 @@ class TTunnelGr : public TBatteri {
   void HandleShortDosing(RowDosing& d);
   void WriteRedosingRecord(const RowDosing& d);
   void AfterDosingOutputs(RowDosing& d);
-  // Counts the three-way valve's step time down on the picture.
-  void CountValveStepDown(const TunnelIORow& row);
+  // Counts the three-way valve's step time down on the picture; `traced`: with the
+  // group trace's mark of the valve step.
+  void CountValveStepDown(int v, const TunnelIORow& row, bool traced);
   void SwitchValveOff(RowDosing& d);
   void AppendDosingTrace(int v, const QString& mark);
 };

@@ -11,6 +11,7 @@
 
 #include "core/global_settings.h"
 #include "core/main_window_services.h"
+#include "mcu/analog_channels.h"
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
 #include "supervision/supervision_state.h"
@@ -101,6 +102,7 @@ class DosingMainWindow : public MainWindowServices {
 class DosingGroup : public TTunnelGr {
  public:
   using TTunnelGr::DoseModule;
+  using TTunnelGr::ProcessModule;
   using TTunnelGr::TTunnelGr;
 };
 
@@ -127,6 +129,9 @@ class ModuleDosingTest : public McuLineTest {
     TunnelMaxKilo[1] = 100;
     TunnelStandardKilo[1] = 35;
     WaterFlushCheckLimit = 20;
+    // No move-all row: a row's move type stays as its table gives it.
+    TunnelIoMoveFlag[1] = false;
+    TunnelIoLastModule[1] = 0;
     CurrentScreenTargets().tunnelView = [this]() -> TGrafFormOps* { return &view; };
     TunnelDosing().TunnelPicture = [this]() -> TTunnelprosessform2Ops* { return &picture; };
     SetMessageListServices(&messages);
@@ -168,11 +173,16 @@ class ModuleDosingTest : public McuLineTest {
     TunnelDosingErrorCount[1] = 0;
     TunnelDosingActive[1] = false;
     WaterFlushCheckLimit = 0;
+    TunnelIoMoveFlag[1] = false;
+    TunnelIoLastModule[1] = 0;
+    ClearAnalogCache();
     CbwIoLogging = false;
     EmergencyStopActive = false;
   }
 
-  void Table(const char* file, const QByteArray& text) { tree_.WriteFile(QStringLiteral("Data/") + QLatin1String(file), text); }
+  void Table(const char* file, const QByteArray& text) {
+    tree_.WriteFile(QStringLiteral("Data/") + QLatin1String(file), text);
+  }
   // Pulses per second of counters 1, 2 and 3 while a run goes.
   void Rates(double c1, double c2, double c3) {
     card->Set(1, [=](SimMcu12State& s) {

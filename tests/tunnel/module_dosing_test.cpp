@@ -12,6 +12,7 @@
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
+#include "mcu/analog_channels.h"
 #include "tests/tunnel/module_dosing_fixture.h"
 #include "tunnel/redosing_record.h"
 #include "washer/redosing_files.h"
@@ -83,10 +84,12 @@ TEST_F(ModuleDosingTest, AShortRunAtItsLimitStopsTheTunnelAndLeavesTheRedoseForT
   EXPECT_EQ(view.columns, QStringList{"1/1=75"});
   const QStringList lines = Lines();
   ASSERT_EQ(Numbers(), (QStringList{"V18", "E5"})) << lines.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("5:Exceeding of maximum dosing errors !:[(Alkali) (1) (1) (1) (200) (150) (100)]")))
+  EXPECT_TRUE(lines[1].endsWith(
+      QStringLiteral("5:Exceeding of maximum dosing errors !:[(Alkali) (1) (1) (1) (200) (150) (100)]")))
       << lines[1].toStdString();
-  EXPECT_EQ(GetFieldText(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QStringLiteral("1"), QString()), 31),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      GetFieldText(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QStringLiteral("1"), QString()), 31),
+      QStringLiteral("1"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing"), QString()), QStringLiteral("True"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("MachineStop"), QString()), QStringLiteral("True"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString()),
@@ -113,7 +116,8 @@ TEST_F(ModuleDosingTest, ShortDosingReactsByItsLimitAndTheDeliveredShare) {
       // Two short runs before stretch the card's time limit to 30.1 s: 5 pulses a second
       // give three quarters again.
       {"limit 3 reached at count 3", "3", 2, 5, "90,1", 1, 1, true,
-       QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;451"), QStringLiteral("1/1=75")},
+       QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;451"),
+       QStringLiteral("1/1=75")},
       {"limit 23 reached at count 3 stops nothing", "23", 2, 5, "90,1", 0, 2, true, QString(),
        QStringLiteral("1/1=75")},
       {"below the limit", "3", 0, 10, "90,1", 0, 1, false, QString(), QStringLiteral("1/1=75")},
@@ -168,7 +172,8 @@ TEST_F(ModuleDosingTest, PreWaterThatDoesNotArriveStopsTheTunnelAndDosesNoProduc
   ASSERT_FALSE(requests.isEmpty());
   EXPECT_EQ(requests[0], QStringLiteral("08 04 B0"));
   EXPECT_EQ(requests[1], QStringLiteral("06 01 27 0F 00 78 00 00")) << "the pre-water run on counter 1";
-  for (const QString& r : requests) EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << "no pump run: " << r.toStdString();
+  for (const QString& r : requests)
+    EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << "no pump run: " << r.toStdString();
   EXPECT_TRUE(requests.contains(QStringLiteral("0A 01")));
   EXPECT_FALSE(mainWindow.alarms.isEmpty());
   EXPECT_EQ(Numbers().value(0), QStringLiteral("E11"));
@@ -372,41 +377,54 @@ TEST_F(ModuleDosingTest, TheChartIsTheColumnsAndAMissingOneStopsOnlyACountedPump
 }
 
 TEST_F(ModuleDosingTest, ThepHRegulationDosesTheExtraOnlyTheFirstTime) {
-  TunnelpHErrorCount[1] = 1;
-  TunnelpHExtra[1] = 150;
-  TunnelpHWaitTimer[1] = 30;
-  TunnelpHLogging[1] = true;
-  // A digital pH row: the pump runs timed.
-  auto& g = Make(RowText(1, DosingRow({{7, "5"}, {25, "0,0"}})));
-  struct Pass {
-    QString pump;
-    double total;
-    QString detail;
-  } passes[] = {
-      {QStringLiteral("05 00 96"), 15, QStringLiteral("[(1)(Digital pH regulation)(0)(30)]")},
-      {QStringLiteral("05 00 64"), 25, QStringLiteral("[(2)(Digital pH regulation)(0)(30)]")},
+  struct Row {
+    const char* flowType;
+    QString text;  // of the regulation event
+  } rows[] = {
+      {"5", QStringLiteral("Digital pH regulation")},
+      // The analog pH of the row's input channel, in tenths: 72 is pH 7,2.
+      {"4", QStringLiteral("pH 7,2")},
   };
-  int pass = 0;
-  for (const Pass& p : passes) {
-    SCOPED_TRACE(pass);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.flowType);
+    TunnelpHErrorCount[1] = 1;
+    TunnelpHExtra[1] = 150;
+    TunnelpHWaitTimer[1] = 30;
+    TunnelpHLogging[1] = true;
+    ClearAnalogCache();
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.analogInputs[1] = 72; });
+    // A pH row's pump runs timed.
+    auto& g = Make(RowText(1, DosingRow({{7, row.flowType}, {25, "0,0"}})));
+    struct Pass {
+      QString pump;
+      double total;
+      int count;
+    } passes[] = {
+        {QStringLiteral("05 00 96"), 15, 1},
+        {QStringLiteral("05 00 64"), 25, 2},
+    };
+    for (const Pass& p : passes) {
+      SCOPED_TRACE(p.count);
+      {
+        std::lock_guard<std::mutex> hold(messages.lock);
+        messages.lines.clear();
+      }
+      Sim().ClearRequests();
+      g.DoseModule(1, true);
+      QString pump;
+      std::int64_t lastRequest = 0;
+      for (const zov::test::SimRequest& r : Sim().Requests()) lastRequest = r.tick;
+      for (const QString& r : OutputRequests())
+        if (r.startsWith(QStringLiteral("05 "))) pump = r;
+      EXPECT_EQ(pump, p.pump);
+      EXPECT_DOUBLE_EQ(TunnelpHProductTotal[1].load(), p.total);
+      EXPECT_EQ(TunnelpHErrorCount[1].load(), p.count + 1);
+      ASSERT_EQ(Numbers(), QStringList{"V41"});
+      const QString detail = QStringLiteral("[(") + QString::number(p.count) + QStringLiteral(")(") + row.text +
+                             QStringLiteral(")(0)(30)]");
+      EXPECT_TRUE(Lines()[0].endsWith(detail)) << Lines()[0].toStdString();
+      EXPECT_GE(clock_.TickMs() - lastRequest, 30 * 1000) << "the regulation's wait";
     }
-    Sim().ClearRequests();
-    g.DoseModule(1, true);
-    QString pump;
-    std::int64_t lastRequest = 0;
-    for (const zov::test::SimRequest& r : Sim().Requests()) lastRequest = r.tick;
-    for (const QString& r : OutputRequests())
-      if (r.startsWith(QStringLiteral("05 "))) pump = r;
-    EXPECT_EQ(pump, p.pump);
-    EXPECT_DOUBLE_EQ(TunnelpHProductTotal[1].load(), p.total);
-    EXPECT_EQ(TunnelpHErrorCount[1].load(), pass + 2);
-    ASSERT_EQ(Numbers(), QStringList{"V41"});
-    EXPECT_TRUE(Lines()[0].endsWith(p.detail)) << Lines()[0].toStdString();
-    EXPECT_GE(clock_.TickMs() - lastRequest, 30 * 1000) << "the regulation's wait";
-    ++pass;
   }
 }
 
@@ -556,7 +574,8 @@ TEST_F(ModuleDosingTest, FiguresThatAreNoNumbersDoseNothingAndNamesStayOneField)
   const QString record = ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString());
   EXPECT_EQ(record.split(QLatin1Char(';')).size(), 23) << record.toStdString();
   EXPECT_EQ(record.section(QLatin1Char(';'), 19, 19), QStringLiteral("Acid Plus"));
-  EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt")).endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
+  EXPECT_TRUE(tree_.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt"))
+                  .endsWith(";Acid Plus;Recipe3;75%;Not approved;Tester\r\n"));
 }
 
 
@@ -621,6 +640,73 @@ TEST_F(ModuleDosingTest, AnEmergencyStopHoldsTheDosingUntilItIsOver) {
     if (r.command == 4 && r.data.startsWith('\x05')) pumpTick = r.tick;
   EXPECT_GE(pumpTick, releaseAt);
   EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=100")});
+}
+
+
+TEST_F(ModuleDosingTest, AModuleStepDosesTheRowsOfItsBlockOneAfterTheOther) {
+  // Both rows on move input 1: the cycle row of module 1, then module 2's row.
+  auto& g = Make("1=12;2;0;150,0;0;0;1;2400;0;0;12;1;1;1,0;1;1;1,2;5,0;0;6;1;7;0;1;8,0;2;20;0;0;90,1;0;1;\r\n"
+                 "2=12;2;0;150,0;0;0;1;2400;0;0;0;1;2;2,0;1;1;1,3;10,0;0;6;1;7;0;1;0,0;2;20;0;0;90,0;0;21;\r\n");
+  ASSERT_EQ(g.rowCount, 2);
+  const QStringList rowOne{"08 04 B0", "05 02 00 C8 00 96 00 00", "06 00 78", "07 00 14", "07 01 27 0F 00 0A 00 00",
+                           "08 00"};
+  const QStringList rowTwo{"0A 03 00 50 00 3C 00 00", "06 00 78", "07 00 14", "07 01 27 0F 00 0A 00 00"};
+  QStringList shortRowOne = rowOne;
+  shortRowOne.insert(2, QStringLiteral("0A 01"));
+  struct Move {
+    const char* name;
+    int moduleTwoProgram;
+    double counterTwoRate;
+    QStringList requests;
+    QStringList columns;
+  } moves[] = {
+      {"module 2 empty", 0, 20, rowOne, {"1/1=100", "2/2=0"}},
+      {"both dosed, column 1 short", 3, 10, shortRowOne + rowTwo, {"1/1=75", "2/2=100"}},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    TBagData moduleTwo = view.standardBag;
+    moduleTwo.program = m.moduleTwoProgram;
+    view.bags[{kFrameTunnel, 2}] = moduleTwo;
+    view.columns.clear();
+    Rates(0, m.counterTwoRate, 20);
+    // The input seen off, then on at the next pass.
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 0; });
+    clock_.Advance(2500);
+    g.ProcessModule(1, 1);
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 1; });
+    clock_.Advance(2500);
+    Sim().ClearRequests();
+    g.ProcessModule(1, 1);
+    EXPECT_EQ(OutputRequests(), m.requests);
+    EXPECT_EQ(view.columns, m.columns);
+    EXPECT_EQ(g.stepCounter, 0) << "each module step counts its steps from 0";
+  }
+  EXPECT_EQ(mainWindow.alarms, QStringList{"1/22/10"});
+  EXPECT_EQ(ReadVarFil(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1"), QString()),
+            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151"));
+}
+
+
+TEST_F(ModuleDosingTest, ARunTheCardRefusesLeavesTheColumnNotDosedAndAStopClosesTheValve) {
+  TunnelStopDosingInput[1] = 4;
+  card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 1u << 3; });
+  auto& g = Make(RowText(1, DosingRow()));
+  // The card takes no run, and the thread is told to stop while it waits for the card.
+  Sim().OnCommand(4, [](const zov::test::SimRequest&) { return zov::test::SimReply::Silent(); });
+  const std::int64_t stopAt = clock_.TickMs() + 20 * 1000;
+  ActingClock acting(clock_, [&g, stopAt](std::int64_t tick) {
+    if (tick >= stopAt) g.RequestStop();
+  });
+  zov::SetClock(&acting);
+  g.DoseModule(1, true);
+  zov::SetClock(&clock_);
+  EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=255")});
+  const QStringList requests = OutputRequests();
+  ASSERT_FALSE(requests.isEmpty());
+  EXPECT_EQ(requests.first(), QStringLiteral("08 01"));
+  EXPECT_EQ(requests.last(), QStringLiteral("08 00")) << "the held valve is closed on the way out";
+  EXPECT_EQ(card->State(1).outputs & (1u << 7), 0u);
 }
 
 }  // namespace
