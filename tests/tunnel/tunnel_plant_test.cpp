@@ -74,7 +74,12 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
     TunnelpHProductTotal[1] = 0;
     WriteTables();
   }
-  ~TunnelPlantTest() override { EXPECT_TRUE(CloseAndWait()); }
+  ~TunnelPlantTest() override {
+    EXPECT_TRUE(CloseAndWait());
+    // The card's thread reads the clock, which goes before the rig does.
+    sim.reset();
+    zov::SetClock(nullptr);
+  }
 
   void WriteTables() {
     VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\nNumberOfTunnels=1\r\n"
