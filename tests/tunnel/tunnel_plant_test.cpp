@@ -108,17 +108,17 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
       s.pulseRates[3] = 20;
       s.rateTimeline[2] = {{kT0 + 85000, 10}, {kT0 + 170000, 20}};
       s.inputTimeline = {{0, 0}};
-      for (std::int64_t loading : {std::int64_t{0}, std::int64_t{80000}}) {
-        s.inputTimeline.push_back({kT0 + loading, 0x0302});
-        s.inputTimeline.push_back({kT0 + loading + 3000, 0});
-      }
-      for (std::int64_t move : kMoves) {
-        s.inputTimeline.push_back({kT0 + move, 0x0001});
-        s.inputTimeline.push_back({kT0 + move + 3000, 0});
-      }
-      std::sort(s.inputTimeline.begin(), s.inputTimeline.end(),
-                [](const SimInputStep& a, const SimInputStep& b) { return a.at < b.at; });
+      // Bag program 3 with the data signal, then the moves.
+      for (std::int64_t loading : {std::int64_t{0}, std::int64_t{80000}}) AddPulse(s, kT0 + loading, 0x0302, 3000);
+      for (std::int64_t move : kMoves) AddPulse(s, kT0 + move, 0x0001, 3000);
     });
+  }
+  // The input word `word` from `at` (after the script's origin) for `ms`, then 0.
+  static void AddPulse(SimMcu12State& card, std::int64_t at, std::uint32_t word, std::int64_t ms) {
+    card.inputTimeline.push_back({at, word});
+    card.inputTimeline.push_back({at + ms, 0});
+    std::sort(card.inputTimeline.begin(), card.inputTimeline.end(),
+              [](const SimInputStep& a, const SimInputStep& b) { return a.at < b.at; });
   }
   // The program started with the threads it makes.
   void Start() {
@@ -346,11 +346,7 @@ const PlantVariant kVariants[] = {
          s.onRequest = [done = false](SimMcu12State& card, const SimRequest& r, std::int64_t tick) mutable {
            if (done || r.command != 3 || r.data != QByteArray("\x08\x00", 2)) return;
            done = true;
-           const std::int64_t at = tick - card.scriptOrigin;
-           card.inputTimeline.push_back({at, 0x0001});
-           card.inputTimeline.push_back({at + 8000, 0});
-           std::sort(card.inputTimeline.begin(), card.inputTimeline.end(),
-                     [](const SimInputStep& a, const SimInputStep& b) { return a.at < b.at; });
+           TunnelPlantTest::AddPulse(card, tick - card.scriptOrigin, 0x0001, 8000);
          };
        });
      },
