@@ -388,6 +388,7 @@ TEST_F(ModuleDosingTest, ThepHRegulationDosesTheExtraOnlyTheFirstTime) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.flowType);
     TunnelpHErrorCount[1] = 1;
+    TunnelpHMaxRep[1] = 0;
     TunnelpHExtra[1] = 150;
     TunnelpHWaitTimer[1] = 30;
     TunnelpHLogging[1] = true;
