@@ -210,7 +210,9 @@ void TZovMCUControl::FormCloseQuery(bool& canClose) {
   }
 
   // 2.2: every thread is asked to end, the supervision and FTP threads too; the window
-  // closes when the last of them has ended, or when the kill timer gives up waiting.
+  // closes when the last of them has ended, or when the kill timer gives up waiting. The
+  // operator's re-dose runs are short and end at once when asked: they are waited for.
+  if (canClose && TunnelDosing().StopRedosingRuns) TunnelDosing().StopRedosingRuns();
   if (canClose && threads_->StopAllThreads()) {
     canClose = false;
     if (!ClosingDown) {

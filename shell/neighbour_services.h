@@ -120,6 +120,12 @@ class TRedoseringsFormOps {
   virtual ~TRedoseringsFormOps() = default;
   virtual void AddRedosingRow(int entry, int moduleOrMachine, const QString& rowText) = 0;
   virtual void AddResetButton(int entry, const QString& rowText) = 0;
+  // A re-dose run's progress on the row of (page, column): run state 0..4 and progress
+  // kind 0..3; a total or value below 0 leaves its text as it is.
+  virtual void ShowRedosingProgress(int /*page*/, int /*column*/, int /*state*/, int /*kind*/, int /*total*/,
+                                    int /*value*/) {}
+  // The last re-dose of a tunnel is done: the window closes when it is shown.
+  virtual void CloseRedosingWindow() {}
 };
 
 struct WasherDosingServices {
@@ -151,6 +157,8 @@ struct TunnelDosingServices {
   std::function<void(TGrafFormOps*)> FreeTunnelView;
   std::function<TTunnelprosessform2Ops*()> TunnelPicture;
   std::function<TRedoseringsFormOps*()> RedosingWindow;
+  // The close: every re-dose run still going is asked to stop and waited for.
+  std::function<void()> StopRedosingRuns;
   // Shows the dosing table (programmes false) or the programme table of a tunnel.
   std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
   // The tunnel (its number and section) the three tunnel tables open on next.

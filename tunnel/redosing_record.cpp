@@ -13,7 +13,12 @@ QString PaddedTwo(int value) { return QString::number(value).rightJustified(2, Q
 
 QString ListSafe(QString text) { return text.replace(QLatin1Char(';'), QLatin1Char(' ')); }
 
+// An empty field is 0; anything else must be a whole number.
 bool RedosingNumber(const QString& field, int& value) {
+  if (field.trimmed().isEmpty()) {
+    value = 0;
+    return true;
+  }
   bool ok = false;
   const int v = field.trimmed().toInt(&ok);
   if (ok) value = v;
@@ -39,8 +44,10 @@ QString RedosingRecord::Format() const {
 }
 
 bool RedosingRecord::Parse(const QString& text, RedosingRecord& record) {
-  const QStringList f = text.split(QLatin1Char(';'));
-  if (f.size() < kRedosingFields) return false;
+  if (text.trimmed().isEmpty()) return false;
+  QStringList f = text.split(QLatin1Char(';'));
+  // Fields missing at the end read as 0 or empty, as a field left empty does.
+  while (f.size() < kRedosingFields) f << QString();
   RedosingRecord r;
   int* const numbers[] = {&r.tunnel,         &r.mcu,           &r.stepCounter,   &r.group,
                           &r.pumpOutput,     &r.waterOutput,   &r.airOutput,     &r.column,

@@ -34,8 +34,9 @@ struct RedosingRecord {
   // 14, 15 and 22; fields 15 and 22 are blank-padded to two characters; a ';' in a name
   // becomes a blank, since the record is a ';' list.
   QString Format() const;
-  // False, with `record` untouched, for a text of fewer than 23 fields or a number field
-  // that holds no whole number.
+  // Fields missing at the end, and number fields left empty, read as 0 or empty. False,
+  // with `record` untouched, for an empty text or a number field that holds something
+  // other than a whole number.
   static bool Parse(const QString& text, RedosingRecord& record);
 
   // Field 14 for a delivered percent and the pump time (tenths): 0 for 255.

@@ -11,6 +11,7 @@
 #include "tunnel/cbw_status_form.h"
 #include "tunnel/cbw_table_support.h"
 #include "tunnel/drop_setups_form.h"
+#include "tunnel/redosering.h"
 #include "tunnel/tunnel_hooks.h"
 #include "tunnel/tunnel_status_form.h"
 
@@ -42,6 +43,8 @@ void RegisterTunnelServices() {
     }
     return new TTunnelGr(tunnelNumber, group);
   };
+  // Re-dose runs free themselves when they end; the close stops and waits for the rest.
+  tunnel.StopRedosingRuns = [] { TRedosering::StopRunning(); };
   // The set-up windows the tunnel view opens, each the one created at start.
   TunnelViewWindowHooks& windows = TunnelViewWindows();
   windows.TunnelStatusVis = [](const QString& caption, int tunnelNumber) {

@@ -208,6 +208,28 @@ TEST_F(MainCloseTest, NoToTheShutdownQuestionKeepsThePlantRunningWithoutTheResta
   EXPECT_EQ(exitCode, kExitNormal) << "no restart";
 }
 
+// The operator's re-dose runs stand outside the thread table: the close stops and waits
+// for them once it goes on, and leaves them running when it is refused.
+TEST_F(MainCloseTest, TheCloseStopsTheRedoseRunsOnlyWhenItGoesOn) {
+  StartPlant();
+  // Shared: the window's destruction after the test may close again.
+  auto stops = std::make_shared<int>(0);
+  auto washerAskedFirst = std::make_shared<bool>(true);
+  QThread* washer = window->Threads().Slot(1).thread;
+  ASSERT_NE(washer, nullptr);
+  TunnelDosing().StopRedosingRuns = [stops, washerAskedFirst, washer] {
+    if (++*stops == 1) *washerAskedFirst = washer->isInterruptionRequested();
+  };
+  boxes.SetAnswer(zov::IdNo);
+  window->close();
+  EXPECT_EQ(*stops, 0);
+  boxes.SetAnswer(zov::IdYes);
+  window->close();
+  EXPECT_EQ(*stops, 1);
+  EXPECT_FALSE(*washerAskedFirst) << "before the table's threads are asked to end";
+  ASSERT_TRUE(Ended());
+}
+
 TEST_F(MainCloseTest, NoToTheDosingQuestionKeepsThePlantRunningAndBlinking) {
   StartPlant("NumberOfTunnels=1\r\n");
   WasherDosingActive[1] = true;

@@ -97,13 +97,37 @@ TEST(RedosingRecordTest, RedoseTimeFollowsTheShortDosingCount) {
 
 TEST(RedosingRecordTest, ABrokenTextIsNotRead) {
   RedosingRecord read = ShortAlkali();
-  const QString broken[] = {QString(), QStringLiteral("1;1;2"),
-                            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75"),
+  const QString broken[] = {QString(), QStringLiteral("  "),
                             QStringLiteral("1;x;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151"),
-                            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;;151")};
+                            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;7 5;151")};
   for (const QString& text : broken) {
     EXPECT_FALSE(RedosingRecord::Parse(text, read)) << text.toStdString();
     EXPECT_EQ(read, ShortAlkali());
+  }
+}
+
+// A record cut short (by hand, or by an older program) still reads: what is missing is 0
+// or empty, so its row shows and a re-dose runs on what is there.
+TEST(RedosingRecordTest, MissingFieldsReadAsNothing) {
+  struct Row {
+    const char* text;
+    int redoseTime, deliveredPercent, counter;
+    const char* recipe;
+  } rows[] = {
+      {"1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75", 0, 75, 2, "Recipe3"},
+      {"1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;;151", 151, 0, 2, "Recipe3"},
+      {"1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali", 0, 0, 2, ""},
+      {"1;1;2;1;5;6;7;1", 0, 0, 0, ""},
+  };
+  for (const Row& row : rows) {
+    RedosingRecord read;
+    ASSERT_TRUE(RedosingRecord::Parse(QString::fromLatin1(row.text), read)) << row.text;
+    EXPECT_EQ(read.tunnel, 1) << row.text;
+    EXPECT_EQ(read.column, 1) << row.text;
+    EXPECT_EQ(read.redoseTime, row.redoseTime) << row.text;
+    EXPECT_EQ(read.deliveredPercent, row.deliveredPercent) << row.text;
+    EXPECT_EQ(read.counter, row.counter) << row.text;
+    EXPECT_EQ(read.recipeName, QString::fromLatin1(row.recipe)) << row.text;
   }
 }
 
