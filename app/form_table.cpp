@@ -37,6 +37,8 @@
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/io_edit_form.h"
 #include "tunnel/redoserings_rapport.h"
+#include "tunnel/tunnel_picture.h"
+#include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
 #include "washer/all_machine_form.h"
@@ -85,12 +87,14 @@ const std::vector<FormEntry>& FormTable() {
       {"TEEprom", [] { return static_cast<QWidget*>(new TEEprom); }},
       {"TSystemSetup", [] { return static_cast<QWidget*>(new TSystemSetup); }},
       {"TAnalogKalForm", [] { return static_cast<QWidget*>(new TAnalogKalForm); }},
+      {"TTunnelprosessform2", [] { return static_cast<QWidget*>(new TTunnelprosessform2); }},
       {"TMCU2IOForm", [] { return static_cast<QWidget*>(new TMCU2IOForm); }},
       {"TAnalogMCU2Form", [] { return static_cast<QWidget*>(new TAnalogMCU2Form); }},
       {"TMCU1AForm", [] { return static_cast<QWidget*>(new TMCU1AForm); }},
       {"TDBForm", [] { return static_cast<QWidget*>(new TDBForm); }},
       {"TEvAlForm", [] { return static_cast<QWidget*>(new TEvAlForm); }},
       {"TAlarmValgForm", [] { return static_cast<QWidget*>(new TAlarmValgForm); }},
+      {"TKammerValg", [] { return static_cast<QWidget*>(new TKammerValg); }},
       {"TVisExtraMld", [] { return static_cast<QWidget*>(new TVisExtraMld); }},
       {"TVelgEvAlForm", [] { return static_cast<QWidget*>(new TVelgEvAlForm); }},
       {"TEditTransForm", [] { return static_cast<QWidget*>(new TEditTransForm); }},
@@ -99,6 +103,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TTermEditForm", [] { return static_cast<QWidget*>(new TTermEditForm); }},
       {"TTerminalSettings", [] { return static_cast<QWidget*>(new TTerminalSettings); }},
       {"TModuleForm", [] { return static_cast<QWidget*>(new TModuleForm); }},
+      {"TPresseValgForm", [] { return static_cast<QWidget*>(new TPresseValgForm); }},
       {"TRorForbruksForm", [] { return static_cast<QWidget*>(new TRorForbruksForm); }},
       {"TTunnelStatus", [] { return static_cast<QWidget*>(new TTunnelStatus); }},
       {"TDropSetups", [] { return static_cast<QWidget*>(new TDropSetups); }},

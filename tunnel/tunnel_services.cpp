@@ -13,6 +13,7 @@
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/redosering.h"
 #include "tunnel/tunnel_hooks.h"
+#include "tunnel/tunnel_picture.h"
 #include "tunnel/tunnel_status_form.h"
 
 void RegisterTunnelServices() {
@@ -59,6 +60,8 @@ void RegisterTunnelServices() {
   windows.AnalogSetups = [](int tunnelNumber) {
     if (AnalogSetups) AnalogSetups->Vis(tunnelNumber);
   };
+  // The process picture, for the dosing threads and the tunnel view.
+  RegisterTunnelPicture();
   // The three tunnel tables, from the menu and the tunnel view.
   RegisterTunnelTableWindows();
   ClearSyncPoints();

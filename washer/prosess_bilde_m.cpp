@@ -133,15 +133,15 @@ QPixmap DrawProcessImage(ProcessImage image) {
   return pixmap;
 }
 
-QFrame* SunkenPanel(QWidget* parent, const char* name) {
+}  // namespace
+
+QFrame* PicturePanel(QWidget* parent, const char* name, QFrame::Shadow shadow) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QLatin1String(name));
   panel->setFrameShape(QFrame::Panel);
-  panel->setFrameShadow(QFrame::Sunken);
+  panel->setFrameShadow(shadow);
   return panel;
 }
-
-}  // namespace
 
 void SetProcessImage(QLabel* label, ProcessImage image) { label->setPixmap(DrawProcessImage(image)); }
 
@@ -180,15 +180,15 @@ TProsessBildeM::TProsessBildeM(ProcessPicture picture, QWidget* parent) : QFrame
   ImageLuftPaa = PictureImage(this, "ImageLuftPaa", ProcessImage::AirOn);
   ImageLuftMan = PictureImage(this, "ImageLuftMan", ProcessImage::AirMan);
   ImageFare = PictureImage(this, "ImageFare", ProcessImage::Warning);
-  IOPanel = SunkenPanel(this, "IOPanel");
+  IOPanel = PicturePanel(this, "IOPanel");
   MCUCh = PictureText(IOPanel, "MCUCh", QStringLiteral("MCU number"));
   IONr = PictureText(IOPanel, "IONr", QStringLiteral("Output number"));
   Gruppe = PictureText(IOPanel, "Gruppe", QStringLiteral("Dosing group number"));
   CntNr = PictureText(IOPanel, "CntNr", QStringLiteral("Counter number"));
-  CntPanel = SunkenPanel(this, "CntPanel");
+  CntPanel = PicturePanel(this, "CntPanel");
   KalkulertPulser = PictureText(CntPanel, "KalkulertPulser", QStringLiteral("Number of pulses calculated"));
   AktuellePulser = PictureText(CntPanel, "AktuellePulser", QStringLiteral("Actual number of pulses"));
-  TimPanel = SunkenPanel(this, "TimPanel");
+  TimPanel = PicturePanel(this, "TimPanel");
   Timer = PictureText(TimPanel, "Timer", QStringLiteral("Dosing timer in 1/10 sec"));
   TimeOut = PictureText(TimPanel, "TimeOut", QStringLiteral("Dosing time out timer in 1/10 sec"));
   for (QLabel* text : {MCUCh, IONr, Gruppe, CntNr, KalkulertPulser, AktuellePulser, Timer, TimeOut})

@@ -44,6 +44,8 @@ void SetProcessImage(QLabel* label, ProcessImage image);
 // A picture of a frame (hidden until a state shows it) and a text with its hint.
 QLabel* PictureImage(QWidget* parent, const char* name, ProcessImage image);
 QLabel* PictureText(QWidget* parent, const char* name, const QString& hint);
+// A named panel of a picture frame.
+QFrame* PicturePanel(QWidget* parent, const char* name, QFrame::Shadow shadow = QFrame::Sunken);
 
 // The administrator's prompt for a new output, product or washer name, pre-filled with the
 // text, which is highlighted while the prompt is open. True for OK.

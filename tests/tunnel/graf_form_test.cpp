@@ -37,6 +37,8 @@ class GrafFormTest : public TunnelPlant {
   void SetUp() override {
     TunnelPlant::SetUp();
     RegisterTunnelServices();
+    // The services bring the real process picture; the recorder stands in for it here.
+    TunnelDosing().TunnelPicture = [this]() -> TTunnelprosessform2Ops* { return &picture; };
     moduleForm = std::make_unique<TModuleForm>();
     consumption = std::make_unique<TRorForbruksForm>();
   }
