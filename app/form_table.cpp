@@ -36,6 +36,7 @@
 #include "tunnel/cbw_status_form.h"
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/io_edit_form.h"
+#include "tunnel/redoserings_form.h"
 #include "tunnel/redoserings_rapport.h"
 #include "tunnel/tunnel_picture.h"
 #include "tunnel/tunnel_picture_windows.h"
@@ -124,6 +125,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TIOEditForm", [] { return static_cast<QWidget*>(new TIOEditForm); }},
       {"TCBWDosings", [] { return static_cast<QWidget*>(new TCBWDosings); }},
       {"TModuleNumberForm", [] { return static_cast<QWidget*>(new TModuleNumberForm); }},
+      {"TRedoseringsForm", [] { return static_cast<QWidget*>(new TRedoseringsForm); }},
+      {"TTBasisFormForm", [] { return static_cast<QWidget*>(new TTBasisFormForm); }},
       {"TCBWClassifications", [] { return static_cast<QWidget*>(new TCBWClassifications); }},
       {"TRedoseringsRapport", [] { return static_cast<QWidget*>(new TRedoseringsRapport); }},
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},

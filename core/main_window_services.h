@@ -43,6 +43,9 @@ class MainWindowServices {
                              int /*airColour*/) {}
   // The washers waiting in the dosing queue; none while the washer dosing is not there.
   virtual int CountQueuedWashers() { return 0; }
+  // The bar under the event list that warns of a tunnel column the re-dosing window
+  // forced to time-based dosing: shown with `text`, hidden with an empty one.
+  virtual void ShowTimeBasedWarning(const QString& /*text*/) {}
 };
 
 // The installed instances; nullptr removes one. The caller keeps ownership and removes

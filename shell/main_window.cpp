@@ -985,6 +985,11 @@ void TZovMCUControl::AddProduction(int count, double kilos) {
 
 void TZovMCUControl::ShowProduction(double value) { produsert1_->setText(GeneralFloatText(value)); }
 
+void TZovMCUControl::ShowTimeBasedWarning(const QString& text) {
+  hygieneBar_->setText(text);
+  hygieneBar_->setVisible(!text.isEmpty());
+}
+
 // --------------------------------------------------------------------------- thread table owner
 
 QString TZovMCUControl::Caption() const { return windowTitle(); }

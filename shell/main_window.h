@@ -250,6 +250,7 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void ShowBagData(int viewRow, int tunnel, int module, int program, int customer, double kilo) override;
   void ShowPressures(const QString& water, int waterColour, const QString& air, int airColour) override;
   int CountQueuedWashers() override;
+  void ShowTimeBasedWarning(const QString& text) override;
 
   // --- ThreadTableOwner
   QString Caption() const override;

@@ -21,6 +21,7 @@
 
 class QThread;
 class QWidget;
+struct RedosingRecord;
 
 // The washer frame on the main window, one per washer-extractor.
 class TMaskinFrameOps {
@@ -163,6 +164,12 @@ struct TunnelDosingServices {
   std::function<void(bool programmes, int tunnel)> ShowTunnelTable;
   // The tunnel (its number and section) the three tunnel tables open on next.
   std::function<void(int tunnel)> SelectTableTunnel;
+  // The re-dosing window's runs, each made, started and left to free itself when it ends.
+  // A tunnel row's run takes the row's copy of the column's record with the counts of
+  // the record as VarFil holds it now (earlier runs change them); a washer's run only
+  // releases the washer's stop relay.
+  std::function<void(const RedosingRecord& copy, const RedosingRecord& current)> StartRedosing;
+  std::function<void(int washer)> StartWasherRedosing;
 };
 
 struct MicroDosingServices {

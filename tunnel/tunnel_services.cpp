@@ -12,6 +12,7 @@
 #include "tunnel/cbw_table_support.h"
 #include "tunnel/drop_setups_form.h"
 #include "tunnel/redosering.h"
+#include "tunnel/redoserings_form.h"
 #include "tunnel/tunnel_hooks.h"
 #include "tunnel/tunnel_picture.h"
 #include "tunnel/tunnel_status_form.h"
@@ -67,4 +68,6 @@ void RegisterTunnelServices() {
   ClearSyncPoints();
   // The PLC server's records feed the move latch of the tunnel's dosing groups.
   PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };
+  // The re-dosing window created at start.
+  tunnel.RedosingWindow = []() -> TRedoseringsFormOps* { return RedoseringsForm; };
 }

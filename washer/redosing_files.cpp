@@ -35,16 +35,24 @@ QString RedosingFilePath(int machineCode, const QDate& date) {
 
 void AppendRedosingFileLine(int machineCode, const QString& product, const QString& recipe,
                             const QString& percentText, const QString& status) {
-  const QDateTime now = zov::Now();
   QStringList heading;
   for (const char* word : {"Date", "Time", "Product", "Recipe", "Prosentage", "UserName"})
     heading << TranslateText(QLatin1String(word));
-  const QString line = QStringList{DateText(now.date()), TimeText(now.time()), product, recipe, percentText, status,
-                                   ReadActiveUser()}
-                           .join(QLatin1Char(';'));
+  AppendRedosingFileFields(machineCode, heading.join(QLatin1Char(';')),
+                           {product, recipe, percentText, status, ReadActiveUser()});
+}
+
+void AppendRedosingFileFields(int machineCode, const QString& heading, const QStringList& fields) {
+  const QDateTime now = zov::Now();
+  QStringList line{DateText(now.date()), TimeText(now.time())};
+  for (QString field : fields) {
+    for (QChar& c : field)
+      if (c == QLatin1Char(';') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) c = QLatin1Char(' ');
+    line << field;
+  }
   // The re-dosing window's thread may write the same machine's file.
   std::lock_guard<std::mutex> guard(RedosingFileLock());
-  AppendLogLine(RedosingFilePath(machineCode, now.date()), heading.join(QLatin1Char(';')), line);
+  AppendLogLine(RedosingFilePath(machineCode, now.date()), heading, line.join(QLatin1Char(';')));
 }
 
 void AppendMaxDosingTimerLine(double time, int machine, int product, int capacity, double volume, double weight,

@@ -77,6 +77,8 @@ class RecordingThreadServices : public MessageListServices, public MainWindowSer
     Record({QStringLiteral("CountQueuedWashers")});
     return queuedWashers.load();
   }
+  // Text: the warning, empty when it was hidden.
+  void ShowTimeBasedWarning(const QString& text) override { Record({QStringLiteral("ShowTimeBasedWarning"), false, 0, 0, 0, 0, text}); }
   // What CountQueuedWashers answers.
   std::atomic<int> queuedWashers{0};
 
