@@ -337,6 +337,16 @@ const BuildCase kBuildCases[] = {
                                    {QStringLiteral("TunnelPr: Error in ProsessNr (RorNr,PumpeNr) = (2,0)"), QStringLiteral("6")}}));
        EXPECT_TRUE(f.Group(1)->VannPaa->isHidden());
      }},
+    {"GroupsWhoseRowsAlternateStandSideBySide",
+     [](TunnelPictureTest& f) {
+       f.Tables({{1, Join(Join(GroupRows(1, 1), GroupRows(2, 1, 9)), GroupRows(1, 2, 20))}});
+       f.Shown();
+       ASSERT_TRUE(f.Group(1) && f.Group(2));
+       EXPECT_EQ(f.Group(1)->PumpCount(), 3);
+       EXPECT_EQ(f.Group(1)->x(), 0);
+       EXPECT_EQ(f.Group(2)->x(), f.Group(1)->ContentWidth());
+       EXPECT_FALSE(f.Group(1)->geometry().intersects(f.Group(2)->geometry()));
+     }},
     {"AGroupOf103IsGroupThree",
      [](TunnelPictureTest& f) {
        f.Tables({{1, Join(GroupRows(103, 1), GroupRows(3, 1, 9))}});
