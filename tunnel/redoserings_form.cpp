@@ -36,7 +36,7 @@ TTBasisFormForm* TBasisFormForm = nullptr;
 
 namespace {
 
-constexpr int kRedosingColumns = 36;
+constexpr int kRedosingRecordKeys = 36;
 // A washer's row sits at the washer's number, and there are more washers than columns.
 constexpr int kRedosingRowSlots = TRedoseringsForm::kRowSlots;
 constexpr int kRedosingRowHeight = 41;
@@ -51,7 +51,7 @@ constexpr char kRedosingHelpKeyword[] = "HelpKeyword";
 
 QString RedosingTunnelSection(int tunnel) { return QStringLiteral("Tunnel") + QString::number(tunnel); }
 QString RedosingWasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
-QString BoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString RedosingBoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 void PaintRedosingLabel(QLabel* label, int colour) {
   QPalette palette = label->palette();
@@ -92,16 +92,17 @@ void ReleaseRedosingStopRelay(int tunnel) {
 void ReleaseTunnelWithoutRedosing(int tunnel) {
   const QString section = RedosingTunnelSection(tunnel);
   const IniSectionValues values = IniSectionValues::VarFil(section);
-  for (int c = 1; c <= kRedosingColumns; ++c)
+  for (int c = 1; c <= kRedosingRecordKeys; ++c)
     if (!values.Text(QStringLiteral("Redosing") + QString::number(c), QString()).isEmpty()) return;
-  WriteVarFilKeys(section, {{QStringLiteral("MachineStop"), BoolText(false)}, {QStringLiteral("Redosing"), BoolText(false)}});
+  WriteVarFilKeys(section,
+                  {{QStringLiteral("MachineStop"), RedosingBoolText(false)}, {QStringLiteral("Redosing"), RedosingBoolText(false)}});
 }
 
 // Some tunnel with re-dosing on still has a re-dosing column forced to time-based dosing.
 bool AnyColumnForcedTimeBased() {
   for (int t = 1; t <= std::min(NumberOfTunnels.load(), kMaxTunnels); ++t) {
     if (!ReadVarFilBool(RedosingTunnelSection(t), QStringLiteral("RedosingActive"), false)) continue;
-    for (int r = 1; r <= kRedosingColumns; ++r) {
+    for (int r = 1; r <= kRedosingRecordKeys; ++r) {
       CbwIoRow row;
       if (ReadCbwIoRow(t, r, row) && row.redosingAllowed > 0 && row.flowType == 0) return true;
     }
@@ -244,15 +245,16 @@ void TRedosValgFrame::Button2Click() {
 void TRedosValgFrame::TerminateTunnelTimeBased(int tunnel, int group, int column) {
   const QString section = RedosingTunnelSection(tunnel);
   const QString key = QString::number(column);
-  WriteVarFilKeys(section, {{QStringLiteral("RedosingFlowType") + key, GetFieldText(ReadIni(QLatin1String(kCbwIoFile), section, key, QString()), 7)},
-                            {QStringLiteral("Redosing") + key, QString()}});
+  const QString flowType = GetFieldText(ReadIni(QLatin1String(kCbwIoFile), section, key, QString()), 7);
+  WriteVarFilKeys(section,
+                  {{QStringLiteral("RedosingFlowType") + key, flowType}, {QStringLiteral("Redosing") + key, QString()}});
   // The column now doses by time, without a counter.
   WriteIniRowField(QLatin1String(kCbwIoFile), section, key, QStringLiteral("0"), 7);
   RequestGroupReload(tunnel, group);
-  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, BoolText(true));
+  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, RedosingBoolText(true));
   overview_.AddResetButton(tunnel, group, GetFieldText(copy_, 20), y(), column);
   ShowTimeBasedWarning(TranslateText(QStringLiteral("Caution! hygiene controled dosing system, forced to off")));
-  WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), BoolText(true));
+  WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), RedosingBoolText(true));
   ReleaseRedosingStopRelay(tunnel);
   ReleaseTunnelWithoutRedosing(tunnel);
 }
@@ -261,13 +263,13 @@ void TRedosValgFrame::TerminateWasher(int washer) {
   ReleaseWasherRedosing(washer, true);
   const QString section = RedosingWasherSection(washer);
   std::vector<std::pair<QString, QString>> emptied;
-  for (int c = 1; c <= kRedosingColumns; ++c) {
+  for (int c = 1; c <= kRedosingRecordKeys; ++c) {
     emptied.emplace_back(QStringLiteral("Redosing") + QString::number(c), QString());
     emptied.emplace_back(QStringLiteral("TotalPulser") + QString::number(c), QString());
   }
   WriteVarFilKeys(section, emptied);
   // Only rows that exist: a short-dosing count of a missing row is no row at all.
-  for (int r = 1; r <= kRedosingColumns; ++r)
+  for (int r = 1; r <= kRedosingRecordKeys; ++r)
     if (!ReadIni(QStringLiteral("MachineIO"), section, QString::number(r), QString()).isEmpty())
       WriteIniRowField(QStringLiteral("MachineIO"), section, QString::number(r), QStringLiteral("0"), 21);
   ReleaseDosingTurn(washer);
@@ -515,14 +517,16 @@ void TRedoseringsForm::ResetColumnClick(QPushButton* button) {
   const QString key = QString::number(column);
   WriteIniRowField(QLatin1String(kCbwIoFile), section, key,
                    ReadVarFil(section, QStringLiteral("RedosingFlowType") + key, QStringLiteral("1")), 7);
-  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, BoolText(false));
+  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, RedosingBoolText(false));
   RequestGroupReload(tunnel, group);
   if (!AnyColumnForcedTimeBased()) {
     ShowTimeBasedWarning(QString());
-    WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), BoolText(false));
+    WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), RedosingBoolText(false));
   }
-  // The button is still in its own click: the timer frees it afterwards.
+  // The button is still in its own click: the timer frees it afterwards. One still
+  // waiting from an earlier click goes now.
   button->hide();
+  if (slettButton_ && slettButton_ != button) delete slettButton_.data();
   slettButton_ = button;
   SlettButtonTimer->start();
 }

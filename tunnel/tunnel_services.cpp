@@ -73,6 +73,10 @@ void RegisterTunnelServices() {
   ClearSyncPoints();
   // The PLC server's records feed the move latch of the tunnel's dosing groups.
   PlsInputSetBits() = [](int tunnel, std::uint64_t bits) { PlsInputSetBits(tunnel, bits); };
-  // The re-dosing window created at start.
+  // The re-dosing window created at start, and the runs its rows start.
   tunnel.RedosingWindow = []() -> TRedoseringsFormOps* { return RedoseringsForm; };
+  tunnel.StartRedosing = [](const RedosingRecord& copy, const RedosingRecord& current) {
+    TRedosering::Start(ARedoseringTab::FromRecords(copy, current));
+  };
+  tunnel.StartWasherRedosing = [](int washer) { TRedosering::Start(ARedoseringTab::ForWasher(washer)); };
 }

@@ -78,7 +78,9 @@ class RecordingThreadServices : public MessageListServices, public MainWindowSer
     return queuedWashers.load();
   }
   // Text: the warning, empty when it was hidden.
-  void ShowTimeBasedWarning(const QString& text) override { Record({QStringLiteral("ShowTimeBasedWarning"), false, 0, 0, 0, 0, text}); }
+  void ShowTimeBasedWarning(const QString& text) override {
+    Record({QStringLiteral("ShowTimeBasedWarning"), false, 0, 0, 0, 0, text});
+  }
   // What CountQueuedWashers answers.
   std::atomic<int> queuedWashers{0};
 

@@ -28,8 +28,10 @@
 #include "shell/menu_windows.h"
 #include "tests/shell/main_window_fixture.h"
 #include "tests/support/modal_dialogs.h"
+#include "tests/support/waiting.h"
 #include "tests/support/window_picture.h"
 #include "tests/tunnel/tunnel_thread_fixture.h"
+#include "tunnel/redosering.h"
 #include "tunnel/redosing_record.h"
 #include "tunnel/tunnel_services.h"
 #include "washer/dosing_queue.h"
@@ -116,6 +118,7 @@ class RedoseringsFormTest : public TunnelThreadTest {
     Fresh();
   }
   void TearDown() override {
+    TRedosering::StopRunning();
     form.reset();
     dialog.reset();
     RightRedosingControl = false;
@@ -624,7 +627,7 @@ TEST_F(RedoseringsFormTest, TerminatingTheLastRedoseLetsTheTunnelRunAfterARestar
 
 TEST_F(RedoseringsFormTest, SetBackButtonRestoresTheFlowTypeAndIsFreedByTheTimer) {
   Plant(QByteArray(), "RedosingSetToOff5=True\r\nRedosingFlowType5=3\r\n");
-  CbwIo("[Tunnel2]\r\n" + CbwIoLine(5, 0, 1) + CbwIoLine(6, 0, 1));
+  CbwIo("[Tunnel2]\r\n" + CbwIoLine(5, 0, 1) + CbwIoLine(6, 0, 1) + CbwIoLine(7, 0, 1));
   Fresh();
   TunnelGroupReload[2][3] = false;
   form->AddRedosingRow(2, 6, false, QString::fromUtf8(PendingText(2, 6)));
@@ -657,6 +660,13 @@ TEST_F(RedoseringsFormTest, SetBackButtonRestoresTheFlowTypeAndIsFreedByTheTimer
   form->AddResetButton(2, 3, QStringLiteral("Acid"), 0, 6);
   ResetButton(2, 6)->click();
   EXPECT_EQ(CbwField(2, 6, 7), QStringLiteral("1"));
+  // A second set-back before the timer's tick: the earlier button is not left behind.
+  form->AddResetButton(2, 3, QStringLiteral("Softener"), 0, 7);
+  ResetButton(2, 7)->click();
+  EXPECT_EQ(ResetButton(2, 6), nullptr);
+  EXPECT_TRUE(ResetButton(2, 7)->isHidden());
+  form->SlettButtonTimerTimer();
+  EXPECT_EQ(ResetButton(2, 7), nullptr);
 }
 
 TEST_F(RedoseringsFormTest, ReportOpensModallyAboveTheOverviewThenTheOverviewIsNormal) {
@@ -709,6 +719,34 @@ TEST_F(RedoseringsFormTest, PictureOfATunnelRowAndASetBackButton) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   zov::test::SaveWindowPicture(*form, QStringLiteral("redoserings_form"));
   EXPECT_TRUE(QFile::exists(QStringLiteral("redoserings_form.png")));
+}
+
+// "Redosing" with the run itself on the card: the card pumps by the manual clock at 20
+// pulses a second, which delivers the 2 s missing (40 pulses by the chart) within the
+// time limit. The run's progress reaches the row, the executed re-dose takes the row off
+// the page, and with no re-dose left the window closes.
+TEST_F(RedoseringsFormTest, RedosingRunsTheRedoseAndTheRowFollowsIt) {
+  QByteArray chart = "[Tunnel1]\r\n4=01.01.2024 08:00:00;";
+  for (int s = 0; s < 30; ++s) chart += "20;";
+  Data("HzChart.ini", chart + "\r\n");
+  Plant("Redosing=True\r\nMachineStop=True\r\nRedosing4=" + PendingText(1, 4) + "\r\n");
+  CbwIo("[Tunnel1]\r\n" + CbwIoLine(4, 1, 1));
+  SetCard(1, [](zov::test::SimMcu12State& s) { s.pulseRates[2] = 20; });
+  RegisterTunnelServices();
+  Fresh();
+  form->AddRedosingRow(1, 4, false, QString::fromUtf8(PendingText(1, 4)));
+  TRedosValgFrame* row = form->Row(1, 4);
+  row->Button1->click();
+  EXPECT_FALSE(row->Button1->isEnabled());
+  ASSERT_TRUE(zov::test::SpinUntil([] { return TRedosering::RunningCount() == 0; }, 60000));
+  EXPECT_TRUE(row->isHidden());
+  EXPECT_EQ(form->RowCount(1), 0);
+  EXPECT_EQ(row->PulseLabel->text(), QStringLiteral("40"));
+  EXPECT_EQ(row->RecipeLabel->text(), QStringLiteral("Recipe3"));
+  EXPECT_EQ(Key("Tunnel1", QStringLiteral("Redosing4")), QString());
+  EXPECT_EQ(Key("Tunnel1", QStringLiteral("Redosing")), QStringLiteral("False"));
+  EXPECT_TRUE(RedosingFile(101).value(1).contains(QStringLiteral(";100%;Approved;")));
+  EXPECT_FALSE(form->isVisible());
 }
 
 // --------------------------------------------------------------------------- in the program
