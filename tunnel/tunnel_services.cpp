@@ -47,11 +47,6 @@ void RegisterTunnelServices() {
   };
   // Re-dose runs free themselves when they end; the close stops and waits for the rest.
   tunnel.StopRedosingRuns = [] { TRedosering::StopRunning(); };
-  // The re-dosing window's runs; each frees itself when it ends.
-  tunnel.StartRedosing = [](const RedosingRecord& copy, const RedosingRecord& current) {
-    TRedosering::Start(ARedoseringTab::FromRecords(copy, current));
-  };
-  tunnel.StartWasherRedosing = [](int washer) { TRedosering::Start(ARedoseringTab::ForWasher(washer)); };
   // The set-up windows the tunnel view opens, each the one created at start.
   TunnelViewWindowHooks& windows = TunnelViewWindows();
   windows.TunnelStatusVis = [](const QString& caption, int tunnelNumber) {
