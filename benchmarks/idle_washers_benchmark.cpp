@@ -14,13 +14,9 @@
 //   build-release/benchmarks/idle_washers_benchmark
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-
-#include <pthread.h>
-#include <time.h>
 
 #include <atomic>
 #include <memory>
@@ -28,6 +24,7 @@
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
+#include "benchmarks/thread_cpu_support.h"
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "mcu/mcu_frame.h"
@@ -57,30 +54,7 @@ QByteArray IdlePlantSettings() {
   return varFil;
 }
 
-std::int64_t CpuNs(clockid_t clock) {
-  timespec t{};
-  if (clock_gettime(clock, &t) != 0) return 0;
-  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// A washer thread that gives out the CPU clock of its own thread.
-class MeasuredMaskin : public TMaskin {
- public:
-  using TMaskin::TMaskin;
-  bool ClockReady() const { return ready_; }
-  std::int64_t CpuNsSoFar() const { return ready_ ? CpuNs(clock_) : 0; }
-
- protected:
-  void Execute() override {
-    pthread_getcpuclockid(pthread_self(), &clock_);
-    ready_ = true;
-    TMaskin::Execute();
-  }
-
- private:
-  clockid_t clock_{};
-  std::atomic<bool> ready_ = false;
-};
+using MeasuredMaskin = CpuMeasuredThread<TMaskin>;
 
 // A washer's frame that counts the thread's state updates: a washer at rest shows its
 // state once per polling round.
@@ -109,13 +83,6 @@ class CountingFrame : public TMaskinFrameOps {
   TMaskinFrame& frame_;
   std::atomic<long>& rounds_;
 };
-
-// Runs the main thread's event loop for `ms` of wall time.
-void ServeMainThread(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 void BM_FortyIdleWashersOnOneLine(benchmark::State& state) {
   BenchmarkMcuLine line(kIdleLine, kIdleCards, 0);
@@ -162,7 +129,7 @@ void BM_FortyIdleWashersOnOneLine(benchmark::State& state) {
   for (int n = 1; n <= kIdleWashers; ++n) washers.push_back(std::make_unique<MeasuredMaskin>(n));
   for (const auto& washer : washers) washer->start();
   // Every thread past its first round before the measuring starts.
-  ServeMainThread(3000);
+  ServeMainThreadFor(3000);
 
   auto washerCpu = [&washers] {
     std::int64_t sum = 0;
@@ -170,14 +137,14 @@ void BM_FortyIdleWashersOnOneLine(benchmark::State& state) {
     return sum;
   };
   const std::int64_t washerStart = washerCpu();
-  const std::int64_t mainStart = CpuNs(CLOCK_THREAD_CPUTIME_ID);
+  const std::int64_t mainStart = ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID);
   const long roundsStart = rounds;
   QElapsedTimer wall;
   wall.start();
-  for (auto _ : state) ServeMainThread(1000);
+  for (auto _ : state) ServeMainThreadFor(1000);
   const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
   const double washerNs = static_cast<double>(washerCpu() - washerStart);
-  const double mainNs = static_cast<double>(CpuNs(CLOCK_THREAD_CPUTIME_ID) - mainStart);
+  const double mainNs = static_cast<double>(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID) - mainStart);
   const double measuredRounds = static_cast<double>(rounds - roundsStart);
 
   for (const auto& washer : washers) washer->RequestStop();

@@ -2,6 +2,7 @@
 // every position rewritten in Graf4.Rec and every tunnel module's record replaced in
 // Module1.Rec, as the view does it for the dosing group that moves the bags.
 #include "benchmarks/qt_benchmark_main.h"
+#include "benchmarks/tunnel_benchmark_support.h"
 #include "core/global_settings.h"
 #include "tests/support/temp_tree.h"
 #include "tunnel/graf_form.h"
@@ -16,12 +17,7 @@ namespace {
 // A full tunnel's files; the view is made over them.
 void FullTunnel(zov::test::TempTree& tree) {
   tree.UseStandardDirectories();
-  QByteArray setups = "[Tunnel1]\r\n";
-  for (int p = 0; p <= 100; ++p) setups += QByteArray::number(p) + "=" + QByteArray::number(p % 20) + ":Recipe;40;\r\n";
-  tree.WriteFile(QStringLiteral("Data/CbwSetup.ini"), setups);
-  QByteArray customers = "[Kunder]\r\n";
-  for (int c = 1; c <= 200; ++c) customers += QByteArray::number(c) + "=Customer " + QByteArray::number(c) + "\r\n";
-  tree.WriteFile(QStringLiteral("Data/CustomerData.ini"), customers);
+  WriteTunnelProgramsAndCustomers(tree);
   tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Tunnel1]\r\nCodeZero=False\r\n");
   NumberOfTunnels = 1;
   TunnelModuleCount[1] = 21;

@@ -231,9 +231,6 @@ void TTunnelGr::CheckMoveDuringDosing(int input, int i) {
                      DateTimeText(zov::Now()));
 }
 
-// Filled by the module dosing; until it is, a module step moves the bags and doses nothing.
-void TTunnelGr::DoseModule(int, bool) {}
-
 void TTunnelGr::BagDataByProtocol() {
   const int channel = TunnelDataBagStartInput[tunnel];
   int customer = 0, kilo = 0, program = 0, bits = 0;

@@ -124,6 +124,33 @@ class TTunnelGr : public TBatteri {
   // Caps the current bag's kilo at its program's kilo and shows it in module 1.
   void CapKiloByProgram(int program);
 
+  // The pump time of one product (tenths of a second) and the counter pulses it should
+  // give. `chartMissing`: a counted row whose chart gives no pulses for that time; the
+  // pump must not run on a made-up count.
+  struct DosingCalculation {
+    double time = 0;
+    int expectedPulses = 0;
+    bool chartMissing = false;
+  };
+  DosingCalculation CheckMaxDosingTimer(int v, int recipe, const QString& recipeName, double kilo, double weight,
+                                        double amount, int product, int customer);
+  // The bag kilo row v doses for, bounded by the row's kilo rule (or the program's kilo
+  // with "BagKilo"); keeps the kilo it was given in kiloBeforeRule.
+  double ProgramKilo(int v, double kilo);
+  // Final water, control water, final air and the leak check of row v.
+  void FlushAfterProduct(int v, int waterOutput);
+  void WaitWhileEmergencyStop();
+  // Holds while the tunnel's stop-dosing input is off, marking the row's module.
+  void WaitForDosingRelease(int v);
+  // A new bag in `module` of the tunnel's module record file, and one dosing text of it.
+  void NewModuleRecord(int module, double kilo);
+  void SetModuleRecordText(int module, const QString& text);
+
+  // The bag kilo before ProgramKilo bounded it.
+  double kiloBeforeRule = 0;
+  // The current row dosed a product: the flush after it runs only then.
+  bool dosedFlag = false;
+
  protected:
   void Execute() override;
   // One module step for the move input of row i (1-based): has the module moved, take the
@@ -152,4 +179,16 @@ class TTunnelGr : public TBatteri {
   // The tunnel's error directory file "<t>_<ww>" + name.
   QString WeekFile(const QString& name) const;
   void TunnelEvent(bool isError, int number, const QString& list, int defaultColour, const QString& detail);
+  // The parts of DoseModule (module_dosing.cpp).
+  struct RowDosing;
+  void CloseFinishedBag(int v);
+  void DoseProduct(RowDosing& d);
+  void HandleShortDosing(RowDosing& d);
+  void WriteRedosingRecord(const RowDosing& d);
+  void AfterDosingOutputs(RowDosing& d);
+  // Counts the three-way valve's step time down on the picture; `traced`: with the
+  // group trace's mark of the valve step.
+  void CountValveStepDown(int v, const TunnelIORow& row, bool traced);
+  void SwitchValveOff(RowDosing& d);
+  void AppendDosingTrace(int v, const QString& mark);
 };

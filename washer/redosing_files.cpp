@@ -56,14 +56,14 @@ void AppendRedosingFileFields(int machineCode, const QString& heading, const QSt
 }
 
 void AppendMaxDosingTimerLine(double time, int machine, int product, int capacity, double volume, double weight,
-                              int kilo, double amount) {
+                              double kilo, double amount) {
   const QString line = QStringList{PlainNumberText(time),
                                    QString::number(machine),
                                    QString::number(product),
                                    QString::number(capacity),
                                    PlainNumberText(volume),
                                    PlainNumberText(weight),
-                                   QString::number(kilo),
+                                   PlainNumberText(kilo),
                                    PlainNumberText(amount),
                                    DateTimeText(zov::Now())}
                            .join(QLatin1Char(';'));

@@ -26,7 +26,7 @@ inline constexpr char kRedosingHaltHeading[] = "Date;Time;Product;Recipe;Prosent
 // Appends time;machine;product;capacity;volume;weight;kilo;amount;date-time to the error
 // folder's "MaxDosingTimerExceeded.Txt" (every dosing thread writes it, one at a time).
 void AppendMaxDosingTimerLine(double time, int machine, int product, int capacity, double volume, double weight,
-                              int kilo, double amount);
+                              double kilo, double amount);
 
 // A real number as the logs write it: up to 15 significant digits, '.' as the decimal point.
 QString PlainNumberText(double value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/clock.h"
 
@@ -31,9 +32,67 @@ void SwitchOutput(SimMcu12State& card, int output, bool on, std::int64_t tick) {
   card.outputLog.push_back(SimOutputEvent{output, on, tick});
 }
 
-// Pulses a channel has counted `ms` into its run.
-std::int64_t PulsesAfter(double rate, std::int64_t ms) {
-  return rate > 0 ? static_cast<std::int64_t>(std::floor(rate * static_cast<double>(ms) / 1000.0)) : 0;
+// Pulses a channel running at one rate has counted `ms` into it.
+double PulsesAt(double rate, std::int64_t ms) {
+  return rate > 0 ? rate * static_cast<double>(ms) / 1000.0 : 0.0;
+}
+
+// The script's origin as a tick, or none while it waits for the first input read.
+std::optional<std::int64_t> ScriptOrigin(const SimMcu12State& card) {
+  if (!card.scriptFromFirstInputRead) return card.scriptOrigin;
+  if (card.lastInputReadTick < 0) return std::nullopt;
+  return card.scriptOrigin;
+}
+
+// One stretch of a channel's rate: from `from` (a tick) to the next stretch.
+struct SimRateStretch {
+  std::int64_t from = 0;
+  double rate = 0;
+};
+
+// A channel's rate over the program's clock, the first stretch open to the past.
+std::vector<SimRateStretch> RateStretches(const SimMcu12State& card, int channel) {
+  std::vector<SimRateStretch> stretches{{std::numeric_limits<std::int64_t>::min(), card.pulseRates[channel]}};
+  const std::optional<std::int64_t> origin = ScriptOrigin(card);
+  if (!origin) return stretches;
+  for (const SimRateStep& step : card.rateTimeline[channel]) stretches.push_back({*origin + step.at, step.rate});
+  return stretches;
+}
+
+// Pulses of a run started at `start`, `ms` into it, with the rate's changes on the way.
+std::int64_t PulsesAfter(const std::vector<SimRateStretch>& stretches, std::int64_t start, std::int64_t ms) {
+  double pulses = 0;
+  const std::int64_t end = start + ms;
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    const std::int64_t from = std::max(stretches[k].from, start);
+    const std::int64_t to =
+        k + 1 < stretches.size() ? std::min(stretches[k + 1].from, end) : end;
+    if (to > from) pulses += PulsesAt(stretches[k].rate, to - from);
+  }
+  return static_cast<std::int64_t>(std::floor(pulses));
+}
+
+// The first moment (ms into the run) its count meets `limit`, or never.
+std::int64_t PulseLimitMet(const std::vector<SimRateStretch>& stretches, std::int64_t start, std::uint16_t limit) {
+  if (limit == 0) return 0;
+  double pulses = 0;
+  for (size_t k = 0; k < stretches.size(); ++k) {
+    const std::int64_t from = std::max(stretches[k].from, start);
+    const bool last = k + 1 == stretches.size();
+    const std::int64_t to = last ? std::numeric_limits<std::int64_t>::max() : stretches[k + 1].from;
+    if (to <= from) continue;
+    const double rate = stretches[k].rate;
+    if (rate > 0) {
+      const double reach = from + std::ceil((limit - pulses) * 1000.0 / rate);
+      if (last || reach <= static_cast<double>(to)) {
+        std::int64_t at = static_cast<std::int64_t>(reach) - start;
+        while (PulsesAfter(stretches, start, at) < limit) ++at;  // rounding of the division
+        return at;
+      }
+      pulses += PulsesAt(rate, to - from);
+    }
+  }
+  return std::numeric_limits<std::int64_t>::max();
 }
 
 // Brings a clock-driven run up to `now`: an end passed meanwhile is placed at its own
@@ -41,20 +100,14 @@ std::int64_t PulsesAfter(double rate, std::int64_t ms) {
 void SettleRun(SimMcu12State& card, int channel, std::int64_t now) {
   SimPump& pump = card.pumps[channel];
   if (!pump.running) return;
-  const double rate = card.pulseRates[channel];
-  // The first moment the pulse limit is met: pulses(t) >= limit.
-  std::int64_t pulseEnd = std::numeric_limits<std::int64_t>::max();
-  if (pump.pulseLimit == 0) {
-    pulseEnd = 0;
-  } else if (rate > 0) {
-    pulseEnd = static_cast<std::int64_t>(std::ceil(pump.pulseLimit * 1000.0 / rate));
-    while (PulsesAfter(rate, pulseEnd) < pump.pulseLimit) ++pulseEnd;  // rounding of the division
-  }
+  const std::vector<SimRateStretch> stretches = RateStretches(card, channel);
+  const std::int64_t pulseEnd = PulseLimitMet(stretches, pump.startTick, pump.pulseLimit);
   const std::int64_t timeEnd = std::int64_t{pump.tenthsLimit} * 100;
   const std::int64_t end = std::min(pulseEnd, timeEnd);
   const std::int64_t elapsed = now - pump.startTick;
   const std::int64_t at = std::min(elapsed, end);
-  pump.count = static_cast<std::uint16_t>(std::min<std::int64_t>(PulsesAfter(rate, at), pump.pulseLimit));
+  pump.count = static_cast<std::uint16_t>(
+      std::min<std::int64_t>(PulsesAfter(stretches, pump.startTick, at), pump.pulseLimit));
   pump.time = static_cast<std::uint16_t>(at / 100);
   if (elapsed < end) {
     pump.state = 0;
@@ -63,6 +116,32 @@ void SettleRun(SimMcu12State& card, int channel, std::int64_t now) {
   pump.running = false;
   pump.state = pulseEnd <= timeEnd ? 1 : 2;
   SwitchOutput(card, pump.output, false, pump.startTick + end);
+}
+
+// Takes an input word the card has seen into what it reports at its next input reply.
+void HoldInputs(SimMcu12State& card, std::uint32_t inputs) {
+  card.inputsRisen |= inputs & ~card.inputsSeen;
+  card.inputsFallen |= card.inputsSeen & ~inputs;
+  card.inputsSeen = inputs;
+}
+
+// The inputs at an input read at `now`: every step of the timeline since the previous
+// read is seen on the way, so a pulse between two reads is held for this reply.
+void ReadInputsAt(SimMcu12State& card, std::int64_t now) {
+  if (card.scriptFromFirstInputRead && card.lastInputReadTick < 0) card.scriptOrigin = now;
+  if (!card.inputTimeline.empty()) {
+    const std::int64_t origin = card.scriptOrigin;
+    for (const SimInputStep& step : card.inputTimeline) {
+      const std::int64_t at = origin + step.at;
+      if (at > now) break;
+      if (at > card.lastInputReadTick) HoldInputs(card, step.inputs);
+      card.inputs = step.inputs;
+    }
+  } else if (card.inputScript) {
+    card.inputs = card.inputScript(now);
+  }
+  HoldInputs(card, card.inputs);
+  card.lastInputReadTick = now;
 }
 
 // Every run and timed output of the card brought up to `now`, ends in the order they came.
@@ -100,7 +179,9 @@ SimMcu12Card::SimMcu12Card(SimCard& sim) {
 
 void SimMcu12Card::Set(int address, const std::function<void(SimMcu12State&)>& change) {
   std::lock_guard<std::mutex> guard(lock_);
-  change(cards_[address]);
+  SimMcu12State& card = cards_[address];
+  change(card);
+  HoldInputs(card, card.inputs);
 }
 
 SimMcu12State SimMcu12Card::State(int address) const {
@@ -116,6 +197,7 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
   SimMcu12State& card = cards_[r.address];
   const std::int64_t now = zov::TickMs();
   SettleCard(card, now);
+  if (card.onRequest) card.onRequest(card, r, now);
   const std::int32_t fw = card.firmware;
   const std::uint8_t first = SimDataByte(r, 0);
   QByteArray out;
@@ -203,15 +285,18 @@ SimReply SimMcu12Card::Answer(const SimRequest& r) {
       card.outputs = 0;
       break;
     case 11:
-      if (card.inputScript) card.inputs = card.inputScript(now);
+      ReadInputsAt(card, now);
       if (fw >= 20070218) SimPutByte(out, first);  // the time byte echoed
       if (card.longInputReply) {
         SimPutLong(out, card.inputs);
-        SimPutLong(out, card.alwaysOnMask);
-        SimPutLong(out, card.seenOnMask);
+        SimPutLong(out, card.inputs & ~card.inputsFallen & card.alwaysOnMask);
+        SimPutLong(out, card.inputs | card.inputsRisen | card.seenOnMask);
       } else {
         PutLow(out, card.inputs, card.inputBytes);
       }
+      // The masks start again from this reply.
+      card.inputsRisen = 0;
+      card.inputsFallen = 0;
       break;
     case 12:
       card.lastCounterStart = r.data;

@@ -40,6 +40,17 @@ struct SimOutputEvent {
   bool operator==(const SimOutputEvent&) const = default;
 };
 
+// One step of a card's script: from `at` (milliseconds of the program's clock after the
+// script's origin, see SimMcu12State::scriptOrigin) the value holds until the next step.
+struct SimInputStep {
+  std::int64_t at = 0;
+  std::uint32_t inputs = 0;
+};
+struct SimRateStep {
+  std::int64_t at = 0;
+  double rate = 0;  // pulses per second
+};
+
 struct SimMcu12State {
   std::int32_t firmware = 20100315;  // yyyymmdd, answered to LesVersjon
 
@@ -58,17 +69,39 @@ struct SimMcu12State {
 
   std::uint32_t inputs = 0;  // input n = bit n-1
   // When set, the inputs at each read come from it, by the tick of the program's clock:
-  // a washer's signals as they change over a run.
+  // a washer's signals as they change over a run. The card sees only what it reads.
   std::function<std::uint32_t(std::int64_t tick)> inputScript;
+  // The input word over time, steps in order: the card sees every step, also one that
+  // came and went between two reads. Before the first step the inputs stay as set.
+  std::vector<SimInputStep> inputTimeline;
+  // The tick of the program's clock the steps of inputTimeline and rateTimeline count
+  // from; with scriptFromFirstInputRead, the tick of the card's first input read instead.
+  std::int64_t scriptOrigin = 0;
+  bool scriptFromFirstInputRead = false;
   int inputBytes = 2;        // 2, 3 or 4 bytes of inputs
-  bool longInputReply = false;  // with the always-on and seen-on masks
+  // With the always-on and seen-on masks of what the inputs did since the card's previous
+  // input reply (every change made through Set, every step of inputTimeline): seen on =
+  // on now or came on since, always on = on now and did not go off since. An input that
+  // was on at the previous reply and has gone off is neither: its end is no new pulse.
+  bool longInputReply = false;
+  // Taken into the long reply's masks besides what the card saw itself (ANDed into the
+  // always-on mask, ORed into the seen-on mask): a card that latched a pulse no test set.
   std::uint32_t alwaysOnMask = ~0u;
   std::uint32_t seenOnMask = 0;
+  // What the card has seen of its inputs since its previous input reply: the inputs
+  // that came on and those that went off, and the word as it last saw it.
+  std::uint32_t inputsRisen = 0;
+  std::uint32_t inputsFallen = 0;
+  std::uint32_t inputsSeen = 0;
+  std::int64_t lastInputReadTick = -1;  // -1: none yet
 
   std::array<std::uint32_t, 11> counters{};  // 1..10
   std::array<SimPump, 11> pumps{};           // by counter channel 1..10
   // Pulses per second of each counter channel 1..10 while its run goes (0: no pulses).
   std::array<double, 11> pulseRates{};
+  // Per counter channel, the rate's changes over time, steps in order (after the script's
+  // origin, as inputTimeline); before the first step the channel runs at pulseRates.
+  std::array<std::vector<SimRateStep>, 11> rateTimeline{};
   // Every switching of an output (commands 3, 4, 6 and the ends of their times), in order.
   std::vector<SimOutputEvent> outputLog;
   // Outputs switched on for a time (command 6): output -> the tick they go off.
@@ -96,6 +129,10 @@ struct SimMcu12State {
   std::uint8_t protocolMode = 0;  // set by ProtokollInit
 
   std::map<int, QByteArray> flash;  // block -> 32 bytes
+
+  // The plant answering what the program does: told of every request (with the tick it
+  // came at) before the card answers it, and may change the card, e.g. add input steps.
+  std::function<void(SimMcu12State&, const SimRequest&, std::int64_t tick)> onRequest;
 
   // The device behind the RS-485 port: its answer to each text written (empty: none).
   std::function<QByteArray(const QByteArray&)> rs485Device;

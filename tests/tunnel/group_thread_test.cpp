@@ -101,6 +101,10 @@ class GroupThreadTest : public TunnelPlant {
     McuAnswered[17] = false;
     TunnelGroupCalibrate[1][1] = false;
     TunnelGroupReload[1][1] = false;
+    // A reload scans the tunnel's I/O table into shared values the next tests read.
+    TunnelIoLastModule[1] = 0;
+    TunnelIoMoveFlag[1] = false;
+    for (auto& entries : TunnelModuleEntries[1]) entries = 0;
     SetMessageListServices(nullptr);
     ClearPlsInputs();
     TunnelPlant::TearDown();

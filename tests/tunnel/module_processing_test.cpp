@@ -11,6 +11,7 @@
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/main_window_services.h"
+#include "mcu/analog_channels.h"
 #include "mcu/card_families.h"
 #include "mcu/plc_server.h"
 #include "tests/mcu/mcu_line_fixture.h"
@@ -18,7 +19,9 @@
 #include "shell/screen_updates.h"
 #include "supervision/supervision_state.h"
 #include "tests/tunnel/tunnel_fixture.h"
+#include "mcu/plc_reply_bits.h"
 #include "tunnel/pls_input.h"
+#include "tunnel/sync_points.h"
 #include "tunnel/tunnel_group_thread.h"
 #include "tunnel/tunnel_state.h"
 #include "tunnel/tunnel_view_model.h"
@@ -350,6 +353,60 @@ TEST_F(ModuleProcessingTest, AnEmptyModuleTwoWithTheAlarmSwitchIsADosingError) {
   EXPECT_EQ(view.calls.mid(0, 2), (QStringList{QStringLiteral("forward 1 1 1 5 > 2 1 1"), QStringLiteral("read 1 1 2")}));
 }
 
+// The bag that comes into module 1 on a loading move: its kilo held to its program's kilo
+// under "MaxKiloFromCol12", and the PLC told whether its program is a hygiene program.
+TEST_F(ModuleProcessingTest, TheLoadedBagsKiloAndHygieneBitFollowItsProgramRow) {
+  struct Case {
+    const char* name;
+    int moveType;
+    bool capSwitch;
+    QByteArray programRow;  // CBWSetup row 7, the bag's program (kilo 40 in the view)
+    bool capped;
+    double kilo;  // the current bag's kilo afterwards
+    bool hygieneBit;
+  } cases[] = {
+      {"cycle move, capped, hygiene", 12, true, "7=07:Prog7;30;0;65;", true, 30, true},
+      {"cycle move, below the row", 12, true, "7=07:Prog7;55;0;0;", false, 40, false},
+      {"loading move, no cap switch", 11, false, "7=07:Prog7;30;0;65;", false, 40, true},
+      {"loading move, capped, no hygiene", 11, true, "7=07:Prog7;30;0;0;", true, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Data("VarFil.ini", QByteArray("[Tunnel1]\r\nRailSystem=4\r\nMaxKiloFromCol12=") +
+                           (c.capSwitch ? "True" : "False") + "\r\n");
+    Data("CBWSetup.ini", "[Tunnel1]\r\n" + c.programRow + "\r\n");
+    // The bit as the previous bag left it: the opposite.
+    PlsSetTunnelReplyBits(1, !c.hygieneBit, 1);
+    RecordingStepGroup& g = Make(Row(1, c.moveType, 1, 1, 5));
+    if (g.rows[0].dependsOnOthers && g.rows[0].dependentModule >= 1) TunnelModuleMoves[1][g.rows[0].dependentModule] = 9;
+    Move(5);
+    EXPECT_EQ(view.calls.contains(QStringLiteral("show 1 1 1 30 -1 -1")), c.capped)
+        << view.calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g.currentKilo, c.kilo);
+    EXPECT_EQ((PlsTunnelReplyWord(1) & 1) != 0, c.hygieneBit);
+  }
+}
+
+// A row that moves no bags still takes its move, tells the other groups which sync points
+// it will meet, and doses.
+TEST_F(ModuleProcessingTest, AMoveTypeZeroRowPublishesItsSyncPointsAndDoses) {
+  RecordingStepGroup& g = Make(Row(1, 0, 2, 1, 5));
+  g.syncMask.reset();
+  g.syncMask.set(7);
+  {
+    std::lock_guard<std::mutex> hold(SyncLock);
+    SyncWaitMasks[1][1].reset();
+  }
+  Move(5);
+  {
+    std::lock_guard<std::mutex> hold(SyncLock);
+    EXPECT_EQ(SyncWaitMasks[1][1], g.syncMask);
+    SyncWaitMasks[1][1].reset();
+  }
+  EXPECT_EQ(g.dosed, QStringList{QStringLiteral("1 first")});
+  EXPECT_TRUE(view.calls.isEmpty());
+}
+
 // The same steps on a tunnel whose move inputs and bag protocol come from its I/O card.
 class ModuleStepOnLineTest : public zov::test::McuLineTest {
  protected:
@@ -599,6 +656,168 @@ TEST_F(ModuleStepOnLineTest, AConveyorBagWithoutProgramIsRaisedAndTheLoadingData
                                                QStringLiteral("move 0 1 1 > 1 1 1 1"),
                                                QStringLiteral("forward 0 1 1 1 > 0 1 0"),
                                                QStringLiteral("show 0 1 1 40 0 2")}));
+}
+
+TEST_F(ModuleStepOnLineTest, AnAnalogpHRowMovesAboveItsLimitAndRaisesError24Once) {
+  struct Case {
+    const char* name;
+    std::uint16_t raw;  // tenths of pH
+    bool active;
+    int count, limit;
+    int dosed;      // in two passes: a pH row needs no off between two regulations
+    QString error;  // the one error line's end, empty: none
+  } cases[] = {
+      {"above the limit value", 75, true, 2, 2, 2, QString()},
+      {"at the limit value", 70, true, 0, 2, 0, QString()},
+      {"channel switched off", 75, false, 0, 2, 0, QString()},
+      {"beyond the regulation count", 75, true, 3, 2, 0,
+       QStringLiteral("24:Max number of pH regulation exceeded:[(3)(pH 7.5)(2)(pH 7.0)]")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), QByteArray("[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n"
+                                                                  "[MCU1]\r\nAnalogActive3=") +
+                                                           (c.active ? "True" : "False") + "\r\n");
+    ClearAnalogCache();
+    TunnelRailSystem[1] = 0;
+    TunnelpHMaxValue[1] = 70;
+    TunnelpHErrorCount[1] = c.count;
+    TunnelpHMaxRep[1] = c.limit;
+    TunnelpHAlarmRaised[1] = false;
+    card->Set(1, [&c](zov::test::SimMcu12State& s) { s.analogInputs[3] = c.raw; });
+    RecordingStepGroup& g = Make(4, 0, 3);
+    g.ProcessModule(3, 1);
+    clock_.Advance(2500);
+    g.ProcessModule(3, 1);
+    EXPECT_EQ(g.dosed.size(), c.dosed);
+    const QStringList lines = Lines();
+    if (c.error.isEmpty()) {
+      EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1) << "once per tunnel";
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("E M3;255;"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(c.error)) << lines[0].toStdString();
+    EXPECT_TRUE(TunnelpHAlarmRaised[1].load());
+  }
+  ClearAnalogCache();
+  TunnelpHMaxValue[1] = 0;
+}
+
+// What the protocol's bag data makes of the next bag and which event 30 it writes: with
+// the protocol's errors shown, in tenths of a kilo, and above the tunnel's maximum kilo.
+TEST_F(ModuleStepOnLineTest, ProtocolBagDataInTenthsAndAboveTheMaximumKilo) {
+  struct Case {
+    const char* name;
+    bool showErrors, tenths;
+    int kilo, bits;
+    QString shown;
+    QString event;  // the one event line's start and end, empty: none
+    QString eventEnd;
+  } cases[] = {
+      {"complete, shown", true, false, 40, 31, QStringLiteral("show 0 1 1 40 3 5"), QStringLiteral("V M3;16711680;"),
+       QStringLiteral("30:System 31 protocol data: [(3) (40) (5) (9) (31)]")},
+      {"incomplete, shown", true, false, 40, 10, QStringLiteral("show 0 1 1 35 3 6"), QStringLiteral("V M3;255;"),
+       QStringLiteral("30:System 31 protocol data: Parameter error ! [(3) (35) (0) (9) (10)]")},
+      {"tenths", false, true, 405, 31, QStringLiteral("show 0 1 1 40.5 3 5"), QString(), QString()},
+      {"above the maximum", false, false, 150, 31, QStringLiteral("show 0 1 1 100 3 5"), QStringLiteral("V M3;255;"),
+       QStringLiteral("30:System 31 protocol data: [(3) (150) (5) (9) (31)]")},
+      {"tenths above the maximum", false, true, 1013, 31, QStringLiteral("show 0 1 1 100 3 5"),
+       QStringLiteral("V M3;255;"), QStringLiteral("30:System 31 protocol data: [(3) (101) (5) (9) (31)]")},
+      // With the errors shown, the complete data's own event is the only one.
+      {"above the maximum, shown", true, false, 150, 31, QStringLiteral("show 0 1 1 100 3 5"),
+       QStringLiteral("V M3;16711680;"), QStringLiteral("30:System 31 protocol data: [(3) (150) (5) (9) (31)]")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                    "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nRailSystem=3\r\n");
+    TunnelShowProtocol32Errors[1] = c.showErrors;
+    TunnelProt31DesimalPoint[1] = c.tenths;
+    RecordingStepGroup& g = Make(1, 11);
+    g.nextProgram = 2;
+    g.nextKilo = 35;
+    g.nextCustomer = 6;
+    Protocol(3, c.kilo, 5, c.bits);
+    {
+      std::lock_guard<std::mutex> hold(messages.lock);
+      messages.lines.clear();
+    }
+    Move();
+    EXPECT_EQ(LoadingShown(), c.shown);
+    const QStringList lines = Lines();
+    if (c.event.isEmpty()) {
+      EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(c.event)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(c.eventEnd)) << lines[0].toStdString();
+  }
+  TunnelShowProtocol32Errors[1] = false;
+  TunnelProt31DesimalPoint[1] = false;
+}
+
+// A one-second move pulse that comes and goes between two passes of the loop: the card's
+// long reply tells the input watch, and the armed row takes the move; a card that cannot
+// tell loses it.
+TEST_F(ModuleStepOnLineTest, AOneSecondPulseBetweenTwoPassesIsTakenFromTheCardsLatch) {
+  for (bool longReply : {true, false}) {
+    SCOPED_TRACE(longReply);
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n");
+    TunnelRailSystem[1] = 0;
+    TunnelModuleMoves[1][1] = 0;
+    RecordingStepGroup& g = Make(1, 1);
+    if (g.rows[0].dependsOnOthers && g.rows[0].dependentModule >= 1) TunnelModuleMoves[1][g.rows[0].dependentModule] = 9;
+    const std::int64_t origin = clock_.TickMs() + 2500;
+    card->Set(1, [&](zov::test::SimMcu12State& s) {
+      s.longInputReply = longReply;
+      s.inputs = 0;
+      s.scriptOrigin = origin;
+      s.inputTimeline = {{0, 0}, {1000, 1}, {2000, 0}};
+    });
+    clock_.Advance(2500);
+    g.ProcessModule(1, 1);  // off: armed
+    ASSERT_TRUE(g.rows[0].armed);
+    clock_.Advance(2500);
+    g.ProcessModule(1, 1);  // off again, but on for a second in between
+    EXPECT_EQ(g.dosed.size(), longReply ? 1 : 0);
+    EXPECT_EQ(g.rows[0].armed, !longReply);
+    card->Set(1, [](zov::test::SimMcu12State& s) { s.inputTimeline.clear(); });
+  }
+}
+
+// Move type 16 holds the protocol's bag data back: the cycle moves after it read none,
+// until a loading row (move type 11) has moved.
+TEST_F(ModuleStepOnLineTest, MoveType16BlocksTheProtocolUntilALoadingRowMoves) {
+  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                  "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\nRailSystem=3\r\n");
+  TunnelBlocking[1] = false;
+  Protocol(3, 40, 5, 31);
+  struct Step {
+    int moveType;
+    bool protocolRead, blockedAfter, bagsMoved;
+  } steps[] = {
+      {16, true, true, false},
+      {12, false, true, true},
+      {11, false, false, true},
+      {12, true, false, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.moveType);
+    RecordingStepGroup& g = Make(1, s.moveType);
+    if (g.rows[0].dependsOnOthers && g.rows[0].dependentModule >= 1) TunnelModuleMoves[1][g.rows[0].dependentModule] = 9;
+    Move();
+    EXPECT_EQ(!LoadingShown().isEmpty(), s.protocolRead) << view.calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(TunnelBlocking[1].load(), s.blockedAfter);
+    EXPECT_EQ(view.calls.filter(QStringLiteral("move ")).size() + view.calls.filter(QStringLiteral("forward ")).size() > 0,
+              s.bagsMoved);
+    EXPECT_EQ(g.dosed.size(), 1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,372 @@
+// One tunnel of two modules from start to end through the running main window: the
+// tunnel's supervision thread, its dosing group and the plant's supervision made as the
+// program makes them, the card simulated on a pty with its input word played on the
+// program's clock, which runs ten times real time (the card's pump runs and pulse rates
+// read the same clock). Bags of program 3 (40 kg; column 1 Alkali 10 g/kg, column 2
+// Enzyme 5 g/kg) are loaded twice and the tunnel moves five times: each bag goes through
+// module 1 (row 1, the cycle row) and module 2 (row 2); while the second bag is in
+// module 1 its counter runs at half speed, so it is short-dosed to 75 %.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/directories.h"
+#include "core/global_settings.h"
+#include "core/ini_access.h"
+#include "core/record_files.h"
+#include "shell/main_window.h"
+#include "shell/neighbour_services.h"
+#include "supervision/event_list_grid.h"
+#include "supervision/event_list_model.h"
+#include "supervision/standing_messages.h"
+#include "supervision/trobbel.h"
+#include "tests/shell/main_window_rig.h"
+#include "tunnel/tunnel_services.h"
+#include "tunnel/tunnel_state.h"
+#include "washer/washer_services.h"
+
+namespace tunnel_plant_test {
+
+using namespace zov::test;
+
+// The program's clock at k times real time: every thread's sleeps, the card's runs and
+// the input script keep their proportions, so the plant runs as it would, only faster.
+class RunningClock : public zov::Clock {
+ public:
+  RunningClock(const QDateTime& start, int speed)
+      : startMs_(start.toMSecsSinceEpoch()), speed_(speed), origin_(std::chrono::steady_clock::now()) {}
+  QDateTime Now() const override { return QDateTime::fromMSecsSinceEpoch(NowEpochMs()); }
+  std::int64_t NowEpochMs() const override { return startMs_ + TickMs(); }
+  std::int64_t TickMs() const override {
+    const auto real = std::chrono::steady_clock::now() - origin_;
+    return std::chrono::duration_cast<std::chrono::microseconds>(real).count() * speed_ / 1000;
+  }
+  void SleepMs(std::int64_t ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / speed_));
+  }
+
+ private:
+  std::int64_t startMs_;
+  std::int64_t speed_;
+  std::chrono::steady_clock::time_point origin_;
+};
+
+constexpr int kSpeed = 10;
+constexpr std::int64_t kT0 = 5000;  // after the card's first input read
+const std::int64_t kMoves[] = {6000, 90000, 180000, 270000, 360000};
+const QDate kDay(2024, 1, 31);
+
+class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
+ public:
+  TunnelPlantTest() : MainWindowRig(std::nullopt), clock(QDateTime(kDay, QTime(10, 15, 2)), kSpeed) {
+    zov::SetClock(&clock);
+    // The plant has no pH row; the tables' loading only ever sets it.
+    TunnelpHRow[1] = 0;
+    TunnelpHProductTotal[1] = 0;
+    WriteTables();
+  }
+  ~TunnelPlantTest() override {
+    EXPECT_TRUE(CloseAndWait());
+    // The card's thread reads the clock, which goes before the rig does.
+    sim.reset();
+    zov::SetClock(nullptr);
+  }
+
+  void WriteTables() {
+    VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\nNumberOfTunnels=1\r\n"
+           "WaterflushCheck=20\r\nAlarmOffTimer=10\r\nActiveUser=Tester\r\nCustomer=False\r\n",
+           "[Tunnel1]\r\nMCUInterface=1\r\nAlarmMCU=1\r\nNumberOfModules=2\r\nNumberOfDrop=1\r\n"
+           "RailSystem=1\r\nDataSignalInput=2\r\nDataBagStartInput=9\r\nNumberOfBagBit=4\r\nBagValue=1\r\n"
+           "ScaleType=0\r\nNumberOfCustomerBit=0\r\nCodeZero=False\r\nMinKilo=1\r\nMaxKilo=100\r\n"
+           "StandardKilo=35\r\nStopRelay=10\r\nFailSafe=False\r\nRedosingActive=True\r\nWaterCh=0\r\n"
+           "SteamCh=0\r\nActiveCh=0\r\nMaxTimerToCycleSignal=0\r\n"
+           "[Products]\r\nProduct1=Alkali\r\nProduct2=Enzyme\r\n[ProductWeight]\r\nWeight2=1,25\r\n");
+    tree.WriteFile(QStringLiteral("Data/CBWIO.ini"),
+                   "[Tunnel1]\r\n"
+                   "1=12;2;0;150,0;0;0;1;2400;0;0;12;1;1;1,0;1;1;1,2;5,0;0;6;1;7;0;1;8,0;2;20;0;0;90,1;0;1;\r\n"
+                   "2=12;2;0;150,0;0;0;1;2400;0;0;0;1;2;2,0;1;1;1,3;10,0;0;6;1;7;0;1;0,0;2;20;0;0;90,0;0;21;\r\n");
+    tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"),
+                   "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n3=Recipe3;10;5;\r\n");
+    tree.WriteFile(QStringLiteral("Data/CBWSetup.ini"), "[Tunnel1]\r\n3=03:Recipe3;40;0;0;0;0;0;0;0;0;0;0;\r\n");
+    QByteArray chart = "31.01.2024 09:00;";
+    for (int i = 0; i < 30; ++i) chart += "20;";
+    tree.WriteFile(QStringLiteral("Data/HzChart.ini"), "[Tunnel1]\r\n1=" + chart + "\r\n2=" + chart + "\r\n");
+    Cards().Set(1, [](SimMcu12State& s) {
+      s.longInputReply = true;
+      s.scriptFromFirstInputRead = true;
+      s.pulseRates[1] = 0;
+      s.pulseRates[2] = 20;
+      s.pulseRates[3] = 20;
+      s.rateTimeline[2] = {{kT0 + 85000, 10}, {kT0 + 170000, 20}};
+      s.inputTimeline = {{0, 0}};
+      // Bag program 3 with the data signal, then the moves.
+      for (std::int64_t loading : {std::int64_t{0}, std::int64_t{80000}}) AddPulse(s, kT0 + loading, 0x0302, 3000);
+      for (std::int64_t move : kMoves) AddPulse(s, kT0 + move, 0x0001, 3000);
+    });
+  }
+  // The input word `word` from `at` (after the script's origin) for `ms`, then 0.
+  static void AddPulse(SimMcu12State& card, std::int64_t at, std::uint32_t word, std::int64_t ms) {
+    card.inputTimeline.push_back({at, word});
+    card.inputTimeline.push_back({at + ms, 0});
+    std::sort(card.inputTimeline.begin(), card.inputTimeline.end(),
+              [](const SimInputStep& a, const SimInputStep& b) { return a.at < b.at; });
+  }
+  // The program started with the threads it makes.
+  void Start() {
+    RegisterWasherServices();
+    RegisterTunnelServices();
+    Supervision().CreateTrobbel = [](int line, const QDate& date) -> QThread* { return new TTrobbel(line, date); };
+    Show();
+    StopTimers();
+    // The main window logs the last user off at its start; then Tester logs on, and the
+    // logon keeps the user's name where the dosing reads it.
+    WriteVarFil(QStringLiteral("Program"), QStringLiteral("ActiveUser"), QStringLiteral("Tester"));
+  }
+  // Runs the plant until `ms` after t0 on its clock, then keeps what it left and closes it.
+  void RunUntil(std::int64_t ms) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this, ms] {
+          const SimMcu12State card = Cards().State(1);
+          return card.lastInputReadTick >= 0 && clock.TickMs() >= card.scriptOrigin + kT0 + ms;
+        },
+        static_cast<int>((kT0 + ms) / kSpeed + 60000)));
+    origin = Cards().State(1).scriptOrigin;
+    events = MessagesOf(window->EventsGrid());
+    errors = MessagesOf(window->ErrorsGrid());
+    standing = GetStandingMessage(648);
+    outputs = Cards().State(1).outputs;
+    if (qEnvironmentVariableIsSet("PLANT_TRACE")) {
+      for (const QString& e : events) qInfo("event %s", qPrintable(e));
+      for (const QString& e : errors) qInfo("error %s", qPrintable(e));
+      qInfo("standing %s", qPrintable(standing));
+      for (const SimRequest& r : sim->Requests())
+        if (r.command != 5 && r.command != 0)
+          qInfo("%lld %d: %s", static_cast<long long>(r.tick - origin - kT0), r.command, r.data.toHex(' ').constData());
+    }
+    ASSERT_TRUE(CloseAndWait());
+  }
+
+  static QStringList MessagesOf(const TStringGridEvAl* grid) {
+    QStringList out;
+    const TEventListModel& model = grid->Model();
+    for (int row = model.LastRow(); row >= 1; --row) out << model.Row(row).message;
+    return out;
+  }
+  // The output commands to card 1 (switch, pump run, timed output) between two moments
+  // after t0, as "command: data".
+  QStringList Commands(std::int64_t from = std::numeric_limits<std::int64_t>::min() / 2,
+                       std::int64_t to = std::numeric_limits<std::int64_t>::max() / 2) const {
+    QStringList out;
+    for (const SimRequest& r : sim->Requests())
+      if (r.address == 1 && (r.command == 3 || r.command == 4 || r.command == 6) &&
+          r.tick - origin - kT0 >= from && r.tick - origin - kT0 < to)
+        out << QString::number(r.command) + QStringLiteral(": ") + QString::fromLatin1(r.data.toHex(' ').toUpper());
+    return out;
+  }
+  QStringList MoveCommands(int move) const {
+    const std::int64_t from = kMoves[move - 1];
+    return move < 5 ? Commands(from, kMoves[move]) : Commands(from);
+  }
+  static std::vector<QByteArray> WeekRecords(const QString& kind, int size) {
+    QFile file(WeekRecFileName(kind, kDay.year(), kDay.month(), kDay.day()));
+    std::vector<QByteArray> out;
+    if (!file.open(QIODevice::ReadOnly)) return out;
+    const QByteArray all = file.readAll();
+    for (int at = 0; at + size <= all.size(); at += size) out.push_back(all.mid(at, size));
+    return out;
+  }
+  static int Int16At(const QByteArray& r, int offset) {
+    return static_cast<unsigned char>(r[offset]) | static_cast<unsigned char>(r[offset + 1]) << 8;
+  }
+  static float FloatAt(const QByteArray& r, int offset) {
+    float v = 0;
+    std::memcpy(&v, r.constData() + offset, sizeof v);
+    return v;
+  }
+  QStringList ProductionLines() const {
+    QStringList out;
+    const QDir sync(SynkDir);
+    for (const QString& name : sync.entryList({QStringLiteral("CBW1*.Txt")}, QDir::Files))
+      out << QString::fromLatin1(tree.ReadFile(QStringLiteral("Log/sync/") + name)).split(QStringLiteral("\r\n"),
+                                                                                          Qt::SkipEmptyParts);
+    return out;
+  }
+  QStringList EventNumbers(const QStringList& lines, const QString& prefix) const {
+    QStringList out;
+    for (const QString& line : lines)
+      if (line.startsWith(prefix)) out << line;
+    return out;
+  }
+
+  RunningClock clock;
+  std::int64_t origin = 0;
+  QStringList events, errors;
+  QString standing;
+  std::uint32_t outputs = 0;
+};
+
+const QString kRow1Run = QStringLiteral("4: 05 02 00 C8 00 96 00 00");
+const QStringList kRow1Complete = {"6: 08 04 B0", kRow1Run, "6: 06 00 78", "6: 07 00 14", "4: 07 01 27 0F 00 0A 00 00",
+                                   "3: 08 00"};
+const QStringList kRow2 = {"4: 0A 03 00 50 00 3C 00 00", "6: 06 00 78", "6: 07 00 14", "4: 07 01 27 0F 00 0A 00 00"};
+
+TEST_F(TunnelPlantTest, TwoBagsThroughATwoModuleTunnel) {
+  Start();
+  RunUntil(kMoves[4] + 60000);
+  if (HasFatalFailure()) return;
+
+  // The card's commands, move by move.
+  EXPECT_EQ(MoveCommands(1), kRow1Complete);
+  QStringList second = {"6: 08 04 B0", kRow1Run, "3: 0A 01", "6: 16 00 64", "6: 06 00 78", "6: 07 00 14",
+                        "4: 07 01 27 0F 00 0A 00 00", "3: 08 00"};
+  second += kRow2;
+  EXPECT_EQ(MoveCommands(2), second);
+  EXPECT_EQ(MoveCommands(3), QStringList{"3: 08 00"} + kRow2);
+  EXPECT_EQ(MoveCommands(4), QStringList{"3: 08 00"});
+  EXPECT_EQ(MoveCommands(5), QStringList{"3: 08 00"});
+  // The pump's status is first asked for at 95 % of its run time.
+  std::int64_t runTick = -1;
+  for (const SimRequest& r : sim->Requests()) {
+    if (r.address != 1) continue;
+    if (r.command == 4 && r.data.startsWith(QByteArray("\x05\x02", 2))) runTick = r.tick;
+    if (r.command == 5 && runTick >= 0) {
+      EXPECT_GE(r.tick - runTick, 9500);
+      runTick = -1;
+    }
+  }
+  // Every output is off but the stop relay. Row 2's pump shares output 10 with the stop
+  // relay, so the end of its run switched that output off on the card; the program
+  // never released the stop.
+  EXPECT_EQ(outputs & ~(1u << 9), 0u);
+  EXPECT_EQ(Commands().count(QStringLiteral("3: 0A 01")), 1);
+  EXPECT_EQ(Commands().count(QStringLiteral("3: 0A 00")), 0);
+
+  // The bags recorded.
+  const std::vector<QByteArray> logR = WeekRecords(QStringLiteral("LogR"), 172);
+  ASSERT_EQ(logR.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(Int16At(logR[static_cast<size_t>(k)], 92), k + 1);
+  const QByteArray& third = logR[2];
+  EXPECT_EQ(Int16At(third, 20), 400);
+  EXPECT_EQ(Int16At(third, 22), 200);
+  EXPECT_EQ(FloatAt(third, 94), 40.0f);
+  EXPECT_EQ(static_cast<int>(third[168]), 3);
+  EXPECT_EQ(static_cast<int>(third[169]), 0);
+  const QByteArray& fourth = logR[3];
+  EXPECT_EQ(Int16At(fourth, 20), 300);
+  EXPECT_EQ(Int16At(fourth, 22), 200);
+  EXPECT_EQ(static_cast<int>(fourth[169]), 1);
+  const std::vector<QByteArray> logF = WeekRecords(QStringLiteral("LOGF"), 49);
+  ASSERT_EQ(logF.size(), 1u);
+  QByteArray deviation(41, '\0');
+  deviation[0] = static_cast<char>(101);
+  deviation[1] = 4;
+  deviation[5] = 75;
+  deviation[6] = 100;
+  EXPECT_EQ(logF[0].mid(8).toHex(' '), deviation.toHex(' '));
+  QStringList finished;
+  for (const QString& e : events)
+    if (e.startsWith(QStringLiteral("22:")) || e.startsWith(QStringLiteral("23:"))) finished << e.left(2);
+  EXPECT_EQ(finished, (QStringList{"23", "23", "22", "22", "23"})) << events.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("NumberOfCycles")), QStringLiteral("5"));
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("NumberOfKilo")), QStringLiteral("80"));
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("EmptyCycles")), QStringLiteral("3"));
+  const QStringList production = ProductionLines();
+  EXPECT_EQ(production.filter(QStringLiteral(";0;1;3;Recipe3;40;10;5;")).size(), 1) << production.join('\n').toStdString();
+  EXPECT_EQ(production.filter(QStringLiteral(";0;1;3;Recipe3;40;7.5;5;")).size(), 1);
+
+  // The short dosing of the second bag.
+  EXPECT_EQ(events.filter(QStringLiteral("18:")).size(), 1) << events.join(QLatin1Char('\n')).toStdString();
+  std::vector<EfficiencyRecord> efficiency;
+  ReadEfficiencyWeek([&efficiency](const EfficiencyRecord& r) { efficiency.push_back(r); }, kDay);
+  ASSERT_EQ(efficiency.size(), 1u);
+  EXPECT_EQ(efficiency[0].kind, 5);
+  EXPECT_EQ(efficiency[0].consequence, 2);
+  EXPECT_EQ(efficiency[0].message, QStringLiteral("Alkali (75%)"));
+  EXPECT_EQ(errors.filter(QStringLiteral("5:")).filter(QStringLiteral("[(Alkali) (1) (1) (1) (200) (150) (100)]")).size(),
+            1)
+      << errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QStringLiteral("1"), QString())
+                .section(QLatin1Char(';'), 30, 30),
+            QStringLiteral("1"));
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("Redosing")), QStringLiteral("True"));
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("MachineStop")), QStringLiteral("True"));
+  EXPECT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1")),
+            QStringLiteral("1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151"));
+  const QStringList redosing =
+      QString::fromUtf8(tree.ReadFile(QStringLiteral("Prod/") + QString::number(kDay.year()) +
+                                      QStringLiteral("_101Redosing.txt")))
+          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(redosing.size(), 2) << redosing.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(redosing[0], QStringLiteral("Date;Time;Product;Recipe;Prosentage;UserName"));
+  EXPECT_TRUE(redosing[1].endsWith(QStringLiteral(";Alkali;Recipe3;75%;Not approved;Tester")))
+      << redosing[1].toStdString();
+  EXPECT_TRUE(standing.startsWith(QStringLiteral("Tunnel: 1 interrupted."))) << standing.toStdString();
+  // Module 1 found empty at moves 3, 4 and 5: event 45 before each of those moves' bag.
+  QStringList moves;
+  for (const QString& e : events)
+    for (const char* number : {"18:", "22:", "23:", "45:"})
+      if (e.startsWith(QLatin1String(number))) moves << e.left(2);
+  EXPECT_EQ(moves, (QStringList{"23", "23", "18", "45", "22", "45", "22", "45", "23"}))
+      << events.join(QLatin1Char('\n')).toStdString();
+}
+
+// Variants, each judged on the first move only.
+struct PlantVariant {
+  const char* name;
+  std::function<void(TunnelPlantTest&)> arrange;
+  std::function<void(TunnelPlantTest&)> check;
+};
+
+class TunnelPlantVariantTest : public TunnelPlantTest, public ::testing::WithParamInterface<PlantVariant> {};
+
+const PlantVariant kVariants[] = {
+    {"LeakingWaterValve",
+     [](TunnelPlantTest& t) { t.Cards().Set(1, [](SimMcu12State& s) { s.pulseRates[1] = 30; }); },
+     [](TunnelPlantTest& t) {
+       EXPECT_EQ(t.errors.filter(QStringLiteral("33:")).filter(QStringLiteral("[(1)(1) (6) (30)]")).size(), 1)
+           << t.errors.join(QLatin1Char('\n')).toStdString();
+       // Message 5 goes without a line of its own: its alarm relay follows the leak run.
+       const QStringList commands = t.Commands();
+       const qsizetype leak = commands.indexOf(QStringLiteral("4: 07 01 27 0F 00 0A 00 00"));
+       ASSERT_GE(leak, 0) << commands.join(QLatin1Char('\n')).toStdString();
+       EXPECT_EQ(commands.mid(leak + 1, 1), QStringList{QStringLiteral("6: 16 00 64")});
+     }},
+    {"MoveSignalDuringTheDosing",
+     [](TunnelPlantTest& t) {
+       t.Cards().Set(1, [](SimMcu12State& s) {
+         s.onRequest = [done = false](SimMcu12State& card, const SimRequest& r, std::int64_t tick) mutable {
+           if (done || r.command != 3 || r.data != QByteArray("\x08\x00", 2)) return;
+           done = true;
+           TunnelPlantTest::AddPulse(card, tick - card.scriptOrigin, 0x0001, 8000);
+         };
+       });
+     },
+     [](TunnelPlantTest& t) {
+       EXPECT_EQ(t.errors.filter(QStringLiteral("26:")).size(), 1) << t.errors.join(QLatin1Char('\n')).toStdString();
+       EXPECT_FALSE(t.tree.ReadFile(QStringLiteral("Error/1_05CBWCycleError.txt")).isEmpty());
+       EXPECT_EQ(t.Commands().filter(QStringLiteral("6: 08 04 B0")).size(), 1) << "no extra move";
+     }},
+};
+
+TEST_P(TunnelPlantVariantTest, FirstMove) {
+  const PlantVariant& v = GetParam();
+  v.arrange(*this);
+  Start();
+  RunUntil(kMoves[0] + 60000);
+  if (HasFatalFailure()) return;
+  v.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TunnelPlantVariantTest, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<PlantVariant>& info) { return std::string(info.param.name); });
+
+}  // namespace tunnel_plant_test
