@@ -1,10 +1,9 @@
-// The operator's re-dose of a short-dosed bag through the running main window: the plant
-// as the tunnel's short bag leaves it (tunnel 1 held for the re-dose of column 1, its
-// record, the column's short-dosing count and the re-dosing file's "Not approved" line),
-// the tunnel's supervision thread, its dosing group and the plant's supervision made as
-// the program makes them, the card simulated on a pty with its pump run on the program's
-// manual clock. "Restart Machines" brings the pending re-dose into the re-dosing window;
-// its "Redosing" runs the missing 50 pulses, flushes the line and lets the tunnel go.
+// The operator's re-dose of a short-dosed bag through the running main window, from the
+// plant as the tunnel's short bag leaves it (tunnel 1 held for the re-dose of column 1,
+// its record, the column's short-dosing count and the re-dosing file's "Not approved"
+// line): the tunnel's supervision thread, its dosing group and the plant's supervision
+// made as the program makes them, the card simulated on a pty with its pump run on the
+// program's manual clock.
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "shell/neighbour_services.h"
 #include "supervision/trobbel.h"
 #include "tests/shell/main_window_rig.h"
+#include "tests/tunnel/redosing_chain.h"
 #include "tunnel/redosering.h"
 #include "tunnel/redoserings_form.h"
 #include "tunnel/tunnel_services.h"
@@ -33,7 +33,7 @@ constexpr int kChainWaitMs = 120000;
 // What the short bag leaves in column 1's record: 200 pulses expected, 150 delivered,
 // 2.5 s of pump time missing, a time limit of 15.1 s, no pre-water, 12 s of water and 2 s
 // of air flush.
-const QByteArray kShortBagRecord = "1;1;2;1;5;6;7;1;2;90;100;200;150;25;25;0;0;2;12;Alkali;Recipe3;75;151";
+const QByteArray kShortBagRecord = kShortBagRedosingRecord;
 
 class RedosingChainTest : public ::testing::Test, public MainWindowRig {
  public:
@@ -89,78 +89,16 @@ class RedosingChainTest : public ::testing::Test, public MainWindowRig {
     WriteVarFil(QStringLiteral("Program"), QStringLiteral("ActiveUser"), QStringLiteral("Tester"));
   }
 
-  // The output requests to card 1 (switch, pump run, timed output) from request `from` on.
-  QStringList OutputRequests(std::size_t from) const {
-    QStringList out;
-    const std::vector<SimRequest> all = sim->Requests();
-    for (std::size_t i = from; i < all.size(); ++i) {
-      const SimRequest& r = all[i];
-      // A request sent again because its reply came late counts once.
-      const bool again = i > from && all[i - 1].command == r.command && all[i - 1].data == r.data;
-      if (r.address == 1 && (r.command == 3 || r.command == 4 || r.command == 6) && !again)
-        out << QString::fromLatin1(r.data.toHex(' ').toUpper());
-    }
-    return out;
-  }
-  static QString TunnelKey(const char* key) {
-    return ReadVarFil(QStringLiteral("Tunnel1"), QLatin1String(key), QStringLiteral("<none>"));
-  }
-  static QString Field31(int row) {
-    return GetFieldText(ReadIni(QStringLiteral("CBWIO"), QStringLiteral("Tunnel1"), QString::number(row), QString()), 31);
-  }
-  QStringList RedosingFileLines() const {
-    return QString::fromUtf8(tree.ReadFile(QStringLiteral("Prod/2024_101Redosing.txt")))
-        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  }
-
   TTBasisFormForm stopDialog;
   TRedoseringsForm overview;
 };
 
 TEST_F(RedosingChainTest, RestartMachinesThenRedosingReleasesTheTunnel) {
   Start();
-  // The start restored the pending re-dose already; the operator closed the window.
+  // The start restored the pending re-dose already.
   ASSERT_TRUE(QTest::qWaitFor([this] { return overview.isVisible(); }, kChainWaitMs));
-  overview.close();
-  ASSERT_FALSE(overview.isVisible());
-
-  auto* restart = window->findChild<QPushButton*>(QStringLiteral("StartMaskiner1"));
-  ASSERT_NE(restart, nullptr);
-  restart->click();
-  ASSERT_TRUE(overview.isVisible());
-  EXPECT_EQ(overview.RowCount(1), 1);
-  TRedosValgFrame* row = overview.Row(1, 1);
-  ASSERT_NE(row, nullptr);
-  EXPECT_TRUE(row->isVisible());
-  EXPECT_EQ(row->RecordCopy(), QString::fromLatin1(kShortBagRecord));
-  EXPECT_EQ(row->ProductLabel->text(), QStringLiteral("Alkali"));
-  EXPECT_EQ(row->RecipeLabel->text(), QStringLiteral("Recipe3"));
-  EXPECT_EQ(row->MissingLabel->text(), QStringLiteral("50"));
-  // The tunnel is still held: "Restart Machines" lets no tunnel go while a re-dose waits.
-  EXPECT_EQ(TunnelKey("MachineStop"), QStringLiteral("True"));
   EXPECT_EQ(Cards().State(1).outputs, 1u << 9) << "the stop relay still holds the tunnel";
-
-  const std::size_t before = sim->Requests().size();
-  row->Button1->click();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [this] { return TRedosering::RunningCount() == 0 && !overview.isVisible(); }, kChainWaitMs))
-      << "runs left: " << TRedosering::RunningCount();
-
-  // The missing 50 pulses with the 15.1 s limit, 12 s of water, 2 s of air, and the
-  // tunnel's stop relay let go.
-  EXPECT_EQ(OutputRequests(before),
-            (QStringList{"05 02 00 32 00 97 00 00", "06 00 78", "07 00 14", "0A 00"}));
-  EXPECT_EQ(TunnelKey("Redosing1"), QString());
-  EXPECT_EQ(Field31(1), QStringLiteral("0"));
-  EXPECT_EQ(Field31(2), QStringLiteral("0"));
-  const QStringList file = RedosingFileLines();
-  ASSERT_EQ(file.size(), 3) << file.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(file[1].endsWith(QStringLiteral(";Alkali;Recipe3;75%;Not approved;Tester"))) << file[1].toStdString();
-  EXPECT_TRUE(file[2].endsWith(QStringLiteral(";Alkali;Recipe3;100%;Approved;Tester"))) << file[2].toStdString();
-  EXPECT_EQ(TunnelKey("Redosing"), QStringLiteral("False"));
-  EXPECT_EQ(TunnelKey("MachineStop"), QStringLiteral("False"));
-  EXPECT_FALSE(overview.isVisible());
-  EXPECT_EQ(Cards().State(1).outputs, 0u) << "pump, water, air and stop relay are off";
+  RunShortBagRedose(*window, *sim, Cards(), overview, tree, 2, kChainWaitMs);
 }
 
 }  // namespace redosing_chain_test

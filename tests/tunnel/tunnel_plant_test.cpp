@@ -29,7 +29,10 @@
 #include "supervision/event_list_model.h"
 #include "supervision/standing_messages.h"
 #include "supervision/trobbel.h"
+#include "core/form_translation.h"
 #include "tests/shell/main_window_rig.h"
+#include "tests/tunnel/redosing_chain.h"
+#include "tunnel/redoserings_form.h"
 #include "tunnel/tunnel_services.h"
 #include "tunnel/tunnel_state.h"
 #include "washer/washer_services.h"
@@ -131,8 +134,9 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
     // logon keeps the user's name where the dosing reads it.
     WriteVarFil(QStringLiteral("Program"), QStringLiteral("ActiveUser"), QStringLiteral("Tester"));
   }
-  // Runs the plant until `ms` after t0 on its clock, then keeps what it left and closes it.
-  void RunUntil(std::int64_t ms) {
+  // Runs the plant until `ms` after t0 on its clock, then keeps what it left and, unless
+  // told not to, closes it.
+  void RunUntil(std::int64_t ms, bool close = true) {
     ASSERT_TRUE(QTest::qWaitFor(
         [this, ms] {
           const SimMcu12State card = Cards().State(1);
@@ -152,7 +156,9 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
         if (r.command != 5 && r.command != 0)
           qInfo("%lld %d: %s", static_cast<long long>(r.tick - origin - kT0), r.command, r.data.toHex(' ').constData());
     }
-    ASSERT_TRUE(CloseAndWait());
+    if (close) {
+      ASSERT_TRUE(CloseAndWait());
+    }
   }
 
   static QStringList MessagesOf(const TStringGridEvAl* grid) {
@@ -368,5 +374,21 @@ TEST_P(TunnelPlantVariantTest, FirstMove) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TunnelPlantVariantTest, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<PlantVariant>& info) { return std::string(info.param.name); });
+
+// The short bag's re-dose, made by the operator once the plant has run: "Restart
+// Machines" shows it, and the row's "Redosing" makes up the missing share and lets the
+// tunnel go.
+TEST_F(TunnelPlantTest, TheShortBagIsRedosedAndTheTunnelLetGo) {
+  TTBasisFormForm stopDialog;
+  TRedoseringsForm overview;
+  RegisterForm(&stopDialog);
+  RegisterForm(&overview);
+  Start();
+  RunUntil(kMoves[4] + 60000, false);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1")), QLatin1String(kShortBagRedosingRecord));
+  RunShortBagRedose(*window, *sim, Cards(), overview, tree, 2, 120000);
+  EXPECT_TRUE(CloseAndWait());
+}
 
 }  // namespace tunnel_plant_test
