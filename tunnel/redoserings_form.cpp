@@ -133,6 +133,7 @@ TRedosValgFrame::TRedosValgFrame(TRedoseringsForm& overview, int page, QWidget* 
   RecipeLabel = RedosingRowLabel(Panel1, "RecipeLabel", 201, kRedosingLime);
   Button2 = new QPushButton(Panel1);
   Button2->setObjectName(QStringLiteral("Button2"));
+  for (QPushButton* button : {Button1, Button2}) button->setFixedSize(80, 37);
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(2, 2, 2, 2);
   row->setSpacing(3);
@@ -349,6 +350,9 @@ TRedoseringsForm::TRedoseringsForm(QWidget* parent) : TBasisForm(parent) {
   ScrollBox1 = new QScrollArea(this);
   ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
   ScrollBox1->setWidgetResizable(true);
+  // The page control fills the box; each page scrolls its own rows.
+  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PageControl1 = new QTabWidget;
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   ScrollBox1->setWidget(PageControl1);
