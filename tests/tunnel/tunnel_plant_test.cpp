@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <functional>
 #include <thread>
 
@@ -29,7 +30,13 @@
 #include "supervision/event_list_model.h"
 #include "supervision/standing_messages.h"
 #include "supervision/trobbel.h"
+#include "core/form_translation.h"
 #include "tests/shell/main_window_rig.h"
+#include "tests/tunnel/redosing_chain.h"
+#include "tunnel/redoserings_form.h"
+#include "tunnel/tunnel_picture.h"
+#include "tunnel/tunnel_picture_frames.h"
+#include "washer/prosess_bilde_m.h"
 #include "tunnel/tunnel_services.h"
 #include "tunnel/tunnel_state.h"
 #include "washer/washer_services.h"
@@ -131,8 +138,9 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
     // logon keeps the user's name where the dosing reads it.
     WriteVarFil(QStringLiteral("Program"), QStringLiteral("ActiveUser"), QStringLiteral("Tester"));
   }
-  // Runs the plant until `ms` after t0 on its clock, then keeps what it left and closes it.
-  void RunUntil(std::int64_t ms) {
+  // Runs the plant until `ms` after t0 on its clock, then keeps what it left and, unless
+  // told not to, closes it.
+  void RunUntil(std::int64_t ms, bool close = true) {
     ASSERT_TRUE(QTest::qWaitFor(
         [this, ms] {
           const SimMcu12State card = Cards().State(1);
@@ -152,7 +160,9 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
         if (r.command != 5 && r.command != 0)
           qInfo("%lld %d: %s", static_cast<long long>(r.tick - origin - kT0), r.command, r.data.toHex(' ').constData());
     }
-    ASSERT_TRUE(CloseAndWait());
+    if (close) {
+      ASSERT_TRUE(CloseAndWait());
+    }
   }
 
   static QStringList MessagesOf(const TStringGridEvAl* grid) {
@@ -368,5 +378,117 @@ TEST_P(TunnelPlantVariantTest, FirstMove) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TunnelPlantVariantTest, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<PlantVariant>& info) { return std::string(info.param.name); });
+
+// The short bag's re-dose, made by the operator once the plant has run: "Restart
+// Machines" shows it, and the row's "Redosing" makes up the missing share and lets the
+// tunnel go.
+TEST_F(TunnelPlantTest, TheShortBagIsRedosedAndTheTunnelLetGo) {
+  TTBasisFormForm stopDialog;
+  TRedoseringsForm overview;
+  RegisterForm(&stopDialog);
+  RegisterForm(&overview);
+  Start();
+  RunUntil(kMoves[4] + 60000, false);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Read(QStringLiteral("Tunnel1"), QStringLiteral("Redosing1")), QLatin1String(kShortBagRedosingRecord));
+  RunShortBagRedose(*window, *sim, Cards(), overview, tree, 2, 120000);
+  EXPECT_TRUE(CloseAndWait());
+}
+
+// How the picture's group frame shows one kind of state the dosing group sends: the
+// widget's text, or which of its images are shown.
+struct PictureKindRow {
+  int kind;
+  std::function<QString(const TTunnelFrame2&, const TProsessBildeM&)> shown;
+  std::function<QString(int value)> expected;
+};
+
+QString PlantShownOrNot(const QWidget* w) { return w->isHidden() ? QStringLiteral("-") : QStringLiteral("on"); }
+QString PlantOnIf(bool on) { return on ? QStringLiteral("on") : QStringLiteral("-"); }
+
+const PictureKindRow kPictureKinds[] = {
+    {1, [](const TTunnelFrame2& f, const TProsessBildeM&) { return PlantShownOrNot(f.VannPaa); },
+     [](int v) { return PlantOnIf(v > 0); }},
+    {2, [](const TTunnelFrame2& f, const TProsessBildeM&) { return PlantShownOrNot(f.LuftPaa); },
+     [](int v) { return PlantOnIf(v > 0); }},
+    {3,
+     [](const TTunnelFrame2& f, const TProsessBildeM&) {
+       return PlantShownOrNot(f.TreVeisPaa2) + PlantShownOrNot(f.TreVeisPaa1) + PlantShownOrNot(f.TreVeisAv);
+     },
+     [](int v) { return PlantOnIf(v == 1) + PlantOnIf(v == 2) + PlantOnIf(v == 0); }},
+    {4,
+     [](const TTunnelFrame2&, const TProsessBildeM& p) {
+       return PlantShownOrNot(p.ImagePumpeAv) + PlantShownOrNot(p.ImagePumpePaa) + PlantShownOrNot(p.ImagePumpePaa2);
+     },
+     [](int v) { return PlantOnIf(v == 0) + PlantOnIf(v == 1) + PlantOnIf(v == 2); }},
+    {6, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.VannTid->text(); }, [](int v) { return QString::number(v); }},
+    {7, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.VannTid2->text(); }, [](int v) { return QString::number(v); }},
+    {8, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.LuftTid->text(); }, [](int v) { return QString::number(v); }},
+    {9, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.LuftTid2->text(); }, [](int v) { return QString::number(v); }},
+    {10, [](const TTunnelFrame2&, const TProsessBildeM& p) { return p.Timer->text(); }, [](int v) { return QString::number(v); }},
+    {11, [](const TTunnelFrame2&, const TProsessBildeM& p) { return p.TimeOut->text(); }, [](int v) { return QString::number(v); }},
+    {12, [](const TTunnelFrame2&, const TProsessBildeM& p) { return p.AktuellePulser->text(); },
+     [](int v) { return QString::number(v); }},
+    {13, [](const TTunnelFrame2&, const TProsessBildeM& p) { return p.KalkulertPulser->text(); },
+     [](int v) { return QString::number(v); }},
+    {14, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.TreVeisTid->text(); }, [](int v) { return QString::number(v); }},
+    {15, [](const TTunnelFrame2& f, const TProsessBildeM&) { return f.TreVeisTid2->text(); }, [](int v) { return QString::number(v); }},
+    {20, [](const TTunnelFrame2& f, const TProsessBildeM&) { return PlantShownOrNot(f.SignalPaa); },
+     [](int v) { return PlantOnIf(v > 0); }},
+};
+
+// Stands where the dosing group's states reach the picture: each goes on to the real
+// picture, and what the frame shows right after is compared with what it was sent.
+class PicturePassThrough : public TTunnelprosessform2Ops {
+ public:
+  explicit PicturePassThrough(TTunnelprosessform2& picture) : picture_(picture) {}
+  void ShowDropProgram(int tunnel, int program) override { picture_.ShowDropProgram(tunnel, program); }
+  void ShowModuleProgram(int tunnel, int module, int program) override {
+    picture_.ShowModuleProgram(tunnel, module, program);
+  }
+  void ShowPumpState(int tunnel, int processNumber, int group, int kind, int value) override {
+    picture_.ShowPumpState(tunnel, processNumber, group, kind, value);
+    const TTunnelFrame2* frame = picture_.GroupFrame(group % 100);
+    const TProsessBildeM* pump = frame ? frame->PumpOfProcess(processNumber) : nullptr;
+    const QString call = QStringLiteral("kind %1 = %2 (process %3, group %4)").arg(kind).arg(value).arg(processNumber).arg(group);
+    if (!pump) {
+      mismatches << call + QStringLiteral(": no frame");
+      return;
+    }
+    kinds.insert(kind);
+    for (const PictureKindRow& row : kPictureKinds) {
+      if (row.kind != kind) continue;
+      const QString shown = row.shown(*frame, *pump);
+      if (shown != row.expected(value)) mismatches << call + QStringLiteral(": shows ") + shown;
+      return;
+    }
+    mismatches << call + QStringLiteral(": a kind the picture has no row for");
+  }
+
+  std::set<int> kinds;
+  QStringList mismatches;
+
+ private:
+  TTunnelprosessform2& picture_;
+};
+
+// The plant's run with the process picture shown: every state the dosing group sends
+// reaches its group frame, one row of the table above per kind sent.
+TEST_F(TunnelPlantTest, TheShownPictureFollowsTheDosingGroup) {
+  Start();
+  TTunnelprosessform2 picture;
+  picture.currentTunnel = 1;
+  picture.show();
+  ASSERT_NE(picture.GroupFrame(1), nullptr);
+  PicturePassThrough passThrough(picture);
+  TunnelDosing().TunnelPicture = [&passThrough]() -> TTunnelprosessform2Ops* { return &passThrough; };
+  RunUntil(kMoves[1] + 60000, false);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(passThrough.mismatches.isEmpty()) << passThrough.mismatches.join(QLatin1Char('\n')).toStdString();
+  // The valves, the pump, the flush and three-way timers, the pulse counts and the
+  // move signal.
+  EXPECT_EQ(passThrough.kinds, (std::set<int>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20}));
+  EXPECT_TRUE(CloseAndWait());
+}
 
 }  // namespace tunnel_plant_test
