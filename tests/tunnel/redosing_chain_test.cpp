@@ -42,28 +42,8 @@ class RedosingChainTest : public ::testing::Test, public MainWindowRig {
 
   // The tunnel plant of two modules and one dosing group, as its short bag left it.
   void WriteShortBagPlant() {
-    VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=0\r\nNumberOfTunnels=1\r\n"
-           "WaterflushCheck=20\r\nAlarmOffTimer=10\r\nActiveUser=Tester\r\nCustomer=False\r\n",
-           "[Tunnel1]\r\nMCUInterface=1\r\nAlarmMCU=1\r\nNumberOfModules=2\r\nNumberOfDrop=1\r\n"
-           "RailSystem=1\r\nDataSignalInput=2\r\nDataBagStartInput=9\r\nNumberOfBagBit=4\r\nBagValue=1\r\n"
-           "ScaleType=0\r\nNumberOfCustomerBit=0\r\nCodeZero=False\r\nMinKilo=1\r\nMaxKilo=100\r\n"
-           "StandardKilo=35\r\nStopRelay=10\r\nFailSafe=False\r\nRedosingActive=True\r\nWaterCh=0\r\n"
-           "SteamCh=0\r\nActiveCh=0\r\nMaxTimerToCycleSignal=0\r\n"
-           "Redosing=True\r\nMachineStop=True\r\nRedosing1=" +
-               kShortBagRecord +
-               "\r\n"
-               "[Products]\r\nProduct1=Alkali\r\nProduct2=Enzyme\r\n[ProductWeight]\r\nWeight2=1,25\r\n");
-    // Row 1's short-dosing count (field 31) is 1 after the short bag.
-    tree.WriteFile(QStringLiteral("Data/CBWIO.ini"),
-                   "[Tunnel1]\r\n"
-                   "1=12;2;0;150,0;0;0;1;2400;0;0;12;1;1;1,0;1;1;1,2;5,0;0;6;1;7;0;1;8,0;2;20;0;0;90,1;1;1;\r\n"
-                   "2=12;2;0;150,0;0;0;1;2400;0;0;0;1;2;2,0;1;1;1,3;10,0;0;6;1;7;0;1;0,0;2;20;0;0;90,0;0;21;\r\n");
-    tree.WriteFile(QStringLiteral("Data/CBWDosing.ini"),
-                   "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n3=Recipe3;10;5;\r\n");
-    tree.WriteFile(QStringLiteral("Data/CBWSetup.ini"), "[Tunnel1]\r\n3=03:Recipe3;40;0;0;0;0;0;0;0;0;0;0;\r\n");
-    QByteArray chart = "31.01.2024 09:00;";
-    for (int i = 0; i < 30; ++i) chart += "20;";
-    tree.WriteFile(QStringLiteral("Data/HzChart.ini"), "[Tunnel1]\r\n1=" + chart + "\r\n2=" + chart + "\r\n");
+    // Row 1's short-dosing count is 1 after the short bag.
+    WriteTwoModuleTunnelPlant(*this, "Redosing=True\r\nMachineStop=True\r\nRedosing1=" + kShortBagRecord + "\r\n", 1);
     AppendRedosingFileLine(101, QStringLiteral("Alkali"), QStringLiteral("Recipe3"), QStringLiteral("75%"),
                            QStringLiteral("Not approved"));
     Cards().Set(1, [](SimMcu12State& s) {
