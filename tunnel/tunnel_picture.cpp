@@ -210,22 +210,18 @@ void TTunnelprosessform2::PlaceGroupFrames() {
 void TTunnelprosessform2::FormShow() {
   // A tunnel number from the settings that no tunnel has shows tunnel 1.
   const int t = currentTunnel >= 1 && currentTunnel <= kMaxTunnels ? currentTunnel : 1;
-  // 1
   const QString section = TunnelSection(t);
   setWindowTitle(TranslateText(QStringLiteral("Tunnel")) + QLatin1Char(':') + QString::number(t) + QStringLiteral(". ") +
                  ReadVarFil(section, QStringLiteral("Name"), QString::number(t)));
-  // 2
   const QString layout = QLatin1String(kLayoutIniFile);
   const QString key = objectName() + QString::number(t);
   resize(ReadIniInt(layout, kTunnelPictureProgram, key + QStringLiteral("Width"), 900),
          ReadIniInt(layout, kTunnelPictureProgram, key + QStringLiteral("Height"), 500));
   shownTunnel_ = t;
   FreeFrames();
-  // 3
   section_ = section;
   const QString widths = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("ColWidths"), QString());
   const QString products = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("Products"), QString());
-  // 4
   const TunnelPictureOptions options{ShowIO->isChecked(), ShowCnt->isChecked(), ShowTim->isChecked(),
                                      ShowIONames->isChecked()};
   const IniSectionValues io(QStringLiteral("CBWIO"), section);
@@ -262,7 +258,6 @@ void TTunnelprosessform2::FormShow() {
     tallestValvePanel_ = std::max(tallestValvePanel_, TTunnelFrame2::ValvePanelHeight());
   }
   PlaceGroupFrames();
-  // 5
   row_ = new TTunnelKammerFrame(canvas);
   row_->move(1, tallestValvePanel_ + kRowBelowValves + (options.counters ? kRowPerPanelOption : 0) +
                     (options.timers ? kRowPerPanelOption : 0) + (options.ioNames ? kRowForNames : 0) +
@@ -271,7 +266,6 @@ void TTunnelprosessform2::FormShow() {
   row_->Build(section);
   row_->setVisible(ShowTunnelpicture->isChecked());
   TranslateComponents(this, row_);
-  // 6
   const auto& stored = programs_[static_cast<std::size_t>(t)];
   row_->ShowProgram(0, stored[0]);
   for (int m = 1; m <= kMaxTunnelModules; ++m)
@@ -300,17 +294,14 @@ void TTunnelprosessform2::SoftwareError(const QString& message, int tunnel, int 
 }
 
 void TTunnelprosessform2::ShowPumpState(int tunnel, int processNumber, int group, int kind, int value) {
-  // 1
   if (tunnel < 1 || tunnel > kMaxTunnels) {
     SoftwareError(QStringLiteral("TunnelPr: Error in tunnel number (RorNr,PumpeNr) = ("), tunnel, processNumber, value);
     return;
   }
-  // 2
   if (processNumber < 1 || processNumber > kTunnelPictureRows) {
     SoftwareError(QStringLiteral("TunnelPr: Error in ProsessNr (RorNr,PumpeNr) = ("), tunnel, processNumber, value);
     return;
   }
-  // 3
   if (tunnel != shownTunnel_) return;
   if (TTunnelFrame2* frame = GroupFrame(group)) frame->ShowPumpState(processNumber, kind, value);
 }

@@ -417,7 +417,6 @@ void TTunnelKammerFrame::Build(const QString& section) {
   delete press_;
   press_ = nullptr;
   const IniSectionValues settings = IniSectionValues::VarFil(section);
-  // 1
   int x = 1;
   if (!settings.Bool(QStringLiteral("HideDrop"), false)) {
     drop_ = new TTDroppfr(this);
@@ -425,7 +424,7 @@ void TTunnelKammerFrame::Build(const QString& section) {
     drop_->show();
     x = TTDroppfr::kWidth;
   }
-  // 2: the tunnel's own module count, the one its view and threads use.
+  // The tunnel's own module count, the one its view and threads use.
   const int count = std::clamp(TunnelModuleCount[std::clamp(tunnel_, 0, kMaxTunnels)].load(), 0, kMaxTunnelModules);
   int lastLeft = x;
   for (int m = 1; m <= count; ++m) {
@@ -439,10 +438,8 @@ void TTunnelKammerFrame::Build(const QString& section) {
     LoadControlBitmap(module->ImageBilde, settings.Text(QStringLiteral("ModuleBmp") + QString::number(m), QStringLiteral("Module1")));
     OnLeftClick(module->ImageBilde, [this, m] { ModuleClick(m); });
   }
-  // 3
   const int bottomTop = kModuleTop + kModuleHeight;
   const int height = bottomTop + kRowBottomPanelHeight;
-  // 4
   if (!settings.Bool(QStringLiteral("HidePress"), false)) {
     press_ = new TTPresseFr(this);
     press_->move(x + 1, 1);
@@ -450,7 +447,6 @@ void TTunnelKammerFrame::Build(const QString& section) {
     LoadControlBitmap(press_->Image, settings.Text(QStringLiteral("Press"), QStringLiteral("Press1")));
     OnLeftClick(press_->Image, [this] { PressClick(); });
   }
-  // 5
   BottomPanel->setGeometry(drop_ ? drop_->width() : 1, bottomTop, lastLeft + 10, kRowBottomPanelHeight);
   resize(x + 1 + (press_ ? press_->width() : 0), height);
 }
