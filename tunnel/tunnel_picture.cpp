@@ -211,8 +211,9 @@ void TTunnelprosessform2::FormShow() {
   // A tunnel number from the settings that no tunnel has shows tunnel 1.
   const int t = currentTunnel >= 1 && currentTunnel <= kMaxTunnels ? currentTunnel : 1;
   const QString section = TunnelSection(t);
+  const IniSectionValues settings = IniSectionValues::VarFil(section);
   setWindowTitle(TranslateText(QStringLiteral("Tunnel")) + QLatin1Char(':') + QString::number(t) + QStringLiteral(". ") +
-                 ReadVarFil(section, QStringLiteral("Name"), QString::number(t)));
+                 settings.Text(QStringLiteral("Name"), QString::number(t)));
   const QString layout = QLatin1String(kLayoutIniFile);
   const QString key = objectName() + QString::number(t);
   resize(ReadIniInt(layout, kTunnelPictureProgram, key + QStringLiteral("Width"), 900),
@@ -220,12 +221,12 @@ void TTunnelprosessform2::FormShow() {
   shownTunnel_ = t;
   FreeFrames();
   section_ = section;
-  const QString widths = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("ColWidths"), QString());
-  const QString products = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("Products"), QString());
+  const IniSectionValues dosing(QStringLiteral("CBWDosing"), section);
+  const QString widths = dosing.Text(QStringLiteral("ColWidths"), QString());
+  const QString products = dosing.Text(QStringLiteral("Products"), QString());
   const TunnelPictureOptions options{ShowIO->isChecked(), ShowCnt->isChecked(), ShowTim->isChecked(),
                                      ShowIONames->isChecked()};
   const IniSectionValues io(QStringLiteral("CBWIO"), section);
-  const IniSectionValues settings = IniSectionValues::VarFil(section);
   QWidget* canvas = ScrollBox1->widget();
   for (int r = 1; r <= kTunnelPictureRows; ++r) {
     if (GetFieldInt(widths, r + 2) <= 0) continue;
