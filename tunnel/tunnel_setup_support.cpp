@@ -54,8 +54,6 @@ bool TunnelReaderDefaultBool(const QString& key) {
   return text == QLatin1String("TRUE") || text == QLatin1String("ON") || text == QLatin1String("1");
 }
 
-QString TunnelBoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-
 namespace {
 
 void ReportUnstoredKey(const QString& key) {

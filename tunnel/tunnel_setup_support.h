@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "core/text_conversions.h"
+
 class IniSectionValues;
 class TunnelKeyCheck;
 class TunnelKeyCombo;
@@ -24,16 +26,13 @@ QString TunnelReaderDefault(const QString& key);
 int TunnelReaderDefaultInt(const QString& key);
 bool TunnelReaderDefaultBool(const QString& key);
 
-// "True" / "False", as the windows store switches.
-QString TunnelBoolText(bool value);
-
 // One value per key, written in the order added. Commit writes them one by one; the first
 // key that cannot be stored stops it with one box naming that key, and gives false.
 class TunnelKeyWriter {
  public:
   explicit TunnelKeyWriter(QString section) : section_(std::move(section)) {}
   void Add(const QString& key, const QString& value) { entries_.emplace_back(key, value); }
-  void Add(const QString& key, bool value) { Add(key, TunnelBoolText(value)); }
+  void Add(const QString& key, bool value) { Add(key, BoolToText(value)); }
   // A keyed control's own key and value.
   void Add(const TunnelKeySpin* spin);
   void Add(const TunnelKeyCheck* box);
