@@ -209,11 +209,9 @@ void TTunnel::ReadKeyTable() {
   TunnelHygieneControl[t] = TunnelKeyBool(v, "HygieneControl");
   NumberOfDrop = TunnelKeyInt(v, "NumberOfDrop");
   ReadD1 = TunnelKeyBool(v, "ReadD1");
-  // The channel cross reference is read from the file as "varfil" names it.
-  const IniSectionValues x(DataDir + QStringLiteral("varfil"), section);
   for (int c = 1; c <= 8; ++c) {
     const QByteArray key = "XRefTab" + QByteArray::number(c);
-    TunnelXRefTab[t][c] = x.Int(QString::fromLatin1(key), TunnelThreadDefault(key.constData()).toInt());
+    TunnelXRefTab[t][c] = v.Int(QString::fromLatin1(key), TunnelThreadDefault(key.constData()).toInt());
   }
   MaxTimerToCycleSignal = TunnelKeyInt(v, "MaxTimerToCycleSignal");
   DataSignalInput = TunnelKeyInt(v, "DataSignalInput");
