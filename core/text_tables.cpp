@@ -303,3 +303,8 @@ const char* const CalibrationTexts[kCalibrationTextCount + 1] = {
     /* 51 */ "Pumpcapacity saved. Tunnel",
     /* 52 */ "Please adjust \"Min Cnt Hz\" to minimum 8",
 };
+
+const char* MessageTableText(bool isError, int number) {
+  if (isError) return number >= 1 && number <= kErrorTextCount ? ErrorTexts[number] : "";
+  return number >= 1 && number <= kEventTextCount ? EventTexts[number] : "";
+}

@@ -10,3 +10,6 @@ extern const char* const EventTexts[kEventTextCount + 1];
 extern const char* const ErrorTexts[kErrorTextCount + 1];
 extern const char* const StatusTexts[kStatusTextCount + 1];
 extern const char* const CalibrationTexts[kCalibrationTextCount + 1];
+
+// The built-in text of error (isError) or event `number`; "" for a number outside the table.
+const char* MessageTableText(bool isError, int number);

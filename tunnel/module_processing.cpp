@@ -73,12 +73,10 @@ void TTunnelGr::AppendGroupTrace(const QString& line) {
 }
 
 void TTunnelGr::TunnelEvent(bool isError, int number, const QString& list, int defaultColour, const QString& detail) {
-  const char* text = isError ? (number >= 1 && number <= kErrorTextCount ? ErrorTexts[number] : "")
-                             : (number >= 1 && number <= kEventTextCount ? EventTexts[number] : "");
   // Without a colour list the line takes the colour given.
   const int colour = list.isEmpty() ? defaultColour : ReadMsgColour(list, number, defaultColour);
   WriteEventLine(isError, NumberOfWashers + tunnel, colour, number,
-                 QString::fromLatin1(text), detail);
+                 QString::fromLatin1(MessageTableText(isError, number)), detail);
 }
 
 void TTunnelGr::ReadMoveSignal(TunnelIORow& row, bool& on, bool& ok) {

@@ -554,9 +554,6 @@ bool TTunnel::RunPass() {
 
 void TTunnel::WriteTunnelEvent(bool isError, int number, const QString& list, int defaultColour,
                                const QString& detail) {
-  const QString text = isError ? (number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number])
-                                                                          : QString())
-                               : (number >= 1 && number <= kEventTextCount ? QString::fromLatin1(EventTexts[number])
-                                                                          : QString());
-  WriteEventLine(isError, ListMachine(), ReadMsgColour(list, number, defaultColour), number, text, detail);
+  WriteEventLine(isError, ListMachine(), ReadMsgColour(list, number, defaultColour), number,
+                 QString::fromLatin1(MessageTableText(isError, number)), detail);
 }

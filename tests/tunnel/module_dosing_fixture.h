@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <map>
-#include <mutex>
 
 #include "core/global_settings.h"
 #include "core/main_window_services.h"
@@ -17,6 +16,7 @@
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_mcu12_card.h"
+#include "tests/tunnel/recording_messages.h"
 #include "tunnel/sync_points.h"
 #include "tunnel/tunnel_group_thread.h"
 #include "tunnel/tunnel_state.h"
@@ -72,21 +72,6 @@ class DosingRecordingPicture : public TTunnelprosessform2Ops {
   }
   void ShowModuleProgram(int, int, int) override {}
   QStringList valve;
-};
-
-class DosingMessages : public MessageListServices {
- public:
-  void AddEventLine(bool isError, const QString& line) override {
-    std::lock_guard<std::mutex> hold(lock);
-    lines << (isError ? QStringLiteral("E ") : QStringLiteral("V ")) + line;
-  }
-  void SetStandingMessage(int slot, const QString& text) override {
-    std::lock_guard<std::mutex> hold(lock);
-    standing[slot] = text;
-  }
-  std::mutex lock;
-  QStringList lines;
-  std::map<int, QString> standing;
 };
 
 class DosingMainWindow : public MainWindowServices {
@@ -210,10 +195,7 @@ class ModuleDosingTest : public McuLineTest {
         out << QString::fromLatin1(r.data.toHex(' ').toUpper());
     return out;
   }
-  QStringList Lines() {
-    std::lock_guard<std::mutex> hold(messages.lock);
-    return messages.lines;
-  }
+  QStringList Lines() { return messages.Lines(); }
   // The event and error numbers written, in order ("E5", "V19").
   QStringList Numbers() {
     QStringList out;
@@ -228,7 +210,7 @@ class ModuleDosingTest : public McuLineTest {
   std::unique_ptr<SimMcu12Card> card;
   DosingRecordingView view;
   DosingRecordingPicture picture;
-  DosingMessages messages;
+  RecordingMessages messages;
   DosingMainWindow mainWindow;
   std::unique_ptr<DosingGroup> group;
 };

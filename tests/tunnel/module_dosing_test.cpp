@@ -139,10 +139,7 @@ TEST_F(ModuleDosingTest, ShortDosingReactsByItsLimitAndTheDeliveredShare) {
     g.rows[0].shortDosingCount = c.countBefore;
     mainWindow.alarms.clear();
     view.columns.clear();
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     g.DoseModule(1, true);
     EXPECT_EQ(OutputRequests().count(QStringLiteral("0A 01")), c.stops);
     EXPECT_EQ(mainWindow.alarms.size(), c.alarms);
@@ -269,10 +266,7 @@ TEST_F(ModuleDosingTest, TheDosingCalculationBoundsTheTimeAndCountsTheChartsPuls
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     QFile::remove(ErrorDir + QStringLiteral("MaxDosingTimerExceeded.Txt"));
     auto& g = Make(RowText(1, DosingRow()));
     g.rows[0].pumpCapacity = c.capacity;
@@ -356,10 +350,7 @@ TEST_F(ModuleDosingTest, TheChartIsTheColumnsAndAMissingOneStopsOnlyACountedPump
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     Table("CBWDosing.ini", "[Tunnel1]\r\nProducts=" + c.products + "\r\nColWidths=20;80;40;40;\r\n3=Recipe3;10;5;\r\n");
     QByteArray chart = "01.03.2024 08:00:00";
     for (int s = 0; s < 30; ++s) chart += ";20";
@@ -406,10 +397,7 @@ TEST_F(ModuleDosingTest, ThepHRegulationDosesTheExtraOnlyTheFirstTime) {
     };
     for (const Pass& p : passes) {
       SCOPED_TRACE(p.count);
-      {
-        std::lock_guard<std::mutex> hold(messages.lock);
-        messages.lines.clear();
-      }
+      messages.ClearLines();
       Sim().ClearRequests();
       g.DoseModule(1, true);
       QString pump;
@@ -543,10 +531,7 @@ TEST_F(ModuleDosingTest, FiguresThatAreNoNumbersDoseNothingAndNamesStayOneField)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     Table("CBWDosing.ini", "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n" + c.recipe + "\r\n");
     auto& g = Make(RowText(1, c.row));
     view.columns.clear();
@@ -592,10 +577,7 @@ TEST_F(ModuleDosingTest, TheLeakCheckAfterTheFlushReportsPulsesWithoutWater) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     mainWindow.alarms.clear();
     Rates(c.rate, 20, 20);
     auto& g = Make(RowText(1, DosingRow()));

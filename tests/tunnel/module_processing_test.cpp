@@ -18,6 +18,7 @@
 #include "tests/support/sim_mcu12_card.h"
 #include "shell/screen_updates.h"
 #include "supervision/supervision_state.h"
+#include "tests/tunnel/recording_messages.h"
 #include "tests/tunnel/tunnel_fixture.h"
 #include "mcu/plc_reply_bits.h"
 #include "tunnel/pls_input.h"
@@ -65,17 +66,6 @@ class StepRecordingView : public TGrafFormOps {
 
   QStringList calls;
   std::map<std::pair<int, int>, int> programs;  // (kind, module) -> program; 7 otherwise
-};
-
-class StepMessages : public MessageListServices {
- public:
-  void AddEventLine(bool isError, const QString& line) override {
-    std::lock_guard<std::mutex> hold(lock);
-    lines << (isError ? QStringLiteral("E ") : QStringLiteral("V ")) + line;
-  }
-  void SetStandingMessage(int, const QString&) override {}
-  std::mutex lock;
-  QStringList lines;
 };
 
 // The module dosing is someone else's: here it only records which rows it was given.
@@ -166,13 +156,10 @@ class ModuleProcessingTest : public TunnelPlant {
     view.calls.clear();
     group->ProcessModule(input, i);
   }
-  QStringList Lines() {
-    std::lock_guard<std::mutex> hold(messages.lock);
-    return messages.lines;
-  }
+  QStringList Lines() { return messages.Lines(); }
 
   StepRecordingView view;
-  StepMessages messages;
+  zov::test::RecordingMessages messages;
   std::unique_ptr<RecordingStepGroup> group;
 };
 
@@ -482,10 +469,7 @@ class ModuleStepOnLineTest : public zov::test::McuLineTest {
       s.protocolBits = static_cast<std::uint8_t>(bits);
     });
   }
-  QStringList Lines() {
-    std::lock_guard<std::mutex> hold(messages.lock);
-    return messages.lines;
-  }
+  QStringList Lines() { return messages.Lines(); }
   QString LoadingShown() const {
     for (const QString& call : view.calls)
       if (call.startsWith(QStringLiteral("show 0 1 1 "))) return call;
@@ -494,7 +478,7 @@ class ModuleStepOnLineTest : public zov::test::McuLineTest {
 
   std::unique_ptr<zov::test::SimMcu12Card> card;
   StepRecordingView view;
-  StepMessages messages;
+  zov::test::RecordingMessages messages;
   std::unique_ptr<RecordingStepGroup> group;
 };
 
@@ -524,10 +508,7 @@ TEST_F(ModuleStepOnLineTest, BagDataByProtocolFillsTheNextBag) {
     TunnelNewStart[1] = c.newStart;
     TunnelCycleCount[1] = c.cycles;
     Protocol(c.program, c.kilo, c.customer, c.bits);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     Move();
     EXPECT_EQ(LoadingShown(), c.shown);
     EXPECT_FALSE(TunnelNewStart[1].load());
@@ -575,10 +556,7 @@ TEST_F(ModuleStepOnLineTest, BlockedProtocolWaitsForTheLoadingRowAndNoBitsSendTh
 TEST_F(ModuleStepOnLineTest, ASecondPulseDuringTheDosingIsError26) {
   for (bool pulse : {false, true}) {
     SCOPED_TRACE(pulse);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n");
     TunnelRailSystem[1] = 0;
     RecordingStepGroup& g = Make(1, 0);
@@ -675,10 +653,7 @@ TEST_F(ModuleStepOnLineTest, AnAnalogpHRowMovesAboveItsLimitAndRaisesError24Once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), QByteArray("[Program]\r\nMCUCom=3\r\n[Tunnel1]\r\nMCUInterface=1\r\n"
                                                                   "[MCU1]\r\nAnalogActive3=") +
                                                            (c.active ? "True" : "False") + "\r\n");
@@ -743,10 +718,7 @@ TEST_F(ModuleStepOnLineTest, ProtocolBagDataInTenthsAndAboveTheMaximumKilo) {
     g.nextKilo = 35;
     g.nextCustomer = 6;
     Protocol(3, c.kilo, 5, c.bits);
-    {
-      std::lock_guard<std::mutex> hold(messages.lock);
-      messages.lines.clear();
-    }
+    messages.ClearLines();
     Move();
     EXPECT_EQ(LoadingShown(), c.shown);
     const QStringList lines = Lines();
