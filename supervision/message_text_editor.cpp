@@ -19,9 +19,8 @@ constexpr int kEditorTranslationWidth = 340;
 QString BuiltInMessageText(int kind, int number) {
   switch (kind) {
     case kEventMessageKind:
-      return number >= 1 && number <= kEventTextCount ? QString::fromLatin1(EventTexts[number]) : QString();
     case kErrorMessageKind:
-      return number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number]) : QString();
+      return QString::fromLatin1(MessageTableText(kind == kErrorMessageKind, number));
     case kCalibrationMessageKind:
       return number >= 1 && number <= kCalibrationTextCount ? QString::fromLatin1(CalibrationTexts[number]) : QString();
     default:

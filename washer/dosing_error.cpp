@@ -43,12 +43,7 @@ void TBatteri::HandleDosingError(int stopMcu, int alarmMcu, int alarmRelay, int 
     }
   }
   if (detail.isEmpty()) return;
-  const QString text = errorFlag ? (messageNumber >= 1 && messageNumber <= kErrorTextCount
-                                        ? QString::fromLatin1(ErrorTexts[messageNumber])
-                                        : QString())
-                                 : (messageNumber >= 1 && messageNumber <= kEventTextCount
-                                        ? QString::fromLatin1(EventTexts[messageNumber])
-                                        : QString());
+  const QString text = QString::fromLatin1(MessageTableText(errorFlag, messageNumber));
   WriteEventLine(errorFlag, listMachine,
                  ReadMsgColour(errorFlag ? QStringLiteral("Errors") : QStringLiteral("Events"), messageNumber, 255),
                  messageNumber, text, detail);

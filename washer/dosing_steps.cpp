@@ -58,10 +58,6 @@ QString RefusedStepDetail(int mcu, const QString& counter, int output, int eleme
 
 int ConfiguredStepErrorColour() { return ReadMsgColour(QStringLiteral("Error"), TBatteri::kMcuParameterError, 255); }
 
-QString ErrorTableText(int number) {
-  return number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number]) : QString();
-}
-
 const QString kWaterFlushHeader = QStringLiteral("Date;Time;Nr;CalPuls;RecPuls;Tim;UsedTim;Result;Group");
 
 }  // namespace
@@ -186,7 +182,7 @@ void TBatteri::ReportMissingWater(int machine, bool isWasher, int listMachine, i
   const QString counterName = ReadVarFil(QStringLiteral("CounterNames"),
                                          QStringLiteral("Counter") + QString::number(mcu) + QString::number(counter),
                                          QString());
-  WriteEventLine(true, listMachine, 255, errorNumber, ErrorTableText(errorNumber),
+  WriteEventLine(true, listMachine, 255, errorNumber, QString::fromLatin1(MessageTableText(true, errorNumber)),
                  QStringLiteral(" [(") + prefix + QStringLiteral(") (") + QString::number(detailNumber) +
                      QStringLiteral(") (") + QString::number(counter) + QStringLiteral(") (") +
                      QString::number(run.tenths) + QStringLiteral(") (") + QString::number(seconds * 10) +
@@ -256,7 +252,7 @@ void TBatteri::LogWaterFlush(int listMachine, std::uint16_t calibratedPulses, co
   if (!run.atTimeLimit) return;
   AppendLogLine(ErrorDir + QString::number(now.date().year()) + QStringLiteral("_ErrorWaterFlush.Txt"),
                 kWaterFlushHeader, line);
-  WriteEventLine(true, listMachine, 255, kWaterFlushTimeout, ErrorTableText(kWaterFlushTimeout),
+  WriteEventLine(true, listMachine, 255, kWaterFlushTimeout, QString::fromLatin1(MessageTableText(true, kWaterFlushTimeout)),
                  QStringLiteral(" [(") + QString::number(counter) + QStringLiteral(") (") +
                      FormatFixed(2.0 * seconds, 0, 0) + QStringLiteral(") (") + QString::number(calibratedPulses) +
                      QStringLiteral(")(") + QString::number(run.pulses) + QStringLiteral(")(") +

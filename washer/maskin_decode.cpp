@@ -60,10 +60,7 @@ void IncrementCounter(const QString& key) {
 // ---------------------------------------------------------------------------- pieces
 
 void TMaskin::WriteEvent(bool isError, int number, int defaultColour, const QString& detail) {
-  const QString text = isError ? (number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number])
-                                                                          : QString())
-                               : (number >= 1 && number <= kEventTextCount ? QString::fromLatin1(EventTexts[number])
-                                                                          : QString());
+  const QString text = QString::fromLatin1(MessageTableText(isError, number));
   WriteEventLine(isError, Washer,
                  ReadMsgColour(isError ? QStringLiteral("Errors") : QStringLiteral("Events"), number, defaultColour),
                  number, text, detail);
