@@ -86,18 +86,6 @@ void ReleaseRedosingStopRelay(int tunnel) {
   SettUtgang(QStringLiteral("Redosering"), McuComPort, stop.mcu, stop.relay, stop.RelayValue(false) ? 1 : 0, ok);
 }
 
-// A tunnel whose last pending re-dose was dropped is no longer held by re-dosing: its
-// stop flags go as a finished re-dose would clear them, or the next start keeps a
-// fail-safe tunnel stopped and the release of machine stops passes it by.
-void ReleaseTunnelWithoutRedosing(int tunnel) {
-  const QString section = RedosingTunnelSection(tunnel);
-  const IniSectionValues values = IniSectionValues::VarFil(section);
-  for (int c = 1; c <= kRedosingRecordKeys; ++c)
-    if (!values.Text(QStringLiteral("Redosing") + QString::number(c), QString()).isEmpty()) return;
-  WriteVarFilKeys(section,
-                  {{QStringLiteral("MachineStop"), RedosingBoolText(false)}, {QStringLiteral("Redosing"), RedosingBoolText(false)}});
-}
-
 // Some tunnel with re-dosing on still has a re-dosing column forced to time-based dosing.
 bool AnyColumnForcedTimeBased() {
   for (int t = 1; t <= std::min(NumberOfTunnels.load(), kMaxTunnels); ++t) {
@@ -257,7 +245,7 @@ void TRedosValgFrame::TerminateTunnelTimeBased(int tunnel, int group, int column
   ShowTimeBasedWarning(TranslateText(QStringLiteral("Caution! hygiene controled dosing system, forced to off")));
   WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), RedosingBoolText(true));
   ReleaseRedosingStopRelay(tunnel);
-  ReleaseTunnelWithoutRedosing(tunnel);
+  ReleaseTunnelWithoutRedosing(section);
 }
 
 void TRedosValgFrame::TerminateWasher(int washer) {

@@ -4,10 +4,14 @@
 
 #include <cmath>
 
+#include "core/ini_access.h"
+#include "core/text_conversions.h"
+
 namespace {
 
 constexpr int kRedosingFields = 23;
 constexpr int kNotDosed = 255;
+constexpr int kRedosingRecordColumns = 36;
 
 QString PaddedTwo(int value) { return QString::number(value).rightJustified(2, QLatin1Char(' ')); }
 
@@ -73,4 +77,12 @@ int RedosingRecord::RedoseTime(double pumpTime, int limitPercent, int shortDosin
   double time = pumpTime * limitPercent * 0.01;
   if (shortDosingCount >= 1 && shortDosingCount <= 4) time = time * shortDosingCount + 1.0;
   return static_cast<int>(std::nearbyint(time));
+}
+
+bool ReleaseTunnelWithoutRedosing(const QString& section) {
+  const IniSectionValues values = IniSectionValues::VarFil(section);
+  for (int c = 1; c <= kRedosingRecordColumns; ++c)
+    if (!values.Text(QStringLiteral("Redosing") + QString::number(c), QString()).isEmpty()) return false;
+  WriteVarFilKeys(section, {{QStringLiteral("MachineStop"), BoolToText(false)}, {QStringLiteral("Redosing"), BoolToText(false)}});
+  return true;
 }

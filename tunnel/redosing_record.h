@@ -47,3 +47,9 @@ struct RedosingRecord {
 
   bool operator==(const RedosingRecord&) const = default;
 };
+
+// Once no column of the tunnel's VarFil `section` holds a pending re-dose, nothing holds
+// the tunnel any more: its "MachineStop" and "Redosing" flags go to False, or the next
+// start keeps a fail-safe tunnel stopped and the release of machine stops passes it by.
+// False, changing nothing, while some column still has one.
+bool ReleaseTunnelWithoutRedosing(const QString& section);
