@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "shell/neighbour_services.h"
 #include "supervision/machine_stops.h"
+#include "tunnel/cbw_tables.h"
 #include "tunnel/redosing_record.h"
 #include "washer/dosing_thread.h"
 #include "washer/redosing_files.h"
@@ -132,7 +133,7 @@ int TRedosering::ListMachine() const { return NumberOfWashers + tab_.machine; }
 
 QString TRedosering::RecordKey() const { return QStringLiteral("Redosing") + QString::number(tab_.column); }
 
-QString TRedosering::TunnelSection() const { return QStringLiteral("Tunnel") + QString::number(tab_.machine); }
+QString TRedosering::TunnelSection() const { return ::TunnelSection(tab_.machine); }
 
 bool TRedosering::RunPreWater() {
   if (tab_.isWasher) {
