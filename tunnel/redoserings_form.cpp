@@ -38,7 +38,6 @@ TTBasisFormForm* TBasisFormForm = nullptr;
 
 namespace {
 
-constexpr int kRedosingRecordKeys = 36;
 // A washer's row sits at the washer's number, and there are more washers than columns.
 constexpr int kRedosingRowSlots = TRedoseringsForm::kRowSlots;
 constexpr int kRedosingRowHeight = 41;
@@ -88,7 +87,7 @@ void ReleaseRedosingStopRelay(int tunnel) {
 bool AnyColumnForcedTimeBased() {
   for (int t = 1; t <= std::min(NumberOfTunnels.load(), kMaxTunnels); ++t) {
     if (!ReadVarFilBool(TunnelSection(t), QStringLiteral("RedosingActive"), false)) continue;
-    for (int r = 1; r <= kRedosingRecordKeys; ++r) {
+    for (int r = 1; r <= kRedosingRecordColumns; ++r) {
       CbwIoRow row;
       if (ReadCbwIoRow(t, r, row) && row.redosingAllowed > 0 && row.flowType == 0) return true;
     }
@@ -250,13 +249,13 @@ void TRedosValgFrame::TerminateWasher(int washer) {
   ReleaseWasherRedosing(washer, true);
   const QString section = WasherSection(washer);
   std::vector<std::pair<QString, QString>> emptied;
-  for (int c = 1; c <= kRedosingRecordKeys; ++c) {
+  for (int c = 1; c <= kRedosingRecordColumns; ++c) {
     emptied.emplace_back(QStringLiteral("Redosing") + QString::number(c), QString());
     emptied.emplace_back(QStringLiteral("TotalPulser") + QString::number(c), QString());
   }
   WriteVarFilKeys(section, emptied);
   // Only rows that exist: a short-dosing count of a missing row is no row at all.
-  for (int r = 1; r <= kRedosingRecordKeys; ++r)
+  for (int r = 1; r <= kRedosingRecordColumns; ++r)
     if (!ReadIni(QStringLiteral("MachineIO"), section, QString::number(r), QString()).isEmpty())
       WriteIniRowField(QStringLiteral("MachineIO"), section, QString::number(r), QStringLiteral("0"), 21);
   ReleaseDosingTurn(washer);

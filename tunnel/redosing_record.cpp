@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kRedosingFields = 23;
 constexpr int kNotDosed = 255;
-constexpr int kRedosingRecordColumns = 36;
 
 QString PaddedTwo(int value) { return QString::number(value).rightJustified(2, QLatin1Char(' ')); }
 

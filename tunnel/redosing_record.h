@@ -5,6 +5,9 @@
 // field but the last.
 #include <QString>
 
+// A machine's dosing columns, and so its "Redosing" + column keys: 1..36.
+inline constexpr int kRedosingRecordColumns = 36;
+
 struct RedosingRecord {
   int tunnel = 0;             // 1
   int mcu = 0;                // 2 MCU of the row's pump
