@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "shell/neighbour_services.h"
 #include "supervision/machine_stops.h"
+#include "tunnel/cbw_tables.h"
 #include "tunnel/redosing_record.h"
 #include "washer/dosing_thread.h"
 #include "washer/redosing_files.h"
@@ -27,7 +28,6 @@ constexpr std::uint16_t kShortestRedoseTenths = 50;
 // after the run's own time limit has passed.
 constexpr std::int64_t kRedosePollMarginMs = 10000;
 constexpr std::int64_t kRedoseSecondMs = 1000;
-constexpr int kRedosingColumns = 36;
 constexpr int kRedoseTunnelFileCode = 100;
 constexpr int kRedoseEventRed = 255;
 constexpr int kRedoseEventGreen = 0x8000;
@@ -133,7 +133,7 @@ int TRedosering::ListMachine() const { return NumberOfWashers + tab_.machine; }
 
 QString TRedosering::RecordKey() const { return QStringLiteral("Redosing") + QString::number(tab_.column); }
 
-QString TRedosering::TunnelSection() const { return QStringLiteral("Tunnel") + QString::number(tab_.machine); }
+QString TRedosering::TunnelSection() const { return ::TunnelSection(tab_.machine); }
 
 bool TRedosering::RunPreWater() {
   if (tab_.isWasher) {
@@ -317,18 +317,12 @@ bool TRedosering::RunAirFlush() {
 }
 
 bool TRedosering::FinishRedosing() {
-  const QString section = TunnelSection();
-  for (int k = 1; k <= kRedosingColumns; ++k)
-    if (!ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString()).isEmpty()) return false;
-  WriteVarFil(section, QStringLiteral("MachineStop"), BoolToText(false));
+  if (!ReleaseTunnelWithoutRedosing(TunnelSection())) return false;
   const TMachineStopRelay relay = ReadTunnelStopRelay(tab_.machine);
   if (relay.relay > 0) {
     bool ok = false;
     SettUtgang(relay.mcu, relay.relay, relay.RelayValue(false) ? 1 : 0, ok);
   }
-  // With no re-dose left nothing holds the tunnel any more, relay or not: a flag left
-  // set would keep "Restart Machines" from ever releasing it.
-  WriteVarFil(section, QStringLiteral("Redosing"), BoolToText(false));
   Synchronize([] {
     if (TRedoseringsFormOps* window = RedoseringWindow()) window->CloseRedosingWindow();
   });

@@ -21,6 +21,7 @@
 #include "core/message_boxes.h"
 #include "core/rights.h"
 #include "core/settings_rows.h"
+#include "core/text_conversions.h"
 #include "core/translation.h"
 #include "mcu/mcu12_commands.h"
 #include "shell/menu_windows.h"
@@ -30,13 +31,13 @@
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
 #include "washer/redosing_files.h"
+#include "washer/setup_tables.h"
 
 TRedoseringsForm* RedoseringsForm = nullptr;
 TTBasisFormForm* TBasisFormForm = nullptr;
 
 namespace {
 
-constexpr int kRedosingRecordKeys = 36;
 // A washer's row sits at the washer's number, and there are more washers than columns.
 constexpr int kRedosingRowSlots = TRedoseringsForm::kRowSlots;
 constexpr int kRedosingRowHeight = 41;
@@ -48,10 +49,6 @@ constexpr int kRedosingYellow = 0x00FFFF;
 constexpr int kRedosingLime = 0x00FF00;
 constexpr int kRedosingTeal = 0x808000;
 constexpr char kRedosingHelpKeyword[] = "HelpKeyword";
-
-QString RedosingTunnelSection(int tunnel) { return QStringLiteral("Tunnel") + QString::number(tunnel); }
-QString RedosingWasherSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
-QString RedosingBoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 void PaintRedosingLabel(QLabel* label, int colour) {
   QPalette palette = label->palette();
@@ -86,23 +83,11 @@ void ReleaseRedosingStopRelay(int tunnel) {
   SettUtgang(QStringLiteral("Redosering"), McuComPort, stop.mcu, stop.relay, stop.RelayValue(false) ? 1 : 0, ok);
 }
 
-// A tunnel whose last pending re-dose was dropped is no longer held by re-dosing: its
-// stop flags go as a finished re-dose would clear them, or the next start keeps a
-// fail-safe tunnel stopped and the release of machine stops passes it by.
-void ReleaseTunnelWithoutRedosing(int tunnel) {
-  const QString section = RedosingTunnelSection(tunnel);
-  const IniSectionValues values = IniSectionValues::VarFil(section);
-  for (int c = 1; c <= kRedosingRecordKeys; ++c)
-    if (!values.Text(QStringLiteral("Redosing") + QString::number(c), QString()).isEmpty()) return;
-  WriteVarFilKeys(section,
-                  {{QStringLiteral("MachineStop"), RedosingBoolText(false)}, {QStringLiteral("Redosing"), RedosingBoolText(false)}});
-}
-
 // Some tunnel with re-dosing on still has a re-dosing column forced to time-based dosing.
 bool AnyColumnForcedTimeBased() {
   for (int t = 1; t <= std::min(NumberOfTunnels.load(), kMaxTunnels); ++t) {
-    if (!ReadVarFilBool(RedosingTunnelSection(t), QStringLiteral("RedosingActive"), false)) continue;
-    for (int r = 1; r <= kRedosingRecordKeys; ++r) {
+    if (!ReadVarFilBool(TunnelSection(t), QStringLiteral("RedosingActive"), false)) continue;
+    for (int r = 1; r <= kRedosingRecordColumns; ++r) {
       CbwIoRow row;
       if (ReadCbwIoRow(t, r, row) && row.redosingAllowed > 0 && row.flowType == 0) return true;
     }
@@ -203,7 +188,7 @@ void TRedosValgFrame::Button1Click() {
   RedosingRecord::Parse(copy_, copy);
   // An earlier run of this column may have changed the counts since the row was made.
   RedosingRecord fresh;
-  RedosingRecord::Parse(ReadVarFil(RedosingTunnelSection(GetFieldInt(copy_, 1)),
+  RedosingRecord::Parse(ReadVarFil(TunnelSection(GetFieldInt(copy_, 1)),
                                    QStringLiteral("Redosing") + QString::number(GetFieldInt(copy_, 8)), QString()),
                         fresh);
   MissingLabel->setText(QString::number(GetFieldInt(copy_, 12) - GetFieldInt(copy_, 13)));
@@ -244,7 +229,7 @@ void TRedosValgFrame::Button2Click() {
 }
 
 void TRedosValgFrame::TerminateTunnelTimeBased(int tunnel, int group, int column) {
-  const QString section = RedosingTunnelSection(tunnel);
+  const QString section = TunnelSection(tunnel);
   const QString key = QString::number(column);
   const QString flowType = GetFieldText(ReadIni(QLatin1String(kCbwIoFile), section, key, QString()), 7);
   WriteVarFilKeys(section,
@@ -252,25 +237,25 @@ void TRedosValgFrame::TerminateTunnelTimeBased(int tunnel, int group, int column
   // The column now doses by time, without a counter.
   WriteIniRowField(QLatin1String(kCbwIoFile), section, key, QStringLiteral("0"), 7);
   RequestGroupReload(tunnel, group);
-  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, RedosingBoolText(true));
+  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, BoolToText(true));
   overview_.AddResetButton(tunnel, group, GetFieldText(copy_, 20), y(), column);
   ShowTimeBasedWarning(TranslateText(QStringLiteral("Caution! hygiene controled dosing system, forced to off")));
-  WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), RedosingBoolText(true));
+  WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), BoolToText(true));
   ReleaseRedosingStopRelay(tunnel);
-  ReleaseTunnelWithoutRedosing(tunnel);
+  ReleaseTunnelWithoutRedosing(section);
 }
 
 void TRedosValgFrame::TerminateWasher(int washer) {
   ReleaseWasherRedosing(washer, true);
-  const QString section = RedosingWasherSection(washer);
+  const QString section = WasherSection(washer);
   std::vector<std::pair<QString, QString>> emptied;
-  for (int c = 1; c <= kRedosingRecordKeys; ++c) {
+  for (int c = 1; c <= kRedosingRecordColumns; ++c) {
     emptied.emplace_back(QStringLiteral("Redosing") + QString::number(c), QString());
     emptied.emplace_back(QStringLiteral("TotalPulser") + QString::number(c), QString());
   }
   WriteVarFilKeys(section, emptied);
   // Only rows that exist: a short-dosing count of a missing row is no row at all.
-  for (int r = 1; r <= kRedosingRecordKeys; ++r)
+  for (int r = 1; r <= kRedosingRecordColumns; ++r)
     if (!ReadIni(QStringLiteral("MachineIO"), section, QString::number(r), QString()).isEmpty())
       WriteIniRowField(QStringLiteral("MachineIO"), section, QString::number(r), QStringLiteral("0"), 21);
   ReleaseDosingTurn(washer);
@@ -407,11 +392,11 @@ void TRedoseringsForm::AddPage(bool washer) {
   bool visible = false;
   if (washer) {
     const int w = number - NumberOfTunnels;
-    const QString section = RedosingWasherSection(w);
+    const QString section = WasherSection(w);
     caption = ReadVarFil(section, QStringLiteral("Name"), QStringLiteral("Washer :") + QString::number(w));
     visible = ReadVarFilBool(section, QStringLiteral("RedoseringIBruk"), false);
   } else {
-    const QString section = RedosingTunnelSection(number);
+    const QString section = TunnelSection(number);
     caption = ReadVarFil(section, QStringLiteral("Name"), QStringLiteral("Tunnel :") + QString::number(number));
     visible = ReadVarFilBool(section, QStringLiteral("RedosingActive"), false);
   }
@@ -491,7 +476,7 @@ void TRedoseringsForm::AddResetButton(int page, int group, const QString& produc
   button->setProperty(kRedosingHelpKeyword, group);
   QString product = productName;
   product.replace(QLatin1Char(';'), QLatin1Char(' '));
-  WriteVarFil(RedosingTunnelSection(page), QStringLiteral("SetBackToVolumeDosing") + QString::number(column),
+  WriteVarFil(TunnelSection(page), QStringLiteral("SetBackToVolumeDosing") + QString::number(column),
               QStringList{QString::number(page), QString::number(group), QString::number(column), QString::number(top),
                           product}
                   .join(QLatin1Char(';')));
@@ -517,15 +502,15 @@ void TRedoseringsForm::ResetColumnClick(QPushButton* button) {
   const int tunnel = NumberProperty(button, kTagProperty);
   const int column = NumberProperty(button, kHelpContextProperty);
   const int group = NumberProperty(button, kRedosingHelpKeyword);
-  const QString section = RedosingTunnelSection(tunnel);
+  const QString section = TunnelSection(tunnel);
   const QString key = QString::number(column);
   WriteIniRowField(QLatin1String(kCbwIoFile), section, key,
                    ReadVarFil(section, QStringLiteral("RedosingFlowType") + key, QStringLiteral("1")), 7);
-  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, RedosingBoolText(false));
+  WriteVarFil(section, QStringLiteral("RedosingSetToOff") + key, BoolToText(false));
   RequestGroupReload(tunnel, group);
   if (!AnyColumnForcedTimeBased()) {
     ShowTimeBasedWarning(QString());
-    WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), RedosingBoolText(false));
+    WriteVarFil(QStringLiteral("Program"), QStringLiteral("TimeBasedDosing"), BoolToText(false));
   }
   // The button is still in its own click: the timer frees it afterwards. One still
   // waiting from an earlier click goes now.

@@ -23,6 +23,8 @@
 #include "core/text_logs.h"
 #include "core/translation.h"
 #include "platform/file_paths.h"
+#include "tunnel/cbw_tables.h"
+#include "washer/setup_tables.h"
 
 TRedoseringsRapport* RedoseringsRapport = nullptr;
 
@@ -180,10 +182,9 @@ int TRedoseringsRapport::MachineCodeOfCaption(const QString& caption) {
 
 QString TRedoseringsRapport::MachineNameOfCode(int code) {
   if (code <= 100)
-    return ReadVarFil(QStringLiteral("Extractor") + QString::number(code), QStringLiteral("Name"),
-                      QStringLiteral("Washer") + QString::number(code));
-  const QString tunnel = QString::number(code - 100);
-  return ReadVarFil(QStringLiteral("Tunnel") + tunnel, QStringLiteral("Name"), QStringLiteral("Tunnel :") + tunnel);
+    return ReadVarFil(WasherSection(code), QStringLiteral("Name"), QStringLiteral("Washer") + QString::number(code));
+  const int tunnel = code - 100;
+  return ReadVarFil(TunnelSection(tunnel), QStringLiteral("Name"), QStringLiteral("Tunnel :") + QString::number(tunnel));
 }
 
 void TRedoseringsRapport::BitBtn1Click() {

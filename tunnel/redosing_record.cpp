@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "core/ini_access.h"
+#include "core/text_conversions.h"
+
 namespace {
 
 constexpr int kRedosingFields = 23;
@@ -73,4 +76,12 @@ int RedosingRecord::RedoseTime(double pumpTime, int limitPercent, int shortDosin
   double time = pumpTime * limitPercent * 0.01;
   if (shortDosingCount >= 1 && shortDosingCount <= 4) time = time * shortDosingCount + 1.0;
   return static_cast<int>(std::nearbyint(time));
+}
+
+bool ReleaseTunnelWithoutRedosing(const QString& section) {
+  const IniSectionValues values = IniSectionValues::VarFil(section);
+  for (int c = 1; c <= kRedosingRecordColumns; ++c)
+    if (!values.Text(QStringLiteral("Redosing") + QString::number(c), QString()).isEmpty()) return false;
+  WriteVarFilKeys(section, {{QStringLiteral("MachineStop"), BoolToText(false)}, {QStringLiteral("Redosing"), BoolToText(false)}});
+  return true;
 }

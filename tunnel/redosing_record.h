@@ -5,6 +5,9 @@
 // field but the last.
 #include <QString>
 
+// A machine's dosing columns, and so its "Redosing" + column keys: 1..36.
+inline constexpr int kRedosingRecordColumns = 36;
+
 struct RedosingRecord {
   int tunnel = 0;             // 1
   int mcu = 0;                // 2 MCU of the row's pump
@@ -47,3 +50,9 @@ struct RedosingRecord {
 
   bool operator==(const RedosingRecord&) const = default;
 };
+
+// Once no column of the tunnel's VarFil `section` holds a pending re-dose, nothing holds
+// the tunnel any more: its "MachineStop" and "Redosing" flags go to False, or the next
+// start keeps a fail-safe tunnel stopped and the release of machine stops passes it by.
+// False, changing nothing, while some column still has one.
+bool ReleaseTunnelWithoutRedosing(const QString& section);
