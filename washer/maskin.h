@@ -268,6 +268,7 @@ class TMaskin : public TBatteri {
   void RunFinalSteps(BatchRun& run);
   void EndBatch(const BatchRun& run);
   void ReportGroupWithoutAmounts(int group);
+  void WriteBatchResetEvent(int kilo);
   void SwitchDosingLine(const WasherIORow& row, bool on);
   void ReleaseStopRelay(int reason);
   void ShowDosingText(int seconds, const QString& text);

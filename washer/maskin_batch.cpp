@@ -177,6 +177,14 @@ void TMaskin::ReportGroupWithoutAmounts(int group) {
   }
 }
 
+// The reset event names the loop's last signal text, the washer's cycles and the kilo.
+void TMaskin::WriteBatchResetEvent(int kilo) {
+  const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
+  WriteEvent(false, kBatchResetEvent, 0,
+             lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
+                 QString::number(kilo) + QStringLiteral(")]"));
+}
+
 // ---------------------------------------------------------------------------- the batch
 
 void TMaskin::RunDosingBatch() {
@@ -235,10 +243,7 @@ void TMaskin::RunDosingBatch() {
       const int kilo = Batch.kilo;
       EndCycle();
       WriteCycleStartRecord();
-      const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-      WriteEvent(false, kBatchResetEvent, 0,
-                 lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
-                     QString::number(kilo) + QStringLiteral(")]"));
+      WriteBatchResetEvent(kilo);
       bool ok = false;
       StartTeller(s.interfaceMcu, s.girbauCounter + 4, 0, 0, ok);
     }
@@ -284,10 +289,7 @@ void TMaskin::DoseGroup(BatchRun& run) {
   WriteEvent(false, run.group, kBatchBlue, programName + QStringLiteral(" [(") + QString::number(Batch.kilo) +
                                           QStringLiteral(")]"));
   if (s.washerType == kBatchFixedSignalsType && run.group == kBatchFixedSignalsResetGroup) {
-    const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-    WriteEvent(false, kBatchResetEvent, 0,
-               lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
-                   QString::number(Batch.kilo) + QStringLiteral(")]"));
+    WriteBatchResetEvent(Batch.kilo);
     Batch.lastDosingGroup = 0;
   } else {
     Batch.lastDosingGroup = run.group;
