@@ -47,6 +47,14 @@ bool LiveControllerType(int type) { return type == 3 || type == 13 || type == 14
 
 QString LiveUsageText(double usage) { return QString::number(usage, 'g', 12); }
 
+// The counter boxes: the energy box names its usage as the water box does.
+void LiveCounterBox(const QString& title, const QLabel* usage, const QLabel* caption, const QLabel* factor) {
+  ShowMessageBox(TranslateText(title), TranslateText(usage->toolTip()) + QStringLiteral("\r\r") +
+                                           TranslateText(QStringLiteral("Water usage")) + QStringLiteral(": ") +
+                                           usage->text() + QStringLiteral("\r\r") + caption->text() +
+                                           QLatin1Char(' ') + factor->text());
+}
+
 }  // namespace
 
 void TWashExtractorStatus::BuildLiveSide() {
@@ -218,36 +226,27 @@ void TWashExtractorStatus::TimerTimer() {
   RefreshLiveValues();
   ReadCounter(ListNumber(QStringLiteral("WaterCh")), VannTeller, VannFaktor, VannForbruk);
   ReadCounter(ListNumber(QStringLiteral("EnergyCh")), EnergiTeller, EnergiFaktor, EnergiForbruk);
-  const int tempCh = ListNumber(QStringLiteral("TempCh"));
-  const int phCh = ListNumber(QStringLiteral("pHCh"));
+  auto plotChannel = [this](int series, int channel) {
+    if (channel < 1 || channel > 8) return;
+    double value = 0;
+    bool ok = false;
+    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, channel, value, ok);
+    if (ok) Plott->AddPointNow(series, true, value);
+  };
   if (LiveControllerType(TypeShown())) {
     if (washer_ >= 1 && washer_ <= kMaxWashers) Plott->AddPointNow(1, true, WasherDmisActTemp[washer_].load());
-  } else if (tempCh >= 1 && tempCh <= 8) {
-    double value = 0;
-    bool ok = false;
-    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, tempCh, value, ok);
-    if (ok) Plott->AddPointNow(1, true, value);
+  } else {
+    plotChannel(1, ListNumber(QStringLiteral("TempCh")));
   }
-  if (phCh >= 1 && phCh <= 8) {
-    double value = 0;
-    bool ok = false;
-    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, phCh, value, ok);
-    if (ok) Plott->AddPointNow(2, true, value);
-  }
+  plotChannel(2, ListNumber(QStringLiteral("pHCh")));
 }
 
 void TWashExtractorStatus::TellerPanelClick() {
-  ShowMessageBox(TranslateText(QStringLiteral("Water Counter")),
-                 TranslateText(VannForbruk->toolTip()) + QStringLiteral("\r\r") + TranslateText(QStringLiteral("Water usage")) +
-                     QStringLiteral(": ") + VannForbruk->text() + QStringLiteral("\r\r") + VannFaktorCaption->text() +
-                     QLatin1Char(' ') + VannFaktor->text());
+  LiveCounterBox(QStringLiteral("Water Counter"), VannForbruk, VannFaktorCaption, VannFaktor);
 }
 
 void TWashExtractorStatus::SteamResultatClick() {
-  ShowMessageBox(TranslateText(QStringLiteral("Energy Counter")),
-                 TranslateText(EnergiForbruk->toolTip()) + QStringLiteral("\r\r") + TranslateText(QStringLiteral("Water usage")) +
-                     QStringLiteral(": ") + EnergiForbruk->text() + QStringLiteral("\r\r") + EnergiFaktorCaption->text() +
-                     QLatin1Char(' ') + EnergiFaktor->text());
+  LiveCounterBox(QStringLiteral("Energy Counter"), EnergiForbruk, EnergiFaktorCaption, EnergiFaktor);
 }
 
 void TWashExtractorStatus::TempTimerClick() { OpenWasherTempLog(washer_); }
