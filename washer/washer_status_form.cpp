@@ -163,8 +163,6 @@ QString StatusSwitchText(bool on) { return on ? QStringLiteral("True") : QString
 // The number a stored list or integer value starts with (up to its ':').
 bool StatusLeadingNumber(const QString& text, int* value) { return TextToInt(CutAtColon(text).trimmed(), value); }
 
-bool StatusControllerType(int type) { return type == 3 || type == 13 || type == 14; }
-
 QString StatusVarFil() { return DataDir + QStringLiteral("varfil"); }
 
 // Seconds as hours:minutes:seconds.
@@ -533,7 +531,7 @@ void TWashExtractorStatus::FillLists() {
     return entries;
   };
   QStringList temp = analog(TranslateText(QStringLiteral("Temp, Not in use")), 8);
-  if (StatusControllerType(TypeShown())) temp << QStringLiteral("9:Protocol");
+  if (WasherTypeHasController(TypeShown())) temp << QStringLiteral("9:Protocol");
   fill("TempCh", temp);
   fill("pHCh", analog(TranslateText(QStringLiteral("pH, Not in use")), 8));
   QStringList kilo = analog(TranslateText(QStringLiteral("Weight, Not in use")), 4);
@@ -613,7 +611,7 @@ void TWashExtractorStatus::LoadSettings() {
 void TWashExtractorStatus::ApplyVisibility() {
   const int type = TypeShown();
   const bool mcuInterface = InterfaceShown() < 40;
-  const bool controller = StatusControllerType(type);
+  const bool controller = WasherTypeHasController(type);
   const bool rsLogShown = (type == 13 || type == 14) && ConstructorAccess;
   const int tempCh = ListNumber(QStringLiteral("TempCh"));
   const int validation = ListNumber(QStringLiteral("TempLogType"));

@@ -27,6 +27,7 @@
 #include "shell/neighbour_services.h"
 #include "washer/click_filter.h"
 #include "washer/controller_reads.h"
+#include "washer/washer_keys.h"
 #include "washer/washer_status_form.h"
 #include "washer/washer_status_view.h"
 
@@ -42,8 +43,6 @@ QLabel* LivePanel(const char* name) {
   panel->setMinimumWidth(60);
   return panel;
 }
-
-bool LiveControllerType(int type) { return type == 3 || type == 13 || type == 14; }
 
 QString LiveUsageText(double usage) { return QString::number(usage, 'g', 12); }
 
@@ -183,7 +182,7 @@ void TWashExtractorStatus::PlotLoggedAnalogRecord(const LogARecord& record) {
   const int phCh = ListNumber(QStringLiteral("pHCh"));
   // A controller washer's temperature line is the controller's, as the ticks add it; the
   // washer thread logs it as the washer's own channel, washer + 128.
-  const bool controllerTemp = LiveControllerType(TypeShown());
+  const bool controllerTemp = WasherTypeHasController(TypeShown());
   if (controllerTemp ? record.code == washer_ + 128 : tempCh >= 1 && tempCh <= 8 && record.code == base + tempCh)
     Plott->AddPoint(1, true, at, record.value);
   if (phCh >= 1 && phCh <= 8 && record.code == base + phCh) Plott->AddPoint(2, true, at, record.value);
@@ -233,7 +232,7 @@ void TWashExtractorStatus::TimerTimer() {
     ReadAnalogSmoothed(kLiveTag, interfaceMcu_, channel, value, ok);
     if (ok) Plott->AddPointNow(series, true, value);
   };
-  if (LiveControllerType(TypeShown())) {
+  if (WasherTypeHasController(TypeShown())) {
     if (washer_ >= 1 && washer_ <= kMaxWashers) Plott->AddPointNow(1, true, WasherDmisActTemp[washer_].load());
   } else {
     plotChannel(1, ListNumber(QStringLiteral("TempCh")));
