@@ -27,6 +27,7 @@
 #include "shell/neighbour_services.h"
 #include "washer/click_filter.h"
 #include "washer/controller_reads.h"
+#include "washer/setup_tables.h"
 #include "washer/washer_keys.h"
 #include "washer/washer_status_form.h"
 #include "washer/washer_status_view.h"
@@ -253,7 +254,7 @@ void TWashExtractorStatus::TempTimerClick() { OpenWasherTempLog(washer_); }
 void TWashExtractorStatus::RSLogClick() {
   if (!loaded_) return;
   const bool on = RSLog->isChecked();
-  if (!StoreAtOnce(QStringLiteral("Extractor") + QString::number(washer_), QStringLiteral("DmisKiloLog"),
+  if (!StoreAtOnce(WasherSection(washer_), QStringLiteral("DmisKiloLog"),
                    on ? QStringLiteral("True") : QStringLiteral("False")))
     return;
   WasherSettingsChanged = washer_;
