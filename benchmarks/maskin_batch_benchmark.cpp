@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QWidget>
 
-#include <ctime>
 #include <memory>
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
+#include "benchmarks/thread_cpu_support.h"
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "platform/clock.h"
@@ -64,11 +64,7 @@ class OneBatchWasher : public TMaskin {
   }
 };
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+double ThreadCpuSeconds() { return static_cast<double>(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID)) * 1e-9; }
 
 void BM_OneBatchMainThreadTime(benchmark::State& state) {
   BenchmarkMcuLine line(kBatchPort, 1, 0);

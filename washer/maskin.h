@@ -24,6 +24,7 @@
 #include "washer/dosing_queue.h"
 #include "washer/dosing_thread.h"
 #include "washer/setup_tables.h"
+#include "washer/washer_keys.h"
 
 // The settings of [Extractor<n>] (and the few of [Program] and [MVC<n>]) the thread reads
 // when it is created; defaults from the washer key table.
@@ -90,7 +91,7 @@ struct TMaskinSettings {
   int tempSeconds = 0;  // "TempSekunder"
 
   // Serial types: the washer's own controller gives the signal.
-  bool SerialType() const { return washerType == 3 || washerType == 13 || washerType == 14; }
+  bool SerialType() const { return WasherTypeHasController(washerType); }
   // A serial type whose controller link is used.
   bool ActiveSerialLink() const { return SerialType() && dmisActive; }
 };
@@ -268,6 +269,7 @@ class TMaskin : public TBatteri {
   void RunFinalSteps(BatchRun& run);
   void EndBatch(const BatchRun& run);
   void ReportGroupWithoutAmounts(int group);
+  void WriteBatchResetEvent(int kilo);
   void SwitchDosingLine(const WasherIORow& row, bool on);
   void ReleaseStopRelay(int reason);
   void ShowDosingText(int seconds, const QString& text);

@@ -130,6 +130,7 @@ struct TMaskin::BatchRun {
   bool dosed = false;
   int lastTimeoutCount = 0;  // the last column's count after its run
   int machineGroup = 1;
+  QString programName;  // read once at the queue turn
 };
 
 std::uint16_t TMaskin::DosingCalculation::Tenths() const {
@@ -175,6 +176,14 @@ void TMaskin::ReportGroupWithoutAmounts(int group) {
                QStringLiteral("[(") + QString::number(group) + QStringLiteral(") (") +
                    QString::number(Batch.dosingProgram) + QStringLiteral(")]."));
   }
+}
+
+// The reset event names the loop's last signal text, the washer's cycles and the kilo.
+void TMaskin::WriteBatchResetEvent(int kilo) {
+  const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
+  WriteEvent(false, kBatchResetEvent, 0,
+             lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
+                 QString::number(kilo) + QStringLiteral(")]"));
 }
 
 // ---------------------------------------------------------------------------- the batch
@@ -235,10 +244,7 @@ void TMaskin::RunDosingBatch() {
       const int kilo = Batch.kilo;
       EndCycle();
       WriteCycleStartRecord();
-      const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-      WriteEvent(false, kBatchResetEvent, 0,
-                 lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
-                     QString::number(kilo) + QStringLiteral(")]"));
+      WriteBatchResetEvent(kilo);
       bool ok = false;
       StartTeller(s.interfaceMcu, s.girbauCounter + 4, 0, 0, ok);
     }
@@ -280,14 +286,11 @@ void TMaskin::DoseGroup(BatchRun& run) {
   StepCounter = 0;
   run.products = ReadRecipeProducts(Washer, run.columns);
   ReadOperatorProgram();
-  const QString programName = ReadProgramName(Washer, Batch.dosingProgram);
-  WriteEvent(false, run.group, kBatchBlue, programName + QStringLiteral(" [(") + QString::number(Batch.kilo) +
+  run.programName = ReadProgramName(Washer, Batch.dosingProgram);
+  WriteEvent(false, run.group, kBatchBlue, run.programName + QStringLiteral(" [(") + QString::number(Batch.kilo) +
                                           QStringLiteral(")]"));
   if (s.washerType == kBatchFixedSignalsType && run.group == kBatchFixedSignalsResetGroup) {
-    const int cycles = WasherInRange() ? WasherCycles[Washer].load() : 0;
-    WriteEvent(false, kBatchResetEvent, 0,
-               lastStatusText_ + QStringLiteral(" [(") + QString::number(cycles) + QStringLiteral(") (") +
-                   QString::number(Batch.kilo) + QStringLiteral(")]"));
+    WriteBatchResetEvent(Batch.kilo);
     Batch.lastDosingGroup = 0;
   } else {
     Batch.lastDosingGroup = run.group;
@@ -379,12 +382,12 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   // 6.6
   const int product = index < run.products.size() ? run.products[index] : 0;
   const QString productName = ReadProductName(product);
-  const DosingCalculation calc =
-      CalculateDosing(column, product, ReadProductWeight(product), run.amounts[index], row, timeoutCount);
+  const double weight = ReadProductWeight(product);
+  const DosingCalculation calc = CalculateDosing(column, product, weight, run.amounts[index], row, timeoutCount);
   if (WasherInRange() && WasherSignalLogging[Washer]) {
     QString detail = QStringLiteral("[(") + QString::number(run.group) + QStringLiteral(") (") +
                      QString::number(column) + QStringLiteral(") (") + productName + QStringLiteral(") (") +
-                     QString::number(Batch.kilo) + QStringLiteral(") (") + FormatFixed(ReadProductWeight(product), 0, 3) +
+                     QString::number(Batch.kilo) + QStringLiteral(") (") + FormatFixed(weight, 0, 3) +
                      QStringLiteral(") (") + PlainNumberText(calc.time) + QStringLiteral(") (") +
                      FormatFixed(run.amounts[index], 0, 1) + QStringLiteral(") (") + QString::number(calc.capacity) +
                      QStringLiteral(") (") + (mode == kBatchTimedMode ? QStringLiteral("-") : QString::number(calc.pulses)) +
@@ -443,7 +446,7 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
 
   // 6.9
   if (s.redosingInUse && !(run.errorFlag && hygieneColumn)) {
-    AppendRedosingFileLine(Washer, productName, ReadProgramName(Washer, Batch.dosingProgram), QStringLiteral("100%"),
+    AppendRedosingFileLine(Washer, productName, run.programName, QStringLiteral("100%"),
                            TranslateText(QStringLiteral("Approved")));
     WriteVarFilKeys(Section, {{QStringLiteral("Redosing") + QString::number(column), QString()},
                               {QStringLiteral("TotalPulser") + QString::number(column), QString()}});
@@ -505,8 +508,7 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
   accumulated = std::min(accumulated, total);
   const double percentage = total > 0 && accumulated > 0 ? accumulated * 100.0 / total : 0.0;
   // 2
-  const QString programName = ReadProgramName(Washer, Batch.dosingProgram);
-  AppendRedosingFileLine(Washer, productName, programName, FormatFixed(percentage, 0, 1) + QLatin1Char('%'),
+  AppendRedosingFileLine(Washer, productName, run.programName, FormatFixed(percentage, 0, 1) + QLatin1Char('%'),
                          TranslateText(QStringLiteral("Not approved")));
   // 3
   const double p = row.timeLimitPercent / 100.0;
@@ -533,7 +535,7 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
                            QString::number(row.finalAir),
                            QString::number(row.finalWater),
                            productName,
-                           programName,
+                           run.programName,
                            FormatFixed(percentage, 0, 1),
                            FormatFixed(limit, 0, 0)};
   WriteVarFil(Section, key, fields.join(QLatin1Char(';')) + QLatin1Char(';'));

@@ -206,12 +206,11 @@ bool TMaskinGr::EntryHasDosing(int e) {
   return sum > 0;
 }
 
-TMaskinGr::Dose TMaskinGr::CalcDosing(int e, int i, double amount) {
+TMaskinGr::Dose TMaskinGr::CalcDosing(int e, int i, double amount, const WasherIORow& row) {
   Dose d;
   d.amount = amount;
   d.weight = ProductWeight(e, i);
   d.grams = doseKilo_ * amount / d.weight;
-  const WasherIORow row = ReadColumnRow(e, i);
   d.capacity = row.capacity[0];
   if (d.capacity < kGroupLowestCapacity) {
     WriteGroupEvent(true, kGroupCapacityError, kGroupRed,
@@ -261,9 +260,9 @@ void TMaskinGr::DoseEntry(int e) {
     for (int i = 1; i <= entry.columnCount && !IsTerminated(); ++i) {
       const double amount = ColumnAmount(e, i);
       if (amount <= 0) continue;
-      const Dose dose = CalcDosing(e, i, amount);
-      if (dose.chartMissing) continue;
       const WasherIORow row = ReadColumnRow(e, i);
+      const Dose dose = CalcDosing(e, i, amount, row);
+      if (dose.chartMissing) continue;
       const int column = ColumnRow(e, i);
       const int product = ProductNumber(e, i);
       const QString productName = ReadProductName(product);

@@ -92,8 +92,8 @@ class TMaskinGr : public TBatteri {
   bool EntryHasDosing(int e);
   // Doses the entry's columns one after another under the group unit's lock.
   void DoseEntry(int e);
-  // The dose of column i (1-based within the entry) of entry e.
-  Dose CalcDosing(int e, int i, double amount);
+  // The dose of column i (1-based within the entry) of entry e, whose MachineIO row is `row`.
+  Dose CalcDosing(int e, int i, double amount, const WasherIORow& row);
 
   QString RecipeName(int dosingProgram) const;
   int ProductNumber(int e, int i) const;

@@ -131,3 +131,5 @@ bool WasherKeyDefaultBool(const QString& key, WasherKeySection section) {
 double WasherKeyDefaultFloat(const QString& key, WasherKeySection section) {
   return ParseFloatText(WasherKeyDefault(key, section));
 }
+
+bool WasherTypeHasController(int washerType) { return washerType == 3 || washerType == 13 || washerType == 14; }

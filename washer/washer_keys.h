@@ -22,3 +22,6 @@ QString WasherKeyDefault(const QString& key, WasherKeySection section = WasherKe
 int WasherKeyDefaultInt(const QString& key, WasherKeySection section = WasherKeySection::Extractor);
 bool WasherKeyDefaultBool(const QString& key, WasherKeySection section = WasherKeySection::Extractor);
 double WasherKeyDefaultFloat(const QString& key, WasherKeySection section = WasherKeySection::Extractor);
+
+// The "WasherType" values whose washer has its own controller on a serial line.
+bool WasherTypeHasController(int washerType);

@@ -28,6 +28,7 @@
 #include "mcu/plot_frame.h"
 #include "shell/neighbour_services.h"
 #include "washer/maskin_frame.h"
+#include "washer/setup_tables.h"
 #include "washer/washer_keys.h"
 
 TWashExtractorStatus* WashExtractorStatus = nullptr;
@@ -156,14 +157,10 @@ constexpr StatusWasherTypeText kStatusWasherTypes[16] = {
     {0, "5-signals system Reset=R5"},
 };
 
-QString StatusFormSection(int washer) { return QStringLiteral("Extractor") + QString::number(washer); }
-
 QString StatusSwitchText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // The number a stored list or integer value starts with (up to its ':').
 bool StatusLeadingNumber(const QString& text, int* value) { return TextToInt(CutAtColon(text).trimmed(), value); }
-
-bool StatusControllerType(int type) { return type == 3 || type == 13 || type == 14; }
 
 QString StatusVarFil() { return DataDir + QStringLiteral("varfil"); }
 
@@ -400,7 +397,7 @@ void TWashExtractorStatus::BuildPages() {
   HjulLogging->setObjectName(QStringLiteral("HjulLogging"));
   forms[kBasicPage]->addRow(HjulLogging);
   connect(HjulLogging, &QCheckBox::clicked, this,
-          [this](bool on) { StoreAtOnce(StatusFormSection(washer_), QStringLiteral("HjulLogging"), StatusSwitchText(on)); });
+          [this](bool on) { StoreAtOnce(WasherSection(washer_), QStringLiteral("HjulLogging"), StatusSwitchText(on)); });
 
   ProtLogging = new QCheckBox(QStringLiteral("Prot logging"));
   ProtLogging->setObjectName(QStringLiteral("ProtLogging"));
@@ -414,7 +411,7 @@ void TWashExtractorStatus::BuildPages() {
   });
   connect(ProtAlarm, &QCheckBox::clicked, this, [this](bool on) {
     if (!loaded_) return;
-    if (StoreAtOnce(StatusFormSection(washer_), QStringLiteral("Port31MachineAlarm"), StatusSwitchText(on)))
+    if (StoreAtOnce(WasherSection(washer_), QStringLiteral("Port31MachineAlarm"), StatusSwitchText(on)))
       WasherSettingsChanged = washer_;
   });
 
@@ -430,7 +427,7 @@ void TWashExtractorStatus::BuildPages() {
   forms[kTempPage]->addRow(QuaskelTimer);
   connect(QuaskelTimer, &QSpinBox::valueChanged, this, [this](int value) {
     if (loaded_ && !loading_)
-      StoreAtOnce(StatusFormSection(washer_), QStringLiteral("QuaskelLoggTimer"), QString::number(value));
+      StoreAtOnce(WasherSection(washer_), QStringLiteral("QuaskelLoggTimer"), QString::number(value));
   });
 
   // "Kilo log" switches the washer's data logging at once; the key itself waits for Save.
@@ -533,7 +530,7 @@ void TWashExtractorStatus::FillLists() {
     return entries;
   };
   QStringList temp = analog(TranslateText(QStringLiteral("Temp, Not in use")), 8);
-  if (StatusControllerType(TypeShown())) temp << QStringLiteral("9:Protocol");
+  if (WasherTypeHasController(TypeShown())) temp << QStringLiteral("9:Protocol");
   fill("TempCh", temp);
   fill("pHCh", analog(TranslateText(QStringLiteral("pH, Not in use")), 8));
   QStringList kilo = analog(TranslateText(QStringLiteral("Weight, Not in use")), 4);
@@ -567,7 +564,7 @@ void TWashExtractorStatus::ShowCaption() {
 
 void TWashExtractorStatus::LoadSettings() {
   loading_ = true;
-  const QString section = StatusFormSection(washer_);
+  const QString section = WasherSection(washer_);
   const IniSectionValues values = IniSectionValues::VarFil(section);
   interfaceMcu_ = values.Int(QStringLiteral("MCUInterFaceNr"), WasherKeyDefaultInt(QStringLiteral("MCUInterFaceNr")));
   // The type decides whether the temperature list offers the controller's reading.
@@ -613,7 +610,7 @@ void TWashExtractorStatus::LoadSettings() {
 void TWashExtractorStatus::ApplyVisibility() {
   const int type = TypeShown();
   const bool mcuInterface = InterfaceShown() < 40;
-  const bool controller = StatusControllerType(type);
+  const bool controller = WasherTypeHasController(type);
   const bool rsLogShown = (type == 13 || type == 14) && ConstructorAccess;
   const int tempCh = ListNumber(QStringLiteral("TempCh"));
   const int validation = ListNumber(QStringLiteral("TempLogType"));
@@ -738,7 +735,7 @@ bool TWashExtractorStatus::StoreAtOnce(const QString& section, const QString& ke
 
 void TWashExtractorStatus::LagreClick() {
   if (!AdminAccess && !RightCalibratePumps) return;
-  const QString section = StatusFormSection(washer_);
+  const QString section = WasherSection(washer_);
   const bool customers = ReadVarFilBool(QStringLiteral("Program"), QStringLiteral("Customer"), true);
   const bool selector = ListNumber(QStringLiteral("KiloCh")) == 5;
   std::vector<std::pair<QString, QString>> entries;
@@ -764,7 +761,7 @@ void TWashExtractorStatus::LagreClick() {
 
 void TWashExtractorStatus::SignalLoggingSaveClick() {
   if (!loaded_ || !AdminAccess) return;
-  const QString section = StatusFormSection(washer_);
+  const QString section = WasherSection(washer_);
   const bool on = SignalLogging1->isChecked();
   if (!WriteIniKeysChecked(StatusVarFil(), section,
                            {{QStringLiteral("SignalLogging"), StatusSwitchText(on)},

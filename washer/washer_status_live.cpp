@@ -27,6 +27,8 @@
 #include "shell/neighbour_services.h"
 #include "washer/click_filter.h"
 #include "washer/controller_reads.h"
+#include "washer/setup_tables.h"
+#include "washer/washer_keys.h"
 #include "washer/washer_status_form.h"
 #include "washer/washer_status_view.h"
 
@@ -43,9 +45,15 @@ QLabel* LivePanel(const char* name) {
   return panel;
 }
 
-bool LiveControllerType(int type) { return type == 3 || type == 13 || type == 14; }
-
 QString LiveUsageText(double usage) { return QString::number(usage, 'g', 12); }
+
+// The counter boxes: the energy box names its usage as the water box does.
+void LiveCounterBox(const QString& title, const QLabel* usage, const QLabel* caption, const QLabel* factor) {
+  ShowMessageBox(TranslateText(title), TranslateText(usage->toolTip()) + QStringLiteral("\r\r") +
+                                           TranslateText(QStringLiteral("Water usage")) + QStringLiteral(": ") +
+                                           usage->text() + QStringLiteral("\r\r") + caption->text() +
+                                           QLatin1Char(' ') + factor->text());
+}
 
 }  // namespace
 
@@ -175,7 +183,7 @@ void TWashExtractorStatus::PlotLoggedAnalogRecord(const LogARecord& record) {
   const int phCh = ListNumber(QStringLiteral("pHCh"));
   // A controller washer's temperature line is the controller's, as the ticks add it; the
   // washer thread logs it as the washer's own channel, washer + 128.
-  const bool controllerTemp = LiveControllerType(TypeShown());
+  const bool controllerTemp = WasherTypeHasController(TypeShown());
   if (controllerTemp ? record.code == washer_ + 128 : tempCh >= 1 && tempCh <= 8 && record.code == base + tempCh)
     Plott->AddPoint(1, true, at, record.value);
   if (phCh >= 1 && phCh <= 8 && record.code == base + phCh) Plott->AddPoint(2, true, at, record.value);
@@ -218,36 +226,27 @@ void TWashExtractorStatus::TimerTimer() {
   RefreshLiveValues();
   ReadCounter(ListNumber(QStringLiteral("WaterCh")), VannTeller, VannFaktor, VannForbruk);
   ReadCounter(ListNumber(QStringLiteral("EnergyCh")), EnergiTeller, EnergiFaktor, EnergiForbruk);
-  const int tempCh = ListNumber(QStringLiteral("TempCh"));
-  const int phCh = ListNumber(QStringLiteral("pHCh"));
-  if (LiveControllerType(TypeShown())) {
+  auto plotChannel = [this](int series, int channel) {
+    if (channel < 1 || channel > 8) return;
+    double value = 0;
+    bool ok = false;
+    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, channel, value, ok);
+    if (ok) Plott->AddPointNow(series, true, value);
+  };
+  if (WasherTypeHasController(TypeShown())) {
     if (washer_ >= 1 && washer_ <= kMaxWashers) Plott->AddPointNow(1, true, WasherDmisActTemp[washer_].load());
-  } else if (tempCh >= 1 && tempCh <= 8) {
-    double value = 0;
-    bool ok = false;
-    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, tempCh, value, ok);
-    if (ok) Plott->AddPointNow(1, true, value);
+  } else {
+    plotChannel(1, ListNumber(QStringLiteral("TempCh")));
   }
-  if (phCh >= 1 && phCh <= 8) {
-    double value = 0;
-    bool ok = false;
-    ReadAnalogSmoothed(kLiveTag, interfaceMcu_, phCh, value, ok);
-    if (ok) Plott->AddPointNow(2, true, value);
-  }
+  plotChannel(2, ListNumber(QStringLiteral("pHCh")));
 }
 
 void TWashExtractorStatus::TellerPanelClick() {
-  ShowMessageBox(TranslateText(QStringLiteral("Water Counter")),
-                 TranslateText(VannForbruk->toolTip()) + QStringLiteral("\r\r") + TranslateText(QStringLiteral("Water usage")) +
-                     QStringLiteral(": ") + VannForbruk->text() + QStringLiteral("\r\r") + VannFaktorCaption->text() +
-                     QLatin1Char(' ') + VannFaktor->text());
+  LiveCounterBox(QStringLiteral("Water Counter"), VannForbruk, VannFaktorCaption, VannFaktor);
 }
 
 void TWashExtractorStatus::SteamResultatClick() {
-  ShowMessageBox(TranslateText(QStringLiteral("Energy Counter")),
-                 TranslateText(EnergiForbruk->toolTip()) + QStringLiteral("\r\r") + TranslateText(QStringLiteral("Water usage")) +
-                     QStringLiteral(": ") + EnergiForbruk->text() + QStringLiteral("\r\r") + EnergiFaktorCaption->text() +
-                     QLatin1Char(' ') + EnergiFaktor->text());
+  LiveCounterBox(QStringLiteral("Energy Counter"), EnergiForbruk, EnergiFaktorCaption, EnergiFaktor);
 }
 
 void TWashExtractorStatus::TempTimerClick() { OpenWasherTempLog(washer_); }
@@ -255,7 +254,7 @@ void TWashExtractorStatus::TempTimerClick() { OpenWasherTempLog(washer_); }
 void TWashExtractorStatus::RSLogClick() {
   if (!loaded_) return;
   const bool on = RSLog->isChecked();
-  if (!StoreAtOnce(QStringLiteral("Extractor") + QString::number(washer_), QStringLiteral("DmisKiloLog"),
+  if (!StoreAtOnce(WasherSection(washer_), QStringLiteral("DmisKiloLog"),
                    on ? QStringLiteral("True") : QStringLiteral("False")))
     return;
   WasherSettingsChanged = washer_;

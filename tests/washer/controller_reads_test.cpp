@@ -26,6 +26,7 @@
 #include "tests/support/waiting.h"
 #include "tests/washer/recording_maskin.h"
 #include "tests/washer/sleep_hook_clock.h"
+#include "tests/washer/washer_controller_values.h"
 #include "washer/maskin.h"
 
 namespace controller_reads_test {
@@ -110,14 +111,8 @@ class ControllerReadsTest : public zov::test::Mcu12Test {
       WasherTotalKilo[n] = 0;
       WasherMachineGroup[n] = 1;
       WasherDmisKiloLog[n] = false;
-      WasherDmisProgram[n] = 0;
-      WasherDmisActTemp[n] = 0;
-      WasherDmisReqTemp[n] = 0;
-      WasherDmisRestTime[n] = 0;
-      WasherDmisPhase[n] = 0;
-      WasherDmisSignal[n] = 0;
-      WasherDmisKilo[n] = 0;
     }
+    zov::test::ClearWasherControllerValues();
     WasherSettingsChanged = 0;
     EmergencyStopActive = false;
   }

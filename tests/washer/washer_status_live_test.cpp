@@ -21,6 +21,7 @@
 #include "shell/neighbour_services.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/support/window_picture.h"
+#include "tests/washer/washer_controller_values.h"
 #include "washer/washer_status_form.h"
 
 namespace zov::test {
@@ -64,16 +65,8 @@ class WasherStatusLive : public Mcu12Test {
     AdminAccess = false;
   }
   static void ClearWasherValues() {
-    for (int n = 0; n <= kMaxWashers; ++n) {
-      WasherDmisActTemp[n] = 0;
-      WasherDmisReqTemp[n] = 0;
-      WasherDmisRestTime[n] = 0;
-      WasherDmisStep[n] = 0;
-      WasherDmisSignal[n] = 0;
-      WasherDmisPhase[n] = 0;
-      WasherDmisKilo[n] = 0;
-      WasherDmisProgram[n] = 0;
-    }
+    ClearWasherControllerValues();
+    for (int n = 0; n <= kMaxWashers; ++n) WasherDmisStep[n] = 0;
   }
   // One LogA record of `day` at `time` for channel byte `code`.
   static void LogA(const QDate& day, const QTime& time, int code, int value) {
