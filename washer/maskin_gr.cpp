@@ -168,9 +168,7 @@ WasherIORow TMaskinGr::ReadColumnRow(int e, int i) const { return ReadWasherIORo
 int TMaskinGr::LogColour() const { return ReadMsgColour(QStringLiteral("Events"), kGroupResetEvent, kGroupGreen); }
 
 void TMaskinGr::WriteGroupEvent(bool isError, int number, int defaultColour, const QString& detail) {
-  QString text;
-  if (isError && number >= 1 && number <= kErrorTextCount) text = QString::fromLatin1(ErrorTexts[number]);
-  if (!isError && number >= 1 && number <= kEventTextCount) text = QString::fromLatin1(EventTexts[number]);
+  const QString text = QString::fromLatin1(MessageTableText(isError, number));
   const int colour =
       ReadMsgColour(isError ? QStringLiteral("Errors") : QStringLiteral("Events"), number, defaultColour);
   WriteEventLine(isError, Washer, colour, number, text, detail);

@@ -55,7 +55,7 @@ constexpr std::uint8_t kPumpColumnNotDosed = 255;
 bool PumpModeWithWater(std::uint8_t mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 7; }
 
 QString PumpEventText(int number) {
-  return number >= 1 && number <= kEventTextCount ? QString::fromLatin1(EventTexts[number]) : QString();
+  return QString::fromLatin1(MessageTableText(false, number));
 }
 
 // The bracketed values of a pump event: "[(a) (b) ... (z)]".
