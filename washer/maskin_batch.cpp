@@ -111,8 +111,7 @@ std::uint16_t BatchCardPulses(int pulses) { return static_cast<std::uint16_t>(st
 int BatchRounded(double value) { return static_cast<int>(std::nearbyint(value)); }
 
 QString BatchEventText(bool isError, int number) {
-  if (isError) return number >= 1 && number <= kErrorTextCount ? QString::fromLatin1(ErrorTexts[number]) : QString();
-  return number >= 1 && number <= kEventTextCount ? QString::fromLatin1(EventTexts[number]) : QString();
+  return QString::fromLatin1(MessageTableText(isError, number));
 }
 
 }  // namespace
@@ -195,7 +194,6 @@ void TMaskin::RunDosingBatch() {
   run.releasedRedosing = WasherInRange() && WasherRedosingState[Washer] >= kBatchReleasedRedosing;
   run.machineGroup = WasherInRange() ? std::max(1, WasherMachineGroup[Washer].load()) : 1;
 
-  // 1
   if (run.releasedRedosing) WriteCycleStartRecord();
   if (AutoDelay) {
     ShowDosingText(AutoDelaySeconds, TranslatedStatusText(kBatchAutoDelayText));
@@ -207,7 +205,6 @@ void TMaskin::RunDosingBatch() {
     run.group = Batch.dosingGroup;
   }
 
-  // 2
   const ParaGroups para = ReadParaGroups(Washer, run.group);
   if (para.paraGroupError)
     WriteEventLine(false, Washer, kBatchRed, 0, QStringLiteral("Error in ParaGroup:") + QString::number(para.paraGroup),
@@ -228,7 +225,6 @@ void TMaskin::RunDosingBatch() {
   run.columns = recipe.columns;
   run.amounts = recipe.amounts;
 
-  // 3
   if (WasherInRange()) WasherDosingActive[Washer] = true;
   ShowDosingText(60, TranslatedStatusText(kBatchNewDosingText));
   try {
@@ -238,7 +234,6 @@ void TMaskin::RunDosingBatch() {
       SetStopRelay(settings_.interfaceMcu, ok, true, kBatchQueueEntryReason, settings_.stopRelay, Washer);
     };
     run.dosed = DoseInQueueTurn(Washer, run.queueGroup, run.group, calls);
-    // 8.7
     if (run.dosed && s.resetSpecial && s.washerType == kBatchSpecialResetType && LastSignal == kBatchSpecialResetSignal) {
       Batch.dosingGroup = kBatchProgramEndGroup;
       const int kilo = Batch.kilo;
@@ -249,7 +244,7 @@ void TMaskin::RunDosingBatch() {
       StartTeller(s.interfaceMcu, s.girbauCounter + 4, 0, 0, ok);
     }
   } catch (...) {
-    // 9, then the thread's own end handling writes the fault.
+    // The batch's end, then the thread's own end handling writes the fault.
     try {
       EndBatch(run);
     } catch (...) {
@@ -260,7 +255,7 @@ void TMaskin::RunDosingBatch() {
   EndBatch(run);
 }
 
-// 9: on every way out of a batch that joined the queue (the queue turn itself is given
+// On every way out of a batch that joined the queue (the queue turn itself is given
 // back by the queue call).
 void TMaskin::EndBatch(const BatchRun&) {
   const TMaskinSettings& s = settings_;
@@ -279,10 +274,9 @@ void TMaskin::EndBatch(const BatchRun&) {
   if (WasherInRange()) WasherDosingActive[Washer] = false;
 }
 
-// 4 to 8, in the washer's turn.
+// The columns and the closing steps, in the washer's turn.
 void TMaskin::DoseGroup(BatchRun& run) {
   const TMaskinSettings& s = settings_;
-  // 4
   StepCounter = 0;
   run.products = ReadRecipeProducts(Washer, run.columns);
   ReadOperatorProgram();
@@ -297,16 +291,13 @@ void TMaskin::DoseGroup(BatchRun& run) {
   }
   WriteVarFil(Section, QStringLiteral("LastDosingGroup"), QString::number(Batch.lastDosingGroup));
 
-  // 5
   if (s.groupValve > 0) {
     bool ok = false;
     SettUtgang(s.groupValveMcu, s.groupValve, 1, ok);
   }
 
-  // 6
   for (std::size_t i = 0; i < run.columns.size() && !IsTerminated(); ++i) DoseColumn(run, i);
 
-  // 7
   if (!IsTerminated()) {
     const WasherIORow last = ReadWasherIORow(Washer, run.columns.back());
     if (s.redosingInUse && !HasRedosingSetup(Washer) && WasherInRange()) WasherRedosingState[Washer] = 0;
@@ -315,7 +306,6 @@ void TMaskin::DoseGroup(BatchRun& run) {
       ReleaseStopRelay(kBatchAfterColumnsReason);
   }
 
-  // 8
   RunFinalSteps(run);
 }
 
@@ -325,7 +315,6 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   const bool first = index == 0;
   std::uint8_t& result = Batch.columnResults[static_cast<std::size_t>(column - 1)];
 
-  // 6.1
   ++StepCounter;
   WasherIORow row = ReadWasherIORow(Washer, column);
   const int mode = row.flowType;
@@ -337,14 +326,12 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
     Screen.ShowColumnProgress(0, run.queueGroup, Washer, kBatchMarkRunningColumn, 0);
   }
 
-  // 6.2
   WaitEmergencyStop();
   const int waterValve = row.alternateWaterValve > 0 ? row.alternateWaterValve : row.waterValve;
   const int waterCounter = row.waterCounter;
   // Water steps count on the water counter when the column names a pulse count for them.
   const int waterPulses = waterCounter > 0 ? row.minimumWaterPulses : 0;
 
-  // 6.3
   if (mode != kBatchNoWaterMode) {
     if (first) {
       ShowDosingText(row.preWater, TranslatedStatusText(kBatchControlWaterText));
@@ -366,11 +353,9 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
     }
   }
 
-  // 6.4
   RunBathSteps();
   if (s.quaskelTempLog) WriteTempLogLine();
 
-  // 6.5
   if (run.preWaterFailed || (run.releasedRedosing && timeoutCount == 0)) {
     if (!(run.releasedRedosing && timeoutCount == 0))
       HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchPreWaterMissingError, 0, true,
@@ -379,7 +364,6 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
     return;
   }
 
-  // 6.6
   const int product = index < run.products.size() ? run.products[index] : 0;
   const QString productName = ReadProductName(product);
   const double weight = ReadProductWeight(product);
@@ -432,19 +416,16 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
   }
   run.lastTimeoutCount = timeoutCount;
 
-  // 6.7
   const bool hygieneColumn =
       ReadWasherProgramRow(Washer, Batch.program).Field(14) >= 1 && row.redosingAllowed >= 1;
   if (timeoutCount > 0 && JudgeColumn(run, column, row, productName, timeoutCount) && s.redosingInUse &&
       hygieneColumn && (result <= row.efficiencyLimit || result == kBatchNotDosed))
     HoldForRedosing(run, column, row, calc, productName, timeoutCount, deliveredPulses, counter);
 
-  // 6.8
   if (timeoutCount != storedCount)
     WriteIniRowField(QStringLiteral("MachineIO"), Section, QString::number(column), QString::number(timeoutCount), 21);
   if (result == kBatchNotDosed) result = 0;
 
-  // 6.9
   if (s.redosingInUse && !(run.errorFlag && hygieneColumn)) {
     AppendRedosingFileLine(Washer, productName, run.programName, QStringLiteral("100%"),
                            TranslateText(QStringLiteral("Approved")));
@@ -453,7 +434,6 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
     WriteIniRowField(QStringLiteral("MachineIO"), Section, QString::number(column), QStringLiteral("0"), 21);
   }
 
-  // 6.10
   if (BatchModeRunsWater(mode) && row.alternateWaterValve > 0 && !run.preWaterFailed) {
     ++StepCounter;
     bool counted = false, failed = false;
@@ -462,11 +442,10 @@ void TMaskin::DoseColumn(BatchRun& run, std::size_t index) {
                  true, run.machineGroup);
   }
 
-  // 6.11
   RunBathSteps();
 }
 
-// 6.7: a column whose runs keep hitting their time limit. True when the error stopped
+// A column whose runs keep hitting their time limit. True when the error stopped
 // the washer.
 bool TMaskin::JudgeColumn(BatchRun& run, int column, const WasherIORow& row, const QString& productName,
                           int timeoutCount) {
@@ -497,7 +476,6 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
   const QString key = QStringLiteral("Redosing") + QString::number(column);
   const QString totalKey = QStringLiteral("TotalPulser") + QString::number(column);
   const QString existing = ReadVarFil(Section, key, QString());
-  // 1
   int accumulated = (existing.isEmpty() ? 0 : GetFieldInt(existing, 13)) + deliveredPulses;
   QString totalText = ReadVarFil(Section, totalKey, QString());
   if (totalText.isEmpty()) {
@@ -507,13 +485,10 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
   const int total = static_cast<int>(ParseFloatText(totalText));
   accumulated = std::min(accumulated, total);
   const double percentage = total > 0 && accumulated > 0 ? accumulated * 100.0 / total : 0.0;
-  // 2
   AppendRedosingFileLine(Washer, productName, run.programName, FormatFixed(percentage, 0, 1) + QLatin1Char('%'),
                          TranslateText(QStringLiteral("Not approved")));
-  // 3
   const double p = row.timeLimitPercent / 100.0;
   const double limit = timeoutCount < 5 ? calc.time * p * timeoutCount + 1 : calc.time * p;
-  // 4
   const int result = Batch.columnResults[static_cast<std::size_t>(column - 1)];
   const QStringList fields{QString::number(Washer),
                            QString::number(row.mcu),
@@ -541,7 +516,7 @@ void TMaskin::HoldForRedosing(BatchRun& run, int column, const WasherIORow& row,
   WriteVarFil(Section, key, fields.join(QLatin1Char(';')) + QLatin1Char(';'));
 }
 
-// 8: after the columns, with the fields of the last column. A thread asked to stop starts
+// After the columns, with the fields of the last column. A thread asked to stop starts
 // no more water or air, but still closes the dosing line it opened.
 void TMaskin::RunFinalSteps(BatchRun& run) {
   const TMaskinSettings& s = settings_;
@@ -555,7 +530,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
   bool ok = false;
 
   if (!IsTerminated()) {
-    // 8.1 final water
+    // Final water.
     ++StepCounter;
     const int finalSeconds = row.FinalWaterSeconds();
     ShowDosingText(finalSeconds, TranslatedStatusText(kBatchFinalWaterText));
@@ -574,7 +549,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
     if (row.productValve > 0) SettUtgang(row.mcu, row.pumpOutput, 0, ok);
     RunBathSteps();
 
-    // 8.2 control water
+    // Control water.
     ++StepCounter;
     const int controlSeconds = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ControlWaterWashers"), 10);
     const QString controlText =
@@ -592,7 +567,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
       HandleDosingError(s.interfaceMcu, s.alarmMcu, kBatchAlarmRelay, Washer, Batch.program, kBatchTooFewPulsesError, 0, true,
                         true, row.errorDosingUnit > 0, true, false, Section, QString());
 
-    // 8.3 final air
+    // Final air.
     ++StepCounter;
     ShowDosingText(row.finalAir, TranslatedStatusText(kBatchFinalAirText));
     if (BatchModeRunsWater(mode) && row.finalAir > 0 && !run.preWaterFailed)
@@ -601,7 +576,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
     if (!run.errorFlag && !run.preWaterFailed && !redosingPending && row.stopRelayRelease == kBatchReleaseAfterFinalAir)
       ReleaseStopRelay(kBatchAfterFinalAirReason);
 
-    // 8.4 leak check
+    // Leak check.
     const int leakLimit = WaterFlushCheckLimit;
     if (leakLimit > 0 && row.airValve > 0 && mode >= 1 && mode <= 6) {
       const int pulses = RunLeakCheck(row.mcu, row.airValve, waterCounter, true);
@@ -617,7 +592,7 @@ void TMaskin::RunFinalSteps(BatchRun& run) {
     }
   }
 
-  // 8.5 closing valve
+  // Closing valve.
   const int closeSeconds = s.valveCloseTimer;
   ShowDosingText(closeSeconds, TranslatedStatusText(kBatchClosingValveText));
   for (int left = closeSeconds; left > 0; --left) {
@@ -637,20 +612,17 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
                                                     const WasherIORow& row, int timeoutCount) {
   DosingCalculation c;
   const int kilo = Batch.kilo;
-  // 1
   if (weight < kBatchMinimumWeight) {
     WriteEventLine(false, Washer, kBatchRed, kBatchProductWeightError, BatchEventText(true, kBatchProductWeightError),
                    QStringLiteral(" [(") + QString::number(product) + QStringLiteral(") (") + FormatFixed(weight, 0, 2) +
                        QStringLiteral(") (0,05)])"));
     weight = 1.0;
   }
-  // 2
   c.volume = amount * kilo / weight;
   if (row.flowType >= 1 && timeoutCount >= 1 && row.redosingAllowed >= 1) {
     const QString redosing = ReadVarFil(Section, QStringLiteral("Redosing") + QString::number(column), QString());
     c.volume = c.volume * (100.0 - GetFieldFloat(redosing, 22)) / 100.0;
   }
-  // 3
   c.speed = 1;
   if (row.analogOutput > 0) {
     if (c.volume <= row.speedLargestDose[1]) {
@@ -663,7 +635,6 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
       c.speedValue = 255;
     }
   }
-  // 4
   c.capacity = row.capacity[static_cast<std::size_t>(c.speed - 1)];
   if (c.capacity < kBatchMinimumCapacity) {
     WriteEvent(true, kBatchPumpCapacityError, kBatchRed,
@@ -671,7 +642,6 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
                    QStringLiteral(")]"));
     c.capacity = kBatchSubstituteCapacity;
   }
-  // 5
   c.time = c.volume / (c.capacity / 600.0);
   if (c.time < 1) {
     c.time = 1;
@@ -689,7 +659,7 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
     AppendMaxDosingTimerLine(c.time, Washer, product, c.capacity, c.volume, weight, kilo, amount);
     c.time = settings_.maxDosingTimer;
   }
-  // 6: the chart of the column (calibration writes it under the column) at the speed.
+  // The chart of the column (calibration writes it under the column) at the speed.
   const int chartRow = column + kBatchChartSpeedOffset * (c.speed - 1);
   const double seconds = c.time * 0.1;
   int error = 0;

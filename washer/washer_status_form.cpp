@@ -135,7 +135,7 @@ constexpr const char* kStatusPageNames[] = {"I/O Etc",      "Timers/Etc", "TempS
                                             "MachineBasic", "DMIS",       "pHSetup",    "Energy"};
 
 struct StatusWasherTypeText {
-  int formText;  // 0: not translated
+  int formText;  // not translated
   const char* text;
 };
 constexpr StatusWasherTypeText kStatusWasherTypes[16] = {
@@ -671,12 +671,12 @@ void TWashExtractorStatus::ApplyVisibility() {
   show("DMISChk", type == 3);
   PageControl->setTabVisible(kDmisPage, type == 3);
 
-  // 5: pH.
+  // The pH.
   const bool phValidation = Value(QStringLiteral("pHValidation")) == QLatin1String("True");
   for (const char* key : {"MinTimepHLow", "MinTimepHigh", "pHAlarmOutMCU", "pHAlarmOutRelay", "pHAlarmOffTim", "pHMaxLow"})
     show(key, phValidation);
 
-  // 6: the controller's values.
+  // The controller's values.
   StatusPanel->setVisible(controller);
   const bool kilo = Value(QStringLiteral("DmisKilo")) == QLatin1String("True");
   KiloCaption->setVisible(kilo);
@@ -685,12 +685,12 @@ void TWashExtractorStatus::ApplyVisibility() {
                                                                                       : QStringLiteral("Powder signal value"));
   TempCaption->setText(controller ? QStringLiteral("Prot Temp") : QStringLiteral("Temp"));
 
-  // 7: the chart and the form's height.
+  // The chart and the form's height.
   const bool chart = tempCh > 0 || ListNumber(QStringLiteral("pHCh")) > 0 || controller;
   ChartPanel->setVisible(chart);
   setFixedHeight(chart ? kFullHeight : kShortHeight);
 
-  // 8: the counters.
+  // The counters.
   WaterPanel->setVisible(ListNumber(QStringLiteral("WaterCh")) > 0);
   EnergyPanel->setVisible(ListNumber(QStringLiteral("EnergyCh")) > 0);
   // The new arrangement at once, not at the next pass of the event loop.
