@@ -52,10 +52,13 @@ class MainTimersTest : public MainWindowTest {
     FtpHeartbeat = QDateTime();
     JsonResetSettingsChanged = false;
     EmergencyStopChoice = 0;
+    // The table's ticker decides which message the event bar shows next.
+    StandingMessageTable() = TStandingMessageTable();
   }
   ~MainTimersTest() override {
     for (int slot = 0; slot < kStandingMessageSlots; ++slot)
       if (!GetStandingMessage(slot).isEmpty()) SetStandingMessage(slot, QString());
+    StandingMessageTable() = TStandingMessageTable();
     ActiveStatusMessage.store(QString());
     EmergencyStopActive = false;
     McuCommOk = true;

@@ -8,7 +8,7 @@
 namespace zov::test {
 
 inline void SaveWindowPicture(QWidget& window, const QString& name) {
-  const QString folder = QStringLiteral(ZOV_TEST_PICTURE_DIR);
+  const QString folder = QString::fromUtf8(ZOV_TEST_PICTURE_DIR);
   QDir().mkpath(folder);
   window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
