@@ -25,6 +25,7 @@
 #include "mcu/plot_frame.h"
 #include "platform/clock.h"
 #include "tunnel/cbw_tables.h"
+#include "tunnel/module_reader.h"
 #include "tunnel/tunnel_keys.h"
 #include "tunnel/tunnel_setup_support.h"
 #include "tunnel/tunnel_state.h"
@@ -171,6 +172,8 @@ TCBWStatus::TCBWStatus(QWidget* parent) : TBasisForm(parent) {
   Timer = new QTimer(this);
   Timer->setInterval(1000);
   connect(Timer, &QTimer::timeout, this, &TCBWStatus::TimerTimer);
+  Reader = new TModuleReader(this);
+  connect(Reader, &TModuleReader::Read, this, &TCBWStatus::ShowReading);
   connect(Lagre, &QPushButton::clicked, this, [this] { LagreClick(); });
   connect(Button1, &QPushButton::clicked, this, &QWidget::close);
   connect(Button2, &QPushButton::clicked, this, &TCBWStatus::Button2Click);
@@ -227,10 +230,13 @@ void TCBWStatus::Prepare(const QString& tunnelName, int module, int tunnel) {
 
 void TCBWStatus::Finish() {
   Timer->stop();
+  Reader->Discard();
   Plot->ClearPoints();
 }
 
 void TCBWStatus::LoadModule() {
+  // A read of the module shown before must not reach this one's chart.
+  Reader->Discard();
   loading_ = true;
   const QString section = TunnelSection(tunnel_);
   const IniSectionValues v = IniSectionValues::VarFil(section);
@@ -345,25 +351,35 @@ void TCBWStatus::FillChart() {
 }
 
 void TCBWStatus::TimerTimer() {
-  if (TempChannel() > 0) {
-    double value = 0;
-    bool ok = false;
-    if (plc_) {
-      int word = 0;
-      PlsReadTunnelWord(tunnel_, module_, word, ok);
-      value = word;
-    } else {
-      ReadAnalogSmoothed(QStringLiteral("RStatus"), mcu_, TempChannel(), value, ok);
+  const int temperatureChannel = TempChannel();
+  const int phChannel = PhChannel();
+  if (temperatureChannel <= 0 && phChannel <= 0) return;
+  // The card is asked off the main thread; the values come back through ShowReading.
+  Reader->Start([plc = plc_, tunnel = tunnel_, module = module_, mcu = mcu_, temperatureChannel, phChannel] {
+    ModuleReading r;
+    if (temperatureChannel > 0) {
+      if (plc) {
+        int word = 0;
+        PlsReadTunnelWord(tunnel, module, word, r.temperatureRead);
+        r.temperature = word;
+      } else {
+        ReadAnalogSmoothed(QStringLiteral("RStatus"), mcu, temperatureChannel, r.temperature, r.temperatureRead);
+      }
     }
+    if (phChannel > 0) ReadAnalogSmoothed(QStringLiteral("RStatus"), mcu, phChannel, r.pH, r.pHRead);
+    return r;
+  });
+}
+
+bool TCBWStatus::ReadPending() const { return Reader->Pending(); }
+
+void TCBWStatus::ShowReading(const ModuleReading& reading) {
+  if (reading.temperatureRead) {
+    double value = reading.temperature;
     if (TempDropp->value() > 0) value -= TempDropp->value();
-    if (ok) Plot->AddPointNow(1, true, value);
+    Plot->AddPointNow(1, true, value);
   }
-  if (PhChannel() > 0) {
-    double value = 0;
-    bool ok = false;
-    ReadAnalogSmoothed(QStringLiteral("RStatus"), mcu_, PhChannel(), value, ok);
-    if (ok) Plot->AddPointNow(2, true, value);
-  }
+  if (reading.pHRead) Plot->AddPointNow(2, true, reading.pH);
 }
 
 void TCBWStatus::Button2Click() {

@@ -13,8 +13,10 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class TModuleReader;
 class TMultiGrid;
 class TPlotFrame;
+struct ModuleReading;
 class TunnelKeyCheck;
 class TunnelKeyCombo;
 class TunnelKeySpin;
@@ -53,6 +55,8 @@ class TCBWStatus : public TBasisForm {
   QLabel* TempLabel;
   QLabel* pHLabel;
   QTimer* Timer;
+  // Reads the card for the timer, off the main thread.
+  TModuleReader* Reader;
   QWidget* BottomPanel;
   QPushButton* Lagre;
   QPushButton* Button1;  // "Close"
@@ -87,7 +91,10 @@ class TCBWStatus : public TBasisForm {
   TunnelKeySpin* pHalarmMCU;
   TunnelKeySpin* pHAlarmRele;
 
+  // Starts a read of the module's channels; its values reach the chart later.
   void TimerTimer();
+  // A read under way that has not reached the chart yet.
+  bool ReadPending() const;
   void Button2Click();
   void Button3Click();
   void TempBoxChange();
@@ -104,6 +111,7 @@ class TCBWStatus : public TBasisForm {
  private:
   void ShowPages();
   void FillChart();
+  void ShowReading(const ModuleReading& reading);
   void PhLimitChanged();
   void Edited();
 

@@ -71,7 +71,6 @@ constexpr int kDoseShownOnlyValve = 23;
 constexpr int kDoseValveHoldOnly = 999;
 constexpr int kDoseTimedValveSeconds = 120;
 constexpr int kDoseAuxSeconds = 600;
-constexpr int kDoseModuleTimerHeld = 255;
 constexpr int kDoseStepMs = 1000;
 constexpr int kDoseControlWaterSeconds = 10;
 // Counters of the I/O card start at this channel offset.
@@ -115,6 +114,9 @@ struct TTunnelGr::RowDosing {
   int missingPulses = 0;
   int deliveredPulses = 0;
   bool preWaterFailed = false;
+  // This row dosed a product: only then does its flush run. It belongs to the row, so a
+  // row that doses without a flush of its own leaves no flush to the next row.
+  bool dosed = false;
   // The three-way valve switched on without a time and not yet off.
   bool valveOn = false;
   // A sync wait timed out: the valve stays on until the row's next sync point.
@@ -314,7 +316,7 @@ void TTunnelGr::DoseProduct(RowDosing& d) {
     }
   }
   TunnelDosingActive[tunnel] = true;
-  dosedFlag = true;
+  d.dosed = true;
   ++stepCounter;
   Screen.UpdateModuleTimer(tunnel, r.module, 1);
   SetModuleRecordFlag(tunnel, module, 1);
@@ -462,16 +464,11 @@ void TTunnelGr::AfterDosingOutputs(RowDosing& d) {
     }
     return;
   }
-  if (valveHoldOnly) {
-    dosedFlag = false;
-    return;
-  }
-  if (r.waterFlushTime <= 0) return;
+  if (valveHoldOnly || r.waterFlushTime <= 0) return;
   const int module = DoseRecordModule(r.module);
   Screen.UpdateModuleTimer(tunnel, r.module, 1);
   SetModuleRecordFlag(tunnel, module, 1);
-  if (dosedFlag) FlushAfterProduct(d.v, r.waterOutput);
-  dosedFlag = false;
+  if (d.dosed) FlushAfterProduct(d.v, r.waterOutput);
   CountValveStepDown(d.v, r, true);
   if (r.valveOutput > 0) {
     SwitchValveOff(d);
@@ -652,7 +649,7 @@ void TTunnelGr::WaitForDosingRelease(int v) {
       if (!ok) released = false;
     }
     if (released) return;
-    Screen.UpdateModuleTimer(tunnel, module, kDoseModuleTimerHeld);
+    Screen.UpdateModuleTimer(tunnel, module, kModuleTimerHeld);
     if (!Pause(kDoseStepMs)) return;
   }
 }

@@ -148,8 +148,6 @@ class TTunnelGr : public TBatteri {
 
   // The bag kilo before ProgramKilo bounded it.
   double kiloBeforeRule = 0;
-  // The current row dosed a product: the flush after it runs only then.
-  bool dosedFlag = false;
 
  protected:
   void Execute() override;

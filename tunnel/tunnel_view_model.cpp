@@ -22,6 +22,8 @@
 namespace {
 
 constexpr char kGrafFormSection[] = "GrafForm";
+// How long one held mark keeps a module's dosing timer running.
+constexpr std::int64_t kHeldMarkMs = 1500;
 
 QString GrafText(int number, const char* text) {
   return TranslateSectionText(QLatin1String(kGrafFormSection), number, QString::fromUtf8(text));
@@ -261,7 +263,11 @@ void TTunnelViewModel::SetColumnState(int tunnel, int module, int column, int st
 void TTunnelViewModel::UpdateModuleTimer(int tunnel, int module, int delta) {
   ModulePanels* m = Module(tunnel, module);
   if (!m) return;
-  if (delta != 0) {
+  if (delta == kModuleTimerHeld) {
+    // The marks come about once a second; a mark outlasts the next one a little, so
+    // the timer runs on without a gap whatever the phase of the view's tick.
+    m->heldUntilMs = zov::TickMs() + kHeldMarkMs;
+  } else if (delta != 0) {
     m->runningDosings += delta;
   } else {
     ResetModuleTimers(tunnel, module);
@@ -276,6 +282,7 @@ void TTunnelViewModel::ResetModuleTimers(int tunnel, int module) {
     ModulePanels& panel = f->modules[static_cast<std::size_t>(m - 1)];
     panel.timerSeconds = 0;
     panel.timerMaximum = 0;
+    panel.heldUntilMs = 0;
     panel.timerText = QStringLiteral("000");
     Changed(kFrameTunnel, tunnel, m);
   }
@@ -287,9 +294,10 @@ void TTunnelViewModel::ArtTimerTick(int tunnel) {
   ViewFrame* f = Frame(kFrameTunnel, tunnel);
   TunnelPanels* panels = Panels(tunnel);
   if (!f || !panels->artTimerRunning) return;
+  const std::int64_t now = zov::TickMs();
   for (int m = 1; m <= static_cast<int>(f->modules.size()); ++m) {
     ModulePanels& panel = f->modules[static_cast<std::size_t>(m - 1)];
-    if (panel.runningDosings > 0) {
+    if (panel.runningDosings > 0 || now < panel.heldUntilMs) {
       ++panel.timerSeconds;
       panel.timerMaximum = std::max(panel.timerMaximum, panel.timerSeconds);
       panel.timerText = IntToTextZero(panel.timerSeconds, 3);

@@ -26,6 +26,10 @@ inline constexpr int kColourRed = 0x0000FF;
 inline constexpr int kColourBlue = 0xFF0000;
 inline constexpr int kColourLime = 0x00FF00;
 inline constexpr int kColourYellow = 0x00FFFF;
+// The mark a dosing group sends each second it holds a module's dosing for the
+// stop-dosing input: the module's timer runs while the marks come, and stops when they
+// end. It is no running dosing, so it never enters the module's count.
+inline constexpr int kModuleTimerHeld = 255;
 
 // What one module position holds. Program, kilo and customer are kept as the texts the
 // frame shows, since a read parses them back.
@@ -48,6 +52,8 @@ struct ModulePanels {
   int timerSeconds = 0;
   int timerMaximum = 0;
   int runningDosings = 0;
+  // The last held mark keeps the timer running until this tick (platform clock).
+  std::int64_t heldUntilMs = 0;
   QString timerText = QStringLiteral("000");
   bool timerYellow = false;
   bool timerVisible = false;

@@ -99,12 +99,11 @@ constexpr int kBatchClearColumnMarks = 2;
 constexpr int kBatchClearCloseTimer = 3;
 constexpr int kBatchCloseTimerLeft = 4;
 
-// Pump modes: powder is not pumped; mode 7 runs no water; modes that run counted.
+// Pump modes: powder is not pumped; mode 7 runs no water.
 constexpr int kBatchTimedMode = 0;
 constexpr int kBatchPowderMode = 3;
 constexpr int kBatchNoWaterMode = 7;
 bool BatchModeRunsWater(int mode) { return mode != kBatchPowderMode && mode != kBatchNoWaterMode; }
-bool BatchModeIsCounted(int mode) { return mode == 1 || mode == 2 || mode == 6 || mode == 7; }
 
 std::uint16_t BatchCardSeconds(int seconds) { return static_cast<std::uint16_t>(std::clamp(seconds, 0, 65535)); }
 std::uint16_t BatchCardPulses(int pulses) { return static_cast<std::uint16_t>(std::clamp(pulses, 0, 65535)); }
@@ -664,7 +663,10 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
   const double seconds = c.time * 0.1;
   int error = 0;
   c.pulses = ChartPulsesForVolume(Section, chartRow, error, seconds);
-  c.chartMissing = BatchModeIsCounted(row.flowType) && !ChartGivesPulses(Section, chartRow, seconds);
+  // Only a column the pump runs counted needs its chart. A powder column is queued by
+  // time, never pumped, and has no chart: the calibration refuses powder.
+  c.chartMissing = row.flowType != kBatchPowderMode && CountedPumpMode(row.flowType) &&
+                   !ChartGivesPulses(Section, chartRow, seconds);
   if (error > 0 || c.chartMissing)
     WriteEvent(true, kBatchChartError, kBatchRed,
                QStringLiteral("[(") + QString::number(product) + QStringLiteral(") ( ") + QString::number(error) +

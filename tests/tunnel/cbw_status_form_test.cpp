@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/grid_multi.h"
 #include "core/record_files.h"
 #include "mcu/plot_frame.h"
+#include "tests/support/waiting.h"
 #include "tests/tunnel/tunnel_settings_fixture.h"
 
 namespace {
@@ -32,6 +34,11 @@ class CbwStatusTest : public zov::test::TunnelSettingsTest {
   void Open(int module) {
     form.Prepare(QStringLiteral("Big tunnel"), module, 1);
     form.show();
+  }
+  // One tick of the window's timer, and its read's values on the chart.
+  void Tick() {
+    form.TimerTimer();
+    ASSERT_TRUE(zov::test::SpinUntil([this] { return !form.ReadPending(); }));
   }
   static void LogA(const QDateTime& at, int code, int value) {
     LogARecord r;
@@ -117,12 +124,46 @@ TEST_F(CbwStatusTest, TheTimerAddsTheReadValuesLessTheDropDown) {
     s.analogInputs[3] = 72;
   });
   Open(1);
-  form.TimerTimer();
+  Tick();
   EXPECT_EQ(Values(form.Plot->Series(1)), std::vector<double>{595});
   EXPECT_EQ(Values(form.Plot->Series(2)), std::vector<double>{72});
   bool tagged = false;
   for (const auto& r : Sim().Requests()) tagged = tagged || r.address == 17;
   EXPECT_TRUE(tagged);
+}
+
+TEST_F(CbwStatusTest, ASilentCardDoesNotHoldTheMainThread) {
+  Section("TempModule1=2:Module two\r\npHModule1=3:pH probe\r\n");
+  // The card takes the analog reads and never answers them.
+  Sim().OnCommand(2, [](const zov::test::SimRequest&) { return zov::test::SimReply::Silent(); });
+  Open(1);
+  // Posted before the tick: served by the next turn of the event loop, which a read on
+  // the main thread would hold up until its time-outs were over.
+  bool fired = false;
+  bool pendingWhenFired = false;
+  QTimer::singleShot(0, &form, [&] {
+    fired = true;
+    pendingWhenFired = form.ReadPending();
+  });
+  form.TimerTimer();
+  ASSERT_TRUE(zov::test::SpinUntil([&] { return fired; }));
+  EXPECT_TRUE(pendingWhenFired) << "the timer fired while the card was being read";
+  ASSERT_TRUE(zov::test::SpinUntil([this] { return !form.ReadPending(); }));
+  EXPECT_TRUE(form.Plot->Series(1).points.empty());
+  EXPECT_TRUE(form.Plot->Series(2).points.empty());
+  EXPECT_TRUE(Sim().WaitForRequests(1, 2000)) << "the card was asked";
+}
+
+TEST_F(CbwStatusTest, AReadOfTheModuleLeftBehindDoesNotReachTheNextOne) {
+  Section("NumberOfModules=2\r\nTempModule1=2:Module two\r\nTempModule2=2:Module two\r\n");
+  SetCard(17, [](SimMcu12State& s) { s.analogInputs[2] = 600; });
+  Open(1);
+  form.TimerTimer();
+  form.Button2Click();
+  ASSERT_TRUE(zov::test::SpinUntil([this] { return !form.ReadPending(); }));
+  EXPECT_TRUE(form.Plot->Series(1).points.empty()) << "module 1's value is not module 2's";
+  Tick();
+  EXPECT_EQ(Values(form.Plot->Series(1)), std::vector<double>{600});
 }
 
 TEST_F(CbwStatusTest, WithRailSystem4TheTemperatureComesFromThePlcRecord) {
@@ -131,12 +172,12 @@ TEST_F(CbwStatusTest, WithRailSystem4TheTemperatureComesFromThePlcRecord) {
   EXPECT_FALSE(Shown(form.pHBox)) << "no pH with the PLC";
   EXPECT_EQ(Items(form.TempBox), (QStringList{"0:Not in use", "1:TCPIP Data"}));
   EXPECT_EQ(form.TempBox->currentIndex(), 1);
-  form.TimerTimer();
+  Tick();
   EXPECT_TRUE(form.Plot->Series(1).points.empty()) << "no record received yet";
   QByteArray record(kPlsRecordSize, '\0');
   record[18 + 2] = 75;  // value word 2
   PlsStoreTunnelRecord(1, record);
-  form.TimerTimer();
+  Tick();
   EXPECT_EQ(Values(form.Plot->Series(1)), std::vector<double>{75});
   ASSERT_TRUE(form.LagreClick());
   EXPECT_EQ(Key("TempModule2"), QStringLiteral("2")) << "the module number stands for the PLC value";

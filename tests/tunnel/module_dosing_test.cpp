@@ -28,6 +28,14 @@ QStringList RowFields(std::initializer_list<std::pair<int, const char*>> changes
   return f;
 }
 
+// The final water (output 6) and final air and leak check (output 7) of the road rows.
+QStringList FlushRequests(const QStringList& requests) {
+  QStringList out;
+  for (const QString& r : requests)
+    if (r.startsWith(QStringLiteral("06 ")) || r.startsWith(QStringLiteral("07 "))) out << r;
+  return out;
+}
+
 // Row 1 without the cycle move: the dosing alone.
 QStringList DosingRow(std::initializer_list<std::pair<int, const char*>> changes = {}) {
   QStringList f = RowFields({{11, "1"}});
@@ -443,7 +451,28 @@ TEST_F(ModuleDosingTest, ARowWithoutProductWaitsItsDelayAndShowsColumnStateZero)
   EXPECT_EQ(clock_.TickMs() - before >= 15 * 1000, true) << "20 s after the move";
   for (const QString& r : OutputRequests()) EXPECT_FALSE(r.startsWith(QStringLiteral("05 "))) << r.toStdString();
   EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=0")});
-  EXPECT_FALSE(g.dosedFlag);
+  EXPECT_EQ(FlushRequests(OutputRequests()), QStringList{}) << "nothing dosed, nothing to flush";
+}
+
+TEST_F(ModuleDosingTest, ARowThatDosedNothingFlushesNothingWhateverTheRowBeforeIt) {
+  // Column 2 doses nothing in recipe 3.
+  Table("CBWDosing.ini", "[Tunnel1]\r\nProducts=1;2;\r\nColWidths=20;80;40;40;\r\n3=Recipe3;10;0;\r\n");
+  // Row 1 doses alkali and has no final water of its own; row 2 has final water.
+  auto& g = Make(RowText(1, DosingRow({{1, "0"}})) +
+                 RowText(2, QStringLiteral("12;2;0;150,0;0;0;1;2400;0;0;0;1;2;2,0;1;1;1,3;10,0;0;6;1;7;0;1;0,0;2;20;0;"
+                                           "0;90,0;0;21")
+                                .split(QLatin1Char(';'))));
+  ASSERT_EQ(g.rowCount, 2);
+  g.DoseModule(1, true);
+  EXPECT_EQ(view.columns, QStringList{QStringLiteral("1/1=100")});
+  EXPECT_EQ(FlushRequests(OutputRequests()), QStringList{}) << "row 1 has no final water";
+  Sim().ClearRequests();
+  g.DoseModule(2, false);
+  EXPECT_EQ(view.columns, (QStringList{QStringLiteral("1/1=100"), QStringLiteral("2/2=0")}));
+  // No final water, no air and no leak check in the empty module, so no error 33 or
+  // message 5 from it either.
+  EXPECT_EQ(OutputRequests(), QStringList{});
+  EXPECT_TRUE(Lines().isEmpty()) << Lines().join(QLatin1Char('\n')).toStdString();
 }
 
 

@@ -378,6 +378,47 @@ TEST_F(TunnelViewModelTest, TunnelStatusKinds) {
   }
 }
 
+TEST_F(TunnelViewModelTest, AStopDosingHoldRunsTheModuleTimerOnlyWhileItLasts) {
+  TTunnelViewModel model;
+  ModulePanels* held = model.Module(1, 2);
+  ModulePanels* dosing = model.Module(1, 3);
+  // A view second: the clock moves on and the timer ticks.
+  auto second = [&] {
+    clock.Advance(1000);
+    model.ArtTimerTick(1);
+  };
+  // A dosing runs in module 3 all along; module 2 is held three seconds, marked each
+  // second as the dosing group does while it waits for the stop-dosing input.
+  model.UpdateModuleTimer(1, 3, 1);
+  for (int s = 0; s < 3; ++s) {
+    model.UpdateModuleTimer(1, 2, kModuleTimerHeld);
+    second();
+  }
+  EXPECT_EQ(held->timerText, QStringLiteral("003"));
+  EXPECT_TRUE(held->timerYellow);
+  EXPECT_EQ(held->runningDosings, 0) << "a hold is no running dosing";
+  // Released: the marks end, and so does the timer.
+  for (int s = 0; s < 4; ++s) second();
+  EXPECT_FALSE(held->timerYellow);
+  EXPECT_EQ(held->timerText, QStringLiteral("003")) << "the timer stands";
+  EXPECT_EQ(dosing->timerText, QStringLiteral("007")) << "the dosing's timer runs on";
+  EXPECT_TRUE(dosing->timerYellow);
+  // The next module move resets the timer, and it stays at 0.
+  model.UpdateModuleTimer(1, 2, 0);
+  second();
+  EXPECT_EQ(held->timerText, QStringLiteral("000"));
+  EXPECT_FALSE(held->timerYellow);
+  // A hold cut short by the move's reset does not run on from its last mark.
+  model.UpdateModuleTimer(1, 2, kModuleTimerHeld);
+  model.UpdateModuleTimer(1, 2, 0);
+  second();
+  EXPECT_EQ(held->timerText, QStringLiteral("000"));
+  // The dosing's end stops module 3's timer as before.
+  model.UpdateModuleTimer(1, 3, -1);
+  second();
+  EXPECT_FALSE(dosing->timerYellow);
+}
+
 TEST_F(TunnelViewModelTest, ModuleTimersRunStateAndReload) {
   Data("CBWIO.ini", "[Tunnel1]\r\n1=0;0;0;0;0;0;0;0;0;0;0;1;2;\r\n2=0;0;0;0;0;0;0;0;0;0;0;1;300;\r\n"
                     "3=0;0;0;0;0;0;0;0;0;0;0;1;3;\r\n");

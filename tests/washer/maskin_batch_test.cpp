@@ -647,6 +647,30 @@ TEST_F(MaskinBatchTest, CalculationLinesForBadWeightCapacityKiloAndTime) {
   EXPECT_TRUE(m.CalculateDosing(1, 1, 1.2, 10, io, 0).chartMissing);
 }
 
+TEST_F(MaskinBatchTest, AColumnWithoutAChartIsStoppedOnlyWhenThePumpWouldRunItCounted) {
+  TMaskin& m = Washer();
+  WasherIORow io = ReadWasherIORow(1, 1);
+  NoChart();
+  m.Batch.kilo = 60;
+  // The pump run counts modes 1, 2, 3, 6 and 7; the batch never pumps powder (mode 3),
+  // so a powder column needs no chart and gets no chart error.
+  const struct {
+    int mode;
+    bool missing;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {4, false},
+               {5, false}, {6, true}, {7, true}, {8, false}};
+  auto chartErrors = [this] {
+    return static_cast<int>(Lines(true).filter(QStringLiteral(";4:Error in counter chart")).size());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const int before = chartErrors();
+    io.flowType = c.mode;
+    EXPECT_EQ(m.CalculateDosing(1, 1, 1.2, 10, io, 0).chartMissing, c.missing);
+    EXPECT_EQ(chartErrors() - before, c.missing ? 1 : 0);
+  }
+}
+
 TEST_F(MaskinBatchTest, SignalLoggingWritesTheCalculation) {
   Extractor("WasherType=4\r\nStopRelay=10\r\nSignalLogging=True\r\n");
   Batch();
