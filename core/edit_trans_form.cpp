@@ -138,6 +138,22 @@ bool RowIsStorable(const QString& key, const QString& text) {
   return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
 }
 
+using SectionLines = std::vector<std::pair<QString, QString>>;
+
+// The whole key=value lines of a section of file + ".ini"; none without a file.
+SectionLines SectionLinesOf(const QString& file, const QString& section) {
+  if (file.isEmpty()) return {};
+  return zov::IniFile::SectionValues(IniFilePath(file, QStringLiteral(".ini")), section, -1);
+}
+
+// The value of `key` as the language file finds it (trimmed, any case); none when missing.
+const QString* StoredValue(const SectionLines& lines, const QString& key) {
+  const QString wanted = key.trimmed();
+  for (const auto& [name, value] : lines)
+    if (name.compare(wanted, Qt::CaseInsensitive) == 0) return &value;
+  return nullptr;
+}
+
 }  // namespace
 
 TEditTransForm::TEditTransForm(QWidget* parent) : TBasisForm(parent) {
@@ -283,6 +299,7 @@ void TEditTransForm::EnableSave() {
 void TEditTransForm::ClearGrid() {
   Grid->SetColWidths(0, kNumberColumnWidth);
   Grid->SetRowCount(1);
+  loaded_.assign(1, LoadedRow{});
   form_ = nullptr;
   section_.clear();
 }
@@ -293,8 +310,8 @@ int TEditTransForm::RowNumber(int r) const {
   return ok ? n : -1;
 }
 
-void TEditTransForm::SetNumberedText(int n, const QString& text) {
-  if (n <= 0) return;
+int TEditTransForm::NumberedRow(int n) {
+  loaded_.resize(static_cast<std::size_t>(Grid->RowCount()));
   int r = 1;
   while (r < Grid->RowCount() && RowNumber(r) < n) ++r;
   if (r == Grid->RowCount() || RowNumber(r) != n) {
@@ -305,8 +322,16 @@ void TEditTransForm::SetNumberedText(int n, const QString& text) {
       Grid->SetCells(1, below, Grid->Cells(1, below - 1));
     }
     Grid->SetCells(0, r, QString::number(n));
+    loaded_.insert(loaded_.begin() + r, LoadedRow{QString::number(n), QString(), false});
   }
+  return r;
+}
+
+void TEditTransForm::SetNumberedText(int n, const QString& text) {
+  if (n <= 0) return;
+  const int r = NumberedRow(n);
   Grid->SetCells(1, r, text);
+  loaded_[static_cast<std::size_t>(r)].text = text;
 }
 
 void TEditTransForm::SetRow(int r, const QString& key, const QString& text) {
@@ -314,22 +339,35 @@ void TEditTransForm::SetRow(int r, const QString& key, const QString& text) {
   if (Grid->RowCount() < r + 1) Grid->SetRowCount(r + 1);
   Grid->SetCells(0, r, key);
   Grid->SetCells(1, r, text);
+  loaded_.resize(static_cast<std::size_t>(Grid->RowCount()));
+  loaded_[static_cast<std::size_t>(r)] = LoadedRow{key, text, false};
+}
+
+bool TEditTransForm::RowToWrite(int r) const {
+  if (r >= static_cast<int>(loaded_.size())) return true;
+  const LoadedRow& row = loaded_[static_cast<std::size_t>(r)];
+  return !row.stored || Grid->Cells(0, r) != row.key || Grid->Cells(1, r) != row.text;
 }
 
 void TEditTransForm::LoadSection(const QString& file, const QString& section, int high, int low) {
   section_ = section;
   if (file.isEmpty()) return;  // no language file: the section is empty
-  const auto lines = zov::IniFile::SectionValues(IniFilePath(file, QStringLiteral(".ini")), section);
+  // Whole texts: a row shown cut would lose its end when edited.
+  const auto lines = zov::IniFile::SectionValues(IniFilePath(file, QStringLiteral(".ini")), section, -1);
   int line = 0;
   for (const auto& [key, value] : lines) {
     ++line;
     if (high < low) {
       SetRow(line, key, value);
+      loaded_[static_cast<std::size_t>(line)].stored = true;
       continue;
     }
     bool ok = false;
     const int d = key.toInt(&ok);
-    if (ok && d >= low && d <= high) SetNumberedText(d, value);
+    if (!ok || d < low || d > high) continue;
+    SetNumberedText(d, value);
+    // A key spelt otherwise ("034") is the row's line in the file all the same.
+    loaded_[static_cast<std::size_t>(NumberedRow(d))].stored = true;
   }
 }
 
@@ -377,18 +415,18 @@ void TEditTransForm::LoadNumberedTable(const QString& file, const QString& secti
                                        int last) {
   ClearGrid();
   section_ = section;
-  const QString path = file.isEmpty() ? QString() : IniFilePath(file, QStringLiteral(".ini"));
+  const SectionLines lines = SectionLinesOf(file, section);
   for (int n = 1; n <= last; ++n) {
     const QString builtIn = QString::fromUtf8(table[n]);
-    const QString stored =
-        path.isEmpty() ? QString() : zov::IniFile::Read(path, section, QString::number(n), QString());
-    SetNumberedText(n, stored.isEmpty() ? builtIn : stored);
+    const QString* stored = StoredValue(lines, QString::number(n));
+    SetNumberedText(n, stored && !stored->isEmpty() ? *stored : builtIn);
+    loaded_[static_cast<std::size_t>(NumberedRow(n))].stored = stored != nullptr;
   }
 }
 
 void TEditTransForm::LoadKeyedTable(const QString& file, const QString& section, const char* const* table, int last) {
   section_ = section;
-  const QString path = file.isEmpty() ? QString() : IniFilePath(file, QStringLiteral(".ini"));
+  const SectionLines lines = SectionLinesOf(file, section);
   // Keys compare as the language file compares them: trimmed, without regard to case.
   QStringList listed;
   for (int r = 1; r < Grid->RowCount(); ++r) listed << Grid->Cells(0, r).trimmed().toCaseFolded();
@@ -397,8 +435,10 @@ void TEditTransForm::LoadKeyedTable(const QString& file, const QString& section,
     const QString key = english.trimmed().toCaseFolded();
     if (key.isEmpty() || listed.contains(key)) continue;
     listed << key;
-    const QString stored = path.isEmpty() ? QString() : zov::IniFile::Read(path, section, english, QString());
-    SetRow(Grid->RowCount(), english, stored.isEmpty() ? english : stored);
+    const QString* stored = StoredValue(lines, english);
+    const int r = Grid->RowCount();
+    SetRow(r, english, stored && !stored->isEmpty() ? *stored : english);
+    loaded_[static_cast<std::size_t>(r)].stored = stored != nullptr;
   }
 }
 
@@ -436,15 +476,24 @@ void TEditTransForm::LagreClick() {
   if (file.isEmpty() || section_.isEmpty()) return;
   std::vector<std::pair<QString, QString>> rows;
   QStringList refused;
+  std::vector<int> saved;
   for (int r = 1; r < Grid->RowCount(); ++r) {
+    if (!RowToWrite(r)) continue;
     const QString key = Grid->Cells(0, r);
     const QString text = Grid->Cells(1, r);
-    if (RowIsStorable(key, text))
+    if (RowIsStorable(key, text)) {
       rows.emplace_back(key, text);
-    else
+      saved.push_back(r);
+    } else {
       refused << QString::number(r) + QStringLiteral(": ") + QString(key).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
   }
-  const bool written = WriteIniFileKeys(file, section_, rows);
+  const bool written = rows.empty() || WriteIniFileKeys(file, section_, rows);
+  if (written) {
+    // What is in the file now is what a further save compares with.
+    loaded_.resize(static_cast<std::size_t>(Grid->RowCount()));
+    for (int r : saved) loaded_[static_cast<std::size_t>(r)] = LoadedRow{Grid->Cells(0, r), Grid->Cells(1, r), true};
+  }
   if (form_) TranslateForm(form_);
   Lagre->setEnabled(false);
   if (!written)

@@ -5,6 +5,11 @@
 // shared message tables and the keyed texts. Save writes every row back into the section
 // and translates the edited window again at once.
 //
+// Save writes only what the user changed, and the rows the file does not hold yet: a
+// line already in the section stays as it is, byte for byte (spacing, quotes, a long
+// text, a key spelt "034"), unless its row was edited. Texts are shown whole, so an
+// edit never cuts a long one.
+//
 // Windows are found by class name among the windows created at start
 // (RegisteredFormOfClass): an entry whose window is not built loads nothing.
 //
@@ -14,6 +19,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 #include "core/basis_form.h"
 
@@ -51,7 +57,8 @@ class TEditTransForm : public TBasisForm {
   void LoadKeyedTable(const QString& file, const QString& section, const char* const* table, int last);
 
   void FormShow();
-  // "Save": every row into the section; rows the file cannot hold are left out and named.
+  // "Save": the edited rows and the rows the section does not hold yet; rows the file
+  // cannot hold are left out and named.
   void LagreClick();
   // "Close": the geometry into the layout file, then closed.
   void AvsluttClick();
@@ -88,8 +95,20 @@ class TEditTransForm : public TBasisForm {
   void EnableSave();
   // Row r's number (column 0 as an integer), -1 when it is none.
   int RowNumber(int r) const;
+  // The row of number n, inserted in ascending order when missing.
+  int NumberedRow(int n);
+  // Whether row r differs from what the loading put there, or is not in the file yet.
+  bool RowToWrite(int r) const;
   QString LayoutKey(const char* suffix) const;
 
+  // What each grid row showed when it was loaded (index = row), and whether its key is
+  // in the section already.
+  struct LoadedRow {
+    QString key;
+    QString text;
+    bool stored = false;
+  };
+  std::vector<LoadedRow> loaded_;
   QString section_;
   QPointer<QObject> form_;
   std::map<QString, QAction*> entries_;

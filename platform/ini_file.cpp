@@ -379,8 +379,8 @@ QStringList IniFile::SectionKeys(const QString& path, const QString& section) {
   return keys;
 }
 
-std::vector<std::pair<QString, QString>> IniFile::SectionValues(const QString& path,
-                                                                const QString& section) {
+std::vector<std::pair<QString, QString>> IniFile::SectionValues(const QString& path, const QString& section,
+                                                                int maxLength) {
   return ReadFile(path, [&](const IniText& ini) {
     std::vector<std::pair<QString, QString>> out;
     int begin, end;
@@ -392,7 +392,7 @@ std::vector<std::pair<QString, QString>> IniFile::SectionValues(const QString& p
       for (const auto& e : out) seen = seen || SameName(e.first, k);
       if (seen) continue;
       v = Unquote(v);
-      if (v.size() > kMaxValueLength) v.truncate(kMaxValueLength);
+      if (maxLength >= 0 && v.size() > maxLength) v.truncate(maxLength);
       out.emplace_back(k, v);
     }
     return out;

@@ -35,9 +35,10 @@ class IniFile {
   static QStringList Sections(const QString& path);
   // Key names of the first matching section, in file order (duplicates kept once).
   static QStringList SectionKeys(const QString& path, const QString& section);
-  // (key, value) pairs of the first matching section, values read as Read() reads them.
-  static std::vector<std::pair<QString, QString>> SectionValues(const QString& path,
-                                                                const QString& section);
+  // (key, value) pairs of the first matching section, values read as Read() reads them
+  // (cut to `maxLength`; a negative one keeps them whole).
+  static std::vector<std::pair<QString, QString>> SectionValues(const QString& path, const QString& section,
+                                                                int maxLength = kMaxValueLength);
   // Writes several keys of one section as that many Write calls would, in one rewrite of
   // the file; the section's other keys stay. An empty key is skipped, unless
   // `writeEmptyKeys`: then it is written as the line "=value" (a language file's rows).

@@ -65,11 +65,6 @@ bool IsComKind(SetupKind kind) {
          kind == SetupKind::ComStopBits;
 }
 
-// A stored "Paritet" that the serial layer or this editor takes as parity.
-bool ParityTicked(const QString& stored) {
-  return stored == QLatin1String("Y") || stored.startsWith(QLatin1Char('E')) || stored.startsWith(QLatin1Char('O'));
-}
-
 }  // namespace
 
 TSystemSetup::TSystemSetup(QWidget* parent) : TBasisForm(parent) {
@@ -426,170 +421,83 @@ void TSystemSetup::RefreshComPortLabels() {
     if (QLabel* label = ComPortLabels[static_cast<std::size_t>(g)]) label->setText(ComSection(g).mid(3));
 }
 
-bool TSystemSetup::RowActive(const SetupKey& row, bool saving) const {
-  switch (row.when) {
-    case SetupWhen::Always: return true;
-    case SetupWhen::MicroLoaded: return saving || micro_;
-    case SetupWhen::MicroOnly: return micro_;
-    case SetupWhen::DmisLine: return SpinField(QStringLiteral("DMis"))->value() > 0;
-    case SetupWhen::Routine1: return customerRoutine_ == 1;
-    case SetupWhen::Routine2: return customerRoutine_ == 2;
-    case SetupWhen::Routine34: return customerRoutine_ == 3 || customerRoutine_ == 4;
-    case SetupWhen::Never: return !saving;
-  }
-  return false;
-}
-
-void TSystemSetup::LoadRow(const SetupKey& row) {
-  const QString control = QLatin1String(row.control);
-  const QString section = IsComKind(row.kind) ? ComSection(row.comGroup) : QLatin1String(row.section);
-  const QString key = QLatin1String(row.key);
-  const QString fallback = QLatin1String(row.defaultValue);
-  QWidget* field = Field(control);
-  auto storedText = [&] {
-    const QString text = ReadIni(QStringLiteral("VarFil"), section, key, QString());
-    return text.isEmpty() ? fallback : text;
-  };
+void TSystemSetup::ShowRow(const SetupKey& row) {
+  const QString value = store_.Value(QLatin1String(row.control));
+  QWidget* field = Field(QLatin1String(row.control));
   switch (row.kind) {
     case SetupKind::Int:
     case SetupKind::ComBit:
     case SetupKind::ComStopBits:
-      static_cast<QSpinBox*>(field)->setValue(ReadIniInt(QStringLiteral("VarFil"), section, key, fallback.toInt()));
+      static_cast<QSpinBox*>(field)->setValue(value.toInt());
       break;
-    case SetupKind::Text: {
+    case SetupKind::Text:
+    case SetupKind::Registry:
+    case SetupKind::FtpPassword:
+    case SetupKind::MailPassword: {
       auto* edit = static_cast<QLineEdit*>(field);
-      edit->setText(storedText());
+      edit->setText(value);
       edit->setModified(false);
       break;
     }
     case SetupKind::Bool:
-      static_cast<QCheckBox*>(field)->setChecked(ReadIniBool(QStringLiteral("VarFil"), section, key,
-                                                              fallback.compare(QLatin1String("True"),
-                                                                               Qt::CaseInsensitive) == 0));
-      break;
-    case SetupKind::Registry: {
-      QString value;
-      ReadDirectorySetting(true, key, value);
-      static_cast<QLineEdit*>(field)->setText(value);
-      break;
-    }
     case SetupKind::DemoFlag:
-      static_cast<QCheckBox*>(field)->setChecked(!ReadIni(QStringLiteral("VarFil"), section, key, QString()).isEmpty());
+    case SetupKind::ComParity:
+      static_cast<QCheckBox*>(field)->setChecked(value == QLatin1String("True"));
       break;
     case SetupKind::Colour:
-      ShowMessageColour(ReadIniInt(QStringLiteral("VarFil"), section, key, fallback.toInt()));
+      ShowMessageColour(value.toInt());
       break;
     case SetupKind::ComBaud:
-      static_cast<QComboBox*>(field)->setCurrentText(storedText());
+      static_cast<QComboBox*>(field)->setCurrentText(value);
       break;
-    case SetupKind::ComParity: {
-      const auto g = static_cast<std::size_t>(row.comGroup);
-      storedParity_[g] = storedText();
-      loadedParityTicked_[g] = ParityTicked(storedParity_[g]);
-      static_cast<QCheckBox*>(field)->setChecked(loadedParityTicked_[g]);
-      break;
-    }
     case SetupKind::LostCommTable:
       BuildLostCommTable();
       break;
-    case SetupKind::FtpPassword:
-    case SetupKind::MailPassword:
     case SetupKind::Display:
-      LoadPageRow(row);
       break;
   }
 }
 
-void TSystemSetup::SaveRow(const SetupKey& row) {
-  const QString control = QLatin1String(row.control);
-  const QString section = IsComKind(row.kind) ? ComSection(row.comGroup) : QLatin1String(row.section);
-  const QString key = QLatin1String(row.key);
-  const QString file = row.Has(SetupFlag::Mirror) ? QStringLiteral("varfil") : QStringLiteral("VarFil");
-  QWidget* field = Field(control);
-  auto write = [&](const QString& value) { Write(file, section, key, value); };
-  switch (row.kind) {
-    case SetupKind::Int:
-    case SetupKind::ComBit:
-    case SetupKind::ComStopBits: {
-      auto* spin = static_cast<QSpinBox*>(field);
-      int value = spin->value();
-      if (row.Has(SetupFlag::Count)) {
-        bool ok = false;
-        value = spin->cleanText().trimmed().toInt(&ok);
-        if (!ok) value = row.Has(SetupFlag::NoLimit) ? 0 : row.min;
-        write(QString::number(value));
-      } else {
-        write(spin->text());
-      }
-      if (row.intGlobal) *row.intGlobal = value;
-      break;
+void TSystemSetup::TakeFields() {
+  for (const SetupKey& row : SystemSetupKeys()) {
+    const QString control = QLatin1String(row.control);
+    QWidget* field = Field(control);
+    switch (row.kind) {
+      case SetupKind::Int:
+      case SetupKind::ComBit:
+      case SetupKind::ComStopBits:
+        store_.SetValue(control, static_cast<QSpinBox*>(field)->cleanText());
+        break;
+      case SetupKind::Text:
+      case SetupKind::Registry:
+      case SetupKind::FtpPassword:
+      case SetupKind::MailPassword:
+        store_.SetValue(control, static_cast<QLineEdit*>(field)->text());
+        break;
+      case SetupKind::Bool:
+      case SetupKind::DemoFlag:
+      case SetupKind::ComParity:
+        store_.SetValue(control, static_cast<QCheckBox*>(field)->isChecked() ? QStringLiteral("True")
+                                                                            : QStringLiteral("False"));
+        break;
+      case SetupKind::Colour:
+        store_.SetValue(control, QString::number(messageColour_));
+        break;
+      case SetupKind::ComBaud:
+        store_.SetValue(control, static_cast<QComboBox*>(field)->currentText());
+        break;
+      case SetupKind::LostCommTable:
+        for (int n = 1; n <= store_.TableWashers() + store_.TableTunnels(); ++n) store_.SetTableCell(n, Grid->Cells(1, n));
+        break;
+      case SetupKind::Display:
+        break;
     }
-    case SetupKind::Text:
-      write(static_cast<QLineEdit*>(field)->text());
-      break;
-    case SetupKind::Bool: {
-      const bool on = static_cast<QCheckBox*>(field)->isChecked();
-      write(on ? QStringLiteral("True") : QStringLiteral("False"));
-      if (row.boolGlobal) *row.boolGlobal = on;
-      break;
-    }
-    case SetupKind::Registry:
-      FlushWrites();
-      WriteDirectorySetting(true, key, SingleLine(static_cast<QLineEdit*>(field)->text()));
-      break;
-    case SetupKind::DemoFlag:
-      write(static_cast<QCheckBox*>(field)->isChecked() ? QLatin1String(kDemoDateText) : QString());
-      break;
-    case SetupKind::Colour:
-      write(QString::number(messageColour_));
-      break;
-    case SetupKind::ComBaud:
-      write(static_cast<QComboBox*>(field)->currentText());
-      break;
-    case SetupKind::ComParity: {
-      // A ticked box gives even parity, which the serial layer knows; a stored text is
-      // kept as it is until the box is changed.
-      const auto g = static_cast<std::size_t>(row.comGroup);
-      const bool ticked = static_cast<QCheckBox*>(field)->isChecked();
-      write(ticked == loadedParityTicked_[g] ? storedParity_[g]
-                                             : (ticked ? QStringLiteral("E") : QStringLiteral("N")));
-      break;
-    }
-    case SetupKind::LostCommTable:
-      for (int n = 1; n <= tableWashers_; ++n)
-        Write(file, section, QStringLiteral("Extractor") + QString::number(n), Grid->Cells(1, n));
-      for (int n = 1; n <= tableTunnels_; ++n)
-        Write(file, section, QStringLiteral("Tunnel") + QString::number(n), Grid->Cells(1, tableWashers_ + n));
-      break;
-    case SetupKind::FtpPassword:
-    case SetupKind::MailPassword:
-    case SetupKind::Display:
-      SavePageRow(row);
-      break;
   }
-}
-
-void TSystemSetup::Write(const QString& file, const QString& section, const QString& key, const QString& value) {
-  bool again = false;  // a key written twice is written twice
-  for (const auto& entry : pendingWrites_) again = again || entry.first.compare(key, Qt::CaseInsensitive) == 0;
-  if (!pendingWrites_.empty() &&
-      (again || file != pendingFile_ || section.compare(pendingSection_, Qt::CaseInsensitive) != 0))
-    FlushWrites();
-  pendingFile_ = file;
-  pendingSection_ = section;
-  pendingWrites_.emplace_back(key, SingleLine(value));
-}
-
-void TSystemSetup::FlushWrites() {
-  if (pendingWrites_.empty()) return;
-  WriteIniKeys(pendingFile_, pendingSection_, pendingWrites_);
-  pendingWrites_.clear();
 }
 
 void TSystemSetup::BuildLostCommTable() {
-  tableWashers_ = SpinField(QStringLiteral("AntVask"))->value();
-  tableTunnels_ = SpinField(QStringLiteral("AntRor"))->value();
-  Grid->SetRowCount(std::max(2, 1 + tableWashers_ + tableTunnels_));
+  const int washers = store_.TableWashers(), tunnels = store_.TableTunnels();
+  Grid->SetRowCount(std::max(2, 1 + washers + tunnels));
   Grid->SetFixedRows(1);
   Grid->SetColWidths(0, 70);
   Grid->SetColWidths(1, 100);
@@ -599,16 +507,10 @@ void TSystemSetup::BuildLostCommTable() {
     Grid->SetCells(0, r, QString());
     Grid->SetCells(1, r, QString());
   }
-  const QString section = QStringLiteral("LostComm");
-  for (int n = 1; n <= tableWashers_; ++n) {
-    Grid->SetCells(0, n, QStringLiteral("Machine:") + QString::number(n));
-    Grid->SetCells(1, n, ReadIni(QStringLiteral("VarFil"), section, QStringLiteral("Extractor") + QString::number(n),
-                                 QString()));
-  }
-  for (int n = 1; n <= tableTunnels_; ++n) {
-    Grid->SetCells(0, tableWashers_ + n, QStringLiteral("Tunnel:") + QString::number(n));
-    Grid->SetCells(1, tableWashers_ + n,
-                   ReadIni(QStringLiteral("VarFil"), section, QStringLiteral("Tunnel") + QString::number(n), QString()));
+  for (int n = 1; n <= washers + tunnels; ++n) {
+    Grid->SetCells(0, n, n <= washers ? QStringLiteral("Machine:") + QString::number(n)
+                                      : QStringLiteral("Tunnel:") + QString::number(n - washers));
+    Grid->SetCells(1, n, store_.TableCell(n));
   }
 }
 
@@ -660,17 +562,16 @@ void TSystemSetup::FormShow() {
   SetShown(findChild<QWidget*>(QStringLiteral("TraceRow")), ConstructorAccess);
   SpinField(QStringLiteral("HygieneProdukt"))->setReadOnly(!ConstructorAccess);
 
-  // 2. The Micro system.
-  micro_ = ReadVarFilInt(kSetupProgram, QStringLiteral("ZovMicro"), 0) > 0;
-  // 3. The customer routine.
-  customerRoutine_ = ReadVarFilInt(kSetupProgram, QStringLiteral("CustomerSoftware"), 0);
-
-  // 4. Every key; the COM groups after the port fields that name their sections.
+  // 2.-4. The Micro system, the customer routine and every key, each shown in its field in
+  // the table's order; the COM groups after the port fields that name their sections.
+  store_.Load();
+  micro_ = store_.Micro();
+  customerRoutine_ = store_.CustomerRoutine();
   for (const SetupKey& row : SystemSetupKeys())
-    if (!IsComKind(row.kind) && RowActive(row, false)) LoadRow(row);
+    if (!IsComKind(row.kind) && store_.Loads(row)) ShowRow(row);
   RefreshComPortLabels();
   for (const SetupKey& row : SystemSetupKeys())
-    if (IsComKind(row.kind) && RowActive(row, false)) LoadRow(row);
+    if (IsComKind(row.kind) && store_.Loads(row)) ShowRow(row);
   ExtraFileLog = ReadVarFilBool(kSetupProgram, QStringLiteral("ExtraFile"), false);
   AutoLogoffEnabled = ReadVarFilBool(kSetupProgram, QStringLiteral("AllUsersOut"), false);
   LostComMCU = ReadVarFilInt(QStringLiteral("program"), QStringLiteral("LostComMCU"), 17);
@@ -689,6 +590,9 @@ void TSystemSetup::FormShow() {
   Lagre->setEnabled(false);
   Button3->setEnabled(false);
   MaskPagePasswords();
+  // What the fields show now is what a save compares with: only a later change is written.
+  TakeFields();
+  store_.KeepAsLoaded();
   loading_ = false;
 }
 
@@ -735,9 +639,8 @@ void TSystemSetup::ApplyVisibility() {
 }
 
 void TSystemSetup::LagreClick() {
-  for (const SetupKey& row : SystemSetupKeys())
-    if (RowActive(row, true)) SaveRow(row);
-  FlushWrites();
+  TakeFields();
+  store_.Save();
   if (customerRoutine_ == 3 || customerRoutine_ == 4) CustomerSettingsChanged = true;
   Lagre->setEnabled(false);
 }

@@ -25,6 +25,7 @@
 
 #include "core/basis_form.h"
 #include "shell/system_setup_keys.h"
+#include "shell/system_setup_store.h"
 
 class QCheckBox;
 class QComboBox;
@@ -224,13 +225,10 @@ class TSystemSetup : public TBasisForm {
   QFormLayout* FormOf(const SetupKey& row);
   void BindHandler(const SetupKey& row, QWidget* field);
   void RunHandler(SetupHandler handler);
-  void LoadRow(const SetupKey& row);
-  void SaveRow(const SetupKey& row);
-  // Writes of a save: a run of keys of one file id and section goes in one rewrite, with
-  // the result of one write after the other.
-  void Write(const QString& file, const QString& section, const QString& key, const QString& value);
-  void FlushWrites();
-  bool RowActive(const SetupKey& row, bool saving) const;
+  // A row's loaded value into its field.
+  void ShowRow(const SetupKey& row);
+  // Every field's value into the store.
+  void TakeFields();
   QString ComSection(int group) const;
   void SetShown(QWidget* field, bool shown);
   void SetPageShown(const QString& name, bool shown);
@@ -246,8 +244,6 @@ class TSystemSetup : public TBasisForm {
   void LimitTextOnLeave(QLineEdit* edit, int min, int max);
   // The mail, SMS, FTP and report pages (system_setup_pages.cpp).
   void RunPageHandler(SetupHandler handler);
-  void LoadPageRow(const SetupKey& row);
-  void SavePageRow(const SetupKey& row);
   void PreparePages();
   void LoadPageExtras();
   void MaskPagePasswords();
@@ -257,21 +253,15 @@ class TSystemSetup : public TBasisForm {
   void ShowMailFields();
   static QString ZipArchivePath(const QString& suffix);
 
-  QString pendingFile_, pendingSection_;
-  std::vector<std::pair<QString, QString>> pendingWrites_;
+  // The loading and saving of every row.
+  SystemSetupStore store_;
   std::map<QString, QWidget*> fields_;
   std::map<QString, QWidget*> pages_;
   std::map<QString, QFormLayout*> forms_;
-  // Stored "Paritet" texts at loading, and whether the box was ticked then.
-  std::array<QString, kComGroupCount> storedParity_{};
-  std::array<bool, kComGroupCount> loadedParityTicked_{};
   int messageColour_ = 16711680;
   bool micro_ = false;
   int customerRoutine_ = 0;
   bool loading_ = false;
-  // Rows of the MCU/Machine table as built at showing.
-  int tableWashers_ = 0;
-  int tableTunnels_ = 0;
   // "Send File's" is shown from the first successful FTP test until the program ends.
   bool ftpTestPassed_ = false;
   // The mail password label's state: "" at start, "0" masked, "1" shown.

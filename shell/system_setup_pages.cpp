@@ -45,16 +45,6 @@
 #include "shell/neighbour_services.h"
 #include "shell/system_setup.h"
 
-namespace {
-
-// The FTP password as stored, turned back into plain text; empty when none is stored.
-QString StoredFtpPassword() {
-  const QString stored = ReadIni(QStringLiteral("VarFil"), QStringLiteral("ftp"), QStringLiteral("FtpPassword"), QString());
-  return stored.isEmpty() ? QString() : UnscramblePassword(stored);
-}
-
-}  // namespace
-
 void TSystemSetup::BuildToolPages() {
   // --- Mail and SMS
   QFormLayout* mail = forms_.at(QStringLiteral("GroupBox9"));
@@ -199,26 +189,6 @@ void TSystemSetup::RunPageHandler(SetupHandler handler) {
   }
 }
 
-void TSystemSetup::LoadPageRow(const SetupKey& row) {
-  if (row.kind == SetupKind::FtpPassword) {
-    const QString stored = StoredFtpPassword();
-    TextField(QLatin1String(row.control))
-        ->setText(stored.isEmpty() ? ReadBuiltinPassword(BuiltinPassword::FtpDefault) : stored);
-  } else if (row.kind == SetupKind::MailPassword) {
-    const QString stored = ReadIni(QStringLiteral("VarFil"), QLatin1String(row.section), QLatin1String(row.key), QString());
-    TextField(QLatin1String(row.control))->setText(stored.isEmpty() ? ReadBuiltinPassword(BuiltinPassword::MailDefault)
-                                                                    : stored);
-  }
-}
-
-void TSystemSetup::SavePageRow(const SetupKey& row) {
-  const QString text = TextField(QLatin1String(row.control))->text();
-  if (row.kind == SetupKind::FtpPassword)
-    Write(QStringLiteral("VarFil"), QLatin1String(row.section), QLatin1String(row.key), ScramblePassword(SingleLine(text)));
-  else if (row.kind == SetupKind::MailPassword)
-    Write(QStringLiteral("VarFil"), QLatin1String(row.section), QLatin1String(row.key), text);
-}
-
 void TSystemSetup::PreparePages() {
   // The report's year list from 2013 and the previous month (January gives 0, then 12).
   const QDate today = zov::Now().date();
@@ -352,7 +322,7 @@ void TSystemSetup::Button4Click() {
   FtpLogonRequest request;
   request.host = TextField(QStringLiteral("ftphostname"))->text().trimmed();
   request.user = TextField(QStringLiteral("ftpusername"))->text();
-  const QString stored = StoredFtpPassword();
+  const QString stored = SystemSetupStore::StoredFtpPassword();
   request.password = stored.isEmpty() ? ReadBuiltinPassword(BuiltinPassword::FtpTest) : stored;
   request.passive = BoxField(QStringLiteral("PaaloggingsType"))->isChecked();
   request.timeoutSeconds = 15;

@@ -7,6 +7,7 @@
 #include "core/message_boxes.h"
 #include "core/text_tables.h"
 #include "core/translation.h"
+#include "platform/ini_file.h"
 #include "supervision/save_close_buttons.h"
 
 TEvAlForm* EvAlForm = nullptr;
@@ -70,12 +71,24 @@ void TEvAlForm::EditMessage(const QString& section, int kind, int parameterCount
   Grid->SetCells(1, 0, QStringLiteral("Your Language"));
   const QString english = BuiltInMessageText(kind, number);
   Grid->SetCells(0, 1, english);
-  Grid->SetCells(1, 1, TranslateSectionText(section, number, english));
+  // The lookup adds a missing text with its English wording; a text longer than the
+  // lookup gives is shown whole.
+  const QString translated = TranslateSectionText(section, number, english);
+  const QString path = IniFilePath(LanguageFile, QStringLiteral(".ini"));
+  const QString whole = zov::IniFile::Read(path, section, QString::number(number), QString(), -1);
+  Grid->SetCells(1, 1, whole.size() > translated.size() ? whole : translated);
+  loaded_.assign(static_cast<std::size_t>(count + 2), LoadedRow{});
+  loaded_[1] = LoadedRow{Grid->Cells(1, 1), true};
   const QString parameters = ParameterSection(section, number);
+  const auto stored = zov::IniFile::SectionValues(path, parameters, -1);
   for (int i = 1; i <= count; ++i) {
     const QString description = ParamDescription(kind, number, i);
     Grid->SetCells(0, i + 1, description);
-    Grid->SetCells(1, i + 1, ReadIni(LanguageFile, parameters, QString::number(i), description));
+    LoadedRow row{description, false};
+    for (const auto& [key, value] : stored)
+      if (!row.stored && key == QString::number(i)) row = LoadedRow{value, true};
+    Grid->SetCells(1, i + 1, row.text);
+    loaded_[static_cast<std::size_t>(i + 1)] = row;
   }
   Grid->SetCurrentCell(1, 1);
   OKBtn->setEnabled(false);
@@ -86,6 +99,8 @@ void TEvAlForm::SaveTranslations(const QString& section, int number, int paramet
   QStringList refused;
   const auto write = [&](const QString& iniSection, const QString& key, int row) {
     const QString text = Grid->Cells(1, row);
+    const LoadedRow& loaded = loaded_[static_cast<std::size_t>(row)];
+    if (loaded.stored && text == loaded.text) return;  // untouched: its line stays as it is
     // The language file holds one line per entry: a line break would cut this one and
     // turn the rest into a line of its own.
     if (HasLineBreak(text)) {

@@ -9,6 +9,14 @@
 // "Kalibrer"), key = the message number; the parameter descriptions in that section
 // without its last letter followed by the number ("Event12", "Error12", "Kalibre12"),
 // key = the parameter index from 1.
+//
+// Saving writes the rows the user changed and the descriptions the file does not hold
+// yet; every other line of the language file stays as it is. Texts are shown whole, so
+// an edit never cuts a long one.
+#include <QString>
+
+#include <vector>
+
 #include "core/basis_form.h"
 
 class QPushButton;
@@ -44,8 +52,17 @@ class TEvAlForm : public TBasisForm {
   void GridClick();
 
  private:
-  // Writes the translations; rows holding a line break are left out and named in one box.
+  // Writes the changed translations; rows holding a line break are left out and named
+  // in one box.
   void SaveTranslations(const QString& section, int number, int parameterCount);
+
+  // What each row's translation showed when the message was opened (index = row), and
+  // whether its key is in the language file.
+  struct LoadedRow {
+    QString text;
+    bool stored = false;
+  };
+  std::vector<LoadedRow> loaded_;
 };
 
 extern TEvAlForm* EvAlForm;

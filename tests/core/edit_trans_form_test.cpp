@@ -20,6 +20,7 @@
 #include "tests/core/numbered_controls.h"
 
 #include <array>
+#include <functional>
 
 #include "core/directories.h"
 #include "core/global_settings.h"
@@ -252,6 +253,82 @@ TEST_F(EditTransFormTest, SaveLeavesOutRowsTheFileCannotHoldAndNamesThemInOneBox
   const QString text = boxes.Boxes()[0].text;
   for (int i : {0, 1, 2, 3, 4}) EXPECT_TRUE(text.contains(QString::number(first + i) + ": ")) << i;
   EXPECT_FALSE(text.contains(QString::number(first + 6) + ": Plain"));
+}
+
+// A language file as translators and years of saves left it: a long text, blanks kept by
+// quotes or left at a line's end, a key spelt "034", comments, Windows-1252 letters.
+QByteArray WornLanguageFile() {
+  return "; Norsk\r\n"
+         "[Events]\r\n"
+         "1=Start\r\n"
+         "5=Vask\r\n"
+         "034=Gammel n\xF8kkel\r\n"
+         "7=" + QByteArray("Teksten er lang. ").repeated(24).left(400) + "\r\n"
+         "8=\"  Sitert  \"\r\n"
+         "9=Slutt med blanke   \r\n"
+         "\r\n"
+         "[MultivoltageFrame]\r\n"
+         "Voltage=Spenning\r\n"
+         "Current = Str\xF8m \r\n"
+         "Phase='Fase '\r\n"
+         "[Errors]\r\n"
+         "1=Feil\r\n";
+}
+
+TEST_F(EditTransFormTest, SaveWritesOnlyTheEditedRowEveryOtherByteStays) {
+  const struct {
+    const char* name;
+    std::function<void(TEditTransForm&)> load;
+    const char* key;
+    QByteArray line, edited;
+  } cases[] = {
+      {"a numbered section as the event list opens it",
+       [](TEditTransForm& f) {
+         f.ClearGrid();
+         f.LoadSection(CurrentLanguageFile(), QStringLiteral("Events"), 1000, 1);
+       },
+       "5", "\r\n5=Vask\r\n", "\r\n5=Vask ferdig\r\n"},
+      {"a keyed section from the menu",
+       [](TEditTransForm& f) { f.MenuEntry(QStringLiteral("MICRO/ZADAV|Multivoltage Frames"))->trigger(); },
+       "Voltage", "\r\nVoltage=Spenning\r\n", "\r\nVoltage=Spenning (V)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseLanguage(WornLanguageFile());
+    form.show();
+    c.load(form);
+    int row = 0;
+    for (int r = 1; r < form.Grid->RowCount(); ++r)
+      if (form.Grid->Cells(0, r) == QLatin1String(c.key)) row = r;
+    ASSERT_GT(row, 0);
+    ClickGrid();
+    form.Grid->SetCells(1, row, QString::fromLatin1(c.edited.mid(c.edited.indexOf('=') + 1).chopped(2)));
+    QTest::mouseClick(form.Lagre, Qt::LeftButton);
+    QByteArray expected = WornLanguageFile();
+    expected.replace(c.line, c.edited);
+    EXPECT_EQ(LanguageBytes(), expected);
+    form.hide();
+  }
+}
+
+TEST_F(EditTransFormTest, ALongTextIsShownWholeAndAnEditKeepsIt) {
+  UseLanguage(WornLanguageFile());
+  form.show();
+  form.ClearGrid();
+  form.LoadSection(CurrentLanguageFile(), QStringLiteral("Events"), 1000, 1);
+  const QStringList rows = Rows();
+  ASSERT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows[3], QStringLiteral("8=  Sitert  "));
+  EXPECT_EQ(rows[5], QString::fromUtf8("34=Gammel nøkkel"));
+  ASSERT_EQ(form.Grid->Cells(0, 3), QStringLiteral("7"));
+  const QString text = form.Grid->Cells(1, 3);
+  ASSERT_EQ(text.size(), 400);
+  ClickGrid();
+  form.Grid->SetCells(1, 3, text + QStringLiteral("!"));
+  QTest::mouseClick(form.Lagre, Qt::LeftButton);
+  EXPECT_TRUE(LanguageBytes().contains("\r\n7=" + text.toLatin1() + "!\r\n"));
+  EXPECT_TRUE(LanguageBytes().contains("\r\n034=Gammel n\xF8kkel\r\n"));
+  EXPECT_FALSE(LanguageBytes().contains("\r\n34="));
 }
 
 TEST_F(EditTransFormTest, SaveTranslatesTheEditedWindowAtOnce) {

@@ -204,12 +204,15 @@ TEST_F(SystemSetupEdgeTest, ThePartsEdgeCases) {
          EXPECT_EQ(s.Program("MicroCom"), QStringLiteral("5"));
          EXPECT_EQ(s.Key(QStringLiteral("Com5"), QStringLiteral("StoppBit")), QStringLiteral("2"));
        }},
-      {"KjemiAlarmMCU 0 shows and saves 1", "[Program]\r\nKjemiAlarmMCU=0\r\n",
+      {"KjemiAlarmMCU 0 shows 1 and stays 0 until the field is changed", "[Program]\r\nKjemiAlarmMCU=0\r\n",
        [](SystemSetupTest& t, TSystemSetup& e) {
          auto& s = static_cast<SystemSetupEdgeTest&>(t);
          EXPECT_EQ(s.Spin("KjemiAlarmMCU")->value(), 1);
          e.LagreClick();
-         EXPECT_EQ(s.Program("KjemiAlarmMCU"), QStringLiteral("1"));
+         EXPECT_EQ(s.Program("KjemiAlarmMCU"), QStringLiteral("0"));
+         s.Spin("KjemiAlarmMCU")->setValue(3);
+         e.LagreClick();
+         EXPECT_EQ(s.Program("KjemiAlarmMCU"), QStringLiteral("3"));
        }},
       {"DMisCom missing shows 3; 0 saved stops writing its line", "[Program]\r\nMCUCom=2\r\n",
        [](SystemSetupTest& t, TSystemSetup& e) {
@@ -485,7 +488,7 @@ TEST_F(SystemSetupTest, ASaveWithoutAnEditChangesOnlyWhatItMust) {
   editor->LagreClick();
   QByteArray expected = file;
   expected.replace("KjemiDPName=Old name", "KjemiDPName=Hypo 12");
-  expected.replace("AutoRestart=True", "AutoRestart=False");
+  // AutoRestart=True stays: its box is loaded only in a Micro system, so nobody changed it.
   EXPECT_EQ(QString::fromUtf8(FileBytes()), QString::fromUtf8(expected));
   QString value;
   zov::Registry::ReadValue(QStringLiteral("StopTime"), &value);
@@ -496,6 +499,29 @@ TEST_F(SystemSetupTest, ASaveWithoutAnEditChangesOnlyWhatItMust) {
   Reopen();
   EXPECT_EQ(AuditLines().size(), 4);
   EXPECT_FALSE(editor->Lagre->isEnabled());
+}
+
+// Texts longer than a line of the file is read and numbers with blanks around them stay
+// as they are when another page is edited and saved; an edited long text is kept whole.
+TEST_F(SystemSetupTest, ASaveKeepsLongTextsAndOddSpacingItDidNotEdit) {
+  const QByteArray addresses = QByteArray("drift@vaskeri-nord.no;").repeated(23).left(500);
+  VarFil("[Program]\r\nNumberOfDayTanks = 0 \r\nNumberOfTanks=3\r\nSyncDateMailAdress=" + addresses +
+         "\r\n[ZovMail]\r\nTestMailAdress=" + addresses + "\r\n");
+  Open();
+  editor->LagreClick();  // the keys the file lacks
+  const QByteArray filled = FileBytes();
+  ASSERT_TRUE(filled.contains("\r\nNumberOfDayTanks = 0 \r\n"));
+  ASSERT_TRUE(filled.contains("\r\nTestMailAdress=" + addresses + "\r\n"));
+  Reopen();
+  EXPECT_EQ(Edit("TestMailAdress")->text().size(), 500);
+  Spin("AntallTank")->setValue(4);
+  editor->Lagre->click();
+  QByteArray expected = filled;
+  expected.replace("\r\nNumberOfTanks=3\r\n", "\r\nNumberOfTanks=4\r\n");
+  EXPECT_EQ(FileBytes(), expected);
+  Edit("SyncClockMail")->setText(Edit("SyncClockMail")->text() + QStringLiteral("vakt@vaskeri-nord.no"));
+  editor->LagreClick();
+  EXPECT_TRUE(FileBytes().contains("\r\nSyncDateMailAdress=" + addresses + "vakt@vaskeri-nord.no\r\n"));
 }
 
 TEST_F(SystemSetupTest, TheMirrorHoldsTheFileAsTheLastMirroredKeyLeftIt) {

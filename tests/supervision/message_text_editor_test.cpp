@@ -123,6 +123,39 @@ TEST_F(MessageTextEditorTest, ShowsTheTextAndParametersAndSavesTheTranslations) 
   EXPECT_EQ(Language(QStringLiteral("Error5"), QStringLiteral("8")), QStringLiteral("Ekstra"));
 }
 
+// Saving one changed row leaves every other line of the language file as it was: a long
+// text, quotes, blanks at a line's end, a key spelt "034".
+TEST_F(MessageTextEditorTest, SavingOneRowLeavesEveryOtherByte) {
+  const QByteArray longText = QByteArray("Doseringsfeil i kolonne. ").repeated(16).left(398) + "ok";
+  const QByteArray file = "[Errors]\r\n5=" + longText + "\r\n034=Gammel\r\n6=\"  Sitert  \"\r\n"
+                          "[Error5]\r\n1=Produktnavn   \r\n2=Kolonne\r\n3=\"Teller \"\r\n\r\n[Events]\r\n1=Start\r\n";
+  const struct {
+    const char* name;
+    int row;
+    QByteArray line, edited;
+  } cases[] = {
+      {"a parameter", 3, "\r\n2=Kolonne\r\n", "\r\n2=Kolonnenummer\r\n"},
+      {"the long text, kept whole", 1, "\r\n5=" + longText + "\r\n", "\r\n5=" + longText + "!\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.WriteFile(QStringLiteral("Language/NO.INI"), file);
+    QString shown;
+    WhenModal<TEvAlForm>([&](TEvAlForm* dialog) {
+      shown = dialog->Grid->Cells(1, 1);
+      const QString edited = QString::fromLatin1(c.edited.mid(c.edited.indexOf('=') + 1).chopped(2));
+      dialog->Grid->SetCells(1, c.row, edited);
+      ClickCell(dialog, 1, c.row);
+      dialog->OKBtn->click();
+    });
+    form->EditMessage(QStringLiteral("Errors"), 2, 3, 5);
+    EXPECT_EQ(shown, QString::fromLatin1(longText));
+    QByteArray expected = file;
+    expected.replace(c.line, c.edited);
+    EXPECT_EQ(tree.ReadFile(QStringLiteral("Language/NO.INI")), expected);
+  }
+}
+
 TEST_F(MessageTextEditorTest, AMessageWithoutParametersAndTheCalibrationSection) {
   int rows = 0;
   WhenModal<TEvAlForm>([&](TEvAlForm* dialog) {
