@@ -442,7 +442,7 @@ TEST_F(GrafFormTest, APictureOfTwoTunnels) {
   form.resize(1000, 600);
   form.show();
   zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_view_two_tunnels"));
-  EXPECT_TRUE(QFile::exists(QStringLiteral("tunnel_view_two_tunnels.png")));
+  EXPECT_TRUE(QFile::exists(zov::test::WindowPicturePath(QStringLiteral("tunnel_view_two_tunnels"))));
   form.close();
 }
 

@@ -718,7 +718,7 @@ TEST_F(RedoseringsFormTest, PictureOfATunnelRowAndASetBackButton) {
   form->AddResetButton(1, 3, QStringLiteral("Peroxide"), 1, 9);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   zov::test::SaveWindowPicture(*form, QStringLiteral("redoserings_form"));
-  EXPECT_TRUE(QFile::exists(QStringLiteral("redoserings_form.png")));
+  EXPECT_TRUE(QFile::exists(zov::test::WindowPicturePath(QStringLiteral("redoserings_form"))));
 }
 
 // "Redosing" with the run itself on the card: the card pumps by the manual clock at 20

@@ -463,7 +463,7 @@ TEST_F(RedoseringsRapportTest, PictureOfTheViewerWithAFile) {
   // The grid takes the list's place once the layout has run.
   QCoreApplication::processEvents();
   zov::test::SaveWindowPicture(*form, QStringLiteral("redosing_report_file"));
-  EXPECT_TRUE(QFileInfo::exists(QStringLiteral("redosing_report_file.png")));
+  EXPECT_TRUE(QFileInfo::exists(zov::test::WindowPicturePath(QStringLiteral("redosing_report_file"))));
 }
 
 }  // namespace
