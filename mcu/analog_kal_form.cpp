@@ -18,6 +18,7 @@
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
+#include "core/mvc_card_records.h"
 #include "core/text_conversions.h"
 #include "core/translation.h"
 #include "core/utilities.h"
@@ -172,7 +173,11 @@ int TAnalogKalForm::Channel() const { return Kanal->value(); }
 void TAnalogKalForm::ShowCalibration(int line, int card, int channel, bool bit12) {
   line_ = line;
   card_ = card;
-  section_ = card < 40 ? QStringLiteral("MCU") + QString::number(card) : QStringLiteral("MVC") + QString::number(card - 39);
+  // An MV/MVC card's values and settings are those of the record serving its address (in
+  // a plant with washers the washer's on that interface).
+  mvcRecord_ = card >= 40 ? MvcRecordOfAddress(card) : 0;
+  section_ = card < 40 ? QStringLiteral("MCU") + QString::number(card)
+                       : QStringLiteral("MVC") + QString::number(mvcRecord_ > 0 ? mvcRecord_ : card - 39);
   loading_ = true;
   Kanal->setRange(1, CardFamily() == Family::Mcu3 ? 5 : 8);
   Kanal->setValue(channel);
@@ -258,12 +263,12 @@ void TAnalogKalForm::LesAnalogTimerTimer() {
       break;
     }
     case Family::Mvc: {
-      const int index = MvcIndex();
-      if (index >= 1 && index <= kMaxMvcCards) {
+      const int index = mvcRecord_;
+      ok = index >= 1 && index <= kMaxMvcCards;
+      if (ok) {
         std::lock_guard<std::mutex> guard(MvcCardLocks[index]);
         value = channel == 3 ? MvcCards[index].raw3 : MvcCards[index].raw4;
       }
-      ok = true;
       break;
     }
   }
@@ -338,7 +343,7 @@ bool TAnalogKalForm::LagreClick() {
   }
   WriteVarFilKeys(section_, keys);
   if (family == Family::Mvc) {
-    const int index = MvcIndex();
+    const int index = mvcRecord_;
     if (index >= 1 && index <= kMaxMvcCards) {
       std::lock_guard<std::mutex> guard(MvcCardLocks[index]);
       TMvcCard& record = MvcCards[index];

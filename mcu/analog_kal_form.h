@@ -32,6 +32,9 @@ class TAnalogKalForm : public TBasisForm {
   int Card() const { return card_; }
   int Channel() const;
   int Range() const { return range_; }
+  // The MvcCards record an MV/MVC card's window shows and saves into (0 for none, and for
+  // other cards).
+  int MvcRecord() const { return mvcRecord_; }
   QString Section() const { return section_; }
   // The last live value read, -1 before any.
   double LiveValue() const { return live_; }
@@ -85,8 +88,8 @@ class TAnalogKalForm : public TBasisForm {
   void LoadChannel();
   void ReadMcu3Calibration();
   void WriteMcu3Point(bool high);
-  // The index of the card's record in MvcCards.
-  int MvcIndex() const { return card_ - 39; }
+  // The record of an MV/MVC card in MvcCards, fixed when the window opens; 0 for none.
+  int mvcRecord_ = 0;
 
   int line_ = 0;
   int card_ = 0;

@@ -71,6 +71,8 @@ struct PlsServerSetup {
   bool anyPeer = true;
   std::vector<QHostAddress> allowedPeers;
   std::vector<int> ports;
+  // Set when the configured bind address is unusable: nothing may listen.
+  QString bindFailure;
 };
 
 // Lives in the server's thread: the listening sockets and the open connections.
@@ -215,10 +217,10 @@ PlsServerSetup ReadPlsServerSetup() {
 
   QString bind = QStringLiteral("0.0.0.0");
   ReadDirectorySetting(true, QStringLiteral("PlsBindAddress"), bind);
-  if (!bind.trimmed().isEmpty() && !setup.bindAddress.setAddress(bind.trimmed())) {
-    AppendRuntimeErrorLine(kPlsModule, QStringLiteral("PlsBindAddress \"%1\" is no address; 0.0.0.0 is used").arg(bind));
-    setup.bindAddress = QHostAddress(QHostAddress::AnyIPv4);
-  }
+  // An address meant to narrow the server that cannot be read must not widen it to every
+  // address: the server stays closed instead.
+  if (!bind.trimmed().isEmpty() && !setup.bindAddress.setAddress(bind.trimmed()))
+    setup.bindFailure = QStringLiteral("PlsBindAddress \"%1\" is no address; the server does not listen").arg(bind);
   QString peers;
   ReadDirectorySetting(true, QStringLiteral("PlsAllowedPeers"), peers);
   for (const QString& entry : peers.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -362,6 +364,11 @@ bool StartPlsServer() {
   StopPlsServerLocked();
   PlsServerSetup setup = ReadPlsServerSetup();
   if (setup.ports.empty()) return false;
+  if (!setup.bindFailure.isEmpty()) {
+    AppendRuntimeErrorLine(kPlsModule, setup.bindFailure);
+    ShowMessageBox(QStringLiteral("PLSServer - error"), setup.bindFailure);
+    return false;
+  }
 
   gPlsThread = new QThread();
   gPlsThread->setObjectName(QStringLiteral("PlsServer"));

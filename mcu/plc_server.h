@@ -11,7 +11,8 @@
 // served by its event loop.
 //
 // Safe by default for what an administrator may want to restrict: per-PC registry values
-// PlsBindAddress (the address the ports are bound to, "0.0.0.0" = all) and
+// PlsBindAddress (the address the ports are bound to, "0.0.0.0" = all; one that is no
+// address keeps the server closed) and
 // PlsAllowedPeers (';' list of IPv4 addresses; empty = any peer). A refused peer is
 // closed unread. A record not complete within the time-out closes its connection with
 // the slot unchanged.

@@ -15,9 +15,11 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/mvc_card_records.h"
 #include "core/text_logs.h"
 #include "core/utilities.h"
 #include "mcu/mcu12_commands.h"
+#include "mcu/mcu_exchange.h"
 #include "mcu/mv_commands.h"
 #include "platform/clock.h"
 #include "supervision/supervision_state.h"
@@ -113,17 +115,32 @@ QString EnergyFileHeader(bool mvcVariant) {
   return header + EnergyHeaderTitles();
 }
 
-// Clears counter k of the MCU card at `position`; false when every try failed.
-bool ClearMcuCounter(int position, int k) {
+// Whether the card at `address` was out of contact before its day line: the status watch
+// (the MV/MVC poll for those cards) saw its last exchange fail. Such a card gets one try
+// in the whole line, so that a silent card does not hold the supervision thread, and with
+// it the emergency and lost-card watch, for half a minute.
+bool KnownOutOfContact(int address) {
+  if (address >= 40) {
+    const int record = MvcRecordOfAddress(address);
+    if (record < 1 || record > kMaxMvcCards) return false;
+    std::lock_guard<std::mutex> guard(MvcCardLocks[record]);
+    return MvcCards[record].contact == 0;
+  }
+  return !Kontakt(kDayCounterTag, McuComPort, address);
+}
+
+// Clears counter k of the MCU card at `position`; false when every try failed. A card
+// that is not to be tried (out of contact and silent at the day's read) counts as failed.
+bool ClearMcuCounter(int position, int k, bool tryCard) {
   const int port = McuComPort;
   const int cardCounter = k + kCardCounterBase;
   bool ok = false;
   // A counter set up as "2" is a time counter: it is restarted as one, once.
   if (ReadVarFil(DayCounterSection(position), DayCounterKey("Cnt", k), QString()) == QLatin1String("2")) {
-    StartTeller(kDayCounterTag, port, position, cardCounter, 1, 1, ok);
+    if (tryCard) StartTeller(kDayCounterTag, port, position, cardCounter, 1, 1, ok);
     return ok;
   }
-  for (int attempt = 1; attempt <= kCounterClearTries; ++attempt) {
+  for (int attempt = 1; tryCard && attempt <= kCounterClearTries; ++attempt) {
     StartTeller(kDayCounterTag, port, position, cardCounter, 0, 1, ok);
     if (ok) return true;
     if (attempt < kCounterClearTries) zov::SleepMs(kCounterClearPauseMs);
@@ -142,7 +159,10 @@ QString McuPositionDayValues(int position) {
   std::array<std::uint32_t, kCountersPerCard> read{};
   bool readOk = false;
   const bool hasCounters = McuHasCounters[position];
+  const bool wasSilent = hasCounters && KnownOutOfContact(position);
   if (hasCounters) LesTellere(kDayCounterTag, McuComPort, position, read, readOk);
+  // A card out of contact that stays silent at the read is not asked to clear.
+  const bool tryClearing = readOk || !wasSilent;
   std::array<std::uint32_t, kCountersPerCard> raw{};
   QString values;
   for (int k = 1; k <= kCountersPerCard; ++k) {
@@ -157,7 +177,7 @@ QString McuPositionDayValues(int position) {
   }
   if (!hasCounters) return values;
   for (int k = 1; k <= kCountersPerCard; ++k) {
-    if (ClearMcuCounter(position, k)) continue;
+    if (ClearMcuCounter(position, k, tryClearing)) continue;
     // The card counts on from what it holds; the next day's line counts only what comes
     // after this one. What it holds is what it answered, else what the line took.
     const std::uint32_t held = readOk ? read[static_cast<std::size_t>(k - 1)] : raw[static_cast<std::size_t>(k - 1)];
@@ -172,6 +192,10 @@ QString MvcPositionDayValues(int card, int position) {
   const QString section = DayCounterMvcSection(card);
   const int port = McuComPort;
   const int address = card + 39;
+  // A card out of contact gets one read in the whole line; once that fails, its other
+  // counters are written as failed reads without asking it again.
+  bool wasSilent = KnownOutOfContact(address);
+  bool gaveUp = false;
   QString values;
   for (int k = 1; k <= kMvcCounterCount; ++k) {
     CounterLastValues[position][k] = 0;
@@ -183,12 +207,17 @@ QString MvcPositionDayValues(int card, int position) {
     std::array<std::uint8_t, kMvcCounterCount> kinds{};
     std::array<std::uint32_t, kMvcCounterCount> counts{};
     bool ok = false;
-    for (int attempt = 1; attempt <= kMvcCounterTries && !ok; ++attempt) {
+    const int tries = gaveUp ? 0 : wasSilent ? 1 : kMvcCounterTries;
+    for (int attempt = 1; attempt <= tries && !ok; ++attempt) {
       MVCCounters(kDayCounterTag, port, address, 0, 0, kinds, counts, ok);
-      if (!ok && attempt < kMvcCounterTries) zov::SleepMs(kMvcCounterPauseMs);
+      if (!ok && attempt < tries) zov::SleepMs(kMvcCounterPauseMs);
     }
     values += (ok ? QString::number(counts[static_cast<std::size_t>(k - 1)]) : QStringLiteral("0")) + QLatin1Char(';');
-    if (!ok) continue;
+    if (!ok) {
+      gaveUp = wasSilent;
+      continue;
+    }
+    wasSilent = false;  // it answered: back in contact
     bool cleared = false;
     for (int attempt = 1; attempt <= kMvcCounterTries && !cleared; ++attempt) {
       MVCCounters(kDayCounterTag, port, address, kMvcCounterReset, static_cast<std::uint8_t>(k), kinds, counts,

@@ -46,7 +46,8 @@ void LoadCounterOffsets();
 void SaveCounterOffsets();
 
 // Writes the day line of `productionDay` (the production day that ended) and clears the
-// counters on the cards. False when the energy file could not be opened or written or
+// counters on the cards. A card already known out of contact gets one try in the whole
+// line (its read); when that fails it is taken as a failed read and not asked to clear. False when the energy file could not be opened or written or
 // something failed on the way; that is noted in the yearly runtime-error file with the
 // day, since the caller does not look at the result.
 bool LogDayEnergyCounters(const QDate& productionDay);

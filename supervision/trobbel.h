@@ -216,6 +216,8 @@ class TTrobbel : public TMCU {
   void LoadMvcTargets();
   void ClimatePoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
   void TerminalPoll(int n, int address, TMvcCard& card, std::vector<std::function<void()>>& after);
+  // The card's contact byte from its last exchange, asking a card without one.
+  void LearnMvcContact(int n, int address, TMvcCard& card);
   // One display line; a failed write is reported after the card's lock is released.
   void TerminalText(int address, int line, const QString& text, std::vector<std::function<void()>>& after);
   void SaveHouseLogger();
@@ -304,6 +306,8 @@ class TTrobbel : public TMCU {
     std::array<std::int64_t, 3> waterTick{};
   };
   std::array<MvcLoggerState, kMaxMvcCards + 1> mvcLoggers_{};
+  // Per card record: when the poll last asked a card without contact for its firmware.
+  std::array<Stamp, kMaxMvcCards + 1> mvcContactAsked_{};
   int mvcPollCounter_ = 0;
   // Washer data exchange (read by the MVC set-up load).
   bool dataExchange_ = false;

@@ -15,17 +15,19 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/mvc_card_records.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/text_tables.h"
 #include "core/translation.h"
 #include "core/utilities.h"
+#include "mcu/mcu_exchange.h"
+#include "mcu/mcu_frame.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr int kFirstMvcAddress = 40;
 constexpr int kDisplayWidth = 20;
 constexpr int kMvcNoticeColour = 0xFF0000;
 constexpr std::int64_t kWaterCollectionPauseMs = 10000;
@@ -111,15 +113,9 @@ void TTrobbel::LoadMvcSetup() {
 void TTrobbel::LoadMvcTargets() {
   mvcTargets_.clear();
   const int washers = std::min(NumberOfWashers.load(), kMaxWashers);
-  if (washers > 0) {
-    // Each washer on a card: its record is the washer's, its address its interface.
-    for (int n = 1; n <= washers; ++n) {
-      const int address = ReadVarFilInt(WasherSection(n), QStringLiteral("MCUInterFaceNr"), 1);
-      if (address >= kFirstMvcAddress && address <= kFirstMvcAddress + kMaxMvcCards - 1) mvcTargets_.push_back({n, address});
-    }
-  } else {
-    for (int n = 1; n <= std::min(NumberOfMVC.load(), kMaxMvcCards); ++n) mvcTargets_.push_back({n, n + 39});
-  }
+  const int records = washers > 0 ? washers : std::min(NumberOfMVC.load(), kMaxMvcCards);
+  for (int n = 1; n <= records; ++n)
+    if (const int address = MvcAddressOfRecord(n); address > 0) mvcTargets_.push_back({n, address});
 }
 
 std::vector<std::pair<int, int>> TTrobbel::MvcPolledCards() const {
@@ -140,12 +136,38 @@ void TTrobbel::MvcPoll(int n, int address) {
     TMvcCard& card = MvcCards[n];
     bool ok = false;
     MVCStatus(address, card, ok);
+    LearnMvcContact(n, address, card);
     if (onlyLoggingByMvc_ && card.contact && card.temperature > 0 && card.temperature < 990)
       ClimatePoll(n, address, card, after);
     else
       TerminalPoll(n, address, card, after);
   }
   for (const auto& call : after) call();
+}
+
+// The status read exchanges nothing, so a card's contact is what its last exchange gave,
+// whoever made it (this poll, the washer thread, the card window). A card with no answered
+// exchange to go by (none since the start, or the last one failed) is asked for its
+// firmware, a read that changes nothing on the card: at its first poll, and then once a
+// cycle while it stays silent, so that a silent card costs the line one failed exchange
+// per cycle rather than one per second. The card at address 80 has no answered flag: its
+// contact is what its last exchange in the poll gave, and it is asked once a cycle.
+void TTrobbel::LearnMvcContact(int n, int address, TMvcCard& card) {
+  if (address < kAnsweredFlagCount) {
+    if (Kontakt(Tag, Port, address)) {
+      card.contact = 1;
+      return;
+    }
+    card.contact = 0;
+  }
+  Stamp& asked = mvcContactAsked_[static_cast<std::size_t>(n)];
+  const std::int64_t tick = zov::TickMs();
+  if (asked && tick - *asked < kCycleMs) return;
+  asked = tick;
+  std::array<std::uint8_t, 4> firmware{};
+  bool answered = false;
+  ::MVCFirmWare(Tag, Port, address, firmware, answered);
+  card.contact = answered ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #pragma once
 // The service window of the MV/MVC I/O cards at the washers: card n belongs to washer n
-// and answers at address n + 39 on the MCU line. It shows the card's inputs, two digital
-// temperature sensors, a pt-100 and a 4-20 mA channel, four counters, the analogue output
-// and three outputs from the card's shared record, and lets a service user name every
+// and answers on the MCU line at its washer's interface (n + 39 without washers, see
+// MvcAddressOfRecord). It shows the card's inputs, two digital temperature sensors, a
+// pt-100 and a 4-20 mA channel, four counters, the analogue output and three outputs
+// from the card's shared record, and lets a service user name every
 // signal, switch the outputs, set the analogue output, set and reset the counters, set up
 // the washer's touch screen and the card's protocol-31 mode, and switch the card on or
 // off. Commands go to the card directly.
@@ -18,6 +19,7 @@
 
 #include "core/basis_form.h"
 #include "core/global_settings.h"
+#include "core/mvc_card_records.h"
 
 class QAction;
 class QCheckBox;
@@ -48,7 +50,7 @@ class TMVForm : public TBasisForm {
   // Shows the window on card n (a washer frame's button).
   void ShowCard(int card);
   int Card() const { return card_; }
-  int Address() const { return card_ + 39; }
+  int Address() const { return MvcAddressOfRecord(card_); }
   // Enables what the logged-on user may change (also at log-on and log-off).
   void ApplyRights();
 

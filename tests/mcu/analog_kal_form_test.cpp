@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "core/global_settings.h"
+#include "core/ini_access.h"
 #include "platform/ini_file.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/support/modal_dialogs.h"
@@ -35,7 +36,10 @@ class AnalogKalFormTest : public Mcu12Test {
       MvcCards[i] = TMvcCard();
     }
   }
-  ~AnalogKalFormTest() override { form.reset(); }
+  ~AnalogKalFormTest() override {
+    form.reset();
+    NumberOfWashers = 0;
+  }
 
   // Opens the window for the channel, plays `act` on it and closes it.
   void Calibrate(int card, int channel, bool bit12, std::function<void(TAnalogKalForm&)> act) {
@@ -186,6 +190,47 @@ TEST_F(AnalogKalFormTest, MvChannelsSetTheirGainInTheCardTable) {
   EXPECT_DOUBLE_EQ(MvcCards[2].gain4, 40);
   EXPECT_DOUBLE_EQ(MvcCards[2].offs4, -11990);
   EXPECT_EQ(VarFil(QStringLiteral("MVC2"), QStringLiteral("Gain3")), QStringLiteral("0.02000"));
+}
+
+// In a plant with washers a card's record is that of the washer on its interface: washer 1
+// on interface 41 is shown and calibrated in record 1, and record 2 is left alone.
+TEST_F(AnalogKalFormTest, InAWasherPlantTheCardShowsAndSavesItsWashersRecord) {
+  WriteVarFil(QStringLiteral("Extractor1"), QStringLiteral("MCUInterFaceNr"), QStringLiteral("41"));
+  WriteVarFil(QStringLiteral("Extractor2"), QStringLiteral("MCUInterFaceNr"), QStringLiteral("2"));
+  WriteVarFil(QStringLiteral("MVC1"), QStringLiteral("Analog3"), QStringLiteral("Humidity"));
+  NumberOfWashers = 2;
+  const auto setRaw = [](int n, std::uint16_t raw3) {
+    std::lock_guard<std::mutex> guard(MvcCardLocks[n]);
+    MvcCards[n].raw3 = raw3;
+    MvcCards[n].gain3 = 1;
+  };
+  setRaw(1, 256);
+  setRaw(2, 999);
+  Calibrate(41, 3, false, [](TAnalogKalForm& f) {
+    EXPECT_EQ(f.MvcRecord(), 1);
+    EXPECT_EQ(f.Section(), QStringLiteral("MVC1"));
+    f.LesAnalogTimerTimer();
+    EXPECT_EQ(f.MCU->text(), QStringLiteral("256"));
+    EXPECT_TRUE(f.Label1->text().startsWith(QStringLiteral("Humidity"))) << f.Label1->text().toStdString();
+    f.VLav->setText(QStringLiteral("4.0"));
+    f.VHoy->setText(QStringLiteral("20.0"));
+    f.ALav->setText(QStringLiteral("200"));
+    f.AHoy->setText(QStringLiteral("1000"));
+    EXPECT_TRUE(f.LagreClick());
+  });
+  // No washer on interface 42: no record to show or fill.
+  Calibrate(42, 3, false, [](TAnalogKalForm& f) {
+    EXPECT_EQ(f.MvcRecord(), 0);
+    f.LesAnalogTimerTimer();
+    EXPECT_EQ(f.MCU->text(), QStringLiteral("Error"));
+  });
+  NumberOfWashers = 0;
+  EXPECT_EQ(VarFil(QStringLiteral("MVC1"), QStringLiteral("Gain3")), QStringLiteral("0.02000"));
+  EXPECT_EQ(VarFil(QStringLiteral("MVC2"), QStringLiteral("Gain3")), QStringLiteral("<none>"));
+  std::lock_guard<std::mutex> one(MvcCardLocks[1]);
+  EXPECT_DOUBLE_EQ(MvcCards[1].gain3, 0.02);
+  std::lock_guard<std::mutex> two(MvcCardLocks[2]);
+  EXPECT_DOUBLE_EQ(MvcCards[2].gain3, 1);
 }
 
 TEST_F(AnalogKalFormTest, MvChannelFourChecksItsHighValueFirstAndWritesTheSecondSet) {

@@ -309,6 +309,31 @@ TEST_F(PlsServerTest, TheBindAddressComesFromThisPcsRegistry) {
   EXPECT_EQ(Fetch(ports.reply).size(), kPlsReplySize);
 }
 
+// A bind address that cannot be read keeps the server closed rather than opening it on
+// every address.
+TEST_F(PlsServerTest, ABindAddressThatIsNoAddressListensNowhere) {
+  const char* values[] = {"127.0.0.1;", "localhost", "10.0.0.300"};
+  Tunnel(1, 4, 1);
+  const PlsPorts ports = PlsPortsOfInterface(1);
+  for (const char* value : values) {
+    zov::Registry::WriteValue(QStringLiteral("PlsBindAddress"), QLatin1String(value));
+    EXPECT_FALSE(StartPlsServer()) << value;
+    EXPECT_TRUE(PlsListeningEndpoints().isEmpty()) << value;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(ports.record));
+    EXPECT_FALSE(socket.waitForConnected(2000)) << value;
+    EXPECT_EQ(RuntimeLines((QStringLiteral("PlsBindAddress \"") + QLatin1String(value) + QStringLiteral("\" is no address"))
+                               .toUtf8()
+                               .constData()),
+              1)
+        << value;
+  }
+  const auto boxes = boxes_.Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (const auto& box : boxes) EXPECT_EQ(box.caption, QStringLiteral("PLSServer - error"));
+  EXPECT_TRUE(boxes[0].text.contains(QLatin1String("127.0.0.1;"))) << boxes[0].text.toStdString();
+}
+
 // One port taken by another program: nothing listens, and the box tells why.
 TEST_F(PlsServerTest, APortThatCannotBeBoundLeavesTheServerStoppedWithTheErrorBox) {
   Tunnel(1, 4, 1);

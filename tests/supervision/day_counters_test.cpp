@@ -12,6 +12,7 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "mcu/mcu_frame.h"
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_mcu12_card.h"
@@ -44,6 +45,9 @@ class DayCountersTest : public McuLineTest {
     ClearTables();
     ActiveCounterCount = 0;
     NumberOfMVC = 0;
+    ResetMcuAnswered();
+    std::lock_guard<std::mutex> guard(MvcCardLocks[1]);
+    MvcCards[1].contact = 0;
   }
 
   static void ClearTables() {
@@ -273,6 +277,51 @@ TEST_F(DayCountersTest, AFileThatCannotBeOpenedLosesNothingAndIsNoted) {
   EXPECT_TRUE(runtime.endsWith("06.03.2026 00:00:30;DagBytte;Energy day line of 05.03.2026 not written\r\n"))
       << runtime.toStdString();
   EXPECT_EQ(runtime.count("not written"), 1);
+}
+
+// A card the status watch already lost gets one read in the day line. Silent at it, the
+// card is taken as a failed read (stored values plus offsets for an MCU card, "0" for an
+// MV/MVC card) and not asked to clear; no pause is spent on it. One that answers the
+// read is back and cleared as usual.
+TEST_F(DayCountersTest, ACardKnownOutOfContactIsTriedOnceInTheDayLine) {
+  VarFil(
+      "[Program]\r\nZovBrundoSystems=0\r\n"
+      "[MCU2]\r\nCnt1=1\r\nCnt2=1\r\nCnt3=1\r\nCnt4=1\r\nCnt5=1\r\nCnt6=2\r\nCntValue1=5\r\n"
+      "[Extractor1]\r\nMCUInterFaceNr=40\r\n"
+      "[MVC1]\r\nCnt1=1\r\nCnt2=1\r\nCnt3=1\r\nCnt4=1\r\n");
+  NumberOfMVC = 1;
+  ActiveCounterCount = 6;
+  McuHasCounters[2] = true;
+  CounterOffsets[2][1] = 10;
+  McuAnswered[2] = false;  // the status watch found card 2 silent
+  {
+    std::lock_guard<std::mutex> guard(MvcCardLocks[1]);
+    MvcCards[1].contact = 0;  // and the card polling the card at 40
+  }
+  Sim().AnswerAddresses({1});
+  const std::int64_t before = clock_.TickMs();
+
+  ASSERT_TRUE(LogDayEnergyCounters(kThursday));
+  EXPECT_LT(clock_.TickMs() - before, 500) << "no pause between tries";
+  // One try each: the request and the line's one resend of a frame not answered.
+  EXPECT_EQ(Requests(14).size(), 2u);
+  EXPECT_EQ(Requests(124).size(), 2u);
+  EXPECT_TRUE(Requests(12).empty());
+  EXPECT_TRUE(EnergyFile().contains("\r\n05.03.2026;" + Zeros(6) + "15;0;0;0;0;0;" + Zeros(6 * 14) + "0;0;0;0;0;0;"))
+      << EnergyFile().toStdString();
+  // Its counters are not cleared: each (the time counter aside) is noted, and the card
+  // counts on from what the line took.
+  const QByteArray resets = tree_.ReadFile(QStringLiteral("Error/2026_EnergyResetError.Txt"));
+  EXPECT_EQ(resets.count(";2;"), 5);
+  EXPECT_EQ(CounterOffsets[2][1], 0u - 5u);
+
+  // Lost, but answering the read: cleared with the usual tries.
+  Sim().AnswerAddresses({});
+  McuAnswered[2] = false;
+  Sim().ClearRequests();
+  ASSERT_TRUE(LogDayEnergyCounters(kThursday.addDays(1)));
+  EXPECT_EQ(Requests(12).size(), 6u);
+  EXPECT_EQ(Requests(124).size(), 2u * 4u) << "a read and a clear per counter";
 }
 
 // ------------------------------------------------------------------ MV/MVC cards

@@ -249,6 +249,44 @@ TEST_F(ScheduleTest, DayChangeWaitsForTheDayToEnd) {
   EXPECT_TRUE(TakeLines().empty());
 }
 
+// A card the status watch has just lost costs the day log one try: the ticks go on as if
+// every card had answered, rather than half a minute later.
+class SilentCardDayLogTest : public TrobbelLoopTest {
+ protected:
+  SilentCardDayLogTest()
+      : TrobbelLoopTest("[Program]\r\nNewWatchDogNumber=1\r\n[MCU2]\r\nCnt1=1\r\nCnt2=1\r\nCnt3=1\r\nCnt4=1\r\nCnt5=1\r\nCnt6=1\r\n") {}
+  ~SilentCardDayLogTest() override {
+    for (int k = 0; k <= kCountersPerCard; ++k) {
+      CounterOffsets[2][k] = 0;
+      CounterLastValues[2][k] = 0;
+    }
+    McuHasCounters[2] = false;
+  }
+};
+
+TEST_F(SilentCardDayLogTest, TheCycleAfterTheDayLogComesWithinSeconds) {
+  Sim().AnswerAddresses({1, 17, 18, 19, 20, 21, 22});  // MCU card 2 is silent
+  DayChangeState[1] = 2;
+  InstallDayEnergyLogger();
+  TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 30));
+  ASSERT_TRUE(McuHasCounters[2]);
+  RunCountedTicks(trobbel, 2);
+  EXPECT_EQ(trobbel.ProductionDate(), QDate(2024, 1, 31)) << "the day log ran after tick 1";
+  EXPECT_TRUE(tree_.Exists(QStringLiteral("Prod/Energy052024.txt")));
+  const auto marks = marks_.Marks();
+  // The status watch asks the card twice, half a second apart; the cycle then sleeps a
+  // second. Nothing else waits.
+  EXPECT_LE(marks[1].tickMs - marks[0].tickMs, 2000);
+  int reads = 0, clears = 0;
+  for (const SimRequest& r : Sim().Requests()) {
+    if (r.address != 2) continue;
+    reads += r.command == 14;
+    clears += r.command == 12;
+  }
+  EXPECT_EQ(reads, 2) << "one read: its frame and the line's one resend";
+  EXPECT_EQ(clears, 0);
+}
+
 class SimulationHoursTest : public TrobbelLoopTest {
  protected:
   SimulationHoursTest() : TrobbelLoopTest("[program]\r\nNewWatchDogNumber=1\r\n") {}

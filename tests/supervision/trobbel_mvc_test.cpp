@@ -81,6 +81,7 @@ TEST_F(MvcPollTest, TheCardsPolledFollowTheWashersInterfaces) {
 
 TEST_F(MvcPollTest, ATerminalWithoutContactIsReportedAtEveryPollUntilItIsBack) {
   NumberOfMVC = 1;
+  Sim().AnswerAddresses({1});  // the card at 40 is silent
   TTrobbel& t = Thread();
   const int slotMcu = 16 + 1 + 1;  // 16 + NumberOfMCU2 + n
   for (int poll = 0; poll < 2; ++poll) {
@@ -89,11 +90,65 @@ TEST_F(MvcPollTest, ATerminalWithoutContactIsReportedAtEveryPollUntilItIsBack) {
     EXPECT_EQ(Slot(slotMcu, 0).toStdString(), QString::fromLatin1(ErrorTexts[34]).toStdString() + ": 40");
   }
   EXPECT_EQ(RecordOf(1).lostFlag, 1);
-  Record(1, [](TMvcCard& c) { c.contact = 1; });
+  // Back: some exchange with the card succeeded.
+  Sim().AnswerAddresses({});
+  bool answered = false;
+  std::uint8_t output = 1;
+  std::uint16_t time = 0;
+  TMCUtTid(QStringLiteral("Test"), kMcuTestPort, 40, output, time, answered);
+  ASSERT_TRUE(answered);
   t.MvcPoll(1, 40);
   EXPECT_TRUE(NewLines().empty());
   EXPECT_EQ(Slot(slotMcu, 0), QString());
   EXPECT_EQ(RecordOf(1).lostFlag, 0);
+}
+
+// Each card's contact follows its own exchanges. At its first poll a card is asked for its
+// firmware; one that answers runs its terminal for a minute without a "No contact" line,
+// while a silent one is written at every poll and asked again once a cycle only.
+TEST_F(MvcPollTest, AnAnsweringCardIsInContactAndASilentOneIsReportedEverySecond) {
+  NumberOfMVC = 2;
+  Sim().AnswerAddresses({40});  // card 2 (address 41) is silent
+  Record(1, [](TMvcCard& c) { c.productionChanged = 1; });
+  TTrobbel& t = Thread();
+  TakeCommands();
+  for (int s = 0; s < 60; ++s) {
+    clock_.Advance(1000);
+    t.MvcPollAll();
+  }
+  const std::vector<std::string> lines = NewLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "E|M0;255;0:MVC : 41:No contact :41)"), 60);
+  EXPECT_EQ(lines.size(), 60u) << "nothing about the card at 40";
+  int asked40 = 0, asked41 = 0;
+  for (const std::string& c : TakeCommands()) {
+    if (c.rfind("40:122:", 0) == 0) ++asked40;
+    if (c.rfind("41:", 0) == 0) EXPECT_EQ(c, "41:122:") << "the silent card is only asked";
+    if (c.rfind("41:122:", 0) == 0) ++asked41;
+  }
+  EXPECT_EQ(asked40, 1);
+  // Asked at the first poll, then every 8 s; each unanswered frame is sent once more.
+  EXPECT_EQ(asked41, 2 * 8);
+  // The terminal of card 1 ran: its production line and its clock line were written.
+  const SimMvState card = mvCards_.State();
+  EXPECT_EQ(card.lines.count(4), 1u);
+  EXPECT_EQ(card.lines.count(6), 1u);
+  EXPECT_EQ(RecordOf(1).contact, 1);
+  EXPECT_EQ(RecordOf(2).contact, 0);
+  EXPECT_EQ(Slot(16 + 1 + 1, 0), QString());
+  EXPECT_FALSE(Slot(16 + 1 + 2, 0).isEmpty());
+
+  // Card 2 answers again: at the latest a cycle later it is in contact.
+  Sim().AnswerAddresses({});
+  for (int s = 0; s < 8; ++s) {
+    clock_.Advance(1000);
+    t.MvcPollAll();
+  }
+  NewLines();
+  clock_.Advance(1000);
+  t.MvcPollAll();
+  EXPECT_TRUE(NewLines().empty());
+  EXPECT_EQ(RecordOf(2).contact, 1);
+  EXPECT_EQ(Slot(16 + 1 + 2, 0), QString());
 }
 
 TEST_F(MvcPollTest, TheTerminalShowsProgramCustomerAndProductionInTwentyCharacters) {
@@ -219,10 +274,10 @@ TEST_F(ClimateTest, TheThermostatHoldsTwentyDegreesAndRetriesAHeaterThatWouldNot
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                           [](const auto& c) { return c.text.contains(QLatin1String("Feil fra step :40")); }),
             1);
-  // The failed command cleared the contact byte; the card's next status sets it again.
+  // The failed command cleared the contact; the card is asked again within a cycle and,
+  // once it answers, the heater goes off.
   Sim().AnswerAddresses({});
-  Record(1, [](TMvcCard& c) { c.contact = 1; });
-  Poll(1);
+  Poll(8);
   EXPECT_EQ(heater(), 0);
   EXPECT_EQ(RecordOf(1).heaterOn, 0);
   // On again only at 19 °C or below.

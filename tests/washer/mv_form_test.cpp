@@ -388,6 +388,7 @@ class SilentCardPolls : public TTrobbel {
 
 TEST_F(MvFormTest, TheRefreshDuringPollsOfASilentCardEndsWithoutDeadlock) {
   RecordingThreadServices services;
+  Sim().AnswerAddresses({1});  // the MV card is silent
   Record(1, [](TMvcCard& card) { card.contact = 0; });
   TMVForm& form = Shown();
   SilentCardPolls polls(200);
