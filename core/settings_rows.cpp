@@ -150,7 +150,7 @@ QString ReadIniShared(const QString& file, const QString& section, const QString
   return value;
 }
 
-void WriteIniRowField(const QString& file, const QString& section, const QString& key, const QString& value, int n) {
+bool WriteIniRowField(const QString& file, const QString& section, const QString& key, const QString& value, int n) {
   IniBeginWrite();
   QString row = ReadIni(file, section, key, QString());
   while (row.count(QLatin1Char(';')) < n) row += QLatin1Char(';');
@@ -159,8 +159,9 @@ void WriteIniRowField(const QString& file, const QString& section, const QString
   QString rest = row.mid(start);
   QString removed;
   TakeField(rest, removed);
-  WriteIni(file, section, key, head + value + QLatin1Char(';') + rest);
+  const bool written = WriteIniChecked(file, section, key, head + value + QLatin1Char(';') + rest);
   IniEndWrite();
+  return written;
 }
 
 bool SaveGridColumnToIni(const QString& file, const QString& section, const GridTextSource& grid, int firstKey,

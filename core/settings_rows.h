@@ -30,8 +30,9 @@ int ReadIniRowFieldInt(const QString& file, const QString& section, int keyNumbe
 QString MachineDosingIniName(int washer);
 QString ReadIniShared(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
 // Replaces field n of a row under the write side of the ini lock: the one row writer
-// that worker threads may use on rows other threads change too.
-void WriteIniRowField(const QString& file, const QString& section, const QString& key, const QString& value, int n);
+// that worker threads may use on rows other threads change too. False when the file
+// could not be written.
+bool WriteIniRowField(const QString& file, const QString& section, const QString& key, const QString& value, int n);
 
 // The cells of a grid as the row writers see them: row numbers count the fixed rows.
 class GridTextSource {

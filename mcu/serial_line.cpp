@@ -122,6 +122,20 @@ void ReadComByte(int port, std::uint8_t& value, bool& ok) {
     TraceWrite(line, "![TimeOut]");
 }
 
+ReplyDeadline::ReplyDeadline(std::int64_t ms) : lastReadStart_(zov::TickMs() + ms - kComByteTimeOutMs) {}
+
+bool ReplyDeadline::Passed() const { return zov::TickMs() > lastReadStart_; }
+
+void ReplyDeadline::ReadByte(int port, std::uint8_t& value, bool& ok) const {
+  if (!Passed()) {
+    ReadComByte(port, value, ok);
+    return;
+  }
+  ok = false;
+  ComLineState& line = ComLineStates[port];
+  if (line.TraceOpen) TraceWrite(line, "![TimeOut]");
+}
+
 void WriteComByte(int port, std::uint8_t value, bool& ok) {
   WriteWinComByte(port, value, ok);
   ComLineState& line = ComLineStates[port];
@@ -239,13 +253,14 @@ void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByt
   WriteTraceNote(port, false, QStringLiteral(";"));
   zov::SleepMs(waitMs);
   reply.clear();
+  const ReplyDeadline deadline;
   std::uint8_t last = 0;
   while (ok && last < 0xC0) {
     if (reply.size() >= kMaxReplyBytes) {
       ok = false;
       break;
     }
-    ReadComByte(port, last, ok);
+    deadline.ReadByte(port, last, ok);
     if (ok) reply.append(static_cast<char>(last));
   }
   SetComRts(port, true);

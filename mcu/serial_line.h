@@ -53,6 +53,25 @@ void ClearComLineStates();
 void ReadComByte(int port, std::uint8_t& value, bool& ok);
 void WriteComByte(int port, std::uint8_t value, bool& ok);
 
+// The longest a device may take over one reply where its exchange names no other bound.
+inline constexpr std::int64_t kReplyDeadlineMs = 2000;
+
+// A bound in time on reading one reply, on the clock seam's ticks. The byte time-out alone
+// does not end a read: a device or a noisy line that sends a byte now and then without
+// ever completing its reply would hold the line, and every exchange waiting for it, for
+// as long as it pleases. A read begins only while a whole byte time-out is left, so the
+// reply is given up by the deadline whatever arrives.
+class ReplyDeadline {
+ public:
+  explicit ReplyDeadline(std::int64_t ms = kReplyDeadlineMs);
+  bool Passed() const;
+  // ReadComByte while time is left; after that a time-out, traced as one.
+  void ReadByte(int port, std::uint8_t& value, bool& ok) const;
+
+ private:
+  std::int64_t lastReadStart_;
+};
+
 QString FormatTraceChar(std::uint8_t value);
 void StartComTrace(int port);
 void WriteTraceNote(int port, bool withTime, const QString& text);
@@ -74,6 +93,6 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
                         const QByteArray& data, QByteArray& reply, bool& ok);
 
 // RS-485 exchange; the caller holds the line lock. The reply ends with its first byte of
-// 0xC0 or above, which is kept; a time-out before it, or 255 bytes without it, fails with
-// the partial reply.
+// 0xC0 or above, which is kept; a time-out before it, 255 bytes without it, or no end by
+// kReplyDeadlineMs after the wait, fails with the partial reply.
 void WriteReadRs485(int port, int waitMs, const QByteArray& data, bool& ok, QByteArray& reply);

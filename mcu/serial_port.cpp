@@ -20,7 +20,7 @@ ComType ComPortTable[kLastComPort + 1];
 
 namespace {
 
-constexpr std::uint32_t kByteTimeOutMs = 200;
+constexpr std::uint32_t kByteTimeOutMs = kComByteTimeOutMs;
 
 void ClosePortHandle(ComType& com) {
   if (com.Handle >= 0) ::close(com.Handle);

@@ -86,7 +86,10 @@ void CloseWinCom(int port);
 bool CloseWinComDevice(int port);
 void ShowCloseWinComFailure(int port);
 
-// One byte with the read time-out (200 ms); ok false on a time-out or an error.
+// How long one byte may take to come, or to be taken by the driver.
+inline constexpr std::uint32_t kComByteTimeOutMs = 200;
+
+// One byte with the read time-out (kComByteTimeOutMs); ok false on a time-out or an error.
 void ReadWinComByte(int port, std::uint8_t& value, bool& ok);
 void WriteWinComByte(int port, std::uint8_t value, bool& ok);
 

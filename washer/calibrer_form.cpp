@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "core/ask_form.h"
+#include "core/basis_grid_form.h"
 #include "core/col_width_form.h"
 #include "core/global_settings.h"
 #include "core/grid_draw.h"
@@ -91,6 +92,7 @@ int CalibrMachineGroup(int washer) {
 }
 
 int CalibrLastWasher() { return std::clamp(NumberOfWashers.load(), 0, kMaxWashers); }
+
 
 }  // namespace
 
@@ -889,10 +891,10 @@ void TCalibrerForm::LagreJaClick() {
     bool ok = false;
     AskForm->Ask(TranslatedCalibrationText(43) + QStringLiteral(" !!!"), TranslatedCalibrationText(44), answer, ok,
                  false);
-    if (ok)
-      Volum->setText(answer);
-    else
-      zov::SleepMs(1000);
+    // Cancel leaves the save: the value can be given with another Save, or the run left
+    // with "No".
+    if (!ok) return;
+    Volum->setText(answer);
   }
   // 2..4. Speed offset, chart text, capacity.
   const int offset = SpeedControlled() ? 50 * std::max(SpeedIndex() - 1, 0) : 0;
@@ -904,10 +906,25 @@ void TCalibrerForm::LagreJaClick() {
   if (GramBox->currentIndex() == 0) capacity /= ReadProductWeight(Product);
   const int newCapacity = static_cast<int>(std::nearbyint(capacity));
   Kapasitet->setText(QString::number(newCapacity));
+  UnwrittenRows unwritten;
   if (Washer)
-    SaveWasherColumns(measured, newCapacity, chart, stamp, offset);
+    SaveWasherColumns(measured, newCapacity, chart, stamp, offset, unwritten);
   else
-    SaveTunnelColumns(measured, newCapacity, chart, stamp);
+    SaveTunnelColumns(measured, newCapacity, chart, stamp, unwritten);
+  if (!unwritten.empty()) {
+    // Told file by file as the table editors tell it; Save stays offered, so nothing
+    // measured is lost and the save can be tried again.
+    QStringList files;
+    for (const auto& row : unwritten)
+      if (!files.contains(row.first)) files << row.first;
+    for (const QString& file : files) {
+      QStringList rows;
+      for (const auto& row : unwritten)
+        if (row.first == file) rows << row.second;
+      TBasisGridForm::ReportUnwrittenRows(IniFilePath(file, QStringLiteral(".ini")), rows);
+    }
+    return;
+  }
   // 7.
   LagreJa->setEnabled(false);
   IkkeLagre->setEnabled(false);
@@ -917,8 +934,26 @@ void TCalibrerForm::LagreJaClick() {
   FartValg->setCurrentIndex(0);
 }
 
+bool TCalibrerForm::WriteCalibratedColumn(const QString& ioFile, const QString& section, const QString& chartKey,
+                                          const QString& key, std::pair<int, int> fields, int capacity,
+                                          const QString& chartValue, UnwrittenRows& unwritten) {
+  bool all = true;
+  const auto note = [&](bool written, const QString& file, const QString& row) {
+    const std::pair<QString, QString> entry{file, section + QStringLiteral(": ") + row};
+    if (!written && std::find(unwritten.begin(), unwritten.end(), entry) == unwritten.end()) unwritten.push_back(entry);
+    all = all && written;
+  };
+  const bool chart = io_.flowType > 0;
+  if (chart)
+    note(WriteIniChecked(QStringLiteral("HzChart"), section, chartKey, chartValue), QStringLiteral("HzChart"),
+         chartKey);
+  note(WriteIniRowField(ioFile, section, key, QString::number(capacity), fields.first), ioFile, key);
+  if (chart) note(WriteIniRowField(ioFile, section, key, QString::number(average_), fields.second), ioFile, key);
+  return all;
+}
+
 void TCalibrerForm::SaveWasherColumns(int measured, int capacity, const QString& chart, const QString& stamp,
-                                      int offset) {
+                                      int offset, UnwrittenRows& unwritten) {
   const int capacityField = offset == 0 ? 25 : offset < 100 ? 27 : 29;
   const int group = CalibrMachineGroup(Machine);
   const QString product = ProductName();
@@ -930,22 +965,23 @@ void TCalibrerForm::SaveWasherColumns(int measured, int capacity, const QString&
     for (int j = 1; j <= kMaxDosingColumns; ++j) {
       if (products[static_cast<std::size_t>(j - 1)] != Product || !WasherColumnInUse(l, j)) continue;
       if (ReadWasherIORow(l, j).pumpOutput != io_.pumpOutput) continue;
+      const QString key = QString::number(j);
+      // Only what was stored is said saved and logged.
+      if (!WriteCalibratedColumn(QStringLiteral("MachineIO"), section, QString::number(j + offset), key,
+                                 {capacityField, capacityField + 1}, capacity, stamp + chart, unwritten))
+        continue;
       SettInnMld(IsChartFlowType(io_.flowType) ? 35 : 50,
                  QStringLiteral(": [(") + QString::number(l) + QStringLiteral(") (") + QString::number(j) +
                      QStringLiteral(") (") + QString::number(measured) + QStringLiteral(") (") +
                      QString::number(capacity) + QStringLiteral(")]"));
-      const QString key = QString::number(j);
-      if (io_.flowType > 0) WriteIni(QStringLiteral("HzChart"), section, QString::number(j + offset), stamp + chart);
-      WriteIniRowField(QStringLiteral("MachineIO"), section, key, QString::number(capacity), capacityField);
-      if (io_.flowType > 0)
-        WriteIniRowField(QStringLiteral("MachineIO"), section, key, QString::number(average_), capacityField + 1);
       AppendPumpCalibrationLine(l, product + QLatin1Char(';') + key + QLatin1Char(';') + GammelKap->text() +
                                        QLatin1Char(';') + QString::number(capacity) + QLatin1Char(';') + chart);
     }
   }
 }
 
-void TCalibrerForm::SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp) {
+void TCalibrerForm::SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp,
+                                      UnwrittenRows& unwritten) {
   if (Machine >= 1 && Machine <= kMaxTunnels && DosingGroup >= 1 && DosingGroup <= kMaxTunnelGroups)
     TunnelGroupReload[Machine][DosingGroup] = true;
   const QString section = Section();
@@ -955,55 +991,16 @@ void TCalibrerForm::SaveTunnelColumns(int measured, int capacity, const QString&
   for (int j = 1; j <= kMaxDosingColumns; ++j) {
     if (GetFieldInt(products, j) != Product || GetFieldInt(widths, j + 2) <= 0) continue;
     if (ReadTunnelIORow(Machine, j).field18a != io_.pumpOutput) continue;
+    const QString key = QString::number(j);
+    if (!WriteCalibratedColumn(QStringLiteral("CBWIO"), section, key, key, {8, 27}, capacity, stamp + chart,
+                               unwritten))
+      continue;
     SettInnMld(IsChartFlowType(io_.flowType) ? 36 : 51,
                QStringLiteral(": [(") + QString::number(Machine) + QStringLiteral(") (") + QString::number(j) +
                    QStringLiteral(") (") + QString::number(measured) + QStringLiteral(") (") +
                    QString::number(capacity) + QStringLiteral(")]"));
-    const QString key = QString::number(j);
-    if (io_.flowType > 0) WriteIni(QStringLiteral("HzChart"), section, key, stamp + chart);
-    WriteIniRowField(QStringLiteral("CBWIO"), section, key, QString::number(capacity), 8);
-    if (io_.flowType > 0) WriteIniRowField(QStringLiteral("CBWIO"), section, key, QString::number(average_), 27);
     AppendPumpCalibrationLine(NumberOfWashers + Machine, product + QLatin1Char(';') + key + QLatin1Char(';') +
                                                              GammelKap->text() + QLatin1Char(';') +
                                                              QString::number(capacity) + QLatin1Char(';') + chart);
-  }
-}
-
-void TCalibrerForm::IkkeLagreClick() {
-  Knapper(true);
-  Volum->setStyleSheet(QString());
-  SettInnMld(34);
-  LagreJa->setEnabled(false);
-  IkkeLagre->setEnabled(false);
-}
-
-void TCalibrerForm::FartValgChange() {
-  ReadShownCapacity();
-  GammelKap->setText(QString::number(shownCapacity_));
-  Volum->setText(QString::number(TidsVolum()));
-}
-
-// --- opening ---------------------------------------------------------------------
-
-void OpenPumpCalibration(bool tunnel, int machine, int column, int product, int dosingGroup) {
-  TCalibrerForm* form = CalibrerForm;
-  if (!form) return;
-  // A window in the middle of a run keeps its column; it is only brought forward.
-  if (form->isVisible() && (form->CalibrationRunning() || form->State() != TCalibrerForm::kIdle)) {
-    form->raise();
-    form->activateWindow();
-    return;
-  }
-  form->Washer = !tunnel;
-  form->Machine = machine;
-  form->Column = column;
-  form->Product = product;
-  form->DosingGroup = dosingGroup;
-  if (form->isVisible()) {
-    form->FormShow();
-    form->raise();
-    form->activateWindow();
-  } else {
-    form->show();
   }
 }

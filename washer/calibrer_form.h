@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "core/basis_form.h"
 
@@ -239,8 +241,17 @@ class TCalibrerForm : public TBasisForm {
   void AddGridRow(const QString& pulses);
   void SetIndicator(bool on);
   void StartPulseStatusRun(int state, int output, int counter, int seconds);
-  void SaveWasherColumns(int measured, int capacity, const QString& chart, const QString& stamp, int offset);
-  void SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp);
+  // The saves add each row they could not write to `unwritten` as (file, "section: key").
+  using UnwrittenRows = std::vector<std::pair<QString, QString>>;
+  void SaveWasherColumns(int measured, int capacity, const QString& chart, const QString& stamp, int offset,
+                         UnwrittenRows& unwritten);
+  void SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp,
+                         UnwrittenRows& unwritten);
+  // One column's chart (flow types above 0), capacity and average (fields first and
+  // second of its I/O row); true when all were stored.
+  bool WriteCalibratedColumn(const QString& ioFile, const QString& section, const QString& chartKey,
+                             const QString& key, std::pair<int, int> fields, int capacity, const QString& chartValue,
+                             UnwrittenRows& unwritten);
   QString CardIo(int a, int b) const;
   QString CardIo(int a, int b, int c) const;
 

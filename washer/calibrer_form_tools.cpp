@@ -363,7 +363,8 @@ void TCalibrerForm::ListBox1DblClick() {
   QString explanation = line.left(colon);
   QString rest = line.mid(colon + 1);
   const QString languageFile = CurrentLanguageFile();
-  const QString section = QStringLiteral("Kalibrer") + QString::number(number);
+  // The descriptions where the message editor keeps them.
+  const QString section = TEvAlForm::ParameterSection(QStringLiteral("Kalibrer"), number);
   int found = 0;
   while (found < kMostExplainedValues && rest.contains(QLatin1Char('('))) {
     const QString value = TakeParenthesisedGroup(rest);
@@ -419,4 +420,45 @@ void TCalibrerForm::Timer6Timer() {
                                    QStringLiteral(": [(") + QString::number(count) + QStringLiteral(")] Ferdig"));
   line->setData(Qt::UserRole, 0);
   ListBox1->insertItem(0, line);
+}
+
+// --- leaving the save, the speed choice ---------------------------------------------
+
+void TCalibrerForm::IkkeLagreClick() {
+  Knapper(true);
+  Volum->setStyleSheet(QString());
+  SettInnMld(34);
+  LagreJa->setEnabled(false);
+  IkkeLagre->setEnabled(false);
+}
+
+void TCalibrerForm::FartValgChange() {
+  ReadShownCapacity();
+  GammelKap->setText(QString::number(shownCapacity_));
+  Volum->setText(QString::number(TidsVolum()));
+}
+
+// --- opening ---------------------------------------------------------------------
+
+void OpenPumpCalibration(bool tunnel, int machine, int column, int product, int dosingGroup) {
+  TCalibrerForm* form = CalibrerForm;
+  if (!form) return;
+  // A window in the middle of a run keeps its column; it is only brought forward.
+  if (form->isVisible() && (form->CalibrationRunning() || form->State() != TCalibrerForm::kIdle)) {
+    form->raise();
+    form->activateWindow();
+    return;
+  }
+  form->Washer = !tunnel;
+  form->Machine = machine;
+  form->Column = column;
+  form->Product = product;
+  form->DosingGroup = dosingGroup;
+  if (form->isVisible()) {
+    form->FormShow();
+    form->raise();
+    form->activateWindow();
+  } else {
+    form->show();
+  }
 }

@@ -211,9 +211,17 @@ bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTu
   RequestDosingTurn(washer, queueGroup, dosingGroup, thrownOut, granted, priority);
   const QString fields = QLatin1Char(';') + QString::number(washer) + QLatin1Char(';') + QString::number(queueGroup) +
                          QLatin1Char(';') + QString::number(dosingGroup) + QLatin1Char(';') + BoolToText(priority);
+  // Every way out gives the turn back; only a washer the queue threw out says so in the
+  // status file, whether or not the queue events are logged.
+  const auto leave = [washer, &thrownOut] {
+    ReleaseDosingTurn(washer);
+    if (thrownOut)
+      AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";kastet ut av koe;") + QString::number(washer));
+  };
   if (thrownOut) {
     AppendQueueLine(QStringLiteral("KoeError.Txt"), QStringLiteral(";KøError") + fields + QLatin1Char(';') +
                                                         BoolToText(granted));
+    leave();
     return false;
   }
   bool dosed = false;
@@ -233,12 +241,9 @@ bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTu
       if (logging) AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";UtavKø;") + QString::number(washer));
     }
   } catch (...) {
-    ReleaseDosingTurn(washer);
-    AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";kastet ut av koe;") + QString::number(washer));
+    leave();
     throw;
   }
-  ReleaseDosingTurn(washer);
-  if (!dosed)
-    AppendQueueLine(QStringLiteral("MStatus.Txt"), QStringLiteral(";kastet ut av koe;") + QString::number(washer));
+  leave();
   return dosed;
 }

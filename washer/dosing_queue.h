@@ -68,7 +68,8 @@ struct DosingTurnCalls {
 // "DosingPriority"), wait once a second until granted, dose, release. The turn is
 // released also when the dosing throws (the exception goes on to the caller) or the
 // thread stops while waiting. A washer thrown out at its request gives up with a
-// "KoeError" line; one thrown out or stopped while waiting gets a "kastet ut av koe"
-// line. With VarFil [Program] "KoeLogging" the queue events go to the "MStatus" file.
+// "KoeError" line; a washer thrown out, at its request or while waiting, gets a "kastet
+// ut av koe" line in the "MStatus" file whatever "KoeLogging" says. With VarFil
+// [Program] "KoeLogging" the queue events go to the "MStatus" file as well.
 // True when the dosing ran.
 bool DoseInQueueTurn(int washer, int queueGroup, int dosingGroup, const DosingTurnCalls& calls);

@@ -155,7 +155,9 @@ class TBatteri : public TMCU {
   void RunCountedPump(PumpRun& run);
   void RunTimedPump(PumpRun& run);
   void JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status);
-  void HandleRefusedPumpRun(PumpRun& run);
+  // A card that would not take the run, or fell silent in it (`started`): the contact
+  // wait, then for a started run its outputs off, the error and the yearly line.
+  void HandleRefusedPumpRun(PumpRun& run, bool started);
   void RaiseChemicalAlarm(int program, bool tunnelFlag, const QString& machineSection);
   void StopMachine(int stopMcu, int listMachine, bool tunnelFlag, const QString& machineSection);
   void LogWaterFlush(int listMachine, std::uint16_t calibratedPulses, const RunStatus& run, std::uint16_t seconds,

@@ -68,10 +68,11 @@ void GirbauExchange(int port, std::uint8_t address, std::uint8_t command, const 
   int state = 0;
   qsizetype n = 0;
   std::uint8_t byte = 0;
+  const ReplyDeadline deadline;
   for (int reads = 0; reads < kGirbauMaxReads; ++reads) {
     std::uint8_t got = 0;
     bool read = false;
-    ReadComByte(port, got, read);
+    deadline.ReadByte(port, got, read);
     if (read) {
       byte = got;
       const qsizetype position = reply.size();

@@ -36,7 +36,8 @@ using GirbauErrorFlags = std::array<bool, 4>;
 inline constexpr std::uint8_t kGirbauStatusCommand = 10;
 inline constexpr std::uint8_t kGirbauDosingCommand = 102;
 // Longer than any frame: a chattering line gives up after this many reads without a
-// complete reply instead of holding the line lock and the washer thread for ever.
+// complete reply, and in any case by kReplyDeadlineMs (serial_line.h) after the request,
+// instead of holding the line lock and the washer thread for ever.
 inline constexpr int kGirbauMaxReads = 300;
 
 std::uint8_t GirbauChecksum(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "washer/maskin_gr.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -16,10 +17,47 @@
 #include "washer/dosing_lookups.h"
 #include "washer/washer_keys.h"
 
-std::array<std::mutex, kGroupUnitLockCount + 1> GroupUnitLocks;
+std::array<GroupUnitLock, kGroupUnitLockCount + 1> GroupUnitLocks;
 
-void AcquireGroupUnitLock(int n) {
-  if (n >= 1 && n <= kGroupUnitLockCount) GroupUnitLocks[static_cast<std::size_t>(n)].lock();
+namespace {
+
+// How often a thread waiting for a group unit asks whether it was stopped.
+constexpr auto kGroupUnitStopPoll = std::chrono::milliseconds(20);
+
+}  // namespace
+
+bool GroupUnitLock::LockUnless(const std::function<bool()>& stopped) {
+  std::unique_lock<std::mutex> guard(state_);
+  for (;;) {
+    if (!held_) {
+      held_ = true;
+      return true;
+    }
+    if (stopped && stopped()) return false;
+    released_.wait_for(guard, kGroupUnitStopPoll);
+  }
+}
+
+void GroupUnitLock::lock() { LockUnless({}); }
+
+bool GroupUnitLock::try_lock() {
+  std::lock_guard<std::mutex> guard(state_);
+  if (held_) return false;
+  held_ = true;
+  return true;
+}
+
+void GroupUnitLock::unlock() {
+  {
+    std::lock_guard<std::mutex> guard(state_);
+    held_ = false;
+  }
+  released_.notify_one();
+}
+
+bool AcquireGroupUnitLock(int n, const std::function<bool()>& stopped) {
+  if (n < 1 || n > kGroupUnitLockCount) return true;
+  return GroupUnitLocks[static_cast<std::size_t>(n)].LockUnless(stopped);
 }
 
 void ReleaseGroupUnitLock(int n) {
@@ -253,7 +291,9 @@ void TMaskinGr::DoseEntry(int e) {
   Entry& entry = entries_[static_cast<std::size_t>(e)];
   WriteLogLine(QStringLiteral("Gruppe:") + GroupNumber(entry.number) + QStringLiteral(" Doserer"));
   {
-    const GroupUnitLockHold hold(GroupUnit);
+    const GroupUnitLockHold hold(GroupUnit, [this] { return IsTerminated(); });
+    // Stopped while another washer held the unit: nothing was dosed.
+    if (!hold.Held()) return;
     entry.armed = false;
     for (int i = 1; i <= entry.columnCount && !IsTerminated(); ++i) {
       const double amount = ColumnAmount(e, i);

@@ -14,7 +14,9 @@
 #include <QString>
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "washer/dosing_thread.h"
@@ -24,23 +26,48 @@ inline constexpr int kGroupUnitLockCount = 40;
 inline constexpr int kGroupUnitEntryCount = 10;
 inline constexpr int kGroupUnitEntryColumns = 10;
 
+// A group unit's lock. It is held for a whole entry, so a thread that wants it may have
+// to wait for another washer's whole pump run: that wait ends as soon as the waiting
+// thread is stopped, so a stop or a restart never waits for the other washer.
+class GroupUnitLock {
+ public:
+  // Waits until the lock is taken (true) or `stopped` tells that the waiting thread is
+  // stopped (false, the lock not taken). A stop gives no wake-up here, so it is asked
+  // every few milliseconds while the lock is held by another thread.
+  bool LockUnless(const std::function<bool()>& stopped);
+  void lock();
+  bool try_lock();
+  void unlock();
+
+ private:
+  std::mutex state_;
+  std::condition_variable released_;
+  bool held_ = false;
+};
+
 // One lock per group unit number 1..40 (index 0 unused): a column's field 18 may hold
 // any of them. They live as long as the program.
-extern std::array<std::mutex, kGroupUnitLockCount + 1> GroupUnitLocks;
-// Taking or releasing the lock of a number outside 1..40 does nothing.
-void AcquireGroupUnitLock(int n);
+extern std::array<GroupUnitLock, kGroupUnitLockCount + 1> GroupUnitLocks;
+// Taking or releasing the lock of a number outside 1..40 does nothing. Acquire returns
+// false when it gave up the wait because `stopped` said so.
+bool AcquireGroupUnitLock(int n, const std::function<bool()>& stopped = {});
 void ReleaseGroupUnitLock(int n);
 
-// Holds a group unit's lock for its scope, so a stop or an exception never leaves it held.
+// Holds a group unit's lock for its scope, so a stop or an exception never leaves it
+// held. A stop during the wait leaves it not held (Held() false).
 class GroupUnitLockHold {
  public:
-  explicit GroupUnitLockHold(int n) : n_(n) { AcquireGroupUnitLock(n_); }
-  ~GroupUnitLockHold() { ReleaseGroupUnitLock(n_); }
+  GroupUnitLockHold(int n, const std::function<bool()>& stopped) : n_(n), held_(AcquireGroupUnitLock(n, stopped)) {}
+  ~GroupUnitLockHold() {
+    if (held_) ReleaseGroupUnitLock(n_);
+  }
   GroupUnitLockHold(const GroupUnitLockHold&) = delete;
   GroupUnitLockHold& operator=(const GroupUnitLockHold&) = delete;
+  bool Held() const { return held_; }
 
  private:
   int n_;
+  bool held_;
 };
 
 class TMaskinGr : public TBatteri {

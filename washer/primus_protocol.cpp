@@ -93,9 +93,10 @@ void PrimusReadReply(int port, int address, QByteArray& data, bool& ok) {
   ok = false;
   QByteArray text;
   bool lastRead = false;
+  const ReplyDeadline deadline;
   for (;;) {
     std::uint8_t byte = 0;
-    ReadComByte(port, byte, lastRead);
+    deadline.ReadByte(port, byte, lastRead);
     if (!lastRead) break;
     text.append(static_cast<char>(byte));
     if (byte == kPrimusCr) break;
@@ -115,12 +116,13 @@ void PrimusReadReply(int port, int address, QByteArray& data, bool& ok) {
   ok = sumOk && addressOk;
   data = frame.mid(4, std::max<qsizetype>(0, length - 7));
   if (ok) return;
-  // What follows a garbled reply would be read as the start of the next one.
+  // What follows a garbled reply would be read as the start of the next one. The pause
+  // counts against the reply's deadline: the drain only takes what time is left.
   zov::SleepMs(kPrimusDrainPauseMs);
   for (int drained = 0; drained < kPrimusMaxReplyBytes; ++drained) {
     std::uint8_t byte = 0;
     bool read = false;
-    ReadComByte(port, byte, read);
+    deadline.ReadByte(port, byte, read);
     if (!read) break;
   }
 }

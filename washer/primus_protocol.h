@@ -24,7 +24,9 @@ struct PrimusStatus {
 };
 
 // A chattering line must not hold the line lock and the washer thread for ever: a reply
-// gives up after this many bytes without CR, a drain after this many bytes.
+// gives up after this many bytes without CR, a drain after this many bytes, and both
+// together end by kReplyDeadlineMs (serial_line.h) after the request, however slowly the
+// bytes come.
 inline constexpr int kPrimusMaxReplyBytes = 255;
 // The pause before a reply that failed its checks is drained from the line.
 inline constexpr int kPrimusDrainPauseMs = 500;
@@ -43,7 +45,8 @@ QByteArray PrimusRequestFrame(int address, const QByteArray& command);
 // The caller holds the line lock.
 void PrimusSendCommand(int port, int address, const QByteArray& command, bool& ok);
 // Reads and checks one reply; `data` is the text between STX and ETX (left as it was when
-// no usable frame came). The caller holds the line lock.
+// no usable frame came). The caller holds the line lock; a reply not complete within
+// kReplyDeadlineMs fails.
 void PrimusReadReply(int port, int address, QByteArray& data, bool& ok);
 // One status poll under the line lock; `status` is assigned only when ok.
 void PrimusReadStatus(int port, int address, PrimusStatus& status, bool& ok);

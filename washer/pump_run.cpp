@@ -184,7 +184,7 @@ void TBatteri::RunCountedPump(PumpRun& run) {
     if (ok || attempt >= kPumpStartTries || !Pause(kPumpStartRetryMs)) break;
   }
   if (!ok) {
-    HandleRefusedPumpRun(run);
+    HandleRefusedPumpRun(run, false);
     return;
   }
 
@@ -202,6 +202,12 @@ void TBatteri::RunCountedPump(PumpRun& run) {
   RunStatus status;
   for (;;) {
     status = ReadRunStatus(run.mcu, run.counter, status.pulses);
+    // A card that no longer answers would never report the end: the washer would stay
+    // dosing, and hold its turn, for as long as the card is gone.
+    if (!status.ok) {
+      HandleRefusedPumpRun(run, true);
+      return;
+    }
     ShowState(run.pump, kPumpPulsesState, status.pulses);
     if (status.ended || IsTerminated()) break;
     ShowState(run.pump, kPumpRunningState, 2);
@@ -295,8 +301,15 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
   WriteEfficiencyRecord(record);
 }
 
-void TBatteri::HandleRefusedPumpRun(PumpRun& run) {
+void TBatteri::HandleRefusedPumpRun(PumpRun& run, bool started) {
   WaitForContact(run.mcu);
+  if (started) {
+    // Nobody knows what the card did while it was gone: the pump must not run on unseen.
+    // Tried also after a stop, when the card may still be silent.
+    bool offOk = false;
+    SettUtgang(run.mcu, run.pumpOutput, 0, offOk);
+    if (run.mode == 2 && run.waterValveOutput > 0) SettUtgang(run.mcu, run.waterValveOutput, 0, offOk);
+  }
   // Nothing was dosed: the operator hears of it every time, not only after a stop, and
   // the column result stays as the caller set it.
   const QString machineSection =

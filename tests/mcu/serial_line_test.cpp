@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/slow_chatter.h"
 #include "tests/support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,26 @@ TEST_F(SerialLineTest, Rs485ReplyWithoutEndIsGivenUpAfter255Bytes) {
   WriteReadRs485(3, 0, "\x10", ok, reply);
   EXPECT_FALSE(ok);
   EXPECT_EQ(reply.size(), 255);
+}
+
+// The same bus sending its zero bytes slowly, one every 150 ms: the reply read ends by its
+// deadline, where 255 bytes would have held the line for 38 s.
+TEST_F(SerialLineTest, Rs485ReplyTricklingInIsGivenUpByItsDeadline) {
+  OpenLine(true);
+  const auto bytesRead = [this] { return static_cast<int>(Trace().count('#')); };
+  zov::test::SlowChatter chatter(pty_, clock_, '\0', 250, 150, bytesRead);
+  QByteArray reply;
+  bool ok = true;
+  {
+    std::lock_guard<zov::CountedMutex> guard(ComLineStates[3].LineLock);
+    WriteReadRs485(3, 0, "\x10", ok, reply);
+  }
+  chatter.Stop();
+  EXPECT_FALSE(ok);
+  // Reads begin while a byte time-out is left before 2 s: up to 1.8 s of the clock.
+  EXPECT_GE(reply.size(), 13);
+  EXPECT_LE(reply.size(), 14);
+  EXPECT_EQ(bytesRead(), reply.size());
 }
 
 // Keeps writing to the master side of a pty until stopped, as a device does that never

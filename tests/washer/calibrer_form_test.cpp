@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "core/grid_draw.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
+#include "core/translation.h"
 #include "core/settings_rows.h"
 #include "mcu/mcu_frame.h"
 #include "tests/mcu/mcu12_fixture.h"
@@ -103,6 +105,15 @@ class CalibrerFormTest : public zov::test::Mcu12Test {
       s.calibrationCount = static_cast<std::uint8_t>(pulses.size());
       s.calibrationState = finished ? 1 : 0;
     });
+  }
+  // A run at 25 % deviation whose second 9 gives 12 pulses after 20: "Unstable flow".
+  void RunUnstableCalibration() {
+    tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), CalibVarFil("MaxCntProsent=25\r\n"));
+    WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
+    Open(true, 1, 3, 2);
+    auto dip = Steady(20);
+    dip[8] = 12;
+    RunCalibration(1, dip);
   }
   // Start, product, the whole run and the evaluation.
   void RunCalibration(int card, const QByteArray& pulses) {
@@ -262,12 +273,7 @@ TEST_F(CalibrerFormTest, VerdictsOnThePulseSeries) {
 }
 
 TEST_F(CalibrerFormTest, AnUnstableRunAsksNoVolumeAndTheLineExplainsItself) {
-  tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), CalibVarFil("MaxCntProsent=25\r\n"));
-  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
-  Open(true, 1, 3, 2);
-  auto dip = Steady(20);
-  dip[8] = 12;
-  RunCalibration(1, dip);
+  RunUnstableCalibration();
   EXPECT_EQ(form_.EventLines().value(1), QStringLiteral("17 Unstable flow: [(9) (12) (25) (15)]."));
   EXPECT_EQ(TopLine(), QStringLiteral("22 Error in chart procedure. Recalibrate."));
   EXPECT_FALSE(form_.LagreJa->isEnabled());
@@ -285,6 +291,21 @@ TEST_F(CalibrerFormTest, AnUnstableRunAsksNoVolumeAndTheLineExplainsItself) {
   boxes_.Clear();
   form_.ListBox1DblClick();
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_F(CalibrerFormTest, TheHelpBoxTakesTheDescriptionsWhereTheMessageEditorWritesThem) {
+  const QString languageBefore = LanguageFile;
+  LanguageFile = LanguageDir + QStringLiteral("NO");
+  // The message editor keeps the descriptions of calibration message 17 in "Kalibre17".
+  tree_.WriteFile(QStringLiteral("Language/NO.ini"), "[Kalibre17]\r\n1=Sekund\r\n3=Hoyeste\r\n");
+  RunUnstableCalibration();
+  form_.ListBox1->setCurrentRow(1);
+  boxes_.Clear();
+  form_.ListBox1DblClick();
+  LanguageFile = languageBefore;
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].text, QStringLiteral("17 Unstable flow\rSekund = 9\rNumber of pulses = 12"
+                                                   "\rHoyeste = 25\rMin legal value = 15"));
 }
 
 TEST_F(CalibrerFormTest, CapacityFromMillilitresAndGrams) {
@@ -376,23 +397,63 @@ TEST_F(CalibrerFormTest, SaveWritesEveryColumnOfTheMachineGroupOnThatPump) {
   EXPECT_TRUE(form_.EventLines().contains(QStringLiteral("35 Chart and pumpcapacity saved. Washer: [(2) (5) (250) (500)].")));
 }
 
-TEST_F(CalibrerFormTest, TheMeasuredValuePromptComesBackUntilAWholeNumberOfTen) {
+TEST_F(CalibrerFormTest, TheMeasuredValuePromptComesBackUntilAWholeNumberOfTenAndCancelLeavesTheSave) {
   WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
   Open(true, 1, 3, 2);
   RunCalibration(1, Steady(20));
   form_.Volum->setText(QStringLiteral("abc"));
   prompts_.Queue(QStringLiteral("5"));
   prompts_.Queue(QString(), false);
-  prompts_.Queue(QStringLiteral("12,5"));
-  prompts_.Queue(QStringLiteral("250"));
   const std::int64_t before = zov::TickMs();
   form_.LagreJaClick();
-  ASSERT_EQ(prompts_.seen.size(), 4u);
+  ASSERT_EQ(prompts_.seen.size(), 2u);
   EXPECT_EQ(prompts_.seen[0].title, QStringLiteral("[Pumpcapacity error !!!]"));
   EXPECT_EQ(prompts_.seen[0].heading, QStringLiteral("Enter a legal pumpcapacity"));
   EXPECT_EQ(prompts_.seen[0].text, QStringLiteral("abc"));
-  EXPECT_EQ(zov::TickMs() - before, 1000);  // the cancelled prompt waited a second
+  EXPECT_EQ(zov::TickMs(), before) << "the window never sleeps";
+  // Cancel left the save: nothing stored, Save and "No" still offered.
+  EXPECT_EQ(IoField(1, 3, 25), QStringLiteral("300"));
+  EXPECT_TRUE(form_.LagreJa->isEnabled());
+  EXPECT_TRUE(form_.IkkeLagre->isEnabled());
+  EXPECT_TRUE(CalibrationLog().isEmpty());
+
+  prompts_.Queue(QStringLiteral("12,5"));
+  prompts_.Queue(QStringLiteral("250"));
+  form_.LagreJaClick();
+  ASSERT_EQ(prompts_.seen.size(), 4u);
+  EXPECT_EQ(prompts_.seen[2].text, QStringLiteral("5"));
   EXPECT_EQ(IoField(1, 3, 25), QStringLiteral("500"));
+  EXPECT_FALSE(form_.LagreJa->isEnabled());
+}
+
+TEST_F(CalibrerFormTest, AFailedWriteIsShownAsTheTableEditorsShowItAndSaveStaysOffered) {
+  WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
+  Open(true, 1, 3, 2);
+  RunCalibration(1, Steady(20));
+  form_.Volum->setText(QStringLiteral("250"));
+  const QString chartFile = DataDir + QStringLiteral("HzChart.ini");
+  QFile::remove(chartFile);
+  ASSERT_TRUE(QDir().mkpath(chartFile));
+  boxes_.Clear();
+  form_.LagreJaClick();
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].caption, QStringLiteral("Warning !!!"));
+  EXPECT_EQ(boxes_.Boxes()[0].text,
+            QStringLiteral("Could not write ") + chartFile + QStringLiteral("\rRows not written: Extractor1: 3"));
+  EXPECT_TRUE(form_.LagreJa->isEnabled());
+  EXPECT_TRUE(form_.IkkeLagre->isEnabled());
+  // Not said saved, not logged.
+  EXPECT_EQ(TopLine(), QStringLiteral("21 Insert the measured volume in (ml)."));
+  EXPECT_TRUE(CalibrationLog().isEmpty());
+
+  // Once the file can be written, the same Save stores it.
+  ASSERT_TRUE(QDir(chartFile).removeRecursively());
+  boxes_.Clear();
+  form_.LagreJaClick();
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(IoField(1, 3, 25), QStringLiteral("500"));
+  EXPECT_FALSE(form_.LagreJa->isEnabled());
+  EXPECT_EQ(CalibrationLog().size(), 2);  // header and the column's line
 }
 
 TEST_F(CalibrerFormTest, TheTunnelBranch) {

@@ -305,9 +305,12 @@ TEST_F(DosingQueueTest, WasherThrownOutAtItsRequestGivesUp) {
   EXPECT_EQ(ErrorFileLines(QStringLiteral("10KoeError.Txt")),
             (QStringList{"Time;Type;Maskin;ParaGruppe;Gruppe;B;MinTurNaa",
                          QStringLiteral("05.03.2024 10:15:30;KøError;41;2;5;False;False")}));
+  EXPECT_EQ(ErrorFileLines(QStringLiteral("10MStatus.Txt")).value(1),
+            QStringLiteral("05.03.2024 10:15:30;kastet ut av koe;41"));
 }
 
-TEST_F(DosingQueueTest, WasherTakenOutOrStoppedWhileWaitingIsReleasedAndLogged) {
+// Only the washer the queue threw out says so, with or without the queue events logged.
+TEST_F(DosingQueueTest, WasherTakenOutOrStoppedWhileWaitingIsReleasedAndOnlyTheThrownOutOneLogged) {
   bool thrownOut = false, granted = false;
   RequestDosingTurn(7, 2, 1, thrownOut, granted, false);
   TurnProbe watchdog;
@@ -317,9 +320,17 @@ TEST_F(DosingQueueTest, WasherTakenOutOrStoppedWhileWaitingIsReleasedAndLogged) 
   EXPECT_EQ(stopped.seconds, 31);
   EXPECT_EQ(DosingQueueWaitSeconds(2), -1);
   EXPECT_EQ(ErrorFileLines(QStringLiteral("10MStatus.Txt")),
-            (QStringList{"Time;Type;Maskin;ParaGruppe;Gruppe;B;MinTurNaa", "05.03.2024 10:15:30;kastet ut av koe;1",
-                         "05.03.2024 10:15:30;kastet ut av koe;2"}));
+            (QStringList{"Time;Type;Maskin;ParaGruppe;Gruppe;B;MinTurNaa", "05.03.2024 10:15:30;kastet ut av koe;1"}));
   EXPECT_TRUE(DosingQueueGroupBusy(2));  // washer 7 still holds it
+
+  // The same with the queue events logged: the stopped washer leaves no line of its own.
+  tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nKoeLogging=True\r\n");
+  QFile::remove(ErrorDir + QStringLiteral("10MStatus.Txt"));
+  TurnProbe stoppedLogged;
+  EXPECT_FALSE(DoseInQueueTurn(3, 2, 5, stoppedLogged.Calls()));
+  EXPECT_EQ(ErrorFileLines(QStringLiteral("10MStatus.Txt")),
+            (QStringList{"Time;Type;Maskin;ParaGruppe;Gruppe;B;MinTurNaa",
+                         QStringLiteral("05.03.2024 10:15:30;InnPåKø;3;2;5;False")}));
 }
 
 TEST_F(DosingQueueTest, DosingThatThrowsReleasesTheTurn) {
@@ -328,8 +339,8 @@ TEST_F(DosingQueueTest, DosingThatThrowsReleasesTheTurn) {
                std::runtime_error);
   EXPECT_FALSE(DosingQueueGroupBusy(3));
   EXPECT_EQ(CountQueuedWashers(), 0);
-  EXPECT_EQ(ErrorFileLines(QStringLiteral("10MStatus.Txt")).value(1),
-            QStringLiteral("05.03.2024 10:15:30;kastet ut av koe;1"));
+  // It was not thrown out: no "kastet ut av koe" line.
+  EXPECT_FALSE(QFile::exists(ErrorDir + QStringLiteral("10MStatus.Txt")));
 }
 
 }  // namespace

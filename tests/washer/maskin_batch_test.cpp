@@ -445,7 +445,38 @@ TEST_F(MaskinBatchTest, AFaultInTheBatchStillGivesBackTheTurnTheValveAndTheActiv
   EXPECT_FALSE(DosingQueueGroupBusy(1));
   EXPECT_FALSE(Card(1).outputs & (1u << 3)) << "the group valve is off";
   EXPECT_EQ(frame_.texts.last(), QStringLiteral("Ready"));
-  EXPECT_TRUE(TextFile(ErrorDir + QStringLiteral("05MStatus.Txt")).value(1).endsWith(QStringLiteral(";kastet ut av koe;1")));
+  // It held its turn, it was not thrown out.
+  EXPECT_FALSE(TextFile(ErrorDir + QStringLiteral("05MStatus.Txt")).join(QLatin1Char('\n')).contains(QStringLiteral("kastet ut av koe")));
+}
+
+TEST_F(MaskinBatchTest, ACardSilentInThePumpRunEndsTheRunAndTheBatchGivesBackItsTurn) {
+  TMaskin& m = Washer();
+  bool silenced = false, found = false;
+  hooked_.onSleep = [&] {
+    if (Frames(4).empty()) return;
+    if (!silenced) {
+      silenced = true;
+      Sim().AnswerAddresses({2});
+    } else if (!found && !McuAnswered[1].load()) {
+      // The supervision thread finds the card again while the run waits for it.
+      found = true;
+      Sim().AnswerAddresses({});
+      McuAnswered[1] = true;
+    }
+  };
+  m.RunDosingBatch();
+  hooked_.onSleep = nullptr;
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(AnyLineEndsWith(true, QStringLiteral(";16:MCU parameter error:4 [(1)(2)(6) (1) (450.0)(5)]")))
+      << Lines(true).join(QLatin1Char('\n')).toStdString();
+  const QStringList commands = Commands();
+  const qsizetype pumpRun = commands.indexOf(kPumpRun);
+  ASSERT_GE(pumpRun, 0);
+  EXPECT_EQ(commands.value(pumpRun + 1), QStringLiteral("3: 05 00")) << commands.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(m.Batch.columnResults[0], 0);
+  EXPECT_FALSE(WasherDosingActive[1]);
+  EXPECT_EQ(CountQueuedWashers(), 0);
+  EXPECT_FALSE(DosingQueueGroupBusy(1));
 }
 
 TEST_F(MaskinBatchTest, AStopWhileQueuedLeavesTheBatch) {

@@ -604,6 +604,34 @@ TEST_F(GroupUnitTest, WashersSharingAGroupUnitNeverPumpAtTheSameTime) {
   }
 }
 
+// A washer whose thread waits for a group unit that another washer doses on ends at once
+// when it is stopped (here as the thread table stops threads, without a wake-up), not
+// after the other washer's whole run.
+TEST_F(GroupUnitTest, AWasherWaitingForItsGroupUnitStopsAtOnce) {
+  Script({{0, 19}, {5, 3}}, 1);
+  ASSERT_TRUE(AcquireGroupUnitLock(3));  // the other washer's run
+  TMaskinGr& thread = Start(1, 3);
+  const bool waiting =
+      SpinUntil([&] { return Lines().contains(QStringLiteral("M1;32768;0::Gruppe:3 Doserer")); }, 20000);
+  thread.requestInterruption();
+  const bool ended = waiting && SpinUntil([&] { return thread.isFinished(); }, 5000);
+  const bool stillHeld = !FreeForOthers(GroupUnitLocks[3]);
+  ReleaseGroupUnitLock(3);
+  ASSERT_TRUE(waiting);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(stillHeld) << "the other washer keeps the unit";
+  for (auto& t : threads_) t->StopAndWait();
+  EXPECT_TRUE(Frames(4).empty()) << "nothing was pumped";
+  EXPECT_FALSE(Lines().contains(QStringLiteral("M1;32768;0::Gruppe:3 Ferdig")));
+  // The entry's valve, opened for the dose, is closed again.
+  const std::vector<SimOutputEvent> valve = OutputLog(kValveOutput);
+  ASSERT_EQ(valve.size(), 2u);
+  EXPECT_TRUE(valve[0].on);
+  EXPECT_FALSE(valve[1].on);
+  // Free again, the unit is taken and given back by the next washer as before.
+  EXPECT_TRUE(FreeForOthers(GroupUnitLocks[3]));
+}
+
 // ---- Locks and the entry table -----------------------------------------------------------
 
 TEST_F(GroupUnitTest, EveryGroupUnitNumberUpToFortyHasALockAndOthersNone) {

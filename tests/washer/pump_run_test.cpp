@@ -449,6 +449,61 @@ TEST_F(PumpRunTest, CountedRunRefusedFiveTimesIsReportedAndLeavesTheResult) {
   EXPECT_EQ(PumpsWindow(), QStringList{PumpsLine(1, 1, "0")});
 }
 
+// The card falls silent half-way through a counted run and is found again by the
+// supervision thread while the run waits for it: the run is given up as one the card
+// would not take, with its outputs switched off once the card answers.
+TEST_F(PumpRunTest, ACardThatFallsSilentInTheRunEndsItAfterTheContactWait) {
+  PulseRate(10);  // the card alone would run on to its time limit of 45 s
+  PumpArgs a;
+  a.mode = 2;
+  std::int64_t contactWaitTick = -1;
+  hooked_.onSleep = [this, &contactWaitTick] {
+    const auto runs = Frames(4);
+    if (runs.empty()) return;
+    if (contactWaitTick < 0 && zov::TickMs() >= runs[0].tick + 10000 && McuAnswered[kPumpCard].load() &&
+        Frames(5).empty()) {
+      Sim().AnswerAddresses({2});
+      return;
+    }
+    if (contactWaitTick < 0 && !McuAnswered[kPumpCard].load()) {
+      contactWaitTick = zov::TickMs();
+      Sim().AnswerAddresses({});
+      McuAnswered[kPumpCard] = true;
+    }
+  };
+  const PumpOutcome out = Run(a);
+  hooked_.onSleep = nullptr;
+  ASSERT_GE(contactWaitTick, 0);
+  const auto runs = Frames(4);
+  ASSERT_EQ(runs.size(), 1u);
+
+  // Pump and water valve switched off after the wait, long before the card's time limit.
+  std::vector<QByteArray> offs;
+  for (const SimRequest& r : Frames(3)) offs.push_back(r.data);
+  EXPECT_EQ(offs, (std::vector<QByteArray>{Bytes({kPumpOutput, 0}), Bytes({kPumpWaterOutput, 0})}));
+  std::vector<zov::test::SimOutputEvent> pump;
+  for (const auto& e : Card(kPumpCard).outputLog)
+    if (e.output == kPumpOutput) pump.push_back(e);
+  ASSERT_EQ(pump.size(), 2u);
+  EXPECT_TRUE(pump[0].on);
+  EXPECT_FALSE(pump[1].on);
+  EXPECT_LT(pump[1].tick, runs[0].tick + 45000);
+  EXPECT_GE(zov::TickMs() - contactWaitTick, 5000);  // the pause after the contact wait
+
+  EXPECT_EQ(out.result, kCallerResult);
+  EXPECT_EQ(out.timeoutCount, 0);
+  EXPECT_EQ(out.delivered, kCallerDelivered);
+  const QStringList errors = Lines(true);
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].endsWith(QStringLiteral(";16:MCU parameter error:4 [(1)(2)(6) (3) (450.0)(5)]")))
+      << errors[0].toStdString();
+  EXPECT_EQ(ErrorDirFile(QStringLiteral("Error_in_RunPumpStatus2024.Txt")).size(), 1);
+  EXPECT_TRUE(LogTRecords().empty());
+  EXPECT_TRUE(EfficiencyRecords().empty());
+  EXPECT_EQ(Picture().last(), WaterState(0));
+  EXPECT_TRUE(Picture().contains(PumpState(4, 0)));
+}
+
 struct StopCase {
   const char* name;
   std::uint8_t mode;

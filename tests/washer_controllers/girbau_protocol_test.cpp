@@ -3,6 +3,7 @@
 #include "core/global_settings.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_girbau_controller.h"
+#include "tests/support/slow_chatter.h"
 
 #include <optional>
 
@@ -144,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
                       GirbauDosingCase{"Error11", Bytes({0, 1, 1}), false, 0},
                       GirbauDosingCase{"OtherLength", Bytes({0, 1, 2, 3}), false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line that sends a stray byte every 150 ms, never a frame: the status read gives up
+// by its deadline instead of after 300 reads (45 s), whatever keeps coming.
+TEST_F(GirbauLineTest, ANoisyLineIsGivenUpByTheDeadline) {
+  sim_.QueueReply(std::nullopt);
+  const auto bytesRead = [this] { return static_cast<int>(Trace().count('#')); };
+  zov::test::SlowChatter chatter(pty_, clock_, '\x55', 250, 150, bytesRead);
+  GirbauStatus status;
+  status.StatusByte3 = 0xEE;
+  bool ok = true;
+  GirbauReadStatus(kMcuTestPort, 1, status, ok);
+  chatter.Stop();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(status.StatusByte3, 0xEE);
+  // Reads begin while a byte time-out is left before 2 s: up to 1.8 s of the clock.
+  EXPECT_GE(bytesRead(), 13);
+  EXPECT_LE(bytesRead(), 14);
+}
 
 TEST_F(GirbauLineTest, TraceOnlyWithKiloLog) {
   GirbauStatus status;

@@ -2,6 +2,7 @@
 
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_primus_controller.h"
+#include "tests/support/slow_chatter.h"
 
 #include <optional>
 
@@ -122,6 +123,31 @@ INSTANTIATE_TEST_SUITE_P(
         // Chatter without CR: the reply gives up instead of holding the line for ever.
         PrimusReplyCase{"Chatter", QByteArray(600, 'x'), false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A controller, or a noisy line, that sends a byte every 150 ms and never a CR: the poll
+// gives up by its deadline instead of after 255 bytes (38 s), so the washers sharing the
+// line wait no longer than that.
+class PrimusSlowLineTest : public zov::test::McuLineTest {
+ protected:
+  PrimusSlowLineTest() : sim_(pty_) { sim_.QueueReply(std::nullopt); }
+  int BytesRead() const { return static_cast<int>(Trace().count('#')); }
+  SimPrimusController sim_;
+};
+
+TEST_F(PrimusSlowLineTest, AReplyThatNeverEndsIsGivenUpByItsDeadline) {
+  zov::test::SlowChatter chatter(pty_, clock_, 'x', 250, 150, [this] { return BytesRead(); });
+  PrimusStatus status = PrimusMarkers();
+  bool ok = true;
+  PrimusReadStatus(kMcuTestPort, 1, status, ok);
+  chatter.Stop();
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(SamePrimusStatus(status, PrimusMarkers()));
+  // Reads begin while a byte time-out is left before 2 s: up to 1.8 s of the clock.
+  EXPECT_GE(BytesRead(), 13);
+  EXPECT_LE(BytesRead(), 14);
+  EXPECT_TRUE(ComLineStates[kMcuTestPort].LineLock.try_lock());
+  ComLineStates[kMcuTestPort].LineLock.unlock();
+}
 
 class PrimusClosedLineTest : public zov::test::McuLineTest {};
 
