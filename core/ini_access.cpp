@@ -9,6 +9,7 @@
 #include "platform/file_paths.h"
 #include "platform/ini_file.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -20,15 +21,27 @@ std::shared_mutex gIniSynchronizer;
 
 // The dosing and set-up tables and the main settings file, as callers spell them when
 // they want the mirror: the comparison is exact on purpose.
+constexpr const char* kMirrored[] = {"CBWDosing", "CBWIO",         "CBWSetup", "MachineDosing",
+                                     "MachineIO", "MachineSetups", "varfil"};
+
 bool IsMirrored(const QString& file) {
-  static const char* const kMirrored[] = {"CBWDosing",     "CBWIO",     "CBWSetup", "MachineDosing",
-                                          "MachineIO",     "MachineSetups", "varfil"};
   for (const char* m : kMirrored)
     if (file == QLatin1String(m)) return true;
   return false;
 }
 
 }  // namespace
+
+QString IniMirrorTarget(const QString& path) {
+  const QFileInfo file(zov::ResolvePath(path));
+  const QString dataFolder = QDir(zov::ResolvePath(DataDir)).absolutePath();
+  if (QDir::cleanPath(file.absolutePath()).compare(QDir::cleanPath(dataFolder), Qt::CaseInsensitive) != 0) return {};
+  for (const char* m : kMirrored) {
+    const QString name = QLatin1String(m) + QStringLiteral(".ini");
+    if (file.fileName().compare(name, Qt::CaseInsensitive) == 0) return SynkDir2 + name;
+  }
+  return {};
+}
 
 QString IniFilePath(const QString& file, const QString& extension) {
   if (IsFullPathName(file)) return zov::ToLocalPath(file) + extension;

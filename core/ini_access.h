@@ -59,6 +59,12 @@ class IniSectionValues {
 // Key names of a section of a file named with its extension (relative: data folder).
 void ReadIniSection(const QString& fileWithExtension, const QString& section, QStringList& list);
 
+// Where the second sync folder keeps its copy of the settings file at `path` (a full
+// name, any case): SynkDir2 + "varfil.ini" for the data folder's VarFil.ini, and so on for
+// the dosing and set-up tables; empty for any other file. For an editor that rewrites
+// such a file whole.
+QString IniMirrorTarget(const QString& path);
+
 // The full file name an ini identifier stands for, with the given extension.
 QString IniFilePath(const QString& file, const QString& extension);
 

@@ -16,6 +16,7 @@
 
 #include "core/directories.h"
 #include "core/file_dialogs.h"
+#include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/translation.h"
 #include "platform/atomic_file.h"
@@ -31,6 +32,29 @@ QString PlainLines(const QTextDocument& document) {
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;
+}
+
+// The whole file as it is now; the caller holds the file's lock. A file that does not
+// exist reads as missing, not as an error.
+bool ReadDiskState(const QString& resolved, TTextWindow::DiskState* state, QString* error) {
+  *state = {};
+  if (!QFileInfo::exists(resolved)) return true;
+  if (!QFileInfo(resolved).isFile()) {
+    if (error) *error = resolved + QStringLiteral(": ") + TranslateText(QStringLiteral("not a file"));
+    return false;
+  }
+  QFile in(resolved);
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (error) *error = resolved + QStringLiteral(": ") + in.errorString();
+    return false;
+  }
+  state->bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    if (error) *error = resolved + QStringLiteral(": ") + in.errorString();
+    return false;
+  }
+  state->exists = true;
+  return true;
 }
 
 bool EncodingHolds(const QString& text, zov::TextEncoding encoding) {
@@ -73,31 +97,19 @@ bool TTextWindow::Open(const QString& file, QString* error) {
   zov::TextEncoding encoding = zov::TextEncoding::Utf8;
   bool crLf = true;
   const QString resolved = file.isEmpty() ? QString() : zov::ResolvePath(file);
-  if (!resolved.isEmpty() && QFileInfo::exists(resolved)) {
-    QFile in(resolved);
-    QByteArray bytes;
-    {
-      std::lock_guard<std::mutex> guard(zov::FileLock(resolved));
-      if (!QFileInfo(resolved).isFile()) {
-        if (error) *error = resolved + QStringLiteral(": ") + TranslateText(QStringLiteral("not a file"));
-        return false;
-      }
-      if (!in.open(QIODevice::ReadOnly)) {
-        if (error) *error = resolved + QStringLiteral(": ") + in.errorString();
-        return false;
-      }
-      bytes = in.readAll();
-      if (in.error() != QFileDevice::NoError) {
-        if (error) *error = resolved + QStringLiteral(": ") + in.errorString();
-        return false;
-      }
-    }
+  DiskState disk;
+  if (!resolved.isEmpty()) {
+    std::lock_guard<std::mutex> guard(zov::FileLock(resolved));
+    if (!ReadDiskState(resolved, &disk, error)) return false;
+  }
+  if (disk.exists) {
     // A file of bare LF line ends keeps them; any CR LF, or none at all, means CR LF.
-    crLf = bytes.contains("\r\n") || !bytes.contains('\n');
-    text = zov::DecodeText(bytes, &encoding);
+    crLf = disk.bytes.contains("\r\n") || !disk.bytes.contains('\n');
+    text = zov::DecodeText(disk.bytes, &encoding);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   }
   file_ = resolved;
+  opened_ = disk;
   encoding_ = encoding;
   crLf_ = crLf;
   editor_->setPlainText(text);
@@ -137,19 +149,50 @@ bool TTextWindow::Save(QString* error) {
     return false;
   }
   if (crLf_) text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  const QByteArray bytes = zov::EncodeText(text, encoding_);
+  // The program's threads write keys into the settings files while the text is open here;
+  // a text loaded before them would take those keys away again. So the file is written
+  // only while it is still what was opened, checked under the same lock their writes take.
+  // (A named text is saved to its own file, however that is spelled by now.)
+  const bool sameFile = !file_.isEmpty();
+  bool changed = false;
   bool written = false;
   {
     std::lock_guard<std::mutex> guard(zov::FileLock(target));
-    written = zov::WriteFileAtomic(target, zov::EncodeText(text, encoding_), false);
+    if (sameFile) {
+      DiskState now;
+      changed = !ReadDiskState(target, &now, nullptr) || now.exists != opened_.exists || now.bytes != opened_.bytes;
+    }
+    if (!changed) written = zov::WriteFileAtomic(target, bytes, false);
   }
+  if (changed) return OfferReload(error);
   if (!written) {
     if (error) *error = TranslateText(QStringLiteral("The file could not be written")) + QStringLiteral(": ") + target;
     return false;
   }
+  // The second sync folder's copy of a settings file follows each write of it.
+  if (const QString mirror = IniMirrorTarget(target); !mirror.isEmpty()) ReplaceFileViaTmp(target, mirror);
+  opened_ = {true, bytes};
   file_ = target;
   editor_->document()->setModified(false);
   ShowTitle();
   return true;
+}
+
+bool TTextWindow::OfferReload(QString* error) {
+  zov::MessageBoxRequest box;
+  box.caption = TranslateText(QStringLiteral("Save"));
+  box.text = file_ + QStringLiteral("\r\r") +
+             TranslateText(QStringLiteral("The file has been changed since it was opened in this window")) +
+             QStringLiteral(".\r") + TranslateText(QStringLiteral("Saving would undo those changes, so nothing was saved")) +
+             QStringLiteral(".\r\r") +
+             TranslateText(QStringLiteral("Load the file again? The changes made in this window are then lost")) +
+             QLatin1Char('?');
+  box.icon = zov::BoxIcon::Warning;
+  box.buttons = zov::BoxButtons::YesNo;
+  box.defaultResult = zov::IdNo;
+  if (zov::ShowBox(box) == zov::IdYes) Open(file_, error);
+  return false;
 }
 
 void TTextWindow::SaveClick() {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 void AddFilesToZip(const QString& archive, const QString& baseFolder, const QStringList& files) {
@@ -62,25 +63,55 @@ void AddFilesToZip(const QString& archive, const QString& baseFolder, const QStr
   }
 }
 
+namespace {
+
+[[noreturn]] void ThrowReadError(const QString& archive, const QString& entry, const char* reason) {
+  throw ZipArchiveError((archive + QStringLiteral(": ") + entry + (entry.isEmpty() ? QString() : QStringLiteral(": ")) +
+                         QString::fromUtf8(reason))
+                            .toStdString());
+}
+
+}  // namespace
+
 std::vector<ZipEntry> ReadZipEntries(const QString& archive) {
-  std::vector<ZipEntry> entries;
   int code = 0;
   zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!zip) return entries;
+  if (!zip) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const std::string text = (archive + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(&error))).toStdString();
+    zip_error_fini(&error);
+    throw ZipArchiveError(text);
+  }
+  // Closed on every way out, an error included; nothing was written, so nothing to keep.
+  const std::unique_ptr<zip_t, void (*)(zip_t*)> discard(zip, [](zip_t* z) { zip_discard(z); });
+  std::vector<ZipEntry> entries;
   const zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    const auto index = static_cast<zip_uint64_t>(i);
     ZipEntry entry;
+    zip_stat_t st;
+    if (zip_stat_index(zip, index, 0, &st) != 0) ThrowReadError(archive, QString(), zip_strerror(zip));
     entry.name = QString::fromUtf8(st.name);
-    if (zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
-      entry.data.resize(static_cast<qsizetype>(st.size));
-      const zip_int64_t read = zip_fread(f, entry.data.data(), st.size);
-      entry.data.resize(read < 0 ? 0 : static_cast<qsizetype>(read));
-      zip_fclose(f);
+    // The size an entry claims is only a claim: the data is read in pieces and grows with
+    // what really comes out, up to a limit, so a forged header costs no memory. What came
+    // out must then be what the header said.
+    zip_file_t* f = zip_fopen_index(zip, index, 0);
+    if (!f) ThrowReadError(archive, entry.name, zip_strerror(zip));
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(f, zip_fclose);
+    char piece[65536];
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, piece, sizeof piece);
+      if (n < 0) ThrowReadError(archive, entry.name, zip_file_strerror(f));
+      if (n == 0) break;
+      if (entry.data.size() + n > kMaxZipEntryBytes)
+        ThrowReadError(archive, entry.name, "entry larger than the limit for reading");
+      entry.data.append(piece, static_cast<qsizetype>(n));
     }
-    entries.push_back(entry);
+    if ((st.valid & ZIP_STAT_SIZE) && static_cast<zip_uint64_t>(entry.data.size()) != st.size)
+      ThrowReadError(archive, entry.name,
+                     QStringLiteral("holds %1 bytes where its header claims %2").arg(entry.data.size()).arg(st.size).toUtf8().constData());
+    entries.push_back(std::move(entry));
   }
-  zip_close(zip);
   return entries;
 }

@@ -19,9 +19,12 @@ class ZipArchiveError : public std::runtime_error {
 // Throws ZipArchiveError when a file cannot be read or the archive cannot be written.
 void AddFilesToZip(const QString& archive, const QString& baseFolder, const QStringList& files);
 
-// The names of the archive's entries and their contents (tests and checks).
+// The names of the archive's entries and their contents (tests and checks). Throws
+// ZipArchiveError, naming the archive (and the entry), when the archive cannot be opened,
+// an entry cannot be read whole or holds more than kMaxZipEntryBytes.
 struct ZipEntry {
   QString name;
   QByteArray data;
 };
+inline constexpr qsizetype kMaxZipEntryBytes = qsizetype{256} * 1024 * 1024;
 std::vector<ZipEntry> ReadZipEntries(const QString& archive);

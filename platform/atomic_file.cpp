@@ -37,9 +37,10 @@ void SyncFolder(const QString& folder) {
 }
 
 // Writes through `fill` into a fresh temporary sibling of `path`, then renames it over
-// `path`. `fill` returns false to abandon the write.
+// `path`. `fill` returns false to abandon the write. The new file gets `mode` when it is
+// given (a copy takes its source's), else the mode of the file it replaces.
 template <typename Fill>
-bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill) {
+bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill, int mode = -1) {
   // A file that is a link is replaced where the link points, so the link stays.
   QFileInfo info(path);
   if (info.isSymLink() && info.exists()) info = QFileInfo(info.canonicalFilePath());
@@ -47,12 +48,14 @@ bool ReplaceThroughTemporary(const QString& path, bool makeFolders, Fill fill) {
   if (makeFolders && !QDir().mkpath(folder)) return false;
   const QString tmp = TemporarySibling(info.absoluteFilePath());
   const QByteArray tmpName = QFile::encodeName(tmp);
-  mode_t mode = 0644;
   struct stat st;
-  if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) mode = st.st_mode & 07777;
-  const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (mode < 0 && ::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) == 0) mode = st.st_mode & 07777;
+  const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        mode < 0 ? mode_t{0644} : static_cast<mode_t>(mode));
   if (fd < 0) return false;
-  bool ok = fill(fd) && ::fsync(fd) == 0;
+  // The creation mode passes through the umask; a known mode is set as it is, before any
+  // byte goes in.
+  bool ok = (mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && fill(fd) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(tmpName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
   if (!ok) {
@@ -122,9 +125,14 @@ bool CopyFileAtomic(const QString& source, const QString& target) {
   }
   // Mirrors are copied after every single settings write, most of which change nothing:
   // a target that already holds the same bytes needs no flushed rewrite.
+  // The copy gets the source's mode: a settings file that holds a password must not
+  // become readable to others in its mirror.
+  const mode_t mode = st.st_mode & 07777;
   if (SameContent(in, st, target)) {
     ::close(in);
-    return true;
+    struct stat tst;
+    const QByteArray name = QFile::encodeName(target);
+    return ::stat(name.constData(), &tst) == 0 && ((tst.st_mode & 07777) == mode || ::chmod(name.constData(), mode) == 0);
   }
   const bool ok = ReplaceThroughTemporary(target, true, [&](int out) {
     char buf[65536];
@@ -142,7 +150,7 @@ bool CopyFileAtomic(const QString& source, const QString& target) {
     // The source may be growing while we copy; what counts is that the copy is the whole
     // file as it was when opened.
     return copied >= static_cast<qint64>(st.st_size);
-  });
+  }, static_cast<int>(mode));
   ::close(in);
   return ok;
 }

@@ -14,8 +14,9 @@ namespace zov {
 bool WriteFileAtomic(const QString& path, const QByteArray& data, bool makeFolders = true);
 
 // Copies `source` to `target` through a ".Tmp" file of its own in the target's folder;
-// the target is replaced only when the whole source arrived (size checked). A target that
-// already holds the same bytes is left as it is.
+// the target is replaced only when the whole source arrived (size checked). The copy has
+// the source's permission bits. A target that already holds the same bytes is left as it
+// is, its permission bits set to the source's.
 bool CopyFileAtomic(const QString& source, const QString& target);
 
 // A temporary name in the folder of `target`, unique within this process, ending ".Tmp".

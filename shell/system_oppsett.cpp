@@ -588,8 +588,10 @@ void TSystemOppsett::Button3Click() {
 
 void TSystemOppsett::Button5Click() {
   Edit1->setText(GetComputerNameText());
-  // Prepared for the administrator to run by hand; a failed write is not reported.
-  const QByteArray line = (RenameComputerCommand(ComputerName->text()) + QStringLiteral("\r\n")).toUtf8();
+  // Prepared for the administrator to run by hand ("sh name.bat"); a failed write is not
+  // reported. The shell takes a CR before the line end as part of the last word, which
+  // would end up in the new name, so the line ends in LF alone.
+  const QByteArray line = (RenameComputerCommand(ComputerName->text()) + QLatin1Char('\n')).toUtf8();
   zov::WriteFileAtomic(DataDir + QLatin1String(kRenameCommandFile), line, false);
   ShowMessageBox(QString(), QStringLiteral("For test, kjor fila name.bat"));
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -387,6 +388,8 @@ void TSystemSetup::SendFileClick() {
   // one is still waiting.
   SendFile->setEnabled(false);
   const QString selected = QStringLiteral("Selected files: ") + QString::number(files.size());
+  const QPointer<TSystemSetup> alive(this);
+  bool closed = false;
   int number = 0;
   for (const QString& file : files) {
     ++number;
@@ -398,10 +401,22 @@ void TSystemSetup::SendFileClick() {
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (PendingFtpFile.isEmpty() || zov::CurrentClock().TickMs() >= deadline || !isVisible()) loop.quit();
+      if (!alive || !isVisible()) closed = true;
+      if (closed || PendingFtpFile.isEmpty() || zov::CurrentClock().TickMs() >= deadline) loop.quit();
     });
     poll.start();
     loop.exec();
+    if (!alive) return;
+    if (closed) break;
+  }
+  if (closed) {
+    // Closing the window cancels the sending: the file still waiting is taken back, so the
+    // FTP thread does not send it later unasked, and every file not sent says so. (A file
+    // the FTP thread already took is sent all the same; its own line then follows.)
+    const QString cancelled = TranslateText(QStringLiteral("Ftp transfer cancelled")) + QLatin1Char(':');
+    if (!PendingFtpFile.isEmpty()) Memo1->appendPlainText(cancelled + PendingFtpFile);
+    PendingFtpFile.clear();
+    for (qsizetype i = number; i < files.size(); ++i) Memo1->appendPlainText(cancelled + files[i]);
   }
   SendFile->setEnabled(true);
   ProgressBar1->hide();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using zov::test::TempTree;
 
 namespace {
@@ -113,6 +115,42 @@ TEST_F(IniAccess, MirrorHoldsTheWholeFileAfterEachWrite) {
   WriteIni(QStringLiteral("varfil"), QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("2"));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync2/varfil.ini")), tree.ReadFile(QStringLiteral("Data/varfil.INI")));
   EXPECT_TRUE(QDir(SynkDir2).entryList({QStringLiteral("*.Tmp")}, QDir::Files).isEmpty());
+}
+
+mode_t ModeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+// VarFil.ini holds the site's mail password: its copy in the second sync folder, and any
+// other mirror copy, is no more open than the file itself, and no less.
+TEST_F(IniAccess, MirrorCopiesKeepTheirSourcesPermissions) {
+  const mode_t oldMask = ::umask(022);
+  tree.WriteFile(QStringLiteral("Data/varfil.ini"), "[ZovMail]\r\npassword=9841\r\n");
+  const QString source = DataDir + QStringLiteral("varfil.ini");
+  const QString mirror = SynkDir2 + QStringLiteral("varfil.ini");
+  struct Step {
+    mode_t source;
+    const char* value;  // the same value twice: the mirror's bytes do not change
+  } steps[] = {{0600, "a"}, {0640, "b"}, {0600, "b"}, {0664, "c"}, {0600, "d"}};
+  for (const Step& s : steps) {
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), s.source), 0);
+    WriteIni(QStringLiteral("varfil"), QStringLiteral("ZovMail"), QStringLiteral("user"), QLatin1String(s.value));
+    EXPECT_EQ(ModeOf(source), s.source) << "the write keeps the file's own mode";
+    EXPECT_EQ(ModeOf(mirror), s.source) << std::oct << s.source;
+    EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync2/varfil.ini")), tree.ReadFile(QStringLiteral("Data/varfil.ini")));
+  }
+
+  // The other mirror copies: a log's and a week record's.
+  tree.WriteFile(QStringLiteral("Log/sync/EX2401.Rec"), "record");
+  tree.WriteFile(QStringLiteral("Error/Events_errors.txt"), "line");
+  ::chmod(QFile::encodeName(SynkDir + QStringLiteral("EX2401.Rec")).constData(), 0640);
+  ::chmod(QFile::encodeName(ErrorDir + QStringLiteral("Events_errors.txt")).constData(), 0600);
+  ASSERT_TRUE(CopyFileVerified(SynkDir + QStringLiteral("EX2401.Rec"), SynkDir2 + QStringLiteral("EX2401.Rec")));
+  ASSERT_TRUE(ReplaceFileViaTmp(ErrorDir + QStringLiteral("Events_errors.txt"), SynkDir2 + QStringLiteral("Events_errors.txt")));
+  EXPECT_EQ(ModeOf(SynkDir2 + QStringLiteral("EX2401.Rec")), 0640u);
+  EXPECT_EQ(ModeOf(SynkDir2 + QStringLiteral("Events_errors.txt")), 0600u);
+  ::umask(oldMask);
 }
 
 TEST_F(IniAccess, TestModeStopsRecordCopiesButNotIniMirrors) {

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <unistd.h>
 
 #include "core/directories.h"
+#include "core/ini_access.h"
 #include "core/text_window.h"
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/temp_tree.h"
@@ -163,6 +166,74 @@ TEST_F(TextWindowTest, ClosingWithChangesAsksWhetherToSave) {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
   }
+}
+
+// VarFil.ini open in the window while the program's threads write their keys into it: a
+// save does not take those keys away again. It says so and offers to load the file anew;
+// a save of the file as it is then mirrors it to the second sync folder at once.
+TEST_F(TextWindowTest, ASaveDoesNotUndoWhatTheProgramWroteMeanwhile) {
+  tree.UseStandardDirectories();
+  tree.WriteFile(QStringLiteral("Data/VarFil.ini"), "[Program]\r\nA=1\r\n");
+  TTextWindow* window = OpenTextWindow(DataDir + QStringLiteral("varfil.ini"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  TypeAtEnd(*window, QStringLiteral("B=2"));
+  // A thread stores a key meanwhile.
+  std::thread writer([] { WriteIni(QStringLiteral("varfil"), QStringLiteral("Ftp"), QStringLiteral("Sent"), QStringLiteral("7")); });
+  writer.join();
+  const QByteArray written = tree.ReadFile(QStringLiteral("Data/VarFil.ini"));
+  ASSERT_TRUE(written.contains("Sent=7"));
+
+  // "No": nothing is written, the text stays in the window.
+  BoxRecorder boxes(zov::IdNo);
+  window->SaveButton()->click();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].buttons, zov::BoxButtons::YesNo);
+  EXPECT_EQ(boxes.Boxes()[0].defaultResult, zov::IdNo);
+  EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("changed since it was opened"))) << boxes.Boxes()[0].text.toStdString();
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/VarFil.ini")), written);
+  EXPECT_TRUE(window->Modified());
+  EXPECT_TRUE(window->Text().endsWith(QStringLiteral("B=2")));
+
+  // "Yes": the window shows the file as it is now; the edit made again saves beside the
+  // thread's key, and the mirror holds the same bytes at once.
+  boxes.Clear();
+  boxes.SetAnswer(zov::IdYes);
+  window->SaveButton()->click();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_FALSE(window->Modified());
+  EXPECT_EQ(window->Text().toUtf8(), QByteArray(written).replace("\r\n", "\n"));
+  TypeAtEnd(*window, QStringLiteral("B=2"));
+  boxes.Clear();
+  window->SaveButton()->click();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/VarFil.ini")), written + "B=2");
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync2/varfil.ini")), written + "B=2");
+  // A later save of its own text needs no question either.
+  TypeAtEnd(*window, QStringLiteral("\nC=3"));
+  EXPECT_TRUE(window->Save());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Log/sync2/varfil.ini")), written + "B=2\r\nC=3");
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A file that was missing when opened and appeared meanwhile counts as changed; a file
+  // outside the mirrored set gets no copy.
+  TTextWindow fresh;
+  ASSERT_TRUE(fresh.Open(DataDir + QStringLiteral("MachineIO.ini")));
+  TypeAtEnd(fresh, QStringLiteral("[1]"));
+  WriteIni(QStringLiteral("MachineIO"), QStringLiteral("2"), QStringLiteral("Row"), QStringLiteral("x;"));
+  boxes.SetAnswer(zov::IdNo);
+  QString error = QStringLiteral("x");
+  EXPECT_FALSE(fresh.Save(&error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/MachineIO.INI")), QByteArray("[2]\r\nRow=x;\r\n"));
+  TTextWindow other;
+  ASSERT_TRUE(other.Open(DataDir + QStringLiteral("Notes.ini")));
+  TypeAtEnd(other, QStringLiteral("n"));
+  ASSERT_TRUE(other.Save());
+  EXPECT_FALSE(tree.Exists(QStringLiteral("Log/sync2/Notes.ini")));
 }
 
 TEST_F(TextWindowTest, AnUntitledTextIsNamedAtItsFirstSave) {

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -316,20 +317,29 @@ TEST_F(SystemOppsettTest, TheRenamingCommandFileHoldsTheTypedNameAsOneQuotedWord
   form->ComputerName->setText(typed);
   form->Button5Click();
   EXPECT_EQ(form->Edit1->text(), GetComputerNameText());
-  const QByteArray line = tree.ReadFile(QStringLiteral("Data/name.bat"));
-  EXPECT_EQ(line, QByteArray("hostnamectl set-hostname 'plant'\\''7; touch hacked $(id) \"x\"'\r\n"));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("Data/name.bat")),
+            QByteArray("hostnamectl set-hostname 'plant'\\''7; touch hacked $(id) \"x\"'\n"));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Boxes()[0].caption, QString());
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("For test, kjor fila name.bat"));
 
-  // A shell reads the name back as the one argument after "set-hostname", unchanged.
-  const QString command = QString::fromUtf8(line).trimmed();
-  const QString words = command.mid(QStringLiteral("hostnamectl set-hostname ").size());
+  // Run by hand as written, the file hands hostnamectl (here a stand-in that notes its
+  // arguments) exactly the name the window shows, as one word.
+  tree.WriteFile(QStringLiteral("bin/hostnamectl"),
+                 "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$ARGS_FILE\"\n");
+  QFile::setPermissions(tree.Path(QStringLiteral("bin/hostnamectl")),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QProcess shell;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PATH"), tree.Path(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+  env.insert(QStringLiteral("ARGS_FILE"), tree.Path(QStringLiteral("args")));
+  shell.setProcessEnvironment(env);
   shell.setWorkingDirectory(tree.Path(QStringLiteral("Data")));
-  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("set -- ") + words + QStringLiteral("; printf '%s|%s' \"$#\" \"$1\"")});
+  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("name.bat")});
   ASSERT_TRUE(shell.waitForFinished(60000));
-  EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("1|") + typed);
+  EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(tree.ReadFile(QStringLiteral("args"))),
+            QStringLiteral("[set-hostname][") + typed + QLatin1Char(']'));
   EXPECT_FALSE(tree.Exists(QStringLiteral("Data/hacked")));
 }
 

@@ -384,6 +384,36 @@ TEST_F(SetupToolsTest, SendFilesHandsOneFileAtATimeToTheFtpThread) {
   EXPECT_TRUE(editor->Panel7->text().contains(QStringLiteral("Selected files: 2")));
 }
 
+// Closing the window while files wait for the FTP thread: the sending ends, no file stays
+// handed over, and each file has its line in the result list.
+TEST_F(SetupToolsTest, ClosingTheWindowCancelsTheFilesNotSent) {
+  VarFil("[ftp]\r\naktive=True\r\n");
+  for (const char* name : {"a.zip", "b.zip", "c.zip"}) tree.WriteFile(QStringLiteral("Zip/") + QLatin1String(name), name);
+  Open();
+  // The FTP thread's part, played in the main thread: a.zip is sent; while b.zip waits
+  // the user closes the window.
+  QTimer ftp;
+  ftp.setInterval(5);
+  QObject::connect(&ftp, &QTimer::timeout, [this] {
+    const QString pending = editor->PendingFtpFile;
+    if (pending.endsWith(QStringLiteral("a.zip")))
+      editor->FtpSendDone(pending, QStringLiteral("Ftp transfer:") + pending);
+    else if (pending.endsWith(QStringLiteral("b.zip")) && editor->isVisible())
+      editor->LukkeClick();
+  });
+  ftp.start();
+  WhenModal<QFileDialog>([](QFileDialog* d) { ChooseInFileDialog(d, QStringLiteral("\"a.zip\" \"b.zip\" \"c.zip\"")); });
+  editor->SendFileClick();
+  ftp.stop();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->Memo1->toPlainText(),
+            QStringLiteral("Ftp transfer:") + ZipDir + QStringLiteral("a.zip\nFtp transfer cancelled:") + ZipDir +
+                QStringLiteral("b.zip\nFtp transfer cancelled:") + ZipDir + QStringLiteral("c.zip"));
+  EXPECT_TRUE(editor->PendingFtpFile.isEmpty()) << "nothing is left for the FTP thread";
+  EXPECT_TRUE(editor->SendFile->isEnabled());
+  EXPECT_FALSE(OnPage(editor->ProgressBar1));
+}
+
 std::map<QString, QByteArray> Entries(const QString& archive) {
   std::map<QString, QByteArray> out;
   for (const ZipEntry& e : ReadZipEntries(archive)) out[e.name] = e.data;
