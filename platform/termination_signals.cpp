@@ -21,7 +21,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the handler uses them");
 
 constexpr int kWatchedSignals[] = {SIGTERM, SIGHUP};
 
-void Wake(int fd) {
+void WakeWatch(int fd) {
   const unsigned char wake = 1;
   // A full pipe already holds a wake-up; nothing more is needed.
   [[maybe_unused]] const ssize_t written = ::write(fd, &wake, 1);
@@ -31,7 +31,7 @@ extern "C" void NoteTerminationSignal(int signal) {
   const int savedErrno = errno;
   gNoted.store(signal);
   const int fd = gWakeFd.load();
-  if (fd >= 0) Wake(fd);
+  if (fd >= 0) WakeWatch(fd);
   errno = savedErrno;
 }
 
@@ -72,7 +72,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
   for (std::size_t i = 0; i < std::size(kWatchedSignals); ++i)
     ::sigaction(kWatchedSignals[i], &action, &saved_->actions[i]);
   // A signal noted during the start, before this watch, is this watch's to handle.
-  if (gNoted.load() != 0) Wake(pipe_[1]);
+  if (gNoted.load() != 0) WakeWatch(pipe_[1]);
 }
 
 TerminationSignals::~TerminationSignals() {
