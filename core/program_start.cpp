@@ -3,10 +3,12 @@
 #include "core/application.h"
 #include "core/builtin_passwords.h"
 #include "core/directories.h"
-#include "core/message_boxes.h"
 #include "core/record_files.h"
+#include "core/text_logs.h"
 #include "core/translation.h"
+#include "platform/message_box.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -49,6 +51,12 @@ void BringWindowForward(QWidget* window) {
 }
 
 int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
+  // From the first moment the service manager's stop and the session's end are only
+  // noted: the start ends cleanly between two of its steps, never in the middle of one.
+  // Once the main window watches them, they close it as its close does.
+  zov::NoteTerminationSignals();
+  const auto stopRequested = [] { return zov::NotedTerminationSignal() != 0 && !zov::TerminationSignalsWatched(); };
+
   // The application object comes first here: the start-up work below may show boxes.
   TZovApplication app(argc, argv);
 
@@ -61,32 +69,49 @@ int RunProgram(int& argc, char** argv, const ProgramStartHooks& hooks) {
   zov::SingleInstance instance(title, [&mainWindow] { BringWindowForward(mainWindow); });
   if (!instance.Claim()) return 0;
   HeldInstance = &instance;
-  const struct ForgetHeldInstance {
-    ~ForgetHeldInstance() { HeldInstance = nullptr; }
-  } forget;
-  if (!instance.LockProblem().isEmpty())
-    ShowErrorBox(QStringLiteral("Warning !!!"),
-                 QStringLiteral("The check for another running copy of the program could not use its lock file ") +
-                     instance.LockProblem() + QStringLiteral(".\r\rThe program starts; make sure that no other "
-                                                             "copy runs on this PC."));
+  const struct EndOfRun {
+    ~EndOfRun() {
+      // The tunnel graphic's table stays open from its first use until the program ends.
+      CloseGrafRecFile();
+      HeldInstance = nullptr;
+    }
+  } endOfRun;
+  if (stopRequested()) return 0;
 
   LoadDirectories();
   LoadTestMode();
   MoveBuiltinPasswordsToSecrets();
+  // Only now is the error folder known. Nothing here waits for an operator: the PC may
+  // be unattended.
+  const QString module = QStringLiteral("Single copy check");
+  if (!instance.Squatter().isEmpty())
+    AppendRuntimeErrorLine(module, QStringLiteral("Not a copy of the program: ") + instance.Squatter() +
+                                       QStringLiteral("; this copy starts"));
+  if (!instance.LockProblem().isEmpty()) {
+    const QString text = QStringLiteral("The check for another running copy of the program could not use its lock file ") +
+                         instance.LockProblem() +
+                         QStringLiteral(".\r\rThe program starts; make sure that no other copy runs on this PC.");
+    AppendRuntimeErrorLine(module, text);
+    zov::ShowBoxWithoutWaiting({QStringLiteral("Warning !!!"), text, zov::BoxIcon::Error, zov::BoxButtons::Ok});
+  }
+  if (stopRequested()) return 0;
   if (hooks.upgradeRecordFiles) hooks.upgradeRecordFiles();
+  if (stopRequested()) return 0;
   LoadLanguageFile();
-  for (const auto& step : hooks.unitStartup)
+  for (const auto& step : hooks.unitStartup) {
     if (step) step();
+    if (stopRequested()) return 0;
+  }
 
   HintPause hintPause;
   app.installEventFilter(&hintPause);
 
   if (hooks.createForms) mainWindow = hooks.createForms();
+  // A main window that watches the signals has taken over a noted one: it closes itself
+  // once the event loop runs.
+  if (stopRequested()) return 0;
   if (hooks.translateAllForms) hooks.translateAllForms();
-  const int exitCode = QApplication::exec();
-  // The tunnel graphic's table stays open from its first use until the program ends.
-  CloseGrafRecFile();
-  return exitCode;
+  return QApplication::exec();
 }
 
 void ReleaseSingleInstance() {

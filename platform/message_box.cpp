@@ -27,17 +27,32 @@ int FirstButton(BoxButtons b) {
   return IdOk;
 }
 
+QMessageBox::Icon ShownIcon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::None: return QMessageBox::NoIcon;
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+BoxHandler CurrentHandler() {
+  std::lock_guard<std::mutex> guard(gHandlerLock);
+  return gHandler;
+}
+
+// No windows to show a box in: say it where an operator or a log will see it.
+void PrintBox(const MessageBoxRequest& request) {
+  std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+}
+
 int ShowOnThisThread(const MessageBoxRequest& r) {
   QMessageBox box;
   box.setWindowTitle(r.caption);
   box.setText(ShownLineBreaks(r.text));
-  switch (r.icon) {
-    case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
-  }
+  box.setIcon(ShownIcon(r.icon));
   struct Choice {
     QMessageBox::StandardButton button;
     int result;
@@ -82,17 +97,11 @@ void SetBoxHandler(BoxHandler handler) {
 }
 
 int ShowBox(const MessageBoxRequest& request) {
-  BoxHandler handler;
-  {
-    std::lock_guard<std::mutex> guard(gHandlerLock);
-    handler = gHandler;
-  }
-  if (handler) return handler(request);
+  if (const BoxHandler handler = CurrentHandler()) return handler(request);
 
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app) {
-    // No windows to show a box in: say it where an operator or a log will see it.
-    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    PrintBox(request);
     return FirstButton(request.buttons);
   }
   if (QThread::currentThread() == app->thread()) return ShowOnThisThread(request);
@@ -100,6 +109,26 @@ int ShowBox(const MessageBoxRequest& request) {
   QMetaObject::invokeMethod(
       app, [&] { result = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
   return result;
+}
+
+void ShowBoxWithoutWaiting(const MessageBoxRequest& request) {
+  if (const BoxHandler handler = CurrentHandler()) {
+    handler(request);
+    return;
+  }
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) {
+    PrintBox(request);
+    return;
+  }
+  // The box closes itself; nobody waits for it. A notice has only the OK button.
+  QMetaObject::invokeMethod(app, [request] {
+    auto* box = new QMessageBox(ShownIcon(request.icon), request.caption, ShownLineBreaks(request.text),
+                                QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+  }, QThread::currentThread() == app->thread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
 }  // namespace zov

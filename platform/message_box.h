@@ -23,6 +23,9 @@ struct MessageBoxRequest {
 };
 
 int ShowBox(const MessageBoxRequest& request);
+// Shows the box and goes on at once, for a notice that an unattended PC must not wait on;
+// the answer is not known. Any thread.
+void ShowBoxWithoutWaiting(const MessageBoxRequest& request);
 
 // Texts of boxes and hints are written with CR (or CR LF) as the line break; the toolkit
 // breaks lines at LF. The box shows its text through this.

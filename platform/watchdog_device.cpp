@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/watchdog.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,10 +20,24 @@ class KernelWatchdogDevice final : public WatchdogDevice {
   bool Open(const QString& path) override {
     Close();
     const QByteArray name = path.toLocal8Bit();
+    // Without O_NONBLOCK a FIFO named by mistake would hold the start in open() until
+    // something reads it; a terminal must not become the program's controlling one.
+    int fd = -1;
     do {
-      fd_ = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    return fd_ >= 0;
+      fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    // Only a device driver can be a watchdog; a plain file or a pipe would take the
+    // keep-alives and let the PC run unguarded.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    return true;
   }
 
   bool QuerySupport(bool& magicClose) override {

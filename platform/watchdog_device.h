@@ -15,7 +15,8 @@ namespace zov {
 class WatchdogDevice {
  public:
   virtual ~WatchdogDevice() = default;
-  // Opens the device for writing; false when it is missing, busy or not allowed.
+  // Opens the device for writing; false when it is missing, busy, not allowed or no
+  // character device. Never waits.
   virtual bool Open(const QString& path) = 0;
   // The driver's identity query. False when the device gives no answer to it (it is no
   // watchdog). `magicClose` tells whether closing after 'V' switches the watchdog off.

@@ -465,7 +465,7 @@ void TZovMCUControl::MinuttTimerTimer() {
     const bool reboot = rebootCheckBox_->isChecked();
     AppendTextLine(ErrorDir + QStringLiteral("Autorestart") + QString::number(now.date().year()) + QStringLiteral(".Txt"),
                    DateTimeText(now) + (reboot ? QStringLiteral(";Reboot;") : QStringLiteral(";Restart;")) +
-                       QString::number(reboot ? kExitReboot : kExitRestart));
+                       QString::number(reboot ? kLoggedRebootCode : kExitRestart));
     StopSwitchClose = true;
     close();
   }

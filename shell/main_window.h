@@ -49,11 +49,16 @@ inline constexpr char kLogonClickCountProperty[] = "LogonClicks";
 // click opens no pop-up.
 inline constexpr char kListTextEditProperty[] = "ListTextEdit";
 
-// Exit codes for the outer restarter.
+// Exit codes for the outer restarter. A process's exit status keeps 8 bits, and a shell
+// reports a death by signal n as 128 + n; the reboot code lies outside both, and apart
+// from the general failure 1 and the usage error 2.
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitRestart = 111;
 inline constexpr int kExitStopSwitch = 222;
-inline constexpr int kExitReboot = 333;
+inline constexpr int kExitReboot = 33;
+// The restart log names a reboot by the number its readers have always known.
+inline constexpr int kLoggedRebootCode = 333;
+static_assert(kExitReboot > 2 && kExitReboot < 129 && kExitReboot != kExitRestart);
 
 // Steps of the lower layers that are not built yet plug in here (app/ wires them):
 // each left empty is skipped.

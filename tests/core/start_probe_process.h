@@ -47,6 +47,8 @@ class StartProbe {
   }
   QByteArray Output() const { return output_; }
   int ExitCode() const { return process_.exitCode(); }
+  // Ended by a signal rather than by itself.
+  bool Killed() const { return process_.exitStatus() == QProcess::CrashExit; }
   qint64 Pid() const { return process_.processId(); }
 
  private:

@@ -1,5 +1,8 @@
+#include "platform/clock.h"
 #include "platform/single_instance.h"
+#include "tests/support/instance_squatter.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <vector>
 
 using zov::SingleInstance;
+using zov::test::InstanceSquatter;
 
 namespace {
 
@@ -79,6 +83,82 @@ TEST(SingleInstanceTest, OneClaimAtATimeAndReleaseLetsTheNextOneIn) {
   // Another title is another program.
   SingleInstance other(QStringLiteral("Other test"), {});
   EXPECT_TRUE(other.Claim());
+}
+
+// Any account can take the lock file or bind the name; only a copy of the program of this
+// account or root, which answers the request as the program does, keeps a copy out.
+struct SquatterCase {
+  const char* name;
+  bool holdLock;
+  InstanceSquatter::Socket socket;
+  bool otherAccount;
+  bool givesWay;
+  const char* named;  // what the copy names as the holder
+};
+
+class SingleInstanceSquatterTest : public ::testing::TestWithParam<SquatterCase> {};
+
+TEST_P(SingleInstanceSquatterTest, OnlyACopyOfTheProgramKeepsTheNextOneOut) {
+  const SquatterCase& c = GetParam();
+  const uid_t other = InstanceSquatter::OtherAccount();
+  if (c.otherAccount && other == static_cast<uid_t>(-1)) GTEST_SKIP() << "needs root to run a child as nobody";
+  QTemporaryDir dir;
+  ScopedEnvironment env;
+  env.Set("ZOV_INSTANCE_DIR", dir.path().toLocal8Bit());
+  // The wait for a copy that holds the lock and is about to listen passes on this clock.
+  zov::ManualClock clock;
+  zov::SetClock(&clock);
+  const struct RestoreClock {
+    ~RestoreClock() { zov::SetClock(nullptr); }
+  } restoreClock;
+  const QString title = QStringLiteral("Squat test");
+  InstanceSquatter squatter(SingleInstance::LockPath(title), SingleInstance::ServerName(title),
+                            {c.holdLock, c.socket, c.otherAccount ? other : static_cast<uid_t>(-1)});
+  ASSERT_TRUE(squatter.Ready());
+
+  SingleInstance copy(title, {});
+  EXPECT_EQ(copy.Claim(), !c.givesWay);
+  if (c.givesWay) {
+    EXPECT_TRUE(copy.Squatter().isEmpty()) << copy.Squatter().toStdString();
+    return;
+  }
+  EXPECT_TRUE(copy.Squatter().contains(QLatin1String(c.named))) << copy.Squatter().toStdString();
+  EXPECT_TRUE(copy.Squatter().contains(QString::number(squatter.Pid()))) << copy.Squatter().toStdString();
+  // With the lock alone taken, this copy listens: the next copy gives way to it.
+  if (c.socket == InstanceSquatter::Socket::None) {
+    SingleInstance next(title, {});
+    EXPECT_FALSE(next.Claim());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SingleInstanceSquatterTest,
+    ::testing::Values(
+        SquatterCase{"LockOnly", true, InstanceSquatter::Socket::None, false, false, "the lock file"},
+        SquatterCase{"ListenerThatNeverAccepts", false, InstanceSquatter::Socket::NeverAccepts, false, false,
+                     "did not answer"},
+        SquatterCase{"LockAndAListenerThatHangsUp", true, InstanceSquatter::Socket::Hangs, false, false,
+                     "did not answer"},
+        SquatterCase{"OtherAccountAnsweringAsTheProgram", true, InstanceSquatter::Socket::AnswersAsProgram, true,
+                     false, "another account"},
+        SquatterCase{"SameAccountAnsweringAsTheProgram", true, InstanceSquatter::Socket::AnswersAsProgram, false,
+                     true, ""}),
+    [](const ::testing::TestParamInfo<SquatterCase>& info) { return std::string(info.param.name); });
+
+// The running copy answers from its own thread, so a later copy is answered while the
+// first one's main thread is busy; the bring-forward itself runs on the main thread.
+TEST(SingleInstanceTest, TheRunningCopyAnswersWhileItsMainThreadIsBusyAndComesForwardLater) {
+  QTemporaryDir dir;
+  ScopedEnvironment env;
+  env.Set("ZOV_INSTANCE_DIR", dir.path().toLocal8Bit());
+  int asked = 0;
+  SingleInstance first(QStringLiteral("Busy test"), [&asked] { ++asked; });
+  ASSERT_TRUE(first.Claim());
+  SingleInstance second(QStringLiteral("Busy test"), {});
+  EXPECT_FALSE(second.Claim());
+  EXPECT_EQ(asked, 0);
+  QCoreApplication::sendPostedEvents(&first);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

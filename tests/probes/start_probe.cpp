@@ -8,14 +8,22 @@
 // is still open (GRAF OPEN or GRAF CLOSED). Started with "application", it prints the
 // class of its application object (APPLICATION <class>) and the display name the
 // application has once renamed to "Renamed" (DISPLAY <name>), then ends with code 0.
+// Started with "boxes", it shows message boxes on screen instead of printing them and
+// prints SHOWN:<caption> for every box open when its main window is made. Started with
+// "slowstep", a start step before the windows prints STEP BEGUN, waits for SIGTERM or
+// SIGHUP, then finishes and prints STEP DONE.
 #include "core/program_start.h"
 #include "core/record_files.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,13 +34,27 @@ int main(int argc, char** argv) {
   const bool release = argc > 1 && std::strcmp(argv[1], "release") == 0;
   const bool graf = argc > 1 && std::strcmp(argv[1], "graf") == 0;
   const bool application = argc > 1 && std::strcmp(argv[1], "application") == 0;
-  zov::SetBoxHandler([](const zov::MessageBoxRequest& r) {
-    std::printf("BOX:%s\n", qPrintable(r.caption));
-    std::fflush(stdout);
-    return int(zov::IdOk);
-  });
+  const bool boxes = argc > 1 && std::strcmp(argv[1], "boxes") == 0;
+  const bool slowStep = argc > 1 && std::strcmp(argv[1], "slowstep") == 0;
+  if (!boxes)
+    zov::SetBoxHandler([](const zov::MessageBoxRequest& r) {
+      std::printf("BOX:%s\n", qPrintable(r.caption));
+      std::fflush(stdout);
+      return int(zov::IdOk);
+    });
   ProgramStartHooks hooks;
+  if (slowStep)
+    hooks.unitStartup.push_back([] {
+      std::printf("STEP BEGUN\n");
+      std::fflush(stdout);
+      for (int waited = 0; zov::NotedTerminationSignal() == 0 && waited < 15000; waited += 10) QThread::msleep(10);
+      std::printf("STEP DONE\n");
+      std::fflush(stdout);
+    });
   hooks.createForms = [release, graf, application] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+        std::printf("SHOWN:%s\n", qPrintable(widget->windowTitle()));
     auto* window = new QWidget;
     window->setWindowTitle(QString::fromLatin1(kApplicationTitle));
     window->showMinimized();

@@ -286,7 +286,7 @@ TEST_F(MainMenu, SetupAndDirectoriesClosedWithOkRestartTheProgram) {
       {"Setup1", "TSystemSetup", true, false, 111},
       {"Directories1", "TKatalogCForm", false, true, -1},
       {"Directories1", "TKatalogCForm", true, false, 111},
-      {"Directories1", "TKatalogCForm", true, true, 333},
+      {"Directories1", "TKatalogCForm", true, true, 33},
   };
   for (const RestartCase& c : cases) {
     VarFil(kMenuPlant);

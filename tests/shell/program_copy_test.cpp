@@ -1,6 +1,7 @@
 // The real program as a process of its own: started twice on one plant, the second copy
 // hands over to the first and ends with code 0 before it creates any window of its own;
-// on a copy of the demo plant, the service manager's stop ends it cleanly with code 0.
+// on a copy of the demo plant, the service manager's stop ends it cleanly with code 0 and
+// the daily restart ends it with the code the outer restarter reads.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/registry.h"
+#include "shell/main_window.h"
 #include "tests/support/demo_plant.h"
 #include "tests/support/temp_tree.h"
 
@@ -120,5 +123,38 @@ TEST(ProgramCopies, TheDemoPlantStoppedBySigtermClosesCleanlyWithZero) {
   }
   EXPECT_TRUE(stopEvent) << "the close's stop event is in the day file";
 }
+
+// The restarter sees the exit status the kernel keeps: 8 bits.
+class DailyRestartExit : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DailyRestartExit, TheRestarterReadsTheRestartOrRebootCode) {
+  const bool reboot = GetParam();
+  ASSERT_TRUE(QFileInfo(ProgramPath()).isExecutable()) << "program not built: " << ProgramPath().toStdString();
+  TempTree tree;
+  const QString plant = CopyDemoPlant(tree);
+  ASSERT_FALSE(plant.isEmpty());
+  // A restart time of midnight has always passed: the first minute tick restarts.
+  ASSERT_TRUE(zov::Registry::WriteValue(QStringLiteral("StopTime"), QStringLiteral("00:00:00")));
+  if (reboot) {
+    QByteArray varFil = tree.ReadFile(QStringLiteral("plant/Data/VarFil.ini"));
+    ASSERT_TRUE(varFil.startsWith("[Program]\n"));
+    varFil.insert(10, "RebootComputer=True\n");
+    tree.WriteFile(QStringLiteral("plant/Data/VarFil.ini"), varFil);
+  }
+
+  Program program(tree.ProgramEnvironment());
+  ASSERT_TRUE(program.Process().waitForFinished(30000)) << program.Process().readAll().constData();
+  EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit) << program.Process().readAll().constData();
+  EXPECT_EQ(program.Process().exitCode(), reboot ? 33 : 111);
+  EXPECT_EQ(program.Process().exitCode(), reboot ? kExitReboot : kExitRestart);
+  const QByteArray log = tree.ReadFile(QStringLiteral("plant/Errors/Autorestart") +
+                                       QString::number(QDate::currentDate().year()) + QStringLiteral(".Txt"));
+  EXPECT_TRUE(log.endsWith(reboot ? ";Reboot;333\r\n" : ";Restart;111\r\n")) << log.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DailyRestartExit, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Reboot" : "Restart");
+                         });
 
 }  // namespace
