@@ -29,6 +29,7 @@
 #include "tunnel/cbw_settings_form.h"
 #include "tunnel/cbw_table_support.h"
 #include "tunnel/cbw_tables.h"
+#include "tunnel/list_field.h"
 #include "washer/product_forms.h"
 #include "washer/table_editor_hooks.h"
 #include "washer/washer_table_support.h"
@@ -425,11 +426,7 @@ void TModuleNumberForm::GridClick() { Button1->setEnabled(true); }
 
 void TModuleNumberForm::Button1Click() {
   QString value;
-  for (int k = 0; k < kRows; ++k) {
-    QString text = SingleLineValue(Grid->Cells(1, k));
-    text.replace(QLatin1Char(';'), QLatin1Char(' '));
-    value += text + QLatin1Char(';');
-  }
+  for (int k = 0; k < kRows; ++k) value += FieldText(Grid->Cells(1, k)) + QLatin1Char(';');
   const QString section = TunnelSection(Tunnel);
   if (!WriteIniChecked(QLatin1String(kCbwDosingFile), section, QLatin1String(kTableHeadingKey), value)) {
     TBasisGridForm::ReportUnwrittenRows(IniFilePath(QLatin1String(kCbwDosingFile), QStringLiteral(".ini")),

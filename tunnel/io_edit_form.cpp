@@ -16,6 +16,7 @@
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
+#include "tunnel/list_field.h"
 
 TIOEditForm* IOEditForm = nullptr;
 
@@ -95,10 +96,7 @@ void TEditorFrame::ShowValue(const QString& text) {
 
 QString TEditorFrame::Value() const {
   if (checkBox_) return CheckBox1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-  // A ';' would split the stored row and a line break the ini value.
-  QString text = SingleLineValue(Edit1->text());
-  text.replace(QLatin1Char(';'), QLatin1Char(' '));
-  return text;
+  return FieldText(Edit1->text());
 }
 
 // --------------------------------------------------------------------------- the editor

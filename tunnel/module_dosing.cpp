@@ -42,7 +42,6 @@ constexpr int kDoseFailInCalculationEvent = 19;
 constexpr int kDoseCalculationEvent = 21;
 constexpr int kDoseLeakageError = 33;
 constexpr int kDosepHRegulationEvent = 41;
-constexpr int kDoseMaxTimerEvent = 69;
 constexpr int kDosePreWaterError = 11;
 constexpr int kDoseControlWaterError = 13;
 constexpr int kDosePreWaterText = 1;
@@ -90,13 +89,6 @@ std::uint16_t DoseCard16(int value) { return static_cast<std::uint16_t>(std::cla
 
 // A module of the record file: below 1 (a loading position) is module 1.
 int DoseRecordModule(int module) { return module < 1 ? 1 : module; }
-
-QString DoseCounterText(double value) { return QString::number(value, 'g', 15); }
-
-// Names go into ';' lists.
-QString DoseListSafe(QString text) { return text.replace(QLatin1Char(';'), QLatin1Char(' ')); }
-
-QString DosePercentText(int percent) { return QString::number(percent).rightJustified(2, QLatin1Char(' ')); }
 
 }  // namespace
 
@@ -279,14 +271,14 @@ void TTunnelGr::CloseFinishedBag(int v) {
   EnterBag(recipe, bag.customer, ReadCbwRecipeName(t, recipe), DoseRounded(elapsed / 1000.0), bag.kilo);
   Screen.ShowTunnelStatus(t, kDoseKilosStatus, FormatUpToDecimals(TunnelKilos[t], 1));
   WriteVarFilKeys(section, {{QStringLiteral("NumberOfCycles"), DoseNum(TunnelCycleCount[t])},
-                            {QStringLiteral("NumberOfKilo"), DoseCounterText(TunnelKilos[t])},
+                            {QStringLiteral("NumberOfKilo"), PlainNumberText(TunnelKilos[t])},
                             {QStringLiteral("EmptyCycles"), DoseNum(TunnelEmptyCycleCount[t])},
-                            {QStringLiteral("WaterUsage"), DoseCounterText(TunnelWaterUsage[t])}});
+                            {QStringLiteral("WaterUsage"), PlainNumberText(TunnelWaterUsage[t])}});
   if (plcMode) {
     int water = 0;
     PlsReadTunnelWater(t, water);
     TunnelWaterUsage[t] = TunnelWaterUsage[t] + water;
-    Screen.ShowTunnelStatus(t, kDoseWaterStatus, DoseCounterText(TunnelWaterUsage[t]));
+    Screen.ShowTunnelStatus(t, kDoseWaterStatus, PlainNumberText(TunnelWaterUsage[t]));
   }
   // A counter that does not answer leaves its usage as it was.
   auto readUsage = [this, t](int channel, std::atomic<double>& usage, double factor, int kind) {
@@ -403,8 +395,9 @@ void TTunnelGr::WriteRedosingRecord(const RowDosing& d) {
   const TunnelIORow& r = *d.row;
   const int delivered = d.delivered;
   const bool notDosed = d.delivered == kDoseNotDosed;
-  AppendRedosingFileLine(100 + tunnel, DoseListSafe(d.productName), DoseListSafe(d.recipeName),
-                         DosePercentText(notDosed ? 0 : delivered) + QLatin1Char('%'),
+  // The file's writer keeps the names from splitting its ';' line.
+  AppendRedosingFileLine(100 + tunnel, d.productName, d.recipeName,
+                         RedosingRecord::PercentText(notDosed ? 0 : delivered) + QLatin1Char('%'),
                          TranslateText(QStringLiteral("Not approved")));
   RedosingRecord record;
   record.tunnel = tunnel;
@@ -507,36 +500,26 @@ TTunnelGr::DosingCalculation TTunnelGr::CheckMaxDosingTimer(int v, int recipe, c
   const TunnelIORow& r = rows[static_cast<std::size_t>(v - 1)];
   const int capacity = r.pumpCapacity;
   const int listMachine = NumberOfWashers + tunnel;
-  // A capacity or weight not above 0 gives no time (not a division by zero).
+  // A weight not above 0 gives no volume (not a division by zero).
   const double ml = weight > 0 ? amount * kilo / weight : 0;
-  double time = capacity > 0 && weight > 0 ? ml / (capacity / 600.0) : 0;
-  if (!std::isfinite(time)) time = 0;
-  if (time < 1) {
-    time = 1.0;
+  // The chart of the column, as the calibration writes it.
+  const PumpTime t = BoundedPumpTime({listMachine, product, ml, capacity, weight, kilo, amount,
+                                      static_cast<double>(MaxDosTimer), section, r.rowNumber,
+                                      CountedPumpMode(r.flowType)});
+  if (t.raisedToOne)
     TunnelEvent(false, kDoseFailInCalculationEvent, QStringLiteral("Event"), kDoseRed,
                 QStringLiteral(" [(") + DoseNum(product) + QStringLiteral(")(") + DoseNum(capacity) +
                     QStringLiteral(")(") + FormatFixed(ml, 0, 2) + QStringLiteral(")(") + FormatFixed(weight, 0, 2) +
                     QStringLiteral(")(") + FormatUpToDecimals(kilo, 1) + QStringLiteral(")(") +
                     FormatFixed(amount, 0, 2) + QStringLiteral(")]"));
-  } else if (time > MaxDosTimer) {
-    TunnelEvent(false, kDoseMaxTimerEvent, QString(), kDoseRed,
-                QStringLiteral(" [(") + PlainNumberText(time) + QStringLiteral(")(") + DoseNum(product) +
-                    QStringLiteral(")(") + DoseNum(capacity) + QStringLiteral(")(") + PlainNumberText(ml) +
-                    QStringLiteral(")(") + PlainNumberText(weight) + QStringLiteral(")(") + PlainNumberText(kilo) +
-                    QStringLiteral(")(") + PlainNumberText(amount) + QStringLiteral(")]"));
-    AppendMaxDosingTimerLine(time, listMachine, product, capacity, ml, weight, kilo, amount);
-    time = MaxDosTimer;
-  }
+  const double time = t.time;
   c.time = time;
-  // The chart of the column, as the calibration writes it.
-  const double seconds = time * 0.1;
-  int error = 0;
-  c.expectedPulses = std::clamp(ChartPulsesForVolume(section, r.rowNumber, error, seconds), 0, 0xFFFF);
-  c.chartMissing = CountedPumpMode(r.flowType) && !ChartGivesPulses(section, r.rowNumber, seconds);
-  if (error > 0 || c.chartMissing)
+  c.expectedPulses = std::clamp(t.pulses, 0, 0xFFFF);
+  c.chartMissing = t.chartMissing;
+  if (t.chartError > 0 || c.chartMissing)
     TunnelEvent(true, kDoseChartError, QStringLiteral("Error"), kDoseRed,
-                QStringLiteral(" [(") + DoseNum(product) + QStringLiteral(") (") + DoseNum(error) +
-                    QStringLiteral(") (") + FormatFixed(seconds, 0, 0) + QStringLiteral(")]"));
+                QStringLiteral(" [(") + DoseNum(product) + QStringLiteral(") (") + DoseNum(t.chartError) +
+                    QStringLiteral(") (") + FormatFixed(time * 0.1, 0, 0) + QStringLiteral(")]"));
   if (TunnelSignalLogging[tunnel] && (r.signalLogLevel == 1 || r.signalLogLevel == 3)) {
     const QString pulses = r.productCounter == 0 ? QStringLiteral("-") : DoseNum(c.expectedPulses);
     const QString module = r.module < 0 ? QStringLiteral("D") + DoseNum(-r.module) : DoseNum(r.module);

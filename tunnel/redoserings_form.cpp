@@ -27,6 +27,7 @@
 #include "shell/menu_windows.h"
 #include "supervision/machine_stops.h"
 #include "tunnel/cbw_tables.h"
+#include "tunnel/list_field.h"
 #include "tunnel/redosing_record.h"
 #include "washer/dosing_queue.h"
 #include "washer/maskin.h"
@@ -474,8 +475,7 @@ void TRedoseringsForm::AddResetButton(int page, int group, const QString& produc
   button->setProperty(kTagProperty, page);
   button->setProperty(kHelpContextProperty, column);
   button->setProperty(kRedosingHelpKeyword, group);
-  QString product = productName;
-  product.replace(QLatin1Char(';'), QLatin1Char(' '));
+  const QString product = FieldText(productName);
   WriteVarFil(TunnelSection(page), QStringLiteral("SetBackToVolumeDosing") + QString::number(column),
               QStringList{QString::number(page), QString::number(group), QString::number(column), QString::number(top),
                           product}

@@ -6,15 +6,12 @@
 
 #include "core/ini_access.h"
 #include "core/text_conversions.h"
+#include "tunnel/list_field.h"
 
 namespace {
 
 constexpr int kRedosingFields = 23;
 constexpr int kNotDosed = 255;
-
-QString PaddedTwo(int value) { return QString::number(value).rightJustified(2, QLatin1Char(' ')); }
-
-QString ListSafe(QString text) { return text.replace(QLatin1Char(';'), QLatin1Char(' ')); }
 
 // An empty field is 0; anything else must be a whole number.
 bool RedosingNumber(const QString& field, int& value) {
@@ -37,13 +34,17 @@ QString RedosingRecord::Format() const {
                           pumpTime,    expectedPulses, countedPulses, notDosed ? 0 : missingAmount};
   QStringList out;
   for (int v : fields14) out << QString::number(v);
-  out << PaddedTwo(notDosed ? 0 : missingPercent);
+  out << PercentText(notDosed ? 0 : missingPercent);
   out << QString::number(pulsesBeforeStart) << QString::number(preWaterTime)
       << QString::number(airFlushTime == 0 ? 15 : airFlushTime)
       << QString::number(waterFlushTime == 0 ? 10 : waterFlushTime);
-  out << ListSafe(productName) << ListSafe(recipeName);
-  out << PaddedTwo(notDosed ? 0 : deliveredPercent) << QString::number(redoseTime);
+  out << FieldText(productName) << FieldText(recipeName);
+  out << PercentText(notDosed ? 0 : deliveredPercent) << QString::number(redoseTime);
   return out.join(QLatin1Char(';'));
+}
+
+QString RedosingRecord::PercentText(int percent) {
+  return QString::number(percent).rightJustified(2, QLatin1Char(' '));
 }
 
 bool RedosingRecord::Parse(const QString& text, RedosingRecord& record) {

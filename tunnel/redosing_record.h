@@ -42,6 +42,9 @@ struct RedosingRecord {
   // other than a whole number.
   static bool Parse(const QString& text, RedosingRecord& record);
 
+  // A whole percent as fields 15 and 22 and the re-dosing file write it: blank-padded to
+  // two characters.
+  static QString PercentText(int percent);
   // Field 14 for a delivered percent and the pump time (tenths): 0 for 255.
   static int MissingAmount(int deliveredPercent, double pumpTime);
   // Field 23: the pump run's time limit for this short-dosing count: pump time x limit

@@ -101,12 +101,6 @@ int ChoiceNumber(const QString& text, int fallback) {
   return TextToInt(head.trimmed(), &value) ? value : fallback;
 }
 
-QString FieldText(const QString& text) {
-  QString value = SingleLineValue(text);
-  value.replace(QLatin1Char(';'), QLatin1Char(' '));
-  return value;
-}
-
 // --------------------------------------------------------------------------- spin
 
 TunnelKeySpin::TunnelKeySpin(QWidget* parent, const char* name, const char* key, int minimum, int maximum,

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "core/text_conversions.h"
+#include "tunnel/list_field.h"
 
 class IniSectionValues;
 class TunnelKeyCheck;
@@ -116,8 +117,6 @@ class TunnelKeyCombo : public QComboBox {
 
 // The number before the first ':' of a stored list choice; `fallback` when there is none.
 int ChoiceNumber(const QString& text, int fallback);
-// A text field's value as a key holds it: a line break or a ';' becomes a blank.
-QString FieldText(const QString& text);
 
 class QLabel;
 class QLayout;

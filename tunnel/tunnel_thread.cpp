@@ -21,6 +21,7 @@
 #include "tunnel/tunnel_state.h"
 #include "tunnel/tunnel_view_model.h"
 #include "washer/dosing_lookups.h"
+#include "washer/redosing_files.h"
 
 namespace {
 
@@ -69,8 +70,6 @@ double TunnelKeyFloat(const IniSectionValues& v, const char* key) {
 int TunnelModuleKeyInt(const IniSectionValues& v, const char* stem, int k) {
   return v.Int(QLatin1String(stem) + QString::number(k), TunnelThreadDefault(stem).toInt());
 }
-
-QString CounterText(double value) { return QString::number(value, 'g', 15); }
 
 }  // namespace
 
@@ -429,7 +428,7 @@ bool TTunnel::ReadProtocolBag() {
                                          : QStringLiteral(") (") + QString::number(complete ? 1 : 0) +
                                                QStringLiteral(") (") + text;
     WriteTunnelEvent(false, kProtocolDataEvent, QStringLiteral("Event"), kProtocolEventColour,
-                     QStringLiteral(" [(") + QString::number(program) + QStringLiteral(") (") + CounterText(kilos) +
+                     QStringLiteral(" [(") + QString::number(program) + QStringLiteral(") (") + PlainNumberText(kilos) +
                          QStringLiteral(") (") + QString::number(customer) + more + QStringLiteral(")]"));
   }
   return true;
@@ -476,9 +475,9 @@ void TTunnel::ShowNextBag() {
 void TTunnel::SaveState() {
   const int t = tunnel;
   WriteVarFilKeys(section, {{QStringLiteral("NumberOfCycles"), QString::number(TunnelCycleCount[t].load())},
-                            {QStringLiteral("NumberOfKilo"), CounterText(TunnelKilos[t].load())},
+                            {QStringLiteral("NumberOfKilo"), PlainNumberText(TunnelKilos[t].load())},
                             {QStringLiteral("EmptyCycles"), QString::number(TunnelEmptyCycleCount[t].load())},
-                            {QStringLiteral("WaterUsage"), CounterText(TunnelWaterUsage[t].load())}});
+                            {QStringLiteral("WaterUsage"), PlainNumberText(TunnelWaterUsage[t].load())}});
   bool ok = false;
   if (plcMode) {
     PlsSetTunnelReplyBits(t, false, kTunnelRunsBit);
@@ -506,7 +505,7 @@ void TTunnel::SaveState() {
   if (ok) TunnelActiveSeconds[t] = static_cast<int>(active) + TunnelRunningSec[t];
   std::vector<std::pair<QString, QString>> keys{
       {QStringLiteral("RunningSec"), QString::number(TunnelActiveSeconds[t].load())},
-      {QStringLiteral("CycleStop"), CounterText(TunnelCycleStop[t].load())}};
+      {QStringLiteral("CycleStop"), PlainNumberText(TunnelCycleStop[t].load())}};
   const int count = std::clamp(TunnelModuleCount[t].load(), 0, kMaxTunnelModules);
   for (int k = 1; k <= count; ++k)
     keys.emplace_back(QStringLiteral("LastCycleModuleTemp") + QString::number(k),

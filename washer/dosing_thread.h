@@ -82,6 +82,33 @@ class TBatteri : public TMCU {
                      int timeLimitPercent, int& missingPulses, int& deliveredPulses, std::uint8_t& columnResult,
                      bool isWasher, bool redosing, int productNumber, int machineGroup, int minimumPulsePercent);
 
+  // The part of a dose's calculation that washers and tunnels share: the pump time of
+  // `volume` ml at `capacity` ml/min in tenths (0 without a capacity), held to 1 .. the
+  // longest time allowed, and the calibrated pulses the column's chart gives for it. A time
+  // cut to the longest gives event 69 and a line in "MaxDosingTimerExceeded.Txt"; a time
+  // raised to 1 and a chart error are left to the caller, whose event lines say more.
+  struct PumpTimeRequest {
+    int listMachine = 0;  // the event line's machine, and the log's
+    int product = 0;
+    double volume = 0;
+    int capacity = 0;
+    double weight = 0;
+    double kilo = 0;
+    double amount = 0;
+    double longestTenths = 0;  // "MaxDosTimer"
+    QString chartSection;
+    int chartRow = 0;
+    bool counted = false;  // a counted run needs pulses from its chart
+  };
+  struct PumpTime {
+    double time = 0;
+    bool raisedToOne = false;
+    int pulses = 0;
+    int chartError = 0;         // the chart's error value, 0 when none
+    bool chartMissing = false;  // counted, and the chart gives no pulses for the time
+  };
+  PumpTime BoundedPumpTime(const PumpTimeRequest& request);
+
   // Whether a pump run of `mode` is counted (gated by a counter against calibrated
   // pulses) rather than timed.
   static bool CountedPumpMode(int mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 6 || mode == 7; }

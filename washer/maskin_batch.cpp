@@ -47,7 +47,6 @@ constexpr int kBatchFailInCalculationEvent = 19;
 constexpr int kBatchGroupForwardEvent = 20;
 constexpr int kBatchDosingCalculationEvent = 31;
 constexpr int kBatchProtocol31ProgramZeroEvent = 59;
-constexpr int kBatchMaxDosingTimerEvent = 69;
 constexpr int kBatchChartError = 4;
 constexpr int kBatchMaxDosingErrors = 5;
 constexpr int kBatchProductWeightError = 6;
@@ -641,32 +640,23 @@ TMaskin::DosingCalculation TMaskin::CalculateDosing(int column, int product, dou
                    QStringLiteral(")]"));
     c.capacity = kBatchSubstituteCapacity;
   }
-  c.time = c.volume / (c.capacity / 600.0);
-  if (c.time < 1) {
-    c.time = 1;
+  // The chart of the column (calibration writes it under the column) at the speed. Only a
+  // column the pump runs counted needs its chart. A powder column is queued by time, never
+  // pumped, and has no chart: the calibration refuses powder.
+  const PumpTime t = BoundedPumpTime({Washer, product, c.volume, c.capacity, weight, static_cast<double>(kilo), amount,
+                                      static_cast<double>(settings_.maxDosingTimer), Section,
+                                      column + kBatchChartSpeedOffset * (c.speed - 1),
+                                      row.flowType != kBatchPowderMode && CountedPumpMode(row.flowType)});
+  c.time = t.time;
+  c.pulses = t.pulses;
+  c.chartMissing = t.chartMissing;
+  if (t.raisedToOne)
     WriteEvent(false, kBatchFailInCalculationEvent, 0,
                QStringLiteral(" [(") + QString::number(product) + QStringLiteral(")(") + QString::number(c.capacity) +
                    QStringLiteral(")(") + PlainNumberText(c.volume) + QStringLiteral(")(") + PlainNumberText(weight) +
                    QStringLiteral(")(") + QString::number(kilo) + QStringLiteral(")]"));
-  } else if (c.time > settings_.maxDosingTimer) {
-    // "MaxDosTimer" is in tenths, as T is.
-    WriteEvent(false, kBatchMaxDosingTimerEvent, kBatchRed,
-               QStringLiteral(" [(") + PlainNumberText(c.time) + QStringLiteral(")(") + QString::number(product) +
-                   QStringLiteral(")(") + QString::number(c.capacity) + QStringLiteral(")(") +
-                   PlainNumberText(c.volume) + QStringLiteral(")(") + PlainNumberText(weight) + QStringLiteral(")(") +
-                   QString::number(kilo) + QStringLiteral(")(") + PlainNumberText(amount) + QStringLiteral(")]"));
-    AppendMaxDosingTimerLine(c.time, Washer, product, c.capacity, c.volume, weight, kilo, amount);
-    c.time = settings_.maxDosingTimer;
-  }
-  // The chart of the column (calibration writes it under the column) at the speed.
-  const int chartRow = column + kBatchChartSpeedOffset * (c.speed - 1);
+  const int error = t.chartError;
   const double seconds = c.time * 0.1;
-  int error = 0;
-  c.pulses = ChartPulsesForVolume(Section, chartRow, error, seconds);
-  // Only a column the pump runs counted needs its chart. A powder column is queued by
-  // time, never pumped, and has no chart: the calibration refuses powder.
-  c.chartMissing = row.flowType != kBatchPowderMode && CountedPumpMode(row.flowType) &&
-                   !ChartGivesPulses(Section, chartRow, seconds);
   if (error > 0 || c.chartMissing)
     WriteEvent(true, kBatchChartError, kBatchRed,
                QStringLiteral("[(") + QString::number(product) + QStringLiteral(") ( ") + QString::number(error) +

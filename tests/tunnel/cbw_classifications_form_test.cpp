@@ -97,10 +97,14 @@ TEST_F(CbwClassificationsForm, ThepHDialogOpensWithoutEditRightsAndItsValuesGoIn
     AdminAccess = false;
     RightSaveActive = false;
     TCBWClassifications form;
+    form.resize(900, 300);
     form.show();
+    const bool picture = &c == &cases[0];
+    if (picture) zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_program_table"));
     std::vector<int> shown;
     QString caption;
     zov::test::WhenModal<TpHLoggeVerdier>([&](TpHLoggeVerdier* dialog) {
+      if (picture) zov::test::SaveWindowPicture(*dialog, QStringLiteral("tunnel_ph_dialog"));
       caption = dialog->windowTitle();
       shown = {dialog->SpinEdit1->value(), dialog->SpinEdit2->value(), dialog->SpinEdit3->value(),
                dialog->SpinEdit4->value()};
@@ -203,18 +207,6 @@ TEST_F(CbwClassificationsForm, TheColumnHelpComesFromTheSharedHelpSection) {
   EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("[Col:2]. Kilo of the program"));
   Hover(*form.Grid, 3, GridRow(1));
   EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("[Col:3]. "));
-}
-
-TEST_F(CbwClassificationsForm, APictureOfTheWindowAndThepHDialog) {
-  TCBWClassifications form;
-  form.resize(900, 300);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_program_table"));
-  zov::test::WhenModal<TpHLoggeVerdier>([](TpHLoggeVerdier* dialog) {
-    zov::test::SaveWindowPicture(*dialog, QStringLiteral("tunnel_ph_dialog"));
-    dialog->reject();
-  });
-  Press(*form.Grid, 7, GridRow(1), Qt::ControlModifier);
 }
 
 }  // namespace

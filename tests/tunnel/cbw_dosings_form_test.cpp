@@ -64,7 +64,9 @@ TEST_F(CbwDosingsForm, ColumnsAreTheTunnelsProductsWithTheModuleOrTheModuleTextB
   for (const Case& c : cases) {
     AdminAccess = c.admin;
     TCBWDosings form;
+    form.resize(800, 300);
     form.show();
+    if (c.admin) zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_recipe_table"));
     EXPECT_EQ(HeadingRow(form, 0), (QStringList{"Nu", "Recipe/Products", "Alkali", "Acid", "Chlorine", "Softener"}));
     EXPECT_EQ(HeadingRow(form, 1), c.second) << c.admin;
     EXPECT_EQ(form.Grid->RowCount(), 2 + 6);
@@ -77,6 +79,9 @@ TEST_F(CbwDosingsForm, ColumnsAreTheTunnelsProductsWithTheModuleOrTheModuleTextB
     EXPECT_TRUE(form.MNummer->isVisible());
     EXPECT_TRUE(form.Neste->isVisible());
     EXPECT_EQ(form.Forrige->text(), QStringLiteral("First"));
+    EXPECT_FALSE(form.Forrige->isEnabled()) << "tunnel 1 is the first";
+    EXPECT_TRUE(form.Neste->isEnabled());
+    EXPECT_EQ(form.MNummer->text(), QStringLiteral("1"));
     EXPECT_EQ(form.Regigerkolonnenavn1->isEnabled(), c.admin);
     EXPECT_EQ(form.Heading2values1->isEnabled(), c.admin);
     EXPECT_EQ(form.Editerhelptextes1->isVisible(), c.admin);
@@ -357,13 +362,6 @@ TEST_F(CbwDosingsForm, TheColumnHelpNamesTheDosingColumn) {
   EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("Dosing in gram of product: 3, Chlorine  "));
   Hover(*form.Grid, 1, 1);
   EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("Recipe/Products"));
-}
-
-TEST_F(CbwDosingsForm, APictureOfTheWindow) {
-  TCBWDosings form;
-  form.resize(800, 300);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_recipe_table"));
 }
 
 }  // namespace

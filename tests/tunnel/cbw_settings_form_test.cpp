@@ -186,10 +186,13 @@ TEST_F(CbwSettingsForm, AShortDosingCountWrittenByADosingThreadAfterTheLoadSurvi
 
 TEST_F(CbwSettingsForm, TheRowEditorStepsOverTheShownRowsAndWritesEveryShownColumnIntoTheGrid) {
   TCBWSettings form;
+  form.resize(1100, 300);
   form.show();
+  zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_io_table"));
   AdminAccess = false;  // the row editor is not limited to the operator's fields
   QStringList seen;
   zov::test::WhenModal<TIOEditForm>([&](TIOEditForm* editor) {
+    zov::test::SaveWindowPicture(*editor, QStringLiteral("tunnel_io_row_editor"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral(" 1:Alkali (1)"));
     EXPECT_EQ(editor->Panel1->text(), QStringLiteral("2 5 1"));
     EXPECT_TRUE(editor->Neste->isEnabled());
@@ -372,18 +375,6 @@ TEST_F(CbwSettingsForm, AFailedWriteIsShownAndTheEditsStayUnsaved) {
   form.Kopierkolonnetilnestemaskin1Click();
   EXPECT_EQ(BoxTexts(boxes), QStringList{QStringLiteral("Warning !!! | Could not write ") + file +
                                          QStringLiteral("\rRows not written: Tunnel2: 1, 2, 3, 4")});
-}
-
-TEST_F(CbwSettingsForm, APictureOfTheWindowAndTheRowEditor) {
-  TCBWSettings form;
-  form.resize(1100, 300);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_io_table"));
-  zov::test::WhenModal<TIOEditForm>([](TIOEditForm* editor) {
-    zov::test::SaveWindowPicture(*editor, QStringLiteral("tunnel_io_row_editor"));
-    editor->reject();
-  });
-  Press(*form.Grid, 0, GridRow(1));
 }
 
 }  // namespace

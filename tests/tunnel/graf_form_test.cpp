@@ -428,7 +428,7 @@ TEST_F(GrafFormTest, FreeingTheViewWritesGeometryPanelsAndEveryPosition) {
   EXPECT_EQ(again.size(), QSize(700, 500));
 }
 
-TEST_F(GrafFormTest, APictureOfTwoTunnels) {
+TEST_F(GrafFormTest, TwoTunnelsShowTheirBagsMeasurementsAndState) {
   Plant(2, 8, 2);
   Data("VarFil.ini", "[Tunnel1]\r\nTempModule2=1\r\npHModule3=2\r\nWaterLabel=True\r\nMessageLabel=True\r\n");
   TGrafForm& form = Make();
@@ -442,7 +442,24 @@ TEST_F(GrafFormTest, APictureOfTwoTunnels) {
   form.resize(1000, 600);
   form.show();
   zov::test::SaveWindowPicture(form, QStringLiteral("tunnel_view_two_tunnels"));
-  EXPECT_TRUE(QFile::exists(zov::test::WindowPicturePath(QStringLiteral("tunnel_view_two_tunnels"))));
+  // What each tunnel's frames show of the bags, measurements and state sent above.
+  TRorFrame* ror = form.TunnelFrame(1);
+  auto kammer = [ror](int m) { return static_cast<TKammerFrame*>(ror->ModuleFrame(m)); };
+  EXPECT_EQ((QStringList{kammer(1)->Sort->text(), kammer(1)->Kg->text(), kammer(1)->Kunde->text()}),
+            (QStringList{"007", "45,5", "0012"}));
+  TSekkFrame* drop = form.FrameWidget(kFrameLoading, 2)->ModuleFrame(1);
+  EXPECT_EQ((QStringList{drop->Sort->text(), drop->Kg->text(), drop->Kunde->text()}), (QStringList{"003", "60", "0004"}));
+  EXPECT_FALSE(kammer(2)->Temp->isHidden());
+  EXPECT_EQ(kammer(2)->Temp->text(), QStringLiteral("71"));
+  EXPECT_FALSE(kammer(3)->pH->isHidden());
+  EXPECT_EQ(kammer(3)->pH->text(), QStringLiteral("6.8"));
+  EXPECT_TRUE(kammer(1)->Temp->isHidden());
+  EXPECT_EQ(ror->CycleTime->text(), QStringLiteral("Cycletime: 02:10"));
+  EXPECT_FALSE(ror->Vann->isHidden());
+  EXPECT_FALSE(ror->TunnelMsg->isHidden());
+  EXPECT_EQ(ror->TunnelMsg->text(), QStringLiteral("Tunnel Running"));
+  EXPECT_TRUE(ror->ArtTimer->isActive());
+  EXPECT_TRUE(form.TunnelFrame(2)->Vann->isHidden()) << "the labels are set per tunnel";
   form.close();
 }
 

@@ -711,14 +711,24 @@ TEST_F(RedoseringsFormTest, FinishedRunsCloseTheWindow) {
   EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(RedoseringsFormTest, PictureOfATunnelRowAndASetBackButton) {
+TEST_F(RedoseringsFormTest, ATunnelRowAndASetBackButtonShowOnTheTunnelsPage) {
   Plant("");
   Fresh();
   form->AddRedosingRow(1, 4, false, QString::fromUtf8(PendingText(1, 4)));
   form->AddResetButton(1, 3, QStringLiteral("Peroxide"), 1, 9);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   zov::test::SaveWindowPicture(*form, QStringLiteral("redoserings_form"));
-  EXPECT_TRUE(QFile::exists(zov::test::WindowPicturePath(QStringLiteral("redoserings_form"))));
+  // The row of the pending re-dose and the set-back button, both on tunnel 1's page.
+  TRedosValgFrame* row = form->Row(1, 4);
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isVisible());
+  EXPECT_EQ((QStringList{row->Button1->text(), row->Button2->text(), row->ProductLabel->text(), row->RecipeLabel->text()}),
+            (QStringList{"Redosing", "Terminate", "Alkali", "Recipe3"}));
+  QPushButton* back = ResetButton(1, 9);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->isVisible());
+  EXPECT_EQ(back->text(), QStringLiteral("Set back to volume dosing, column: 9 Product name: Peroxide"));
+
 }
 
 // "Redosing" with the run itself on the card: the card pumps by the manual clock at 20

@@ -444,7 +444,7 @@ TEST_F(RedoseringsRapportTest, OpensModallyByItsClassNameAsTheOverviewOpensIt) {
   EXPECT_TRUE(listedWhenShown);
 }
 
-TEST_F(RedoseringsRapportTest, PictureOfTheViewerWithAFile) {
+TEST_F(RedoseringsRapportTest, TheViewerListsTheFilesThenShowsThePickedOneNewestFirst) {
   VarFil("[Program]\r\nActiveUser=Kari\r\n");
   const char* const results[][3] = {{"Alkali", "32%", "Not approved"},
                                     {"Alkali", "50.0%", "NOT Approved"},
@@ -458,12 +458,23 @@ TEST_F(RedoseringsRapportTest, PictureOfTheViewerWithAFile) {
   ProdFile(QStringLiteral("2024_003Redosing.txt"), kRedosingFileHeader);
   form->show();
   zov::test::SaveWindowPicture(*form, QStringLiteral("redosing_report_list"));
+  EXPECT_TRUE(form->ListBox->isVisible());
+  EXPECT_TRUE(Listed().contains(QStringLiteral("2024_101Redosing.txt")));
+  EXPECT_TRUE(Listed().contains(QStringLiteral("2024_003Redosing.txt")));
   Pick(QStringLiteral("2024_101Redosing.txt"));
   ASSERT_EQ(DataRows().size(), 4);
   // The grid takes the list's place once the layout has run.
   QCoreApplication::processEvents();
   zov::test::SaveWindowPicture(*form, QStringLiteral("redosing_report_file"));
-  EXPECT_TRUE(QFileInfo::exists(zov::test::WindowPicturePath(QStringLiteral("redosing_report_file"))));
+  // The file's lines, newest first, in place of the list.
+  EXPECT_FALSE(form->ListBox->isVisible());
+  EXPECT_TRUE(form->Grid->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("2024_101Redosing"));
+  EXPECT_TRUE(form->BitBtn1->isEnabled());
+  const QStringList rows = DataRows();
+  EXPECT_TRUE(rows[0].endsWith(QStringLiteral("|Peroxide|Recipe3|12%|Not approved|Kari|"))) << rows[0].toStdString();
+  EXPECT_TRUE(rows[3].endsWith(QStringLiteral("|Alkali|Recipe3|32%|Not approved|Kari|"))) << rows[3].toStdString();
+
 }
 
 }  // namespace

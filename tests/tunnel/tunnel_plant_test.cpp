@@ -14,9 +14,12 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,30 +50,90 @@ using namespace zov::test;
 
 // The program's clock at k times real time: every thread's sleeps, the card's runs and
 // the input script keep their proportions, so the plant runs as it would, only faster.
+// Where the plant only waits for its next input, the test may hurry the clock on at a
+// higher speed up to a given moment; from there it runs at k times again. Sleeps go in
+// short real steps, so a sleep begun before a hurry ends when its time is up.
 class RunningClock : public zov::Clock {
  public:
   RunningClock(const QDateTime& start, int speed)
-      : startMs_(start.toMSecsSinceEpoch()), speed_(speed), origin_(std::chrono::steady_clock::now()) {}
+      : startMs_(start.toMSecsSinceEpoch()), speed_(speed), originReal_(RealNowUs()) {}
   QDateTime Now() const override { return QDateTime::fromMSecsSinceEpoch(NowEpochMs()); }
   std::int64_t NowEpochMs() const override { return startMs_ + TickMs(); }
   std::int64_t TickMs() const override {
-    const auto real = std::chrono::steady_clock::now() - origin_;
-    return std::chrono::duration_cast<std::chrono::microseconds>(real).count() * speed_ / 1000;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return TickAtUs(RealNowUs());
   }
   void SleepMs(std::int64_t ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::microseconds(ms * 1000 / speed_));
+    if (ms <= 0) return;
+    const std::int64_t until = TickMs() + ms;
+    for (;;) {
+      std::int64_t leftUs = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        leftUs = RealUsAt(until) - RealNowUs();
+      }
+      if (leftUs <= 0) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(std::min(leftUs, kSleepStepUs)));
+    }
+  }
+  // Runs `speed` times real time from now until the clock reads `until`.
+  void Hurry(std::int64_t until, std::int64_t speed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::int64_t nowUs = RealNowUs();
+    const std::int64_t tick = TickAtUs(nowUs);
+    if (until <= tick) return;
+    baseTick_ = tick;
+    baseRealUs_ = nowUs - originReal_;
+    hurryUntil_ = until;
+    hurrySpeed_ = speed;
   }
 
  private:
+  static constexpr std::int64_t kSleepStepUs = 5000;
+  static std::int64_t RealNowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  // The real microseconds (since the origin) at which the hurry ends.
+  std::int64_t HurryEndUs() const { return baseRealUs_ + (hurryUntil_ - baseTick_) * 1000 / hurrySpeed_; }
+  std::int64_t TickAtUs(std::int64_t realUs) const {
+    const std::int64_t us = realUs - originReal_;
+    if (hurryUntil_ > baseTick_) {
+      const std::int64_t end = HurryEndUs();
+      if (us < end) return baseTick_ + (us - baseRealUs_) * hurrySpeed_ / 1000;
+      return hurryUntil_ + (us - end) * speed_ / 1000;
+    }
+    return baseTick_ + (us - baseRealUs_) * speed_ / 1000;
+  }
+  std::int64_t RealUsAt(std::int64_t tick) const {
+    if (hurryUntil_ > baseTick_) {
+      if (tick <= hurryUntil_) return originReal_ + baseRealUs_ + (tick - baseTick_) * 1000 / hurrySpeed_;
+      return originReal_ + HurryEndUs() + (tick - hurryUntil_) * 1000 / speed_;
+    }
+    return originReal_ + baseRealUs_ + (tick - baseTick_) * 1000 / speed_;
+  }
+
   std::int64_t startMs_;
   std::int64_t speed_;
-  std::chrono::steady_clock::time_point origin_;
+  std::int64_t originReal_;
+  mutable std::mutex mutex_;
+  // From baseRealUs_ (real, since the origin) the clock reads baseTick_ on; it runs at
+  // hurrySpeed_ until it reads hurryUntil_, when that is later.
+  std::int64_t baseTick_ = 0;
+  std::int64_t baseRealUs_ = 0;
+  std::int64_t hurryUntil_ = 0;
+  std::int64_t hurrySpeed_ = 1;
 };
 
 constexpr int kSpeed = 10;
 constexpr std::int64_t kT0 = 5000;  // after the card's first input read
 const std::int64_t kMoves[] = {6000, 90000, 180000, 270000, 360000};
 const QDate kDay(2024, 1, 31);
+// Where the input script changes (after t0): the two loadings and the moves.
+const std::int64_t kInputSteps[] = {0, 6000, 80000, 90000, 180000, 270000, 360000};
+// A hurry ends this long before the next input, and runs at this speed.
+constexpr std::int64_t kHurryMarginMs = 3000;
+constexpr std::int64_t kHurrySpeed = 200;
 
 class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
  public:
@@ -122,8 +185,30 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
     WriteVarFil(QStringLiteral("Program"), QStringLiteral("ActiveUser"), QStringLiteral("Tester"));
   }
   // Runs the plant until `ms` after t0 on its clock, then keeps what it left and, unless
-  // told not to, closes it.
+  // told not to, closes it. Once a move has given the card its last output command, the
+  // plant only waits for its next input: the clock hurries on to just before that.
   void RunUntil(std::int64_t ms, bool close = true) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Cards().State(1).lastInputReadTick >= 0; }, 60000));
+    const std::int64_t scriptStart = Cards().State(1).scriptOrigin + kT0;
+    for (std::size_t k = 0; k < std::size(kMoves) && k < moveCommandCounts.size() && kMoves[k] < ms; ++k) {
+      const std::int64_t next = k + 1 < std::size(kMoves) ? std::min(kMoves[k + 1], ms) : ms;
+      std::int64_t last = -1;
+      const bool moved = QTest::qWaitFor(
+          [&] {
+            last = LastOutputCommandTick(scriptStart + kMoves[k], moveCommandCounts[k]);
+            return last >= 0 || clock.TickMs() >= scriptStart + next;
+          },
+          static_cast<int>((next - kMoves[k]) / kSpeed + 60000));
+      if (!moved || last < 0) continue;
+      // The steps after the last command that still read the card (a counter read, the
+      // input's check after the dosing) run at the plant's own pace.
+      const std::int64_t settled = last + settleMs;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return clock.TickMs() >= settled; }, 60000));
+      std::int64_t input = next;
+      for (std::int64_t step : kInputSteps)
+        if (scriptStart + step > settled) input = std::min(input, step);
+      clock.Hurry(scriptStart + input - kHurryMarginMs, kHurrySpeed);
+    }
     ASSERT_TRUE(QTest::qWaitFor(
         [this, ms] {
           const SimMcu12State card = Cards().State(1);
@@ -165,6 +250,15 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
         out << QString::number(r.command) + QStringLiteral(": ") + QString::fromLatin1(r.data.toHex(' ').toUpper());
     return out;
   }
+  // The tick of the `count`th output command to card 1 from `from` on; -1 before it came.
+  std::int64_t LastOutputCommandTick(std::int64_t from, int count) const {
+    int seen = 0;
+    for (const SimRequest& r : sim->Requests())
+      if (r.address == 1 && (r.command == 3 || r.command == 4 || r.command == 6) && r.tick >= from &&
+          ++seen == count)
+        return r.tick;
+    return -1;
+  }
   QStringList MoveCommands(int move) const {
     const std::int64_t from = kMoves[move - 1];
     return move < 5 ? Commands(from, kMoves[move]) : Commands(from);
@@ -201,6 +295,11 @@ class TunnelPlantTest : public ::testing::Test, public MainWindowRig {
   }
 
   RunningClock clock;
+  // The output commands each move gives the card in the plant as written (the first
+  // test below checks them); a variant that changes them sets its own.
+  std::vector<int> moveCommandCounts{6, 12, 5, 1, 1};
+  // How long after a move's last command the plant keeps its own pace.
+  std::int64_t settleMs = 2000;
   std::int64_t origin = 0;
   QStringList events, errors;
   QString standing;
@@ -335,6 +434,8 @@ const PlantVariant kVariants[] = {
      }},
     {"MoveSignalDuringTheDosing",
      [](TunnelPlantTest& t) {
+       // The check of the input after the dosing comes once the whole block is dosed.
+       t.settleMs = 10000;
        t.Cards().Set(1, [](SimMcu12State& s) {
          s.onRequest = [done = false](SimMcu12State& card, const SimRequest& r, std::int64_t tick) mutable {
            if (done || r.command != 3 || r.data != QByteArray("\x08\x00", 2)) return;
