@@ -711,9 +711,11 @@ void TZovMCUControl::CreateWasherFrames() {
     WasherCycles[n] = ReadVarFilInt(section, QStringLiteral("Cycles"), 0);
     WasherMachineGroup[n] = ReadVarFilInt(section, QStringLiteral("MachineGroup"), 1);
     WasherTotalKilo[n] = ParseFloatText(ReadVarFil(section, QStringLiteral("TotalKilo"), QStringLiteral("0")));
-    TMaskinFrameOps* frame = create ? create(washerBoxContent_, n) : nullptr;
+    std::unique_ptr<TMaskinFrameOps> owned = create ? create(washerBoxContent_, n) : nullptr;
+    TMaskinFrameOps* frame = owned.get();
     washerFrames_.push_back(frame);
     if (!frame) continue;
+    ownedWasherFrames_.push_back(std::move(owned));
     QWidget* widget = frame->Widget();
     widget->setObjectName(QStringLiteral("Maskin") + QString::number(n));
     widget->move(180 * n - 170, widget->y());

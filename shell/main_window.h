@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/basis_form.h"
@@ -431,6 +432,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   QString errorBarCaption_;
 
   std::vector<TMaskinFrameOps*> washerFrames_;  // index washer - 1
+  // The frames above, freed with the window (before the washer box, their widgets' parent).
+  std::vector<std::unique_ptr<TMaskinFrameOps>> ownedWasherFrames_;
   std::vector<QWidget*> energyForms_;           // index plant - 1
   TGrafFormOps* tunnelView_ = nullptr;
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/global_settings.h"
 #include "supervision/supervision_state.h"
@@ -142,8 +143,9 @@ struct WasherDosingServices {
   std::function<void(int washer)> ReleaseDosingTurn;
   // 0: every interface.
   std::function<void(int interfaceNumber)> SendProtocolTables;
-  // Created with the main window's washer box as owner.
-  std::function<TMaskinFrameOps*(QWidget* owner, int washer)> CreateWasherFrame;
+  // Created with the main window's washer box as owner: Widget() is a child of owner.
+  // The main window keeps the frame and frees it before the box, frame widget or not.
+  std::function<std::unique_ptr<TMaskinFrameOps>(QWidget* owner, int washer)> CreateWasherFrame;
   std::function<TPumpsAndCntOps*()> PumpsWindow;
   std::function<TMaskinprosessOps*()> WasherPicture;
   // The washer whose programme and settings tables open next (the menus choose 1).

@@ -33,7 +33,9 @@ void RegisterWasherServices() {
   washer.CreateMaskinGr = [](int washer, int groupUnit, bool first) -> QThread* {
     return new TMaskinGr(washer, groupUnit, first);
   };
-  washer.CreateWasherFrame = [](QWidget* owner, int) -> TMaskinFrameOps* { return new TMaskinFrame(owner); };
+  washer.CreateWasherFrame = [](QWidget* owner, int) -> std::unique_ptr<TMaskinFrameOps> {
+    return std::make_unique<TMaskinFrame>(owner);
+  };
   // The frame's buttons: the I/O and program tables on the frame's washer, the recipe
   // table on washer 1 (it steps through the washers itself).
   MaskinFrameHooks& frame = FrameHooks();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "core/directories.h"
@@ -71,8 +72,9 @@ class DayChangeTest : public MainWindowTest {
     clock_.SetNow(kSundayEvening);
     ClearReportCalls();
     WasherDosing().CreateWasherFrame = [this](QWidget* owner, int) {
-      frames.push_back(new RecordingWasherFrame(owner));
-      return frames.back();
+      auto frame = std::make_unique<RecordingWasherFrame>(owner);
+      frames.push_back(frame.get());
+      return frame;
     };
     Reports().WriteWebJson = [this](int mode) { webJsonModes.push_back(mode); };
     Reports().ClearLog = [this] { ++ftpLogClears; };
@@ -125,7 +127,7 @@ class DayChangeTest : public MainWindowTest {
     window->DayChange();
   }
 
-  std::vector<RecordingWasherFrame*> frames;
+  std::vector<RecordingWasherFrame*> frames;  // the window's, while it lives
   std::vector<int> webJsonModes;
   int ftpLogClears = 0;
   std::vector<ProductionReportCall> productionReports;

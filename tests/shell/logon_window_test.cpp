@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "core/global_settings.h"
@@ -190,10 +191,11 @@ TEST_F(LogonWindow, PanelGesturesOpenTheSamePromptAndKeepTheIdentification) {
 
 TEST_F(LogonWindow, LogOffTakesAwayEverythingTheLogOnGave) {
   VarFil(kLogonPlant, KariUsers() + "[Errors]\r\nHideForNONAdmin9=True\r\n");
-  std::vector<std::unique_ptr<LogonFrame>> frames;
+  std::vector<LogonFrame*> frames;
   WasherDosing().CreateWasherFrame = [&](QWidget* owner, int) {
-    frames.push_back(std::make_unique<LogonFrame>(owner));
-    return frames.back().get();
+    auto frame = std::make_unique<LogonFrame>(owner);
+    frames.push_back(frame.get());
+    return frame;
   };
   LogonTunnelView* view = nullptr;
   TunnelDosing().CreateTunnelView = [&] { return view = new LogonTunnelView; };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
@@ -756,8 +758,9 @@ TEST_F(MainTimersTest, RestartMachinesClearsAChemicalAlarmOnlyOnceItsDrumPipeIsQ
 TEST_F(MainTimersTest, AnEmergencyRestartSwitchesEveryCardOffAndReleasesTheMachinesForced) {
   std::vector<CountingFrame*> frames;
   WasherDosing().CreateWasherFrame = [&](QWidget* owner, int) {
-    frames.push_back(new CountingFrame(owner));
-    return frames.back();
+    auto frame = std::make_unique<CountingFrame>(owner);
+    frames.push_back(frame.get());
+    return frame;
   };
   TEmergencyStop dialog;
   Plant("", "[MCU1]\r\nFixedOutput=2\r\n");

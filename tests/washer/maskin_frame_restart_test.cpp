@@ -33,7 +33,9 @@ class FrameRestartTest : public ::testing::Test, protected MainWindowRig {
            "[Extractor1]\r\nName=Big washer\r\n[Extractor2]\r\nName=Small washer\r\n");
     Cards();
     WasherDosing().CreateMaskin = [this](int n) { return log.Make(QStringLiteral("Maskin%1").arg(n)); };
-    WasherDosing().CreateWasherFrame = [](QWidget* owner, int) -> TMaskinFrameOps* { return new TMaskinFrame(owner); };
+    WasherDosing().CreateWasherFrame = [](QWidget* owner, int) -> std::unique_ptr<TMaskinFrameOps> {
+      return std::make_unique<TMaskinFrame>(owner);
+    };
     Show();
     StopTimers();
     InitDosingQueue();
