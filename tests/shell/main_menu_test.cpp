@@ -755,10 +755,11 @@ TEST_F(MainMenu, TheRestartTimePanelTakesAValidTimeAndKeepsTheOldOne) {
   zov::Registry::WriteValue(QStringLiteral("StopTime"), QStringLiteral("2:00"));
   const RestartTimeCase cases[] = {
       {"3:30", "3:30", QTime(3, 30), false},     {"03:45:15", "03:45:15", QTime(3, 45, 15), false},
+      // The next start reads the value with the same conversion.
+      {"3", "3", QTime(3, 0), false},            {"3:5", "3:5", QTime(3, 5), false},
       {"23:59", "23:59", QTime(23, 59), false},  {"24:00", "23:59", QTime(), true},
-      {"3.30", "23:59", QTime(), true},          {"3", "23:59", QTime(), true},
-      {"3:5", "23:59", QTime(), true},           {"abc", "23:59", QTime(), true},
-      {"", "23:59", QTime(), true},
+      {"3.30", "23:59", QTime(), true},          {"abc", "23:59", QTime(), true},
+      {"0", "23:59", QTime(), true},             {"", "23:59", QTime(), true},
   };
   ShowLoggedOn(kAdministrator);
   auto* panel = window->findChild<QLabel*>(QStringLiteral("RestartTimePanel"));
