@@ -13,7 +13,7 @@ using zov::test::TempTree;
 
 namespace {
 
-struct StopTimeCase {
+struct StoredStopTimeCase {
   const char* text;
   TDailyRestart::StopTimeKind kind;
   QTime time;
@@ -21,7 +21,7 @@ struct StopTimeCase {
 
 TEST(DailyRestartTime, TheStoredValueIsATimeNoneOrInvalid) {
   using Kind = TDailyRestart::StopTimeKind;
-  const StopTimeCase cases[] = {
+  const StoredStopTimeCase cases[] = {
       {"", Kind::None, QTime()},          {"-1", Kind::None, QTime()},
       {"0", Kind::None, QTime()},         {"05:30", Kind::Time, QTime(5, 30)},
       {"5", Kind::Time, QTime(5, 0)},     {"5:7", Kind::Time, QTime(5, 7)},
@@ -29,7 +29,7 @@ TEST(DailyRestartTime, TheStoredValueIsATimeNoneOrInvalid) {
       {"24:00", Kind::Invalid, QTime()},  {"soon", Kind::Invalid, QTime()},
       {"1:2:3:4", Kind::Invalid, QTime()},
   };
-  for (const StopTimeCase& c : cases) {
+  for (const StoredStopTimeCase& c : cases) {
     QTime time(1, 1);
     EXPECT_EQ(TDailyRestart::ParseStopTime(QLatin1String(c.text), time), c.kind) << c.text;
     EXPECT_EQ(time, c.time) << c.text;

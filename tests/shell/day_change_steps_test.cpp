@@ -17,8 +17,8 @@ using zov::test::TempTree;
 
 namespace {
 
-const QDate kSunday(2024, 3, 3);
-const QDateTime kMondayMorning(QDate(2024, 3, 4), QTime(0, 0, 10));
+const QDate kStepsSunday(2024, 3, 3);
+const QDateTime kStepsMondayMorning(QDate(2024, 3, 4), QTime(0, 0, 10));
 
 class RecordingScreen : public DayChangeScreen {
  public:
@@ -42,7 +42,7 @@ class RecordingScreen : public DayChangeScreen {
 
 class DayChangeSteps : public ::testing::Test {
  protected:
-  DayChangeSteps() : clock_(kMondayMorning) {
+  DayChangeSteps() : clock_(kStepsMondayMorning) {
     tree.UseStandardDirectories();
     zov::SetClock(&clock_);
     savedWashers_ = NumberOfWashers;
@@ -76,7 +76,7 @@ class DayChangeSteps : public ::testing::Test {
   RecordingScreen screen;
   QTime stopTime{5, 30};
   bool restartDoneToday = true;
-  QDate productionDate = kSunday;
+  QDate productionDate = kStepsSunday;
   bool demoMode = false;
   bool dayFilesCurrent = true;
   bool dBaseCopy = false;
@@ -102,7 +102,7 @@ TEST_F(DayChangeSteps, TheEndedDayIsWrittenAndTheNewOneStartsFromZero) {
   events.AddLine(QStringLiteral("M3;255;23:10:00;28:Start of Zov-Control"));
   Run();
 
-  EXPECT_EQ(productionDate, kMondayMorning.date());
+  EXPECT_EQ(productionDate, kStepsMondayMorning.date());
   EXPECT_FALSE(restartDoneToday);
   EXPECT_EQ(tree.RegistryValue(QStringLiteral("HarStoppet")), QStringLiteral("0"));
   EXPECT_EQ(dateSyncTries, 0);
@@ -131,7 +131,7 @@ TEST_F(DayChangeSteps, ADemoDayKeepsItsListsAndAskedRebootComesAfterTheNewDate) 
   EXPECT_EQ(events.Model().LastRow(), 1);
   EXPECT_FALSE(tree.Exists(QStringLiteral("Alarm/030324_1.Txt")));
   EXPECT_FALSE(dayFilesCurrent);
-  EXPECT_EQ(screen.rebootedOnDate, kMondayMorning.date());
+  EXPECT_EQ(screen.rebootedOnDate, kStepsMondayMorning.date());
   EXPECT_FALSE(tree.Exists(QStringLiteral("Prod/Stop2024.Txt"))) << "no washer was stopped";
 }
 
