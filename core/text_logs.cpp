@@ -70,13 +70,6 @@ bool AppendLines(const QString& file, const QString* header, const QString& line
   return ok && f.error() == QFileDevice::NoError;
 }
 
-QString OneLine(QString text) {
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return text;
-}
-
 QString NameOf(const QString& path) { return QFileInfo(zov::ToLocalPath(path)).fileName(); }
 
 // One shared-log append under the lock, with the mirror copy right after the line.
@@ -141,7 +134,7 @@ void AppendRuntimeErrorLine(const QString& module, const QString& message) {
   const QDateTime now = zov::Now();
   AppendLogLine(ErrorDir + QStringLiteral("RuntimeError") + QString::number(now.date().year()) +
                     QStringLiteral(".txt"),
-                QString(), DateTimeText(now) + QLatin1Char(';') + OneLine(module) + QLatin1Char(';') + OneLine(message));
+                QString(), DateTimeText(now) + QLatin1Char(';') + SingleLineValue(module) + QLatin1Char(';') + SingleLineValue(message));
 }
 
 void AppendYearLog(const QString& text, const QString& header, const QString& name) {

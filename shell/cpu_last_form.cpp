@@ -23,6 +23,7 @@
 #include "core/file_dialogs.h"
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
+#include "core/hourglass_cursor.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/text_conversions.h"
@@ -66,13 +67,6 @@ constexpr std::array<int, 6> kSummedColumns = {2, 3, 4, 5, 6, 9};
 constexpr int kRowsForAverages = 8;
 
 const QString kProgramSection = QStringLiteral("Program");
-
-// Restores the cursor however the reading ends.
-class HourglassCursor {
- public:
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void SetBar(QProgressBar* bar, double value) {
   const int v = static_cast<int>(std::nearbyint(value));

@@ -1,12 +1,7 @@
-// The day change of the main window: the production day ends, its counters start again,
-// its totals go into the day, week, month and year files, the threads that keep day
-// values of their own are told, the automatic reports go out, the message lists are
-// saved and cleared, and the production date moves to today.
-#include "shell/main_window.h"
+#include "shell/day_change.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +21,8 @@
 #include "mcu/mcu5_commands.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
-#include "platform/registry.h"
+#include "shell/daily_restart.h"
+#include "shell/neighbour_services.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/event_list_model.h"
 #include "supervision/supervision_state.h"
@@ -140,19 +136,19 @@ void SaveDayListKept(TStringGridEvAl& list, const QString& dayFile) {
 
 }  // namespace
 
-void TZovMCUControl::SaveDayGrids(const QDate& date) {
+void SaveDayGrids(TStringGridEvAl& events, TStringGridEvAl& errors, const QDate& date, bool dBaseCopy) {
   // 1: the day files hold the configured language, whatever language is shown.
   if (TemporaryLanguage) {
     const QString shown = LanguageFile;
     SetLanguageFile(LanguageFileNamed(ReadVarFil(kDayProgram, QStringLiteral("Language"), QStringLiteral("UK"))));
-    events_->Retranslate();
-    errors_->Retranslate();
+    events.Retranslate();
+    errors.Retranslate();
     SetLanguageFile(shown);
   }
   // 2
   const QString eventsFile = DayMessageFileName(QLatin1Char('1'), date);
-  SaveDayListKept(*events_, eventsFile);
-  if (DBaseCopy) {
+  SaveDayListKept(events, eventsFile);
+  if (dBaseCopy) {
     const QFileInfo source(zov::ResolvePath(eventsFile));
     if (source.isFile() && source.size() > 0) {
       const QString name = source.fileName();
@@ -161,24 +157,125 @@ void TZovMCUControl::SaveDayGrids(const QDate& date) {
     }
   }
   // 3
-  SaveDayListKept(*errors_, DayMessageFileName(QLatin1Char('2'), date));
+  SaveDayListKept(errors, DayMessageFileName(QLatin1Char('2'), date));
 }
 
-void TZovMCUControl::DayChange() {
+void TDayChange::Run() {
   const QDateTime now = zov::Now();
   const QDate today = now.date();
   const QString year = QString::number(today.year());
   const QString yesterday = DateText(today.addDays(-1));
 
   // 1
-  zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("0"));
-  RestartDoneToday = false;
+  restart_.NewDay();
 
   // 2
   RemoveDayChangeFile(SynkDir + QStringLiteral("Events_errors.Txt"));
   RemoveDayChangeFile(LoggDir + QStringLiteral("Events_errors.Txt"));
 
   // 3
+  ResetWashers(today);
+
+  // 4
+  if (Reports().WriteWebJson) Reports().WriteWebJson(0);
+
+  // 5
+  for (int t = 1; t <= std::clamp<int>(NumberOfTunnels, 0, kMaxTunnels); ++t) {
+    TunnelCycleCount[t] = 0;
+    TunnelKilos[t] = 0;
+    TunnelEmptyCycleCount[t] = 0;
+    TunnelWaterUsage[t] = 0;
+    TunnelCycleStop[t] = 0;
+    TunnelRunningSec[t] = 0;
+    const QString section = QStringLiteral("Tunnel") + QString::number(t);
+    for (const char* key : {"NumberOfCycles", "NumberOfKilo", "EmptyCycles", "WaterUsage", "RunningSec"})
+      WriteVarFil(section, QLatin1String(key), QStringLiteral("0"));
+  }
+
+  // 6: the supervision thread writes the energy day line once every plant saved its day.
+  if (day_.EnergySystemCount <= 0) {
+    DayChangeState[1] = 2;
+  } else {
+    for (int plant = 1; plant <= std::min(day_.EnergySystemCount, kMaxEnergyPlants); ++plant)
+      DayChangeState[plant] = 1;
+  }
+
+  // 7
+  BackupSettingsFiles();
+
+  // 8 to 11
+  const QString production = screen_.ProductionText();
+  CloseProductionPeriods(today, production);
+
+  // 12
+  if (day_.DayFilesCurrent) {
+    SaveDayGrids(events_, errors_, day_.ProductionDate, day_.DBaseCopy);
+    WriteVarFil(QStringLiteral("ftp"), QStringLiteral("EventFileName"),
+                day_.ProductionDate.toString(QStringLiteral("MMddyy")));
+    events_.Clear();
+    errors_.Clear();
+  }
+  day_.DayFilesCurrent = !day_.DemoMode;
+
+  // 13
+  if (day_.MicroSystem > 0)
+    WriteVarFil(QStringLiteral("ZovMicro"), QStringLiteral("CntDate"), DateText(day_.ProductionDate));
+
+  // 14
+  ClearReportCounters();
+
+  // 15
+  if (MasterSlaveMode) {
+    RemoveDayChangeFile(DataDir + QStringLiteral("events.txt"));
+    RemoveDayChangeFile(DataDir + QStringLiteral("errors.txt"));
+  }
+
+  // 16
+  WriteIni(kMirroredVarFil, QStringLiteral("counters"), QStringLiteral("ActualTime"),
+           QStringLiteral("%1;%2;%3;%4;%5;%6")
+               .arg(today.year())
+               .arg(today.month())
+               .arg(today.day())
+               .arg(now.time().hour())
+               .arg(now.time().minute())
+               .arg(now.time().second()));
+  day_.DateSyncTries = 0;
+
+  // 17: a reboot ends the program at once, so it comes after the last step.
+  const bool reboot = ReadVarFilBool(kDayProgram, QStringLiteral("AutoRebootComputer"), false);
+
+  // 18
+  StartProductionDay(today, production);
+
+  // 19
+  AnalogLogDayChange = true;
+  CFDiskBackupState = 1;
+  if (Reports().ClearLog) Reports().ClearLog();
+  ProductionDayNumber = DayNumber(day_.ProductionDate);
+
+  // 20
+  if (ReadVarFilBool(kDayProgram, QStringLiteral("VuzoD"), false)) {
+    AppendTextLine(
+        ProdDir + QStringLiteral("powderusage") + year + QStringLiteral(".Txt"),
+        yesterday + QLatin1Char(';') + QString::number(static_cast<qint64>(std::nearbyint(PowderUsage.load()))));
+    PowderUsage = 0;
+  }
+
+  // 21
+  if (day_.MicroSystem > 0) MicroDayChangePending = 1;
+
+  // 22
+  if (day_.WatchdogNumber == 4 && AlarmComPort > 0) {
+    bool ok = false;
+    MCU5SetDateTime(QStringLiteral("MelbZovU"), AlarmComPort, 1, now, ok);
+  }
+
+  if (reboot) screen_.RebootComputer();
+}
+
+void TDayChange::ResetWashers(const QDate& today) {
+  const QString year = QString::number(today.year());
+  const QString yesterday = DateText(today.addDays(-1));
   const int washers = std::clamp<int>(NumberOfWashers, 0, kMaxWashers);
   QString stopLine = yesterday + QLatin1Char(';');
   double stopSum = 0;
@@ -199,84 +296,47 @@ void TZovMCUControl::DayChange() {
     WasherQueueTime[n] = 0;
     WriteVarFil(section, QStringLiteral("QueueTime"), QStringLiteral("0"));
     WriteIni(kMirroredVarFil, section, QStringLiteral("Production"), QString());
-    if (n <= static_cast<int>(washerFrames_.size()))
-      if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(n - 1)])
-        frame->SetStatusText(QStringLiteral("New day"));
+    screen_.ShowWasherNewDay(n);
   }
+}
 
-  // 4
-  if (Reports().WriteWebJson) Reports().WriteWebJson(0);
-
-  // 5
-  for (int t = 1; t <= std::clamp<int>(NumberOfTunnels, 0, kMaxTunnels); ++t) {
-    TunnelCycleCount[t] = 0;
-    TunnelKilos[t] = 0;
-    TunnelEmptyCycleCount[t] = 0;
-    TunnelWaterUsage[t] = 0;
-    TunnelCycleStop[t] = 0;
-    TunnelRunningSec[t] = 0;
-    const QString section = QStringLiteral("Tunnel") + QString::number(t);
-    for (const char* key : {"NumberOfCycles", "NumberOfKilo", "EmptyCycles", "WaterUsage", "RunningSec"})
-      WriteVarFil(section, QLatin1String(key), QStringLiteral("0"));
-  }
-
-  // 6: the supervision thread writes the energy day line once every plant saved its day.
-  if (EnergySystemCount <= 0) {
-    DayChangeState[1] = 2;
-  } else {
-    for (int plant = 1; plant <= std::min(EnergySystemCount, kMaxEnergyPlants); ++plant) DayChangeState[plant] = 1;
-  }
-
-  // 7
-  BackupSettingsFiles();
-
+void TDayChange::CloseProductionPeriods(const QDate& today, const QString& production) {
+  const QDate& productionDate = day_.ProductionDate;
   // 8
-  if (WeekStamp(ProductionDate) != WeekStamp(today)) MarkProductionWeekEnd(NumberOfTunnels, ProductionDate);
+  if (WeekStamp(productionDate) != WeekStamp(today)) MarkProductionWeekEnd(NumberOfTunnels, productionDate);
 
   // 9
-  const QString production = ProductionText();
   if (production.compare(QLatin1String("0")) > 0)
-    AppendLogLine(ProdDir + QString::number(ProductionDate.year()) + QStringLiteral("_ProdFile.txt"),
+    AppendLogLine(ProdDir + QString::number(productionDate.year()) + QStringLiteral("_ProdFile.txt"),
                   QStringLiteral("Dato;Kilo;Timer;Kg/Time"),
-                  ProductionDate.toString(QStringLiteral("dd.MM")) + QLatin1Char(';') + production +
-                      QStringLiteral(";;;;;;;") + ProductionHint() + QLatin1Char(';') +
-                      DayName(ProductionDate.dayOfWeek() % 7 + 1));
+                  productionDate.toString(QStringLiteral("dd.MM")) + QLatin1Char(';') + production +
+                      QStringLiteral(";;;;;;;") + screen_.ProductionHint() + QLatin1Char(';') +
+                      DayName(productionDate.dayOfWeek() % 7 + 1));
 
   // 10
-  if (today.month() != MonthNumber) {
+  if (today.month() != day_.MonthNumber) {
     if (ReadVarFilBool(kDayZovMail, QStringLiteral("MonthReport"), false)) {
       AppendTextLine(ErrorDir + QStringLiteral("Manedsloggfil.txt"), DateText(today) + QLatin1Char(';') +
-                                                                         DateText(ProductionDate) + QLatin1Char(';') +
-                                                                         QString::number(MonthNumber));
-      const QString productionYear = QString::number(ProductionDate.year());
+                                                                         DateText(productionDate) + QLatin1Char(';') +
+                                                                         QString::number(day_.MonthNumber));
+      const QString productionYear = QString::number(productionDate.year());
       if (ReportCalls().MakeMonthlyProductionReport)
         ReportCalls().MakeMonthlyProductionReport(productionYear + QStringLiteral("_ProdFile.txt"), productionYear,
-                                                  MonthNumber, 12, false, true, true);
+                                                  day_.MonthNumber, 12, false, true, true);
     }
     WriteVarFil(kDayCounters, QStringLiteral("NewProgramTransfer"), QString());
     WriteVarFil(kDayCounters, QStringLiteral("NewReset"), QString());
-    MonthNumber = today.month();
-    WriteVarFil(kDayCounters, QStringLiteral("month"), QString::number(MonthNumber));
+    day_.MonthNumber = today.month();
+    WriteVarFil(kDayCounters, QStringLiteral("month"), QString::number(day_.MonthNumber));
   }
 
   // 11
   if (ReadVarFilBool(kDayZovMail, QStringLiteral("AutoReport"), false) && ParseFloatText(production) > 0)
-    MakeAutomaticReports(ProductionDate, events_->Model(), errors_->Model());
+    MakeAutomaticReports(productionDate, events_.Model(), errors_.Model());
+}
 
-  // 12
-  if (DayFilesCurrent) {
-    SaveDayGrids(ProductionDate);
-    WriteVarFil(QStringLiteral("ftp"), QStringLiteral("EventFileName"),
-                ProductionDate.toString(QStringLiteral("MMddyy")));
-    events_->Clear();
-    errors_->Clear();
-  }
-  DayFilesCurrent = !DemoMode;
-
-  // 13
-  if (MicroSystem > 0) WriteVarFil(QStringLiteral("ZovMicro"), QStringLiteral("CntDate"), DateText(ProductionDate));
-
-  // 14: the report jobs count their runs per day.
+void TDayChange::ClearReportCounters() {
+  // The report jobs count their runs per day.
   auto clearReportCounters = [](const QString& section) {
     WriteIni(kMirroredVarFil, section, QStringLiteral("Counter"), QStringLiteral("0"));
     WriteIni(kMirroredVarFil, section, QStringLiteral("ReadCounter"), QStringLiteral("0"));
@@ -290,83 +350,36 @@ void TZovMCUControl::DayChange() {
   WriteIni(QStringLiteral("MailResult"), kDayProgram, QStringLiteral("Counter"), QStringLiteral("0"));
   WriteIni(kMirroredVarFil, QStringLiteral("counters"), QStringLiteral("TimeAdjust"), QStringLiteral("False"));
   WriteVarFil(kDayProgram, QStringLiteral("ReadFromFlash"), QStringLiteral("False"));
+}
 
-  // 15
-  if (MasterSlaveMode) {
-    RemoveDayChangeFile(DataDir + QStringLiteral("events.txt"));
-    RemoveDayChangeFile(DataDir + QStringLiteral("errors.txt"));
-  }
-
-  // 16
-  WriteIni(kMirroredVarFil, QStringLiteral("counters"), QStringLiteral("ActualTime"),
-           QStringLiteral("%1;%2;%3;%4;%5;%6")
-               .arg(today.year())
-               .arg(today.month())
-               .arg(today.day())
-               .arg(now.time().hour())
-               .arg(now.time().minute())
-               .arg(now.time().second()));
-  DateSyncTries = 0;
-
-  // 17: a reboot ends the program at once, so it comes after the last step.
-  const bool reboot = ReadVarFilBool(kDayProgram, QStringLiteral("AutoRebootComputer"), false);
-
-  // 18
-  ProductionDate = today;
+void TDayChange::StartProductionDay(const QDate& today, const QString& production) {
+  day_.ProductionDate = today;
   try {
-    WriteVarFil(kDayCounters, QStringLiteral("Date"), DateText(ProductionDate));
+    WriteVarFil(kDayCounters, QStringLiteral("Date"), DateText(day_.ProductionDate));
     WriteIni(kMirroredVarFil, QStringLiteral("program"), QStringLiteral("MainRestart"), QString());
     if (ReadVarFilInt(kDayCounters, QStringLiteral("Year"), 2010) < today.year())
-      WriteVarFil(kDayCounters, QStringLiteral("Year"), year);
+      WriteVarFil(kDayCounters, QStringLiteral("Year"), QString::number(today.year()));
     const int week = DecodeWeek(today).week;
-    if (week == WeekNumber) {
-      const double weekSum =
+    QString weekSum;
+    if (week == day_.WeekNumber) {
+      const double sum =
           ParseFloatText(production) +
           ParseFloatText(ReadVarFil(kDayProgram, QStringLiteral("WeekProduction"), QStringLiteral("0")));
-      productionHelpKeyword_ = QString::number(weekSum, 'g', 15);
-      WriteVarFil(kDayProgram, QStringLiteral("WeekProduction"), productionHelpKeyword_);
+      weekSum = QString::number(sum, 'g', 15);
+      WriteVarFil(kDayProgram, QStringLiteral("WeekProduction"), weekSum);
     } else {
-      WeekNumber = week;
+      day_.WeekNumber = week;
       WriteVarFil(kDayCounters, QStringLiteral("WeekNumber"), QString::number(week));
-      productionHelpKeyword_.clear();
       WriteVarFil(kDayProgram, QStringLiteral("WeekProduction"), QStringLiteral("0"));
     }
-    WriteVarFil(kDayProgram, QStringLiteral("BrundoKg"), ProductionText());
-    produsert1_->setText(QString());
-    produsert1_->setToolTip(QString());
-    bottomBottomPanel_->setProperty(kLogonClickCountProperty, 0);
-    LastEnergyKwh = 0;
+    WriteVarFil(kDayProgram, QStringLiteral("BrundoKg"), screen_.ProductionText());
+    screen_.StartProductionPanel(weekSum);
+    day_.LastEnergyKwh = 0;
     for (const char* key : {"Production", "LastHourProduction", "UpDate"})
       WriteVarFil(kDayProgram, QLatin1String(key), QStringLiteral("0"));
     if (ReadVarFilBool(kDayZovMail, QStringLiteral("Kill_smtp_mail"), false))
       KillProcessByName(QStringLiteral("smtp_mail.exe"));
   } catch (...) {
-    AppendDayChangeError(QStringLiteral("New day. Production reset :") +
-                         DayChangeExceptionText());
+    AppendDayChangeError(QStringLiteral("New day. Production reset :") + DayChangeExceptionText());
   }
-
-  // 19
-  AnalogLogDayChange = true;
-  CFDiskBackupState = 1;
-  if (Reports().ClearLog) Reports().ClearLog();
-  ProductionDayNumber = DayNumber(ProductionDate);
-
-  // 20
-  if (ReadVarFilBool(kDayProgram, QStringLiteral("VuzoD"), false)) {
-    AppendTextLine(
-        ProdDir + QStringLiteral("powderusage") + year + QStringLiteral(".Txt"),
-        yesterday + QLatin1Char(';') + QString::number(static_cast<qint64>(std::nearbyint(PowderUsage.load()))));
-    PowderUsage = 0;
-  }
-
-  // 21
-  if (MicroSystem > 0) MicroDayChangePending = 1;
-
-  // 22
-  if (WatchdogNumber == 4 && AlarmComPort > 0) {
-    bool ok = false;
-    MCU5SetDateTime(QStringLiteral("MelbZovU"), AlarmComPort, 1, now, ok);
-  }
-
-  if (reboot && ShutdownWindows) ShutdownWindows(6);
 }

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include "core/ask_form.h"
 #include "core/colour_settings.h"
@@ -37,6 +36,7 @@
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "shell/daily_restart.h"
 #include "shell/menu_programs.h"
 #include "shell/menu_windows.h"
 #include "shell/time_date_set.h"
@@ -103,16 +103,6 @@ constexpr const char* kToolItems[] = {"CommandProcessor1", "TotalCommander1", "P
                                       "ScreenShot1",       "AdjustProductNames1", "Energymodification1", "TeamViewer1"};
 constexpr const char* kViewerItems[] = {"Varfil1", "Json1",       "Varfil21",  "AdminLanguage1",  "MCUStatus1",     "Forms1",
                                         "Customerfile1", "Autorestart1", "Stoperrors1", "Sitefile1", "Hygienereport1", "FtpZiperrors1"};
-
-// A time of the daily restart: "H:mm" or "H:mm:ss".
-bool ParseRestartTime(const QString& text, QTime& time) {
-  static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-  const QRegularExpressionMatch match = pattern.match(text.trimmed());
-  if (!match.hasMatch()) return false;
-  time = QTime(match.captured(1).toInt(), match.captured(2).toInt(),
-               match.captured(3).isEmpty() ? 0 : match.captured(3).toInt());
-  return time.isValid();
-}
 
 void PaintBackground(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -483,7 +473,7 @@ void TZovMCUControl::RestartTimeClick() {
                TranslateText(QStringLiteral("Time/clock for the restart")), text, confirmed, true);
   if (confirmed) {
     QTime time;
-    if (ParseRestartTime(text, time)) {
+    if (TDailyRestart::ParseStopTime(text, time) == TDailyRestart::StopTimeKind::Time) {
       StopTime = time;
       restartTimePanel_->setText(text);
       // This PC's own value, whatever directory file it names.

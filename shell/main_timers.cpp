@@ -35,6 +35,8 @@
 #include "platform/clock.h"
 #include "platform/file_paths.h"
 #include "platform/registry.h"
+#include "shell/clock_checks.h"
+#include "shell/daily_restart.h"
 #include "shell/emergency_dialogs.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
@@ -310,29 +312,8 @@ void TZovMCUControl::IOTimerTimer() {
     }
   }
   // 2: a PC date outside the production day is taken from the card's clock.
-  if (useMcuDateAction_->isChecked() && (today < ProductionDate || today > ProductionDate.addDays(1))) {
-    ++DateSyncTries;
-    if (DateSyncTries < 3) {
-      QDateTime cardTime;
-      bool read = false;
-      QString message;
-      if (MicroSystem <= 0 && WatchdogNumber == 4) {
-        MCU5GetDateTime(kAlarmRelayTag, AlarmComPort, kComputerCardAddress, cardTime, read);
-        message = QStringLiteral("Date Sync by CCC for system :") +
-                  ReadVarFil(kTimerProgramSection, QStringLiteral("SystemZOV"), QString());
-      } else if (MicroSystem > 0 && UpdateMcuData && ShellStart().ReadMicroCardClock) {
-        read = ShellStart().ReadMicroCardClock(cardTime);
-        message = QStringLiteral("Date Time Sync by TMC for system :") +
-                  ReadVarFil(kTimerProgramSection, QStringLiteral("System"), QString());
-      }
-      if (read) {
-        QueueOutboxMessage(ReadVarFil(kTimerProgramSection, QStringLiteral("SyncDateMailAdress"),
-                                      QLatin1String(kMakerServiceMailAddress)),
-                           message + QStringLiteral(". Bad date found and adjusted ") + DateText(today));
-        SetPcClock(cardTime);
-      }
-    }
-  }
+  if (useMcuDateAction_->isChecked())
+    ClockChecks().DateCheck(ProductionDate, {MicroSystem, WatchdogNumber, UpdateMcuData}, DateSyncTries);
   // 3: a Micro plant's window moved away from its place goes back after 15 minutes.
   if (MicroSystem > 0 && (width() != kMicroWindowWidth || y() != kMicroWindowTop)) {
     defPosButton_->show();
@@ -404,6 +385,35 @@ void TZovMCUControl::IOTimerTimer() {
   if (restartPossible && QueueCheckEnabled) threads_->SjekkKoe();
 }
 
+// --------------------------------------------------------------------------- day change
+
+void TZovMCUControl::DayChange() {
+  TDailyRestart restart(StopTime, RestartDoneToday);
+  const ProductionDayState day{ProductionDate, DemoMode,     DayFilesCurrent,   DBaseCopy,
+                               WeekNumber,     MonthNumber,  DateSyncTries,     LastEnergyKwh,
+                               EnergySystemCount, MicroSystem, WatchdogNumber};
+  TDayChange(day, restart, *events_, *errors_, *this).Run();
+}
+
+void TZovMCUControl::SaveDayGrids(const QDate& date) { ::SaveDayGrids(*events_, *errors_, date, DBaseCopy); }
+
+void TZovMCUControl::ShowWasherNewDay(int washer) {
+  if (washer >= 1 && washer <= static_cast<int>(washerFrames_.size()))
+    if (TMaskinFrameOps* frame = washerFrames_[static_cast<std::size_t>(washer - 1)])
+      frame->SetStatusText(QStringLiteral("New day"));
+}
+
+void TZovMCUControl::StartProductionPanel(const QString& weekSum) {
+  productionHelpKeyword_ = weekSum;
+  produsert1_->setText(QString());
+  produsert1_->setToolTip(QString());
+  bottomBottomPanel_->setProperty(kLogonClickCountProperty, 0);
+}
+
+void TZovMCUControl::RebootComputer() {
+  if (ShutdownWindows) ShutdownWindows(6);
+}
+
 void TZovMCUControl::SjekkFastUtgang() {
   const int output = ReadVarFilInt(QStringLiteral("MCU1"), QStringLiteral("FixedOutput"), 0);
   if (output > 0 && McuComPort > 0) {
@@ -458,14 +468,8 @@ void TZovMCUControl::MinuttTimerTimer() {
   // 7
   AutomaticLogOff();
   // 8: the daily automatic restart, once per production day.
-  if (!RestartDoneToday && StopTime.isValid() && now.time() >= StopTime) {
-    RestartDoneToday = true;
-    zov::Registry::WriteValue(QStringLiteral("HarStoppet"), QStringLiteral("1"));
+  if (TDailyRestart(StopTime, RestartDoneToday).Check(now, rebootCheckBox_->isChecked())) {
     RestartRequested = true;
-    const bool reboot = rebootCheckBox_->isChecked();
-    AppendTextLine(ErrorDir + QStringLiteral("Autorestart") + QString::number(now.date().year()) + QStringLiteral(".Txt"),
-                   DateTimeText(now) + (reboot ? QStringLiteral(";Reboot;") : QStringLiteral(";Restart;")) +
-                       QString::number(reboot ? kLoggedRebootCode : kExitRestart));
     StopSwitchClose = true;
     close();
   }
@@ -497,38 +501,13 @@ void TZovMCUControl::MinuttTimerTimer() {
   if (JsonResetSettingsChanged) ReloadJsonSettings();
 }
 
-void TZovMCUControl::ClockBackCheck() {
-  if (ReadIniBool(QStringLiteral("varfil"), QStringLiteral("counters"), QStringLiteral("TimeAdjust"), false)) return;
-  const QString actual = ReadIni(QStringLiteral("varfil"), QStringLiteral("counters"), QStringLiteral("ActualTime"), QString());
-  const QString line = actual + QStringLiteral(" Tid på PC: ") + DateText(zov::Now().date());
-  AppendLogLine(ErrorDir + QStringLiteral("DateTimeAdjust.Txt"), QStringLiteral("DateTime"), line);
-  QueueOutboxMessage(QLatin1String(kMakerServiceMailAddress), QStringLiteral("Dato og klokkefeil, Justert til  ") + line);
-  // The last time a day change wrote: year;month;day;hour;minute;second.
-  const QStringList fields = actual.split(QLatin1Char(';'));
-  int parts[5] = {0, 0, 0, 0, 0};
-  bool numbers = fields.size() >= 5;
-  for (int k = 0; numbers && k < 5; ++k) numbers = TextToInt(fields[k].trimmed(), &parts[k]);
-  const QDateTime target(QDate(parts[0], parts[1], parts[2]), QTime(parts[3], parts[4]));
-  QString error;
-  if (!numbers || !target.isValid())
-    // The list cuts a message at its first ';'.
-    ReportClockFailure(QStringLiteral("ActualTime is no date and time: ") + QString(actual).replace(QLatin1Char(';'), QLatin1Char(',')));
-  else if (!SetSystemClock(target, &error))
-    ReportClockFailure(error);
-  WriteIni(QStringLiteral("varfil"), QStringLiteral("counters"), QStringLiteral("TimeAdjust"), QStringLiteral("True"));
+TClockChecks TZovMCUControl::ClockChecks() {
+  return TClockChecks([this](const QString& line) { AddMessageLine(false, line); });
 }
 
-void TZovMCUControl::SetPcClock(const QDateTime& time) {
-  const QDate today = zov::Now().date();
-  AppendLogLine(ErrorDir + QStringLiteral("DateSync") + QString::number(today.year()) + QStringLiteral(".Txt"),
-                QStringLiteral("ComputerDate;MCUDate"), DateText(today) + QLatin1Char(';') + DateText(time.date()));
-  QString error;
-  if (!SetSystemClock(time, &error)) ReportClockFailure(error);
-}
+void TZovMCUControl::ClockBackCheck() { ClockChecks().ClockBackCheck(); }
 
-void TZovMCUControl::ReportClockFailure(const QString& message) {
-  AddMessageLine(false, EventLinePrefix(0, kPlantErrorColour) + QStringLiteral("0: ") + message);
-}
+void TZovMCUControl::SetPcClock(const QDateTime& time) { ClockChecks().SetPcClock(time); }
 
 void TZovMCUControl::DefPosClick() {
   defPosButton_->hide();

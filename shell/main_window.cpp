@@ -50,6 +50,7 @@
 #include "platform/message_box.h"
 #include "platform/registry.h"
 #include "core/colour_settings.h"
+#include "shell/daily_restart.h"
 #include "shell/screen_updates.h"
 #include "supervision/event_list_grid.h"
 #include "supervision/day_counters.h"
@@ -89,18 +90,6 @@ bool RegistryYes(const char* name) { return RegistryValue(name).compare(QLatin1S
 
 // Ordinal text comparison, as the stored values were compared.
 bool TextAbove(const QString& value, const char* than) { return value.compare(QLatin1String(than)) > 0; }
-
-// "h", "h:mm" or "h:mm:ss", as the platform's time conversion takes them.
-bool ParseTimeOfDay(const QString& text, QTime& time) {
-  const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-  if (parts.size() > 3) return false;
-  int values[3] = {0, 0, 0};
-  for (int i = 0; i < parts.size(); ++i) {
-    if (!TextToInt(parts[i], &values[i]) || values[i] < 0) return false;
-  }
-  time = QTime(values[0], values[1], values[2]);
-  return time.isValid();
-}
 
 QDate ParseDateSetting(const QString& text) {
   const QDateTime parsed = ParseDateTimeText(text, QDateTime());
@@ -384,17 +373,10 @@ void TZovMCUControl::FormCreate() {
 
   // 10
   const QString stopTime = RegistryValue("StopTime");
-  StopTime = QTime();
   // Lines for the error list before the day files are loaded into it (step 14).
   QStringList earlyErrors;
-  if (!stopTime.isEmpty() && TextAbove(stopTime, "-1")) {
-    QTime parsed;
-    // "0" is a time (midnight) but stands for none, as the panel shows: no warning.
-    if (ParseTimeOfDay(stopTime, parsed)) {
-      if (TextAbove(stopTime, "0")) StopTime = parsed;
-    } else
-      earlyErrors << EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time");
-  }
+  if (TDailyRestart::ParseStopTime(stopTime, StopTime) == TDailyRestart::StopTimeKind::Invalid)
+    earlyErrors << EventLinePrefix(0, kErrorColour) + QStringLiteral("0: Warning!! Software stopTime: Invalid time");
   restartTimePanel_->setVisible(TextAbove(stopTime, "0"));
   restartTimePanel_->setText(stopTime);
   rebootCheckBox_->setVisible(restartTimePanel_->isVisibleTo(topPanel_));
@@ -523,7 +505,7 @@ void TZovMCUControl::showEvent(QShowEvent* event) {
 
 void TZovMCUControl::FormShow() {
   // 1
-  RestartDoneToday = RegistryValue("HarStoppet") == QLatin1String("1");
+  TDailyRestart(StopTime, RestartDoneToday).LoadDoneToday();
   rebootCheckBox_->setChecked(ReadVarFilBool(kProgram, QStringLiteral("RebootComputer"), false));
   shown_ = true;
 
@@ -805,127 +787,9 @@ void TZovMCUControl::StartCompanionPrograms() {
     StartCompanionProgram(QStringLiteral("smtp_mail"));
 }
 
-void TZovMCUControl::ShowRedosingMenus() {
-  bool tunnelRedosing = false;
-  for (int n = 1; n <= NumberOfTunnels; ++n)
-    if (ReadVarFilBool(QStringLiteral("Tunnel") + QString::number(n), QStringLiteral("RedosingActive"), false))
-      tunnelRedosing = true;
-  redosingAction_->setEnabled(tunnelRedosing);
-  int washers = 0;
-  if (!tunnelRedosing) {
-    for (int n = 1; n <= NumberOfWashers; ++n) {
-      if (!ReadVarFilBool(QStringLiteral("Extractor") + QString::number(n), QStringLiteral("RedoseringIBruk"), false))
-        continue;
-      ++washers;
-      redosingResultsAction_->setEnabled(true);
-    }
-  }
-  washerRedosingResultsAction_->setVisible(washers > 0);
-  if (tunnelRedosing && ReadVarFilBool(kProgram, QStringLiteral("TimeBasedDosing"), false)) {
-    hygieneBar_->setText(TranslateText(QStringLiteral("Caution! hygiene controled dosing system for Tunnel, forced to off")));
-    hygieneBar_->show();
-  }
-  redosingResultsAction_->setEnabled(redosingAction_->isEnabled());
-}
-
-void TZovMCUControl::LoadRedosingRequests() {
-  TRedoseringsFormOps* window = TunnelDosing().RedosingWindow ? TunnelDosing().RedosingWindow() : nullptr;
-  if (!window) return;
-  for (int n = 1; n <= NumberOfTunnels; ++n) {
-    const QString section = QStringLiteral("Tunnel") + QString::number(n);
-    if (!ReadVarFilBool(section, QStringLiteral("RedosingActive"), false)) continue;
-    const QString widths = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("ColWidths"), QString());
-    for (int k = 1; k <= 36; ++k) {
-      if (!TextAbove(GetFieldText(widths, k + 2), "0")) continue;
-      const QString row = ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString());
-      if (!row.isEmpty()) {
-        window->AddRedosingRow(n, GetFieldInt(row, 8), row);
-      } else if (ReadVarFilBool(section, QStringLiteral("RedosingSetToOff") + QString::number(k), false)) {
-        const QString back = ReadVarFil(section, QStringLiteral("SetBackToVolumeDosing") + QString::number(k), QString());
-        QString fields;
-        for (int f = 1; f <= 5; ++f) fields += GetFieldText(back, f) + QLatin1Char(';');
-        window->AddResetButton(n, fields);
-      }
-    }
-  }
-  const int washers = std::min(NumberOfWashers.load(), kMaxWashers);
-  for (int n = 1; n <= washers; ++n) {
-    // Only a washer its thread holds for a redosing decision.
-    if (WasherRedosingState[n] <= 0) continue;
-    const QString section = QStringLiteral("Extractor") + QString::number(n);
-    for (int k = 1; k <= 36; ++k) {
-      const QString row = ReadVarFil(section, QStringLiteral("Redosing") + QString::number(k), QString());
-      if (row.isEmpty()) continue;
-      const QString name = ReadVarFil(section, QStringLiteral("Name"), QStringLiteral("Washer") + QString::number(n));
-      const QString text = QString::number(n) + QLatin1Char(';') + name + QStringLiteral(";3;") + GetFieldText(row, 4) +
-                           QStringLiteral(";5;6;7;") + GetFieldText(row, 3) + QString(12, QLatin1Char(';')) +
-                           GetFieldText(row, 20) + QLatin1Char(';') + GetFieldText(row, 21) + QLatin1Char(';');
-      window->AddRedosingRow(NumberOfTunnels + n, n, text);
-      break;
-    }
-  }
-}
-
 int TZovMCUControl::PlantMachineNumber() const {
   if (MicroSystem > 0) return ReadVarFilInt(QStringLiteral("ZovMicro"), QStringLiteral("WashExtractorsMicro"), 0) + 1;
   return NumberOfWashers + NumberOfTunnels + 1;
-}
-
-// --------------------------------------------------------------------------- big buttons
-
-void TZovMCUControl::LagStoreKnapper() {
-  showBigButtonsAction_->setChecked(true);
-  bottomPanel_->show();
-  bigButtonPanel_->show();
-  qDeleteAll(bigButtonPanel_->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly));
-  auto make = [this](int k, const QString& caption, int left, int width, int tag, const QString& picture) {
-    auto* button = new QPushButton(caption.isEmpty() ? QString() : TranslateText(caption), bigButtonPanel_);
-    button->setObjectName(QStringLiteral("StoreKnapper") + QString::number(k));
-    button->setGeometry(left, 1, width, 89);
-    if (tag > 0) button->setProperty(kTagProperty, tag);
-    const QString file = zov::ResolvePath(BmpDir + picture);
-    if (!picture.isEmpty() && QFileInfo(file).isFile()) {
-      button->setIcon(QIcon(file));
-      button->setIconSize(QSize(width - 10, 50));
-    }
-    if (k > 0) button->setCursor(Qt::PointingHandCursor);
-    button->show();
-    return button;
-  };
-  make(0, QString(), 10, 190, 0, ReadVarFil(kProgram, QStringLiteral("ProgramLogo"), QString()) + QStringLiteral(".bmp"));
-  int k = 1;
-  if (NumberOfWashers > 0) {
-    connect(make(k, QStringLiteral("Dosing EX"), 202, 120, 116, QStringLiteral("Dostable.bmp")), &QPushButton::clicked,
-            recipesAction_, &QAction::trigger);
-    ++k;
-    connect(make(k, QStringLiteral("Program EX"), 322, 120, 117, QStringLiteral("Prgtable.bmp")), &QPushButton::clicked,
-            dosingSetupsAction_, &QAction::trigger);
-    ++k;
-  }
-  for (int t = 1; t <= NumberOfTunnels; ++t) {
-    for (int programs = 0; programs < 2; ++programs) {
-      const int help = programs ? t + 10 : t;
-      QPushButton* button =
-          make(k, (programs ? QStringLiteral("Program CBW") : QStringLiteral("Dosing CBW")) + QString::number(t),
-               120 * k + 82, 120, programs ? 119 : 118, programs ? QStringLiteral("Prgtable.bmp") : QStringLiteral("Dostable.bmp"));
-      button->setProperty(kHelpContextProperty, help);
-      connect(button, &QPushButton::clicked, this,
-              [this, button, help] { Guarded(button, [this, help] { VisDoseringFraStoreKnapper(help); }); });
-      ++k;
-    }
-  }
-  if (NumberOfTunnels > 0)
-    connect(make(k, QStringLiteral("CBW image"), 120 * k + 82, 120, 120, QStringLiteral("litevaskeror.bmp")),
-            &QPushButton::clicked, tunnelViewAction_, &QAction::trigger);
-}
-
-void TZovMCUControl::VisDoseringFraStoreKnapper(int helpContext) {
-  const auto& show = TunnelDosing().ShowTunnelTable;
-  if (!show) return;
-  if (helpContext > 9)
-    show(true, helpContext - 10);
-  else
-    show(false, helpContext);
 }
 
 // --------------------------------------------------------------------------- translation, layout

@@ -26,6 +26,8 @@
 
 #include "core/basis_form.h"
 #include "mcu/main_window_services.h"
+#include "shell/clock_checks.h"
+#include "shell/day_change.h"
 #include "shell/neighbour_services.h"
 #include "shell/startup_lines.h"
 #include "shell/thread_table.h"
@@ -96,7 +98,10 @@ std::vector<ReopenableWindow>& ReopenableWindows();
 // settings editor).
 extern std::atomic<bool> JsonResetSettingsChanged;
 
-class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWindowServices {
+class TZovMCUControl : public TBasisForm,
+                       public ThreadTableOwner,
+                       public MainWindowServices,
+                       public DayChangeScreen {
   Q_OBJECT
 
  public:
@@ -170,8 +175,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
 
   // The production panel: its caption, its hint (the last count), the week sum (help
   // keyword) and the last hour's production (help context).
-  QString ProductionText() const;
-  QString ProductionHint() const;
+  QString ProductionText() const override;
+  QString ProductionHint() const override;
   int ProductionHelpContext() const { return productionHelpContext_; }
   QString ProductionHelpKeyword() const { return productionHelpKeyword_; }
   QString RunningModeText() const;
@@ -295,6 +300,10 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void DayChange();
   // Saves both lists to the day files of a date.
   void SaveDayGrids(const QDate& date);
+  // --- DayChangeScreen
+  void ShowWasherNewDay(int washer) override;
+  void StartProductionPanel(const QString& weekSum) override;
+  void RebootComputer() override;
 
   // --- menu commands (main_menu_commands.cpp, menu_programs.cpp)
   // The "Laundry" menu: the folders of site n become the directory settings for the next
@@ -392,8 +401,8 @@ class TZovMCUControl : public TBasisForm, public ThreadTableOwner, public MainWi
   void PollComputerCard();
   // After the change from slave to master: the events list from the shared events file.
   void RebuildEventsFromSharedFile();
-  // The line "M0;255;<time>;0: <message>" for a clock that could not be set.
-  void ReportClockFailure(const QString& message);
+  // The clock checks, with the events list for a clock that could not be set.
+  TClockChecks ClockChecks();
   // Reads the drum-pipe input; true when it still signals (the events list says so).
   bool DrumPipeStillSignals(std::uint32_t& inputs, bool& read);
   // Connects the session end, the termination signals and the application's quit to

@@ -31,6 +31,7 @@
 #include "core/settings_rows.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
+#include "platform/message_box.h"
 #include "shell/neighbour_services.h"
 
 TSystemSetup* SystemSetup = nullptr;
@@ -660,11 +661,7 @@ QString TSystemSetup::LanguageNameOfFile(const QString& path) {
 
 QString TSystemSetup::SingleLine(const QString& text) { return SingleLineValue(text); }
 
-QString TSystemSetup::BoxText(const QString& text) {
-  QString out = text;
-  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return out;
-}
+QString TSystemSetup::BoxText(const QString& text) { return zov::ShownLineBreaks(text); }
 
 void TSystemSetup::ShowSetupBox(const QString& caption, const QString& text) { ShowMessageBox(caption, BoxText(text)); }
 void TSystemSetup::ShowSetupErrorBox(const QString& caption, const QString& text) { ShowErrorBox(caption, BoxText(text)); }

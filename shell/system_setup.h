@@ -138,7 +138,7 @@ class TSystemSetup : public TBasisForm {
   // The chosen language file as the language field takes it: the name without folder
   // and without anything from the first '.' on; a name without '.' gives "".
   static QString LanguageNameOfFile(const QString& path);
-  // A message text with the Part's CR line breaks as the box shows them.
+  // A message text with its CR line breaks as the box shows them.
   static QString BoxText(const QString& text);
   static void ShowSetupBox(const QString& caption, const QString& text);
   static void ShowSetupErrorBox(const QString& caption, const QString& text);

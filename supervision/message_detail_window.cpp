@@ -12,6 +12,7 @@
 #include "core/rights.h"
 #include "core/settings_rows.h"
 #include "core/translation.h"
+#include "platform/message_box.h"
 #include "supervision/message_parameters.h"
 
 TVisExtraMld* VisExtraMld = nullptr;
@@ -109,9 +110,7 @@ void TVisExtraMld::Prepare(const QString& head, const QString& machine, const QS
   }
   QString text = head + QStringLiteral("\r\r") + recipe;
   // The texts break their lines with a bare CR.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  Memo1->setPlainText(text);
+  Memo1->setPlainText(zov::ShownLineBreaks(text));
 }
 
 void TVisExtraMld::FillProducts(const QString& machine, const QString& message, int number, QString& recipe) {

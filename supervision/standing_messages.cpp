@@ -22,7 +22,6 @@ const QString kNoUserActionFile = QStringLiteral("NoUserActionMsg.txt");
 const QString kStandingFileLineEnd = QStringLiteral("\r\n");
 constexpr qint64 kNoUserActionAfterMs = 30 * 60 * 1000;
 constexpr int kMcuRows = 32;
-constexpr int kSlotsPerMcu = 19;
 
 void DeleteIfExists(const QString& path) {
   const QString resolved = zov::ResolvePath(path);
@@ -131,7 +130,7 @@ void TStandingMessageTable::WriteNoUserActionFile(bool nothingStands) const {
 QString TStandingMessageTable::FirstMcuStatusMessage() const {
   for (int mcu = 1; mcu <= kMcuRows; ++mcu)
     for (int kind = 0; kind <= 2; ++kind) {
-      const QString& text = StandingMessages[kSlotsPerMcu * (mcu - 1) + kind];
+      const QString& text = StandingMessages[McuStandingSlot(mcu, kind)];
       if (!text.isEmpty()) return text;
     }
   return QString();

@@ -31,6 +31,10 @@
 #include <set>
 
 inline constexpr int kStandingMessageSlots = 681;
+// Each MCU address owns a row of this many slots.
+inline constexpr int kStandingSlotsPerMcu = 19;
+// The slot of MCU address `mcu` (1..32), kind `kind` (0..18).
+constexpr int McuStandingSlot(int mcu, int kind) { return (mcu - 1) * kStandingSlotsPerMcu + kind; }
 
 class TStandingMessageTable {
  public:

@@ -284,14 +284,14 @@ void TTrobbel::SetHoldState(int value) {
 }
 
 QString TTrobbel::GetStatusMessage(int mcu, int kind) {
-  Sync.Int[0] = (mcu - 1) * kSlotsPerMcu + kind;
+  Sync.Int[0] = McuStandingSlot(mcu, kind);
   Sync.Text[0].clear();
   Synchronize([this] { Sync.Text[0] = GetStandingMessage(Sync.Int[0]); });
   return Sync.Text[0];
 }
 
 void TTrobbel::SetStatusMessage(int mcu, int kind, const QString& text) {
-  Sync.Int[0] = (mcu - 1) * kSlotsPerMcu + kind;
+  Sync.Int[0] = McuStandingSlot(mcu, kind);
   Sync.Text[0] = text;
   Synchronize([this] {
     if (!Sync.Text[0].isEmpty() && TroubleOutEnabled) return;

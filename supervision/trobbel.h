@@ -44,9 +44,6 @@ class TTrobbel : public TMCU {
  public:
   // Addresses of the per-card tables: MCU cards 1..16 and MCU2 cards 17..32.
   static constexpr int kMaxWatchedMcu = 32;
-  // The standing-message row of an MCU card: kind 0 communication and emergency, 1 supply,
-  // 2 the trouble-input stop.
-  static constexpr int kSlotsPerMcu = 19;
   // A cycle lasts this long; the status watch of every card runs once in each.
   static constexpr std::int64_t kCycleMs = 8000;
 

@@ -256,7 +256,7 @@ void TTrobbel::AlarmLineSignal(int tickNumber) {
   Sync.Int[1] = 0;
   Synchronize([this, &addresses] {
     for (int address : addresses) {
-      const bool standing = !GetStandingMessage((address - 1) * kSlotsPerMcu + kKindComm).isEmpty();
+      const bool standing = !GetStandingMessage(McuStandingSlot(address, kKindComm)).isEmpty();
       ++Sync.Int[standing ? 0 : 1];
     }
   });

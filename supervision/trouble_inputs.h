@@ -55,7 +55,8 @@ class TroubleActions {
   // PlantHoldState as the main thread sees it, and its change there.
   virtual int GetHoldState() = 0;
   virtual void SetHoldState(int value) = 0;
-  // The standing message of slot (mcu - 1) * 19 + kind; an empty text clears it.
+  // The standing message of the MCU's slot of that kind (McuStandingSlot); an empty text
+  // clears it.
   virtual QString GetStatusMessage(int mcu, int kind) = 0;
   virtual void SetStatusMessage(int mcu, int kind, const QString& text) = 0;
   virtual void WriteEventLine(bool isError, int machineNo, int colour, int eventNo, const QString& text,

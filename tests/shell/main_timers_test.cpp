@@ -115,7 +115,7 @@ class MainTimersTest : public MainWindowTest {
 
 TEST_F(MainTimersTest, StandingMessagesTakeTurnsOnTheEventBarAndTheResetButtonBlinks) {
   Plant();
-  SetStandingMessage(19 * 1 + 0, QStringLiteral("Lost communication to MCU: 2"));
+  SetStandingMessage(McuStandingSlot(2, 0), QStringLiteral("Lost communication to MCU: 2"));
   SetStandingMessage(608, QStringLiteral("Washer 1 stopped"));
   ActiveStatusMessage.store(QStringLiteral("MCU1 Ch:2, 24VAC missing"));
   window->BlinkTicks = 0;

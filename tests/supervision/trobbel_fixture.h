@@ -172,7 +172,7 @@ class TrobbelTest : public McuLineTest {
     return out;
   }
 
-  static QString Slot(int mcu, int kind) { return GetStandingMessage((mcu - 1) * TTrobbel::kSlotsPerMcu + kind); }
+  static QString Slot(int mcu, int kind) { return GetStandingMessage(McuStandingSlot(mcu, kind)); }
 
   void SetCard(int address, const std::function<void(SimMcu12State&)>& change) { cards_.Set(address, change); }
   SimMcu12State Card(int address) const { return cards_.State(address); }

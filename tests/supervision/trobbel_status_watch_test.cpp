@@ -327,7 +327,7 @@ TEST_F(StatusWatchTest, ReleaseRequestClearsTheTroubleStopMessagesOfThePolledCar
   tree_.WriteFile(QStringLiteral("Data/VarFil.ini"), kWasherOnMcu1);
   NumberOfWashers = 1;
   TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
-  for (int mcu : {1, 2, 3, 17, 18}) SetStandingMessage((mcu - 1) * 19 + 2, QStringLiteral("All machines are put on hold"));
+  for (int mcu : {1, 2, 3, 17, 18}) SetStandingMessage(McuStandingSlot(mcu, 2), QStringLiteral("All machines are put on hold"));
   TakeCommands();
   PlantHoldState = 3;
   trobbel.StatusWatch();
@@ -421,8 +421,8 @@ TEST_F(StatusWatchTest, AlarmLineSignalsTheCardsOnRts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    for (int mcu : {1, 2, 3, 17}) SetStandingMessage((mcu - 1) * 19, QString());
-    for (int mcu : row.lost) SetStandingMessage((mcu - 1) * 19, QStringLiteral("Lost communication to MCU: x"));
+    for (int mcu : {1, 2, 3, 17}) SetStandingMessage(McuStandingSlot(mcu, 0), QString());
+    for (int mcu : row.lost) SetStandingMessage(McuStandingSlot(mcu, 0), QStringLiteral("Lost communication to MCU: x"));
     tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
                     QByteArray("[program]\r\nNewWatchDogNumber=") + QByteArray::number(row.watchdog) + "\r\n");
     TTrobbel trobbel(kMcuTestPort, QDate(2024, 1, 31));
