@@ -312,8 +312,14 @@ TEST_F(GroupOnLineTest, ACardThatDidNotAnswerGetsNoInputReadFromTheGroup) {
   group = std::make_unique<StandInGroup>(1, 1);
   ASSERT_EQ(group->Port, zov::test::kMcuTestPort);
   group->start();
-  // The manual clock lets the passes run at once; several must have gone by.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return clock_.TickMs() >= 4 * 2500; }, 60000));
+  // The manual clock lets the passes run at once; several must have gone by. Waiting on the
+  // trace itself, not on the clock: a pass's line is written after its sleep has begun.
+  auto checkLines = [this] {
+    int n = 0;
+    for (const QByteArray& line : TraceBody().split('\n')) n += line.contains("Tunnel1/Group1") ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return checkLines() >= 4; }, 60000));
   group->RequestStop();
   ASSERT_TRUE(group->wait(QDeadlineTimer(60000)));
   EXPECT_TRUE(group->Calls().empty());
