@@ -34,6 +34,8 @@ const QByteArray kMvVarFil =
 class MvFormTest : public PictureTest {
  protected:
   MvFormTest() : PictureTest(kMvVarFil) {
+    // Without washers card n is record n at address n + 39, whatever a test before left.
+    NumberOfWashers = 0;
     NumberOfMVC = 3;
     ClearRecords();
     for (int n = 1; n <= 3; ++n)
