@@ -122,7 +122,9 @@ void ReadComByte(int port, std::uint8_t& value, bool& ok) {
     TraceWrite(line, "![TimeOut]");
 }
 
-ReplyDeadline::ReplyDeadline(std::int64_t ms) : lastReadStart_(zov::TickMs() + ms - kComByteTimeOutMs) {}
+// Taken with the byte time-out in force, so a shortened one keeps the same rule: the last
+// read starts while a whole byte time-out is left.
+ReplyDeadline::ReplyDeadline(std::int64_t ms) : lastReadStart_(zov::TickMs() + ms - ComByteTimeOutMs()) {}
 
 bool ReplyDeadline::Passed() const { return zov::TickMs() > lastReadStart_; }
 

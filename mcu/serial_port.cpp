@@ -7,6 +7,8 @@
 #include "mcu/modem_lines.h"
 #include "platform/registry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -20,7 +22,7 @@ ComType ComPortTable[kLastComPort + 1];
 
 namespace {
 
-constexpr std::uint32_t kByteTimeOutMs = kComByteTimeOutMs;
+std::atomic<std::uint32_t> byteTimeOutMs{kComByteTimeOutMs};
 
 void ClosePortHandle(ComType& com) {
   if (com.Handle >= 0) ::close(com.Handle);
@@ -71,7 +73,9 @@ void FailOpen(ComType& com, const char* caption, const QString& text) {
 
 using ByteDeadline = std::chrono::steady_clock::time_point;
 
-ByteDeadline ByteTimeOut() { return std::chrono::steady_clock::now() + std::chrono::milliseconds(kByteTimeOutMs); }
+ByteDeadline ByteTimeOut() {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ComByteTimeOutMs());
+}
 
 // Waits until the device is ready in `events`, at most until `deadline`.
 bool WaitReady(int fd, short events, ByteDeadline deadline) {
@@ -93,6 +97,14 @@ ComType* OpenPort(int port) {
 }
 
 }  // namespace
+
+std::uint32_t ComByteTimeOutMs() { return byteTimeOutMs.load(std::memory_order_relaxed); }
+
+std::uint32_t SetComByteTimeOutMs(std::int64_t ms) {
+  const std::uint32_t value = ms > 0 ? static_cast<std::uint32_t>(std::min<std::int64_t>(ms, kComByteTimeOutMs))
+                                     : kComByteTimeOutMs;
+  return byteTimeOutMs.exchange(value);
+}
 
 void SetDcbFlags(LineSettingsRecord& settings, std::uint32_t mask) { settings.Flags |= mask; }
 void ClearDcbFlags(LineSettingsRecord& settings, std::uint32_t mask) { settings.Flags &= ~mask; }
@@ -186,7 +198,8 @@ void OpenWinCom(int port, bool& ok) {
     FailOpen(com, "SetCommState", QStringLiteral("Klarer ikke å sette DCB"));
     return;
   }
-  com.TimeOuts = {kByteTimeOutMs, kByteTimeOutMs, 0, kByteTimeOutMs, 0};
+  const std::uint32_t byteTimeOut = ComByteTimeOutMs();
+  com.TimeOuts = {byteTimeOut, byteTimeOut, 0, byteTimeOut, 0};
   ok = true;
 }
 

@@ -89,7 +89,13 @@ void ShowCloseWinComFailure(int port);
 // How long one byte may take to come, or to be taken by the driver.
 inline constexpr std::uint32_t kComByteTimeOutMs = 200;
 
-// One byte with the read time-out (kComByteTimeOutMs); ok false on a time-out or an error.
+// The byte time-out in force: kComByteTimeOutMs unless a test has shortened it, so that a
+// silent card costs a test milliseconds instead of a fifth of a second a byte. Read on
+// every byte; the setter returns the value it replaced (0 or less restores the default).
+std::uint32_t ComByteTimeOutMs();
+std::uint32_t SetComByteTimeOutMs(std::int64_t ms);
+
+// One byte with the read time-out (ComByteTimeOutMs); ok false on a time-out or an error.
 void ReadWinComByte(int port, std::uint8_t& value, bool& ok);
 void WriteWinComByte(int port, std::uint8_t value, bool& ok);
 

@@ -45,7 +45,6 @@ TCalibrerForm* CalibrerForm = nullptr;
 
 namespace {
 
-const QString kCalibrationTag = QStringLiteral("Kalibrering");
 const QString kCalibrProgramSection = QStringLiteral("Program");
 constexpr int kFirstVerdictMessage = 15;  // 16..20 follow the verdicts 1..5
 constexpr int kIndicatorSize = 16;
@@ -81,18 +80,6 @@ QPixmap CalibrIndicatorPicture(const QColor& colour) {
   painter.drawEllipse(1, 1, kIndicatorSize - 2, kIndicatorSize - 2);
   return picture;
 }
-
-int CalibrPulse(const QByteArray& pulses, int second) {
-  return second >= 1 && second <= pulses.size() ? static_cast<std::uint8_t>(pulses[second - 1]) : 0;
-}
-
-// The MachineGroup of a washer (default 1).
-int CalibrMachineGroup(int washer) {
-  return ReadVarFilInt(QStringLiteral("Extractor") + QString::number(washer), QStringLiteral("MachineGroup"), 1);
-}
-
-int CalibrLastWasher() { return std::clamp(NumberOfWashers.load(), 0, kMaxWashers); }
-
 
 }  // namespace
 
@@ -139,7 +126,7 @@ ChartVerdict JudgeChart(const QByteArray& pulses, bool chartFlowType, int minHz,
   ChartVerdict result;
   const auto number = [](long long n) { return QString::number(n); };
   long long s = 0;
-  for (int k = 14; k <= TCalibrerForm::kRunSeconds; ++k) s += CalibrPulse(pulses, k);
+  for (int k = 14; k <= TCalibrerForm::kRunSeconds; ++k) s += CalibrationPulse(pulses, k);
   if (!chartFlowType) return result;
   if (!(static_cast<long long>(minHz) * 17 < s)) {
     result.verdict = 4;
@@ -148,8 +135,8 @@ ChartVerdict JudgeChart(const QByteArray& pulses, bool chartFlowType, int minHz,
   }
   result.average = static_cast<int>(std::nearbyint(static_cast<double>(s) / 17.0));
   for (int k = 6; k <= TCalibrerForm::kRunSeconds; ++k) {
-    const int q = CalibrPulse(pulses, k - 1);
-    const int p = CalibrPulse(pulses, k);
+    const int q = CalibrationPulse(pulses, k - 1);
+    const int p = CalibrationPulse(pulses, k);
     const int hi = static_cast<int>(std::trunc(q + q * maxDeviationPercent / 100.0));
     const int lo = static_cast<int>(std::trunc(q - q * maxDeviationPercent / 100.0));
     if (p < minHz) {
@@ -165,7 +152,7 @@ ChartVerdict JudgeChart(const QByteArray& pulses, bool chartFlowType, int minHz,
     if (result.verdict != 0) return result;
   }
   for (int k = 1; k <= 5; ++k)
-    if (CalibrPulse(pulses, k) == 0) {
+    if (CalibrationPulse(pulses, k) == 0) {
       result.verdict = 5;
       result.details = {number(k - 1)};
       break;
@@ -432,13 +419,11 @@ QString TCalibrerForm::ProductName() const { return ReadProductName(Product); }
 int TCalibrerForm::SpeedIndex() const { return FartValg->currentIndex() < 0 ? 0 : FartValg->currentIndex(); }
 
 QString TCalibrerForm::CardIo(int a, int b) const {
-  return QStringLiteral(": [(") + QString::number(a) + QStringLiteral(") (") + QString::number(b) +
-         QStringLiteral(")]");
+  return CalibrationDetail({QString::number(a), QString::number(b)});
 }
 
 QString TCalibrerForm::CardIo(int a, int b, int c) const {
-  return QStringLiteral(": [(") + QString::number(a) + QStringLiteral(") (") + QString::number(b) +
-         QStringLiteral(") (") + QString::number(c) + QStringLiteral(")]");
+  return CalibrationDetail({QString::number(a), QString::number(b), QString::number(c)});
 }
 
 void TCalibrerForm::FormShow() {
@@ -487,12 +472,9 @@ void TCalibrerForm::FormShow() {
   io_ = ReadCalibrationColumnIo(Washer, Machine, Column);
   counter_ = io_.counter;
   if (Washer) {
-    // The label names the washers of the machine group that follow this one.
-    const int group = CalibrMachineGroup(Machine);
-    int last = Machine;
-    while (last < CalibrLastWasher() && CalibrMachineGroup(last + 1) <= group) ++last;
     MaskinLabel->setText(TranslateText(QStringLiteral("Wash Extractor")) + QLatin1Char(':') +
-                         QString::number(Machine) + QStringLiteral(" - ") + QString::number(last));
+                         QString::number(Machine) + QStringLiteral(" - ") +
+                         QString::number(CalibrationLabelLastWasher(Machine)));
   } else {
     MaskinLabel->setText(TranslateText(QStringLiteral("Tunnel")) + QLatin1Char(':') + QString::number(Machine));
   }
@@ -663,7 +645,7 @@ void TCalibrerForm::PumpeKalibrerClick() {
   ClearGrid();
   SettInnMld(12);
   SettInnMld(13);
-  SettInnMld(14, QStringLiteral(": [(") + QString::number(StartTid->value()) + QStringLiteral(")]"));
+  SettInnMld(14, CalibrationDetail({QString::number(StartTid->value())}));
   Knapper(false);
   Teller->setText(TranslateText(QStringLiteral("Wating !")));
   if (StartTid->value() == 0 || io_.waterValve == 0) {
@@ -721,14 +703,13 @@ void TCalibrerForm::Timer1Timer() {
       break;
     case kPreWater:
       waterRun_ = false;
-      SettInnMld(26, QStringLiteral(": [(") + QString::number(total_) + QStringLiteral(")]"));
+      SettInnMld(26, CalibrationDetail({QString::number(total_)}));
       Fortsett2->setEnabled(true);
       state_ = kProduct;
       break;
     case kVolumeTest:
       if (timeLimit)
-        SettInnMld(28, QStringLiteral(": [(") + QString::number(count) + QStringLiteral(") (") +
-                           QString::number(expectedPulses_) + QStringLiteral(")]"));
+        SettInnMld(28, CalibrationDetail({QString::number(count), QString::number(expectedPulses_)}));
       else
         SettInnMld(27);
       state_ = kProduct;
@@ -738,7 +719,7 @@ void TCalibrerForm::Timer1Timer() {
       break;
     case kProductTest:
       Knapper(true);
-      SettInnMld(29, QStringLiteral(": [(") + QString::number(total_) + QStringLiteral(")]"));
+      SettInnMld(29, CalibrationDetail({QString::number(total_)}));
       break;
     default:
       break;
@@ -792,11 +773,10 @@ void TCalibrerForm::Timer3Timer() {
   Knapper(false);
   Teller->setText(TranslateText(QStringLiteral("Pulses")));
   Fortsett2->setEnabled(false);
-  const QString product = QStringLiteral(": [(") + ProductName() + QStringLiteral(") (") + QString::number(Column);
   if (IsChartFlowType(io_.flowType))
-    SettInnMld(6, product + QStringLiteral(") (") + QString::number(kRunSeconds) + QStringLiteral(")]"));
+    SettInnMld(6, CalibrationDetail({ProductName(), QString::number(Column), QString::number(kRunSeconds)}));
   else
-    SettInnMld(48, product + QStringLiteral(")]"));
+    SettInnMld(48, CalibrationDetail({ProductName(), QString::number(Column)}));
   average_ = 0;
   Gjennomsn->setText(QStringLiteral("0"));
 }
@@ -818,7 +798,7 @@ void TCalibrerForm::TimerTimer() {
   ClearGrid();
   total_ = 0;
   for (int k = 1; k <= seconds; ++k) {
-    const int p = CalibrPulse(pulses_, k);
+    const int p = CalibrationPulse(pulses_, k);
     AddGridRow(chart ? QString::number(p) : QStringLiteral("-"));
     total_ += p;
   }
@@ -866,7 +846,7 @@ void TCalibrerForm::Timer5Timer() {
     SettInnMld(chart ? 15 : 49);
   else
     SettInnMld(kFirstVerdictMessage + verdict.verdict,
-               QStringLiteral(": [(") + verdict.details.join(QStringLiteral(") (")) + QStringLiteral(")]"));
+               CalibrationDetail(verdict.details));
   Fortsett2->setEnabled(false);
   if (verdict.verdict != 0) {
     Knapper(true);
@@ -896,30 +876,33 @@ void TCalibrerForm::LagreJaClick() {
     if (!ok) return;
     Volum->setText(answer);
   }
-  // 2..4. Speed offset, chart text, capacity.
-  const int offset = SpeedControlled() ? 50 * std::max(SpeedIndex() - 1, 0) : 0;
-  QString chart;
-  for (int k = 1; k <= kRunSeconds - 1; ++k) chart += QString::number(CalibrPulse(pulses_, k)) + QLatin1Char(';');
-  chart += QString::number(average_) + QLatin1Char(';');
-  const QString stamp = zov::Now().toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QLatin1Char(';');
-  double capacity = measured / static_cast<double>(kRunSeconds) * 60.0;
-  if (GramBox->currentIndex() == 0) capacity /= ReadProductWeight(Product);
-  const int newCapacity = static_cast<int>(std::nearbyint(capacity));
-  Kapasitet->setText(QString::number(newCapacity));
-  UnwrittenRows unwritten;
-  if (Washer)
-    SaveWasherColumns(measured, newCapacity, chart, stamp, offset, unwritten);
-  else
-    SaveTunnelColumns(measured, newCapacity, chart, stamp, unwritten);
-  if (!unwritten.empty()) {
+  // 2..6. The columns the pump doses.
+  CalibrationSaveRequest request;
+  request.washer = Washer;
+  request.machine = Machine;
+  request.dosingGroup = DosingGroup;
+  request.product = Product;
+  request.flowType = io_.flowType;
+  request.pumpOutput = io_.pumpOutput;
+  request.measured = measured;
+  request.grams = GramBox->currentIndex() == 0;
+  request.speedOffset = CalibrationSpeedOffset(SpeedControlled(), SpeedIndex());
+  request.pulses = pulses_;
+  request.average = average_;
+  request.when = zov::Now();
+  request.oldCapacity = GammelKap->text();
+  const CalibrationSaveOutcome outcome = CalibrationSave(std::move(request)).Run();
+  Kapasitet->setText(QString::number(outcome.capacity));
+  for (const CalibrationSaveMessage& message : outcome.messages) SettInnMld(message.number, message.detail);
+  if (!outcome.unwritten.empty()) {
     // Told file by file as the table editors tell it; Save stays offered, so nothing
     // measured is lost and the save can be tried again.
     QStringList files;
-    for (const auto& row : unwritten)
+    for (const auto& row : outcome.unwritten)
       if (!files.contains(row.first)) files << row.first;
     for (const QString& file : files) {
       QStringList rows;
-      for (const auto& row : unwritten)
+      for (const auto& row : outcome.unwritten)
         if (row.first == file) rows << row.second;
       TBasisGridForm::ReportUnwrittenRows(IniFilePath(file, QStringLiteral(".ini")), rows);
     }
@@ -932,75 +915,4 @@ void TCalibrerForm::LagreJaClick() {
   Knapper(true);
   GramBox->setEnabled(true);
   FartValg->setCurrentIndex(0);
-}
-
-bool TCalibrerForm::WriteCalibratedColumn(const QString& ioFile, const QString& section, const QString& chartKey,
-                                          const QString& key, std::pair<int, int> fields, int capacity,
-                                          const QString& chartValue, UnwrittenRows& unwritten) {
-  bool all = true;
-  const auto note = [&](bool written, const QString& file, const QString& row) {
-    const std::pair<QString, QString> entry{file, section + QStringLiteral(": ") + row};
-    if (!written && std::find(unwritten.begin(), unwritten.end(), entry) == unwritten.end()) unwritten.push_back(entry);
-    all = all && written;
-  };
-  const bool chart = io_.flowType > 0;
-  if (chart)
-    note(WriteIniChecked(QStringLiteral("HzChart"), section, chartKey, chartValue), QStringLiteral("HzChart"),
-         chartKey);
-  note(WriteIniRowField(ioFile, section, key, QString::number(capacity), fields.first), ioFile, key);
-  if (chart) note(WriteIniRowField(ioFile, section, key, QString::number(average_), fields.second), ioFile, key);
-  return all;
-}
-
-void TCalibrerForm::SaveWasherColumns(int measured, int capacity, const QString& chart, const QString& stamp,
-                                      int offset, UnwrittenRows& unwritten) {
-  const int capacityField = offset == 0 ? 25 : offset < 100 ? 27 : 29;
-  const int group = CalibrMachineGroup(Machine);
-  const QString product = ProductName();
-  std::vector<int> columns;
-  for (int j = 1; j <= kMaxDosingColumns; ++j) columns.push_back(j);
-  for (int l = Machine; l == Machine || (l <= CalibrLastWasher() && CalibrMachineGroup(l) == group); ++l) {
-    const QString section = QStringLiteral("Extractor") + QString::number(l);
-    const std::vector<int> products = ReadRecipeProducts(l, columns);
-    for (int j = 1; j <= kMaxDosingColumns; ++j) {
-      if (products[static_cast<std::size_t>(j - 1)] != Product || !WasherColumnInUse(l, j)) continue;
-      if (ReadWasherIORow(l, j).pumpOutput != io_.pumpOutput) continue;
-      const QString key = QString::number(j);
-      // Only what was stored is said saved and logged.
-      if (!WriteCalibratedColumn(QStringLiteral("MachineIO"), section, QString::number(j + offset), key,
-                                 {capacityField, capacityField + 1}, capacity, stamp + chart, unwritten))
-        continue;
-      SettInnMld(IsChartFlowType(io_.flowType) ? 35 : 50,
-                 QStringLiteral(": [(") + QString::number(l) + QStringLiteral(") (") + QString::number(j) +
-                     QStringLiteral(") (") + QString::number(measured) + QStringLiteral(") (") +
-                     QString::number(capacity) + QStringLiteral(")]"));
-      AppendPumpCalibrationLine(l, product + QLatin1Char(';') + key + QLatin1Char(';') + GammelKap->text() +
-                                       QLatin1Char(';') + QString::number(capacity) + QLatin1Char(';') + chart);
-    }
-  }
-}
-
-void TCalibrerForm::SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp,
-                                      UnwrittenRows& unwritten) {
-  if (Machine >= 1 && Machine <= kMaxTunnels && DosingGroup >= 1 && DosingGroup <= kMaxTunnelGroups)
-    TunnelGroupReload[Machine][DosingGroup] = true;
-  const QString section = Section();
-  const QString products = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("Products"), QString());
-  const QString widths = ReadIni(QStringLiteral("CBWDosing"), section, QStringLiteral("ColWidths"), QString());
-  const QString product = ProductName();
-  for (int j = 1; j <= kMaxDosingColumns; ++j) {
-    if (GetFieldInt(products, j) != Product || GetFieldInt(widths, j + 2) <= 0) continue;
-    if (ReadTunnelIORow(Machine, j).field18a != io_.pumpOutput) continue;
-    const QString key = QString::number(j);
-    if (!WriteCalibratedColumn(QStringLiteral("CBWIO"), section, key, key, {8, 27}, capacity, stamp + chart,
-                               unwritten))
-      continue;
-    SettInnMld(IsChartFlowType(io_.flowType) ? 36 : 51,
-               QStringLiteral(": [(") + QString::number(Machine) + QStringLiteral(") (") + QString::number(j) +
-                   QStringLiteral(") (") + QString::number(measured) + QStringLiteral(") (") +
-                   QString::number(capacity) + QStringLiteral(")]"));
-    AppendPumpCalibrationLine(NumberOfWashers + Machine, product + QLatin1Char(';') + key + QLatin1Char(';') +
-                                                             GammelKap->text() + QLatin1Char(';') +
-                                                             QString::number(capacity) + QLatin1Char(';') + chart);
-  }
 }

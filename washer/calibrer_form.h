@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/basis_form.h"
+#include "washer/calibration_save.h"
 
 class QAction;
 class QComboBox;
@@ -52,9 +53,6 @@ struct CalibrationColumnIo {
 // [Tunnel<machine>] row `column`; missing or non-numeric fields read 0.
 CalibrationColumnIo ReadCalibrationColumnIo(bool washer, int machine, int column);
 
-// Flow types whose calibration records a counter chart; the others calibrate by time.
-inline bool IsChartFlowType(int flowType) { return flowType == 1 || flowType == 2; }
-
 // The calibration procedure's verdict on a 30 s pulse series (one value a second): 0 none,
 // 1 too few pulses in a second, 2 unstable, 3 too many, 4 too few in total, 5 zero pulses
 // at the start. `details` are the message's bracketed values.
@@ -86,7 +84,7 @@ class TCalibrerForm : public TBasisForm {
   static constexpr int kVolumeTest = 3;
   static constexpr int kProductTest = 4;
   static constexpr int kAirTest = 255;
-  static constexpr int kRunSeconds = 30;
+  static constexpr int kRunSeconds = kCalibrationRunSeconds;
 
   // --- the calibration
   void FormShow();
@@ -241,17 +239,6 @@ class TCalibrerForm : public TBasisForm {
   void AddGridRow(const QString& pulses);
   void SetIndicator(bool on);
   void StartPulseStatusRun(int state, int output, int counter, int seconds);
-  // The saves add each row they could not write to `unwritten` as (file, "section: key").
-  using UnwrittenRows = std::vector<std::pair<QString, QString>>;
-  void SaveWasherColumns(int measured, int capacity, const QString& chart, const QString& stamp, int offset,
-                         UnwrittenRows& unwritten);
-  void SaveTunnelColumns(int measured, int capacity, const QString& chart, const QString& stamp,
-                         UnwrittenRows& unwritten);
-  // One column's chart (flow types above 0), capacity and average (fields first and
-  // second of its I/O row); true when all were stored.
-  bool WriteCalibratedColumn(const QString& ioFile, const QString& section, const QString& chartKey,
-                             const QString& key, std::pair<int, int> fields, int capacity, const QString& chartValue,
-                             UnwrittenRows& unwritten);
   QString CardIo(int a, int b) const;
   QString CardIo(int a, int b, int c) const;
 

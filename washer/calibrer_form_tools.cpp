@@ -39,12 +39,8 @@
 
 namespace {
 
-const QString kToolsTag = QStringLiteral("Kalibrering");
 constexpr int kMostExplainedValues = 20;
 
-QString ToolsDetail(std::initializer_list<QString> values) {
-  return QStringLiteral(": [(") + QStringList(values).join(QStringLiteral(") (")) + QStringLiteral(")]");
-}
 
 QString ToolsNumber(long long n) { return QString::number(n); }
 
@@ -64,14 +60,14 @@ void TCalibrerForm::TestPumpeClick() {
   currentOutput_ = io_.pumpOutput;
   pollCounter_ = counter_;
   bool ok = false;
-  KjoerPumpe(kToolsTag, McuComPort, io_.mcu, io_.pumpOutput, counter_, 9999, ToolsCardWord(TestTid->value() * 10.0),
+  KjoerPumpe(kCalibrationTag, McuComPort, io_.mcu, io_.pumpOutput, counter_, 9999, ToolsCardWord(TestTid->value() * 10.0),
              0, 0, ok);
   if (!ok) {
-    SettInnMld(38, ToolsDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.pumpOutput), ToolsNumber(counter_)}));
+    SettInnMld(38, CalibrationDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.pumpOutput), ToolsNumber(counter_)}));
     return;
   }
   Timer1->start();
-  SettInnMld(37, ToolsDetail({ToolsNumber(TestTid->value()), ToolsNumber(Column)}), ProductName() + QLatin1Char(' '));
+  SettInnMld(37, CalibrationDetail({ToolsNumber(TestTid->value()), ToolsNumber(Column)}), ProductName() + QLatin1Char(' '));
   Knapper(false);
 }
 
@@ -84,15 +80,15 @@ void TCalibrerForm::TestVannClick() {
   // The water passes the water counter: the run and its status poll both use it.
   pollCounter_ = io_.waterCounter;
   bool ok = false;
-  KjoerPumpe(kToolsTag, McuComPort, io_.mcu, io_.waterValve, io_.waterCounter, 9999,
+  KjoerPumpe(kCalibrationTag, McuComPort, io_.mcu, io_.waterValve, io_.waterCounter, 9999,
              ToolsCardWord(TestTid->value() * 10.0), 0, 0, ok);
   if (!ok) {
-    SettInnMld(40, ToolsDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.waterValve)}));
+    SettInnMld(40, CalibrationDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.waterValve)}));
     return;
   }
   waterRun_ = true;
   Timer1->start();
-  SettInnMld(39, ToolsDetail({ToolsNumber(TestTid->value())}));
+  SettInnMld(39, CalibrationDetail({ToolsNumber(TestTid->value())}));
   Knapper(false);
 }
 
@@ -105,12 +101,12 @@ void TCalibrerForm::LuftTestClick() {
   // A tunnel row names the air valve's own card; a washer's air valve is on the column's.
   const int card = Washer ? io_.mcu : io_.airMcu;
   bool ok = false;
-  SettUtgangTid(kToolsTag, McuComPort, card, io_.airValve, LuftTid->value(), ok);
+  SettUtgangTid(kCalibrationTag, McuComPort, card, io_.airValve, LuftTid->value(), ok);
   if (!ok) {
-    SettInnMld(32, ToolsDetail({ToolsNumber(card), ToolsNumber(io_.airValve)}));
+    SettInnMld(32, CalibrationDetail({ToolsNumber(card), ToolsNumber(io_.airValve)}));
     return;
   }
-  SettInnMld(31, ToolsDetail({ToolsNumber(LuftTid->value())}));
+  SettInnMld(31, CalibrationDetail({ToolsNumber(LuftTid->value())}));
   Teller->setText(TranslateText(QStringLiteral("Timer")) + QLatin1Char(':'));
   Grid->setVisible(false);
   Knapper(false);
@@ -154,10 +150,10 @@ void TCalibrerForm::DoserVolumClick() {
   int chartError = 0;
   const int pulses = ChartPulsesForVolume(Section(), Column, chartError, tenths / 10.0);
   const QString seconds = FormatFixed(tenths / 10.0, 0, 1);
-  SettInnMld(9, ToolsDetail({seconds, ToolsNumber(pulses), ToolsNumber(volume),
+  SettInnMld(9, CalibrationDetail({seconds, ToolsNumber(pulses), ToolsNumber(volume),
                              FormatFixed(volume * ReadProductWeight(Product), 0, 0)}));
   SettInnMld(10);
-  SettInnMld(11, ToolsDetail({seconds, ToolsNumber(pulses)}));
+  SettInnMld(11, CalibrationDetail({seconds, ToolsNumber(pulses)}));
   Teller->setText(TranslateText(QStringLiteral("Pulses")));
   Knapper(false);
   state_ = kVolumeTest;
@@ -168,10 +164,10 @@ void TCalibrerForm::DoserVolumClick() {
   total_ = 0;
   // 5.
   bool ok = false;
-  KjoerPumpe(kToolsTag, McuComPort, io_.mcu, io_.pumpOutput, counter_, ToolsCardWord(pulses),
+  KjoerPumpe(kCalibrationTag, McuComPort, io_.mcu, io_.pumpOutput, counter_, ToolsCardWord(pulses),
              ToolsCardWord(tenths * 1.5), 0, 0, ok);
   if (!ok) {
-    SettInnMld(28, ToolsDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.pumpOutput), ToolsNumber(counter_)}));
+    SettInnMld(28, CalibrationDetail({ToolsNumber(io_.mcu), ToolsNumber(io_.pumpOutput), ToolsNumber(counter_)}));
     return;
   }
   Timer1->start();
@@ -197,15 +193,15 @@ void TCalibrerForm::AvsluttClick() {
   waterRun_ = false;
   bool ok = false;
   if ((io_.flowType == 2 || io_.flowType == 4 || io_.flowType == 5) && waterOption_)
-    SettUtgang(kToolsTag, McuComPort, io_.mcu, io_.waterValve, 0, ok);
+    SettUtgang(kCalibrationTag, McuComPort, io_.mcu, io_.waterValve, 0, ok);
   if (state_ == kAirTest) {
     // A washer's air valve ends by its own time: its row names no air card.
-    if (io_.airMcu > 0) SettUtgang(kToolsTag, McuComPort, io_.airMcu, currentOutput_, 0, ok);
+    if (io_.airMcu > 0) SettUtgang(kCalibrationTag, McuComPort, io_.airMcu, currentOutput_, 0, ok);
   } else if (currentOutput_ > 0) {
-    SettUtgang(kToolsTag, McuComPort, io_.mcu, currentOutput_, 0, ok);
+    SettUtgang(kCalibrationTag, McuComPort, io_.mcu, currentOutput_, 0, ok);
   }
-  if (io_.pumpOutput > 0) SettUtgang(kToolsTag, McuComPort, io_.mcu, io_.pumpOutput, 0, ok);
-  if (bypassValve_ > 0) SettUtgang(kToolsTag, McuComPort, volumeMcu_, bypassValve_, 0, ok);
+  if (io_.pumpOutput > 0) SettUtgang(kCalibrationTag, McuComPort, io_.mcu, io_.pumpOutput, 0, ok);
+  if (bypassValve_ > 0) SettUtgang(kCalibrationTag, McuComPort, volumeMcu_, bypassValve_, 0, ok);
   Grid->setVisible(true);
   state_ = kIdle;
 }
@@ -261,7 +257,7 @@ void TCalibrerForm::LagreSetupsClick() {
                                               {QStringLiteral("TestVolume"), QString::number(TestVolum->value())},
                                               {QStringLiteral("MinHz"), QString::number(MinHzPulser->value())},
                                               {QStringLiteral("MaxCntProsent"), QString::number(MaxCNTAvvik->value())}});
-  SettInnMld(33, ToolsDetail({ToolsNumber(TestTid->value()), ToolsNumber(LuftTid->value()),
+  SettInnMld(33, CalibrationDetail({ToolsNumber(TestTid->value()), ToolsNumber(LuftTid->value()),
                               ToolsNumber(StartTid->value()), ToolsNumber(TestVolum->value()),
                               ToolsNumber(MinHzPulser->value()), ToolsNumber(MaxCNTAvvik->value())}));
   LagreSetups->setEnabled(false);
@@ -281,7 +277,7 @@ void TCalibrerForm::VolumChange() {
   const double weight = ReadProductWeight(Product);
   const bool millilitres = GramBox->currentIndex() == 1;
   const QString value = FormatFixed(millilitres ? whole / weight : whole * weight, 0, 0);
-  SettInnMld(millilitres ? 42 : 41, ToolsDetail({value}));
+  SettInnMld(millilitres ? 42 : 41, CalibrationDetail({value}));
   Volum->setText(value);
 }
 
@@ -401,7 +397,7 @@ void TCalibrerForm::Button1Click(int helpNumber) {
   line->setData(Qt::UserRole, 2);
   ListBox1->insertItem(0, line);
   bool ok = false;
-  KjoerPumpe(kToolsTag, McuComPort, io_.mcu, io_.waterValve, io_.waterCounter, ToolsCardWord(preWater * 10.0),
+  KjoerPumpe(kCalibrationTag, McuComPort, io_.mcu, io_.waterValve, io_.waterCounter, ToolsCardWord(preWater * 10.0),
              ToolsCardWord(preWater * 20.0), 0, static_cast<std::uint8_t>(helpNumber), ok);
   if (!ok) {
     ShowMessageBox(windowTitle(), QStringLiteral("klarer ikke kjøre pumpe"));
@@ -413,7 +409,7 @@ void TCalibrerForm::Button1Click(int helpNumber) {
 void TCalibrerForm::Timer6Timer() {
   bool ok = false, ended = false, timeLimit = false;
   std::uint16_t count = 0, time = 0;
-  LesPumpeStatus(kToolsTag, McuComPort, io_.mcu, io_.waterCounter, count, time, ended, timeLimit, ok);
+  LesPumpeStatus(kCalibrationTag, McuComPort, io_.mcu, io_.waterCounter, count, time, ended, timeLimit, ok);
   if (!ok || !ended) return;
   Timer6->stop();
   auto* line = new QListWidgetItem(QStringLiteral("0 ") + (constructorTestKind_ == 3 ? TestHoy : TestLav)->text() +

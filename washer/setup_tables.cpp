@@ -84,6 +84,10 @@ WasherIORow ReadWasherIORow(int washer, int column) {
   return r;
 }
 
+int WasherMachineGroupOf(int washer) {
+  return ReadVarFilInt(WasherSection(washer), QStringLiteral("MachineGroup"), 1);
+}
+
 bool WasherColumnInUse(int washer, int column) {
   return RowInt(ReadIni(MachineDosingIniName(washer), kHeading, QStringLiteral("ColWidths"), QString()), column + 2) > 0;
 }

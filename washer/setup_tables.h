@@ -61,6 +61,9 @@ struct WasherIORow {
 // MachineIO [Extractor<washer>] row <column>.
 WasherIORow ReadWasherIORow(int washer, int column);
 
+// The washer's machine group: VarFil [Extractor<n>] "MachineGroup", default 1.
+int WasherMachineGroupOf(int washer);
+
 // Whether dosing column c of the washer is in use: entry c + 2 of [Heading] "ColWidths"
 // in the washer's own recipe file above 0.
 bool WasherColumnInUse(int washer, int column);

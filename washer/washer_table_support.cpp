@@ -87,10 +87,6 @@ QStringList TableRowFields(QString row) {
 
 int WasherTableCount() { return std::max(1, NumberOfWashers.load()); }
 
-int WasherMachineGroupOf(int washer) {
-  return ReadVarFilInt(QStringLiteral("Extractor") + QString::number(washer), QStringLiteral("MachineGroup"), 1);
-}
-
 bool CopyGridColumnToWashers(const QString& file, const TMultiGrid& grid, int firstKey, int column, int firstWasher,
                              int lastWasher) {
   QStringList failed;

@@ -1,7 +1,6 @@
 #pragma once
 // What the three washer set-up table windows share: their size in the per-PC layout
-// file, the number check of typed amounts, the washers' machine groups and the column
-// copy into other washers' rows.
+// file, the number check of typed amounts and the column copy into other washers' rows.
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +40,6 @@ QStringList TableRowFields(QString row);
 
 // The number of washers the tables step through: at least 1.
 int WasherTableCount();
-// VarFil [Extractor<n>] "MachineGroup", default 1.
-int WasherMachineGroupOf(int washer);
 
 // Field `column` of every row of the washers firstWasher..lastWasher in `file` takes the
 // grid's cells of that column. False when a row could not be written; the user was shown

@@ -28,6 +28,7 @@
 #include "core/translation.h"
 #include "core/settings_rows.h"
 #include "mcu/mcu_frame.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/support/prompt_player.h"
 #include "tests/support/qt_print.h"
@@ -514,6 +515,7 @@ TEST_F(CalibrerFormTest, ASilentCardNamesItsCardOutputAndCounter) {
   WriteMachineIO("[Extractor1]\r\n3=" + IoRowText(ChartColumn()) + "\r\n");
   Open(true, 1, 3, 2);
   sim_->AnswerAddresses({99});
+  const zov::test::ShortByteTimeOut shortBytes;
   form_.PumpeKalibrerClick();
   form_.Fortsett2Click();
   form_.Timer3Timer();

@@ -17,6 +17,7 @@
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
 #include "supervision/supervision_state.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/pty_pair.h"
@@ -289,6 +290,7 @@ TEST_F(ControllerReadsTest, PrimusWithoutKiloLogWritesNoLogFile) {
 }
 
 TEST_F(ControllerReadsTest, PrimusFailuresAreReportedAtOneTenAnd251AndAnAnswerStartsTheCountAgain) {
+  const zov::test::ShortByteTimeOut shortBytes;  // each failed poll drains the line until it is quiet
   Extractor("WasherType=13\r\n");
   zov::test::SimPrimusController sim(controllerLine_);
   // A lone CR is no reply: the poll fails at once.
@@ -419,6 +421,7 @@ TEST_F(ControllerReadsTest, GirbauWithoutKiloLogWritesNeitherLogNorTrace) {
 }
 
 TEST_F(ControllerReadsTest, GirbauFailuresAreReportedAtTwoFourteenAndTwentySix) {
+  const zov::test::ShortByteTimeOut shortBytes;
   Extractor("WasherType=14\r\nAlarmMCU=2\r\n");
   zov::test::SimGirbauController sim(controllerLine_);  // silent
   TMaskin& maskin = RunUntil([&] { return sim.Requests().size() >= 27; });
@@ -445,6 +448,7 @@ TEST_F(ControllerReadsTest, GirbauFailuresAreReportedAtTwoFourteenAndTwentySix) 
 }
 
 TEST_F(ControllerReadsTest, GirbauLineSettingsOfTheControllerLineAreNamed) {
+  const zov::test::ShortByteTimeOut shortBytes;  // the controller is silent
   tree_.WriteFile(QStringLiteral("Data/VarFil.ini"),
                   kPlant + "[Com4]\r\nBaud=19200\r\nBit=7\r\nParitet=E\r\nStoppBit=1\r\n[Extractor1]\r\nWasherType=14\r\n");
   zov::test::SimGirbauController sim(controllerLine_);

@@ -14,6 +14,7 @@
 #include "mcu/analog_channels.h"
 #include "mcu/mcu_thread.h"
 #include "shell/neighbour_services.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
@@ -397,6 +398,7 @@ TEST_F(CycleRecordsTest, TheEndOfACycleRestartsTheCountersItRead) {
 }
 
 TEST_F(CycleRecordsTest, AFailedCounterReadKeepsTheCounterRunningAndTheOldTotal) {
+  const zov::test::ShortByteTimeOut shortBytes;  // the water counter's reads go unanswered
   settings_.waterChannel = 1;
   settings_.energyChannel = 2;
   batch_.waterTotal = 30;

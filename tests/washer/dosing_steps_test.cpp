@@ -7,6 +7,7 @@
 #include "core/record_files.h"
 #include "mcu/mcu_frame.h"
 #include "shell/neighbour_services.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/qt_print.h"
@@ -351,6 +352,8 @@ struct SilentCase {
 
 class SilentCardTest : public DosingStepTest, public ::testing::WithParamInterface<SilentCase> {
  protected:
+  // Every request of the silent card waits out the byte time-out.
+  const zov::test::ShortByteTimeOut shortBytes_;
   // The card stops answering; at the first sleep after its answered flag dropped, `then`.
   void SilentUntilContactWait(const std::function<void()>& then) {
     Sim().AnswerAddresses({2});

@@ -21,6 +21,7 @@
 #include "platform/ini_file.h"
 #include "shell/neighbour_services.h"
 #include "shell/screen_updates.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/washer/dosing_thread_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/shell/shell_test_frames.h"
@@ -450,6 +451,7 @@ TEST_F(MaskinBatchTest, AFaultInTheBatchStillGivesBackTheTurnTheValveAndTheActiv
 }
 
 TEST_F(MaskinBatchTest, ACardSilentInThePumpRunEndsTheRunAndTheBatchGivesBackItsTurn) {
+  const zov::test::ShortByteTimeOut shortBytes;
   TMaskin& m = Washer();
   bool silenced = false, found = false;
   hooked_.onSleep = [&] {

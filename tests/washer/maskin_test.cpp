@@ -19,6 +19,7 @@
 #include "shell/screen_updates.h"
 #include "shell/thread_table.h"
 #include "supervision/supervision_state.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/shell/shell_test_frames.h"
@@ -495,6 +496,7 @@ TEST_F(MaskinTest, StopRelayThatTakesThreeTriesIsLoggedUnderKoeLogging) {
                                                      "[Extractor1]\r\nMCUInterFaceNr=40\r\nStopRelay=2\r\n");
   zov::test::SimMvCard mv(*sim_);
   TMaskin maskin(1);
+  const zov::test::ShortByteTimeOut shortBytes;
   for (int frame = 0; frame < 4; ++frame) sim_->QueueFault(zov::test::SimFaultKind::Silence);
   bool ok = false;
   maskin.SetStopRelay(40, ok, true, 3, 2, 1);

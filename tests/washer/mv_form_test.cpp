@@ -14,6 +14,7 @@
 
 #include "core/ini_access.h"
 #include "mcu/analog_kal_form.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/mvc_card_records.h"
 #include "supervision/trobbel.h"
@@ -33,6 +34,8 @@ const QByteArray kMvVarFil =
 class MvFormTest : public PictureTest {
  protected:
   MvFormTest() : PictureTest(kMvVarFil) {
+    // Without washers card n is record n at address n + 39, whatever a test before left.
+    NumberOfWashers = 0;
     NumberOfMVC = 3;
     ClearRecords();
     for (int n = 1; n <= 3; ++n)
@@ -257,6 +260,7 @@ TEST_F(MvFormTest, CounterFactorsResetsTypesAndNames) {
   EXPECT_EQ(mvCard_.State().counterKinds[2], 1);
   EXPECT_EQ(ReadVarFil(QStringLiteral("MVC1"), QStringLiteral("Cnt3"), QString()), QStringLiteral("1"));
   Sim().AnswerAddresses({1});  // the MV card falls silent
+  const zov::test::ShortByteTimeOut shortBytes;
   const std::size_t sent = Sim().Requests().size();
   form.CounterTypeClick(4, 2);
   EXPECT_GE(Sim().Requests().size(), sent + 4);
@@ -284,6 +288,7 @@ TEST_F(MvFormTest, OutputsSwitchByTheTimedOutputForAnAdministratorWithTheRight) 
   EXPECT_EQ(mvCard_.State().outputTimes.at(1), 0);
   EXPECT_FALSE(form.OutputMarkedOn(1));
   Sim().AnswerAddresses({1});  // the MV card falls silent
+  const zov::test::ShortByteTimeOut shortBytes;
   form.OutputClick(2);
   EXPECT_FALSE(form.OutputMarkedOn(2));
   ASSERT_FALSE(boxes_.Boxes().empty());
@@ -389,6 +394,7 @@ class SilentCardPolls : public TTrobbel {
 TEST_F(MvFormTest, TheRefreshDuringPollsOfASilentCardEndsWithoutDeadlock) {
   RecordingThreadServices services;
   Sim().AnswerAddresses({1});  // the MV card is silent
+  const zov::test::ShortByteTimeOut shortBytes;
   Record(1, [](TMvcCard& card) { card.contact = 0; });
   TMVForm& form = Shown();
   SilentCardPolls polls(200);

@@ -11,6 +11,7 @@
 #include "core/translation.h"
 #include "mcu/mcu_thread.h"
 #include "shell/screen_updates.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/waiting.h"
 #include "tests/support/window_picture.h"
 #include "tests/washer/picture_fixture.h"
@@ -235,6 +236,7 @@ TEST_F(ProcessPictureTest, ACardThatRefusesChangesNeitherPictureNorCount) {
   Tables({OneGroupRows()}, 1);
   RightActivateOutputs = true;
   TProsessBildeM* pump = Shown().PumpFrame(1, 1);
+  const zov::test::ShortByteTimeOut shortBytes;
   Sim().QueueFault(SimFaultKind::Silence);
   Sim().QueueFault(SimFaultKind::Silence);
   Sim().QueueFault(SimFaultKind::Silence);

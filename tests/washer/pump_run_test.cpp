@@ -6,6 +6,7 @@
 // of 1000 ml/min is 500 ml in 30 s, T = 300 tenths, counted as 600 calibrated pulses.
 #include "washer/dosing_thread.h"
 
+#include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
 #include "tests/washer/dosing_thread_fixture.h"
 
@@ -453,6 +454,7 @@ TEST_F(PumpRunTest, CountedRunRefusedFiveTimesIsReportedAndLeavesTheResult) {
 // supervision thread while the run waits for it: the run is given up as one the card
 // would not take, with its outputs switched off once the card answers.
 TEST_F(PumpRunTest, ACardThatFallsSilentInTheRunEndsItAfterTheContactWait) {
+  const zov::test::ShortByteTimeOut shortBytes;
   PulseRate(10);  // the card alone would run on to its time limit of 45 s
   PumpArgs a;
   a.mode = 2;
@@ -512,7 +514,10 @@ struct StopCase {
   bool yearlyLine;    // Error_in_RunPumpStatus
 };
 
-class PumpStopDuringContactWaitTest : public PumpRunTest, public ::testing::WithParamInterface<StopCase> {};
+class PumpStopDuringContactWaitTest : public PumpRunTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  const zov::test::ShortByteTimeOut shortBytes_;  // the silent card's tries time out
+};
 
 TEST_P(PumpStopDuringContactWaitTest, GivesError16Once) {
   const StopCase& c = GetParam();

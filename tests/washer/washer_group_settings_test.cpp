@@ -149,13 +149,41 @@ TEST_F(WasherGroupSettings, OnlyTheGroupsPageAsksBeforeItsChangesAreLost) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// Both windows as their pictures show them: the group window with its five headings, a
+// row per washer and "Save" off until a click; the variable settings opened on the product
+// page and then showing the groups page with the same rows.
 TEST_F(WasherGroupSettings, PicturesOfBothWindows) {
   TGroupSetups groups;
   groups.show();
+  EXPECT_EQ(groups.windowTitle(), QStringLiteral("[GroupSetups] "));
+  EXPECT_EQ(groups.StringGrid1->RowCount(), 3);
+  QStringList headings;
+  for (int c = 0; c < 5; ++c) headings << groups.StringGrid1->Cells(c, 0);
+  EXPECT_EQ(headings, (QStringList{"Machine", "Group", "Low Speed", "Medium Speed", "High Speed"}));
+  EXPECT_EQ(groups.StringGrid1->Cells(0, 1), QStringLiteral("(1) Left"));
+  EXPECT_TRUE(groups.Lagre->isVisible());
+  EXPECT_FALSE(groups.Lagre->isEnabled());
+  EXPECT_TRUE(groups.Lukk->isEnabled());
   zov::test::SaveWindowPicture(groups, QStringLiteral("washer_group_setups"));
+
   TVariableSettings settings;
   settings.show();
+  EXPECT_EQ(settings.windowTitle(), QStringLiteral("[VariableSettings]"));
+  EXPECT_EQ(settings.PageControl->currentIndex(), TVariableSettings::kProductPage);
+  EXPECT_EQ((QStringList{settings.PageControl->tabText(0), settings.PageControl->tabText(1)}),
+            (QStringList{"Product-Information", "Extractor-Groups"}));
+  EXPECT_EQ((QStringList{settings.StringGrid1->Cells(0, 0), settings.StringGrid1->Cells(1, 0),
+                         settings.StringGrid1->Cells(0, 1), settings.StringGrid1->Cells(1, 1)}),
+            (QStringList{"Product", "Weight", "Alkali", "1,15"}));
+  EXPECT_TRUE(settings.StringGrid1->isVisible());
   settings.PageControl->setCurrentIndex(TVariableSettings::kGroupsPage);
+  EXPECT_TRUE(settings.StringGrid2->isVisible());
+  EXPECT_FALSE(settings.StringGrid1->isVisible());
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(settings.StringGrid2->Cells(c, 0), headings[c]) << c;
+  for (int c = 0; c < 5; ++c)
+    EXPECT_EQ(settings.StringGrid2->Cells(c, 2), groups.StringGrid1->Cells(c, 2)) << "washer 2, column " << c;
+  EXPECT_TRUE(settings.OKBtn->isEnabled());
+  EXPECT_TRUE(settings.Lagre->isEnabled());
   zov::test::SaveWindowPicture(settings, QStringLiteral("washer_variable_settings"));
 }
 

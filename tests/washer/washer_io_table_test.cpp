@@ -384,11 +384,30 @@ TEST_F(WasherIoTable, TheColumnEditorChangesTheLimitsInUse) {
   EXPECT_EQ(form.Grid->Cells(3, GridRow(1)), QStringLiteral("60")) << "clamped when left";
 }
 
+// Washer 1 as the picture shows it: the caption and the bottom panel name it, the two
+// heading rows, a row per product, "Previous" off and "Next" on, and the column editor
+// only for the administrator.
 TEST_F(WasherIoTable, APictureOfTheWindow) {
-  TWashExtractorSettings form;
-  form.resize(1000, 300);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("washer_io_table"));
+  for (bool admin : {true, false}) {
+    SCOPED_TRACE(admin);
+    AdminAccess = admin;
+    TWashExtractorSettings form;
+    form.resize(1000, 300);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("[WashExtractorSettings] W1 (1)"));
+    EXPECT_TRUE(form.InfoPanel->isVisible());
+    EXPECT_EQ(form.InfoPanel->text(), form.windowTitle());
+    EXPECT_EQ((QStringList{form.Grid->Cells(0, 0), form.Grid->Cells(1, 0), form.Grid->Cells(1, 1)}),
+              (QStringList{"Product", "F1", "1"}));
+    EXPECT_EQ((QStringList{form.Grid->Cells(0, GridRow(1)), form.Grid->Cells(0, GridRow(3))}),
+              (QStringList{"1: Alkali", "3: Chlorine"}));
+    EXPECT_EQ(form.Grid->Cells(2, GridRow(1)), IoField(1, 1, 2));
+    EXPECT_TRUE(form.Grid->Structs().GetCell(5, 1)->CheckBox);
+    EXPECT_FALSE(form.Forrige->isEnabled());
+    EXPECT_TRUE(form.Neste->isEnabled());
+    EXPECT_EQ(form.EditerHelpTextandMinMax1->isVisible(), admin);
+    zov::test::SaveWindowPicture(form, admin ? QStringLiteral("washer_io_table") : QStringLiteral("washer_io_table_user"));
+  }
 }
 
 }  // namespace

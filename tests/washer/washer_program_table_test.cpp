@@ -2,10 +2,12 @@
 // VarFil files of four washers; with the recipe table for the recipe list's refresh.
 #include "washer/washer_program_table.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/grid_draw.h"
 #include "tests/support/window_picture.h"
 #include "tests/washer/washer_table_fixture.h"
 #include "washer/washer_recipe_table.h"
@@ -149,11 +151,31 @@ TEST_F(WasherProgramTable, TheAccumulationCodeIsRefreshedOnlyWithXeqGroup) {
   }
 }
 
+// Washer 1 as the picture shows it, to an administrator and to another user: the caption,
+// the two heading rows, the named recipes, the step buttons, and the column sizing and
+// column editor only for the administrator.
 TEST_F(WasherProgramTable, APictureOfTheWindow) {
-  TWashExtractorClassifications form;
-  form.resize(900, 260);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("washer_program_table"));
+  for (bool admin : {true, false}) {
+    SCOPED_TRACE(admin);
+    AdminAccess = admin;
+    TWashExtractorClassifications form;
+    form.resize(900, 260);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("[Programs] (1) W1"));
+    EXPECT_EQ((QStringList{form.Grid->Cells(1, 0), form.Grid->Cells(2, 0), form.Grid->Cells(1, 1),
+                           form.Grid->Cells(2, 1)}),
+              (QStringList{"Recipe", "Kilo", "From table", "Load"}));
+    EXPECT_EQ((QStringList{form.Grid->Cells(0, 2), form.Grid->Cells(1, 2), form.Grid->Cells(2, 2)}),
+              (QStringList{"1", "01:Wash A", "20"}));
+    EXPECT_TRUE(form.Forrige->isVisible());
+    EXPECT_FALSE(form.Forrige->isEnabled()) << "washer 1 has none before it";
+    EXPECT_TRUE(form.Neste->isEnabled());
+    EXPECT_EQ((form.Grid->Options() & goColSizing) != 0, admin);
+    EXPECT_EQ(form.maxmin1->isVisible(), admin);
+    EXPECT_EQ(form.Lagrekolonnebredde1->isEnabled(), admin);
+    zov::test::SaveWindowPicture(form, admin ? QStringLiteral("washer_program_table")
+                                             : QStringLiteral("washer_program_table_user"));
+  }
 }
 
 }  // namespace

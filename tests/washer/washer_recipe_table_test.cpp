@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "core/directories.h"
+#include "core/grid_draw.h"
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/window_picture.h"
 #include "washer/product_forms.h"
@@ -314,13 +315,40 @@ TEST_F(WasherRecipeTable, ChangeProductsRebuildsTheColumnsOnOkAndProductNamesOpe
   EXPECT_FALSE(form.Editerhelptextes1->isEnabled());
 }
 
+// The window as the picture shows it: to an administrator with both rights on a plant of
+// two machine groups, the group row, the washer number with "First" and "Next", and every
+// entry of the menu; to another user on one machine group, none of those.
 TEST_F(WasherRecipeTable, APictureOfTheWindow) {
-  AdminAccess = true;
-  VarFil("", "1;1;2;2");
-  TWashExtractorDosings form;
-  form.resize(700, 300);
-  form.show();
-  zov::test::SaveWindowPicture(form, QStringLiteral("washer_recipe_table"));
+  struct Case {
+    bool admin;
+    QByteArray groups;
+    const char* picture;
+  } cases[] = {{true, "1;1;2;2", "washer_recipe_table"}, {false, "1;1;1;1", "washer_recipe_table_user"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.admin);
+    AdminAccess = c.admin;
+    RightCalibratePumps = c.admin;
+    RightColumnTest = c.admin;
+    VarFil("", c.groups);
+    TWashExtractorDosings form;
+    form.resize(700, 300);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("[WashExtractorDosings]"));
+    EXPECT_EQ((QStringList{form.Grid->Cells(1, 0), form.Grid->Cells(2, 0), form.Grid->Cells(4, 0)}),
+              (QStringList{"Recipe/Products", "Alkali", "Chlorine"}));
+    EXPECT_EQ(form.Grid->FixedRows(), c.admin ? 2 : 1);
+    EXPECT_EQ(form.Grid->Cells(1, 1), c.admin ? QStringLiteral("Group") : QStringLiteral("Wash A"));
+    for (QWidget* w : std::initializer_list<QWidget*>{form.MaskinNr, form.Forrige, form.Neste})
+      EXPECT_EQ(w->isVisible(), c.admin) << w->objectName().toStdString();
+    EXPECT_EQ(form.MaskinNr->text(), QStringLiteral("1"));
+    EXPECT_EQ((form.Grid->Options() & goColSizing) != 0, c.admin);
+    for (QAction* a : {form.Regigerkolonnenavn1, form.Editerhelptextes1, form.Kopierfragrid1, form.PumpCalibrate1})
+      EXPECT_EQ(a->isEnabled(), c.admin) << a->text().toStdString();
+    for (QAction* a : {form.PumpTest1, form.WaterTest1, form.AirTest1})
+      EXPECT_EQ(a->isVisible(), c.admin) << a->text().toStdString();
+    EXPECT_FALSE(form.DeleteDataInRow1->isVisible()) << "the constructor's only";
+    zov::test::SaveWindowPicture(form, QLatin1String(c.picture));
+  }
 }
 
 }  // namespace

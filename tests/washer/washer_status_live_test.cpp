@@ -19,6 +19,7 @@
 #include "mcu/analog_channels.h"
 #include "mcu/plot_frame.h"
 #include "shell/neighbour_services.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu12_fixture.h"
 #include "tests/support/window_picture.h"
 #include "tests/washer/washer_controller_values.h"
@@ -162,6 +163,7 @@ TEST_F(WasherStatusLive, ATickPlotsTheChannelsAndReadsTheCounter) {
 
   // The counter does not answer: the usage says so, the counter keeps its last value.
   Sim().OnCommand(13, [](const SimRequest&) { return SimReply::Silent(); });
+  const zov::test::ShortByteTimeOut shortBytes;
   SetCard(17, [](SimMcu12State& s) { s.counters[5] = 300; });
   form->TimerTimer();
   EXPECT_EQ(form->VannForbruk->text(), QStringLiteral("????"));

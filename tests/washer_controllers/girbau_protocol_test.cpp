@@ -1,6 +1,7 @@
 #include "washer/girbau_protocol.h"
 
 #include "core/global_settings.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_girbau_controller.h"
 #include "tests/support/slow_chatter.h"
@@ -51,6 +52,8 @@ class GirbauStatusTest : public GirbauLineTest, public ::testing::WithParamInter
 
 TEST_P(GirbauStatusTest, Reply) {
   const GirbauStatusCase& c = GetParam();
+  // A read that fails waits for the line to fall silent.
+  const zov::test::ShortByteTimeOut shortBytes(c.ok ? 0 : zov::test::kShortByteTimeOutMs);
   sim_.QueueReply(c.reply);
   GirbauStatus status;
   status.StatusByte3 = 0xEE;

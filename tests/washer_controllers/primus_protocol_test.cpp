@@ -1,5 +1,6 @@
 #include "washer/primus_protocol.h"
 
+#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/support/sim_primus_controller.h"
 #include "tests/support/slow_chatter.h"
@@ -68,6 +69,8 @@ class PrimusPollTest : public zov::test::McuLineTest, public ::testing::WithPara
 
 TEST_P(PrimusPollTest, ReplyCheck) {
   const PrimusReplyCase& c = GetParam();
+  // A poll that fails waits for the line to fall silent.
+  const zov::test::ShortByteTimeOut shortBytes(c.ok ? 0 : zov::test::kShortByteTimeOutMs);
   sim_.QueueReply(c.reply);
   PrimusStatus status = PrimusMarkers();
   bool ok = true;
