@@ -4,7 +4,11 @@
 // that are free on this machine.
 #include "mcu/plc_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -23,6 +27,29 @@
 
 namespace zov::test {
 namespace {
+
+// The TCP sockets this process listens on, found through the kernel: the port is fixed,
+// so a connect could reach another test program's server running beside this one.
+int OwnListeningSockets() {
+  QSet<QByteArray> ownInodes;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+    const QString name = target.isEmpty() ? QFile::symLinkTarget(fds.filePath(fd)) : target;
+    const int open = name.indexOf(QLatin1String("socket:["));
+    if (open >= 0) ownInodes.insert(name.mid(open + 8).chopped(1).toLatin1());
+  }
+  int listening = 0;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    QFile file(QString::fromLatin1(table));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() > 9 && fields[3] == "0A" && ownInodes.contains(fields[9])) ++listening;
+    }
+  }
+  return listening;
+}
 
 const QDateTime kPlsTestStart(QDate(2024, 1, 31), QTime(10, 15, 2));
 
@@ -314,14 +341,11 @@ TEST_F(PlsServerTest, TheBindAddressComesFromThisPcsRegistry) {
 TEST_F(PlsServerTest, ABindAddressThatIsNoAddressListensNowhere) {
   const char* values[] = {"127.0.0.1;", "localhost", "10.0.0.300"};
   Tunnel(1, 4, 1);
-  const PlsPorts ports = PlsPortsOfInterface(1);
   for (const char* value : values) {
     zov::Registry::WriteValue(QStringLiteral("PlsBindAddress"), QLatin1String(value));
     EXPECT_FALSE(StartPlsServer()) << value;
     EXPECT_TRUE(PlsListeningEndpoints().isEmpty()) << value;
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(ports.record));
-    EXPECT_FALSE(socket.waitForConnected(2000)) << value;
+    EXPECT_EQ(OwnListeningSockets(), 0) << value;
     EXPECT_EQ(RuntimeLines((QStringLiteral("PlsBindAddress \"") + QLatin1String(value) + QStringLiteral("\" is no address"))
                                .toUtf8()
                                .constData()),
@@ -332,6 +356,12 @@ TEST_F(PlsServerTest, ABindAddressThatIsNoAddressListensNowhere) {
   ASSERT_EQ(boxes.size(), 3u);
   for (const auto& box : boxes) EXPECT_EQ(box.caption, QStringLiteral("PLSServer - error"));
   EXPECT_TRUE(boxes[0].text.contains(QLatin1String("127.0.0.1;"))) << boxes[0].text.toStdString();
+
+  // The same look finds a server that does listen.
+  zov::Registry::WriteValue(QStringLiteral("PlsBindAddress"), QStringLiteral("127.0.0.1"));
+  ASSERT_TRUE(StartPlsServer());
+  EXPECT_GT(OwnListeningSockets(), 0);
+  StopPlsServer();
 }
 
 // One port taken by another program: nothing listens, and the box tells why.
