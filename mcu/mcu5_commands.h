@@ -13,6 +13,9 @@
 #include <array>
 #include <cstdint>
 
+// The address the program talks to the computer control card at (the alarm line's card).
+inline constexpr int kComputerCardAddress = 1;
+
 // 112: sends the control word; the card answers with 17 status bytes.
 void MCU5SystemControlAndStatus2(const QString& tag, int port, int address, std::uint16_t controlWord,
                                  std::array<std::uint8_t, 17>& status, bool& ok);

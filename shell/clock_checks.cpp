@@ -18,8 +18,6 @@
 namespace {
 
 const QString kClockProgramSection = QStringLiteral("Program");
-const QString kClockCardTag = QStringLiteral("MelbZovU");
-constexpr int kClockComputerCardAddress = 1;
 constexpr int kClockErrorColour = 255;
 // The date is taken from a card this many ticks at most outside the production day.
 constexpr int kDateSyncTicks = 2;
@@ -34,7 +32,7 @@ void TClockChecks::DateCheck(const QDate& productionDate, const CardClock& card,
   bool read = false;
   QString message;
   if (card.microSystem <= 0 && card.watchdogNumber == 4) {
-    MCU5GetDateTime(kClockCardTag, AlarmComPort, kClockComputerCardAddress, cardTime, read);
+    MCU5GetDateTime(kMainWindowTag, AlarmComPort, kComputerCardAddress, cardTime, read);
     message = QStringLiteral("Date Sync by CCC for system :") +
               ReadVarFil(kClockProgramSection, QStringLiteral("SystemZOV"), QString());
   } else if (card.microSystem > 0 && card.updateMcuData && ShellStart().ReadMicroCardClock) {

@@ -47,13 +47,10 @@
 namespace {
 
 const QString kTimerProgramSection = QStringLiteral("Program");
-const QString kAlarmRelayTag = QStringLiteral("MelbZovU");
 constexpr int kPlantEventColour = 0xFF0000;
 constexpr int kPlantErrorColour = 255;
 constexpr int kBlinkIntervalMs = 750;
 constexpr int kIoIntervalSeconds = 5;
-// The computer control card on the alarm line.
-constexpr int kComputerCardAddress = 1;
 // Which of the card's 17 status bytes carries what (counted from 1): the main status
 // byte holds the slave bits (0, 1), the alarm-off input (0), the start/stop switch (3)
 // and the stop request (4).
@@ -94,7 +91,7 @@ void PaintWindowColour(QWidget* widget, QPalette::ColorRole role, int colourValu
 
 void SwitchOff(int mcu, int output) {
   bool ok = false;
-  SettUtgang(kAlarmRelayTag, McuComPort, mcu, output, 0, ok);
+  SettUtgang(kMainWindowTag, McuComPort, mcu, output, 0, ok);
 }
 
 bool EventTakenOver(const QString& line) {
@@ -176,7 +173,7 @@ void TZovMCUControl::PollComputerCard() {
   const int port = AlarmComPort;
   std::array<std::uint8_t, 17> status{};
   bool answered = false;
-  MCU5SystemControlAndStatus2(kAlarmRelayTag, port, kComputerCardAddress, 0, status, answered);
+  MCU5SystemControlAndStatus2(kMainWindowTag, port, kComputerCardAddress, 0, status, answered);
   if (!answered) {
     AddMessageLine(true, EventLinePrefix(PlantMachineNumber(), kPlantErrorColour) + QStringLiteral("8:") +
                              TranslatedErrorText(8) + QStringLiteral(". (Computer Control Card. Com:") +
@@ -232,7 +229,7 @@ void TZovMCUControl::PollComputerCard() {
   if (BitSet(main, 3)) {
     if (!GreenSwitchSeen) {
       GreenSwitchSeen = true;
-      MCU5SettUtgangsTid(kAlarmRelayTag, port, kComputerCardAddress, 1, 7, 20, ok);
+      MCU5SettUtgangsTid(kMainWindowTag, port, kComputerCardAddress, 1, 7, 20, ok);
       AddMessageLine(false, EventLinePrefix(PlantMachineNumber(), kPlantEventColour) +
                                 QStringLiteral("Caution !!! Green Computer Start/Stop switch activated"));
     }
@@ -243,7 +240,7 @@ void TZovMCUControl::PollComputerCard() {
   if (BitSet(fan, 7)) {
     std::uint8_t b3 = 0;
     std::uint16_t temperature = 0, threshold = 0;
-    MCU5GetTemperatureSetTreshold(kAlarmRelayTag, port, kComputerCardAddress, 0, 0, b3, temperature, threshold, ok);
+    MCU5GetTemperatureSetTreshold(kMainWindowTag, port, kComputerCardAddress, 0, 0, b3, temperature, threshold, ok);
     if (ok) CardTemperature = temperature;
     runningModePanel_->setToolTip(QStringLiteral("Cooling-Fan active. System temperature :") +
                                   QString::number(CardTemperature) + QStringLiteral(" °C"));
@@ -267,13 +264,13 @@ void TZovMCUControl::PollComputerCard() {
   // for the stop time.
   if (StopSwitchMs == kStopRequestedByCard && ClosingDown) {
     const int stopTimer = ReadVarFilInt(QStringLiteral("ComputerCard1"), QStringLiteral("StopTimer"), 30);
-    MCU5SettUtgangsTid(kAlarmRelayTag, port, kComputerCardAddress, 1, 0,
+    MCU5SettUtgangsTid(kMainWindowTag, port, kComputerCardAddress, 1, 0,
                        static_cast<std::uint16_t>(std::clamp(stopTimer * 10, 0, 0xFFFF)), ok);
   }
   // 5.7: the watchdog retrigger; a card on its slow speed keeps that speed from now on.
   std::uint32_t l3 = 0, l7 = 0;
   std::uint8_t mode = 0;
-  MCU5WatchDog(kAlarmRelayTag, port, kComputerCardAddress, 0, l3, l7, mode, ok);
+  MCU5WatchDog(kMainWindowTag, port, kComputerCardAddress, 0, l3, l7, mode, ok);
   if (ok && mode == 0x20 && !DogSpeedFixed) {
     DogSpeedFixed = true;
     WriteVarFil(QStringLiteral("ComputerCard1"), QStringLiteral("DogSpeed"), QStringLiteral("3"));
@@ -370,9 +367,9 @@ void TZovMCUControl::IOTimerTimer() {
   if (McuComPort > 0) {
     bool ok = false;
     if (!McuCommOk && LostComRelay > 8)
-      SettUtgangTid(kAlarmRelayTag, McuComPort, LostComMCU, LostComRelay, kLostComRelaySeconds, ok);
+      SettUtgangTid(kMainWindowTag, McuComPort, LostComMCU, LostComRelay, kLostComRelaySeconds, ok);
     else
-      SettUtgang(kAlarmRelayTag, McuComPort, LostComMCU, LostComRelay, 0, ok);
+      SettUtgang(kMainWindowTag, McuComPort, LostComMCU, LostComRelay, 0, ok);
   }
   // 11: the FTP thread made the day's backup copy.
   if (CFDiskBackupState == 2) SjekkFastUtgang();
@@ -419,10 +416,10 @@ void TZovMCUControl::SjekkFastUtgang() {
   if (output > 0 && McuComPort > 0) {
     std::uint32_t outputs = 0;
     bool read = false;
-    LesUtganger(kAlarmRelayTag, McuComPort, 1, outputs, read);
+    LesUtganger(kMainWindowTag, McuComPort, 1, outputs, read);
     if (read && !((outputs >> (output - 1)) & 1u)) {
       bool ok = false;
-      SettUtgang(kAlarmRelayTag, McuComPort, 1, output, 1, ok);
+      SettUtgang(kMainWindowTag, McuComPort, 1, output, 1, ok);
       AppendTextLine(ErrorDir + QStringLiteral("Mainrelay.Txt"),
                      DateTimeText(zov::Now()) + QStringLiteral(";Mainrelay forced to on"));
       QueueOutboxMessage(QLatin1String(kMakerServiceMailAddress),
@@ -565,17 +562,17 @@ void TZovMCUControl::ActivateAlarmRelays(int mcu, int relay, int seconds) {
   if (McuComPort <= 0) return;
   bool ok = false;
   if (mcu >= 1 && mcu <= kMaxMcuAddress) {
-    SettUtgangTid(kAlarmRelayTag, McuComPort, mcu, relay, seconds, ok);
+    SettUtgangTid(kMainWindowTag, McuComPort, mcu, relay, seconds, ok);
     AlarmRelayByMcu[static_cast<std::size_t>(mcu)] = relay;
     AlarmOnSeconds = std::max(AlarmOnSeconds, seconds + 5);
   }
   const int buzzer = ReadVarFilInt(kTimerProgramSection, QStringLiteral("ExternalAlarmBuzzerRelay"), 0);
   if (buzzer > 0)
-    SettUtgangTid(kAlarmRelayTag, McuComPort,
+    SettUtgangTid(kMainWindowTag, McuComPort,
                   ReadVarFilInt(kTimerProgramSection, QStringLiteral("ExternalAlarmBuzzerMCU"), 0), buzzer, seconds, ok);
   const int flash = ReadVarFilInt(kTimerProgramSection, QStringLiteral("ExternalAlarmBlitzRelay"), 0);
   if (flash > 0)
-    SettUtgang(kAlarmRelayTag, McuComPort, ReadVarFilInt(kTimerProgramSection, QStringLiteral("ExternalalarmblitzMCU"), 1),
+    SettUtgang(kMainWindowTag, McuComPort, ReadVarFilInt(kTimerProgramSection, QStringLiteral("ExternalalarmblitzMCU"), 1),
                flash, 1, ok);
 }
 
@@ -606,7 +603,7 @@ void TZovMCUControl::ResetKnapp1Click() {
 bool TZovMCUControl::DrumPipeStillSignals(std::uint32_t& inputs, bool& read) {
   if (!read) {
     bool ok = false;
-    LesInnganger(kAlarmRelayTag, McuComPort, ReadVarFilInt(kTimerProgramSection, QStringLiteral("KjemiDrumPipeMCU"), 1),
+    LesInnganger(kMainWindowTag, McuComPort, ReadVarFilInt(kTimerProgramSection, QStringLiteral("KjemiDrumPipeMCU"), 1),
                  0, inputs, ok);
     if (!ok) inputs = 0;
     read = true;

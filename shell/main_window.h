@@ -61,6 +61,8 @@ inline constexpr int kExitStopSwitch = 222;
 inline constexpr int kExitReboot = 33;
 // The restart log names a reboot by the number its readers have always known.
 inline constexpr int kLoggedRebootCode = 333;
+// The caller tag of the main window's card commands.
+inline const QString kMainWindowTag = QStringLiteral("MelbZovU");
 static_assert(kExitReboot > 2 && kExitReboot < 129 && kExitReboot != kExitRestart);
 
 // Steps of the lower layers that are not built yet plug in here (app/ wires them):

@@ -43,7 +43,6 @@ constexpr int kSupplyRelaySeconds = 2;
 
 // The computer control card on the alarm line, and its signal outputs.
 constexpr int kWatchdogComputerCard = 4;
-constexpr int kComputerCardAddress = 1;
 constexpr std::uint16_t kComputerCardAlways = 65535;
 constexpr int kSignalLost = 10;
 constexpr int kSignalNormal = 0;

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QSet>
 #include <QTcpServer>
@@ -34,8 +33,7 @@ int OwnListeningSockets() {
   QSet<QByteArray> ownInodes;
   const QDir fds(QStringLiteral("/proc/self/fd"));
   for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-    const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
-    const QString name = target.isEmpty() ? QFile::symLinkTarget(fds.filePath(fd)) : target;
+    const QString name = QFile::symLinkTarget(fds.filePath(fd));
     const int open = name.indexOf(QLatin1String("socket:["));
     if (open >= 0) ownInodes.insert(name.mid(open + 8).chopped(1).toLatin1());
   }

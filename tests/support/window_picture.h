@@ -7,13 +7,10 @@
 
 namespace zov::test {
 
-inline QString WindowPicturePath(const QString& name) {
-  return QString::fromUtf8(ZOV_TEST_PICTURE_DIR) + QLatin1Char('/') + name + QStringLiteral(".png");
-}
-
 inline void SaveWindowPicture(QWidget& window, const QString& name) {
-  QDir().mkpath(QString::fromUtf8(ZOV_TEST_PICTURE_DIR));
-  window.grab().save(WindowPicturePath(name));
+  const QString folder = QString::fromUtf8(ZOV_TEST_PICTURE_DIR);
+  QDir().mkpath(folder);
+  window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace zov::test
