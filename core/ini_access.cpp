@@ -161,6 +161,11 @@ bool WriteIniKeysChecked(const QString& file, const QString& section,
   return written;
 }
 
+void WriteIniSectionsKeys(const QString& file, const std::vector<zov::IniFile::SectionEntries>& sections) {
+  zov::IniFile::WriteSectionsKeys(IniFilePath(file, QStringLiteral(".INI")), sections);
+  MirrorIniFile(file);
+}
+
 void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value) {
   WriteIni(file, section, key, value ? QStringLiteral("True") : QStringLiteral("False"));
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ini_file.h"
+
 QString ReadIni(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
 QString ReadVarFil(const QString& section, const QString& key, const QString& defaultValue);
 bool ReadIniBool(const QString& file, const QString& section, const QString& key, bool defaultValue);
@@ -27,6 +29,8 @@ bool WriteIniKeysChecked(const QString& file, const QString& section,
 // Several keys of one section in one rewrite of the file (and one mirror copy), with
 // the result of as many WriteIni calls.
 void WriteIniKeys(const QString& file, const QString& section, const std::vector<std::pair<QString, QString>>& entries);
+// Keys of several sections in one rewrite of the file (and one mirror copy).
+void WriteIniSectionsKeys(const QString& file, const std::vector<zov::IniFile::SectionEntries>& sections);
 void WriteVarFilKeys(const QString& section, const std::vector<std::pair<QString, QString>>& entries);
 void WriteIniBool(const QString& file, const QString& section, const QString& key, bool value);
 void WriteVarFil(const QString& section, const QString& key, const QString& value);

@@ -332,6 +332,18 @@ bool IniFile::WriteKeys(const QString& path, const QString& section,
   });
 }
 
+bool IniFile::WriteSectionsKeys(const QString& path, const std::vector<SectionEntries>& sections) {
+  return EditFile(path, [&](IniText& ini) {
+    bool changed = false;
+    for (const auto& [section, entries] : sections) {
+      if (section.isEmpty()) continue;
+      for (const auto& [key, value] : entries)
+        if (!key.isEmpty() && SetKey(ini, section, key, value)) changed = true;
+    }
+    return changed;
+  });
+}
+
 bool IniFile::DeleteKey(const QString& path, const QString& section, const QString& key) {
   return EditFile(path, [&](IniText& ini) {
     int begin, end;

@@ -44,6 +44,10 @@ class IniFile {
   // `writeEmptyKeys`: then it is written as the line "=value" (a language file's rows).
   static bool WriteKeys(const QString& path, const QString& section,
                         const std::vector<std::pair<QString, QString>>& entries, bool writeEmptyKeys = false);
+  // Keys of several sections as that many WriteKeys calls would write them, in one rewrite
+  // of the file: one flush to disk however many sections change.
+  using SectionEntries = std::pair<QString, std::vector<std::pair<QString, QString>>>;
+  static bool WriteSectionsKeys(const QString& path, const std::vector<SectionEntries>& sections);
   // Replaces a whole section's entries (creating it when missing), in one write.
   static bool WriteSection(const QString& path, const QString& section,
                            const std::vector<std::pair<QString, QString>>& entries);

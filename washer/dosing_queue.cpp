@@ -180,6 +180,8 @@ void SaveDosingQueue() {
     std::lock_guard<std::mutex> guard(QueueLock());
     entries = Queue().entries;
   }
+  // One rewrite for all forty washers: the close must not flush the file forty times.
+  std::vector<zov::IniFile::SectionEntries> sections;
   for (int n = 1; n <= kDosingQueueSlots; ++n) {
     const QueueEntry& e = entries[n];
     std::vector<std::pair<QString, QString>> keys{{QStringLiteral("Empty"), BoolToText(e.empty)}};
@@ -189,8 +191,9 @@ void SaveDosingQueue() {
       keys.emplace_back(QStringLiteral("Stepp"), QString::number(e.dosingGroup));
       keys.emplace_back(QStringLiteral("Gruppe"), QString::number(e.queueGroup));
     }
-    WriteIniKeys(QStringLiteral("Queue"), WasherSection(n), keys);
+    sections.emplace_back(WasherSection(n), std::move(keys));
   }
+  WriteIniSectionsKeys(QStringLiteral("Queue"), sections);
 }
 
 void AddPowderRequest(int unit, int valve, int seconds) {

@@ -11,6 +11,7 @@
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
 #include "tests/support/prompt_player.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/sim_card_line.h"
 #include "tests/support/sim_mcu5_card.h"
 #include "tests/support/temp_tree.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::SimCardLine;
 using zov::test::SimDataByte;
 using zov::test::SimDataWord;
@@ -243,6 +245,7 @@ TEST_F(ComputerIoFormTest, SlowWatchdogWritesDogSpeedOncePerShowing) {
 }
 
 TEST_F(ComputerIoFormTest, ASilentCardShowsInTheCaption) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   form_.show();
   Silence();
   form_.Timer1Timer();

@@ -2,11 +2,13 @@
 
 #include "mcu/mcu_exchange.h"
 #include "tests/mcu/mcu_line_fixture.h"
+#include "tests/support/byte_time_out.h"
 
 #include <cstring>
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::Bytes;
 using zov::test::McuLineTest;
 using zov::test::SimCard;
@@ -160,6 +162,7 @@ TEST_F(McuFrameTest, TraceOfStatusReadIsOneLine) {
 }
 
 TEST_F(McuFrameTest, SilentCardCostsFourTimeOutsAndIsBookedOnce) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   for (int round = 0; round < 2; ++round) {
     BeginMcuTransaction(QStringLiteral("MCUIO"), kMcuTestPort, 1);
     QByteArray reply;

@@ -5,12 +5,14 @@
 #include "mcu/mcu_frame.h"
 #include "mcu/serial_line.h"
 #include "tests/mcu/mcu12_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/sim_dmis_controller.h"
 
 #include <QRegularExpression>
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::Bytes;
 using zov::test::kMcuTestPort;
 using zov::test::SimDmisController;
@@ -75,6 +77,7 @@ struct StatusRetryCase {
 class StatusRetryTest : public ThreadCommandsTest, public ::testing::WithParamInterface<StatusRetryCase> {};
 
 TEST_P(StatusRetryTest, RetriesAfterPausesUntilAnsweredStoppedOrUsedUp) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   const StatusRetryCase& c = GetParam();
   std::atomic<int> frames{0};
   Sim().OnCommand(0, [&frames, &c](const SimRequest&) {
@@ -204,6 +207,7 @@ TEST_F(GatewayDmisTest, BadSumsAreTriedAgain) {
 }
 
 TEST_F(GatewayDmisTest, SilentControllerGetsFiveTriesWithGrowingPauses) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   Sim().OnCommand(20, [](const SimRequest&) { return SimReply::Silent(); });
   const std::int64_t start = clock_.TickMs();
   EXPECT_FALSE(Exchange(1, DataOf({0x42})));

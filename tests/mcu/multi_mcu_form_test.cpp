@@ -15,6 +15,7 @@
 #include "mcu/io_check_list.h"
 #include "platform/ini_file.h"
 #include "tests/mcu/mcu12_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/window_picture.h"
 
 namespace zov::test {
@@ -132,6 +133,7 @@ TEST_F(MultiMcuFormTest, TheEepromListWriteAndRead) {
 }
 
 TEST_F(MultiMcuFormTest, AnEepromCardThatDoesNotAnswerGetsTheWarnings) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   eeprom = std::make_unique<TEEprom>();
   eeprom->show();
   AnswerNot(1);

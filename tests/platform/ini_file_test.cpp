@@ -362,6 +362,15 @@ TEST(IniFile, AWriteThatChangesNoByteLeavesTheFileAlone) {
       {"several keys of a new section", "[B]\r\nk=5\r\n",
        [](const QString& f) { return IniFile::WriteKeys(f, "A", {{"k", "2"}, {"n", "3"}}); },
        "[B]\r\nk=5\r\n\r\n[A]\r\nk=2\r\nn=3\r\n"},
+      // Several sections in one rewrite: the bytes the section writes one by one would give.
+      {"several sections, the same values", "[A]\r\nk=1\r\n\r\n[B]\r\nk=5\r\n",
+       [](const QString& f) { return IniFile::WriteSectionsKeys(f, {{"b", {{"K", "5"}}}, {"A", {{"k", "1"}}}}); },
+       {}},
+      {"several sections, one changed and one new", "[A]\r\nk=1\r\nx=9\r\n",
+       [](const QString& f) {
+         return IniFile::WriteSectionsKeys(f, {{"A", {{"k", "2"}}}, {"C", {{"n", "3"}, {"m", "4"}}}});
+       },
+       "[A]\r\nk=2\r\nx=9\r\n\r\n[C]\r\nn=3\r\nm=4\r\n"},
   };
   TempTree tree;
   const QString file = tree.Path(QStringLiteral("Settings.ini"));

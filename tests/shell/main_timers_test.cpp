@@ -27,6 +27,7 @@
 #include "supervision/standing_messages.h"
 #include "supervision/supervision_state.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/shell/shell_test_frames.h"
 #include "tests/support/clock_command.h"
 #include "tests/support/modal_dialogs.h"
@@ -236,6 +237,7 @@ TEST_F(MainTimersTest, ThePendingSlaveIsLoggedAndTheNewMasterTakesTheSharedEvent
 }
 
 TEST_F(MainTimersTest, TheComputerCardsSwitchFanAndWatchdogSpeedAreFollowedOnEdges) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   CardPlant();
   auto* panel = Child<QLabel>("RunningModePanel");
   ComputerCard().Edit([](SimMcu5State& s) { s.watchdogState = 0x20; });

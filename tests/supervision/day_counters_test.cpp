@@ -15,6 +15,7 @@
 #include "mcu/mcu_frame.h"
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu_line_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/support/sim_mv_card.h"
 
@@ -164,6 +165,7 @@ TEST_F(DayCountersTest, AWeekAcrossTheYearsEndIsFiledUnderItsWeekYear) {
 }
 
 TEST_F(DayCountersTest, ACounterReadAsZeroOrFromACardThatFailsTakesItsStoredValuePlusOffset) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   VarFil(
       "[Program]\r\nZovBrundoSystems=0\r\n"
       "[MCU1]\r\nCnt1=1\r\nCntValue1=111\r\nCntValue2=222\r\n"
@@ -284,6 +286,7 @@ TEST_F(DayCountersTest, AFileThatCannotBeOpenedLosesNothingAndIsNoted) {
 // MV/MVC card) and not asked to clear; no pause is spent on it. One that answers the
 // read is back and cleared as usual.
 TEST_F(DayCountersTest, ACardKnownOutOfContactIsTriedOnceInTheDayLine) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   VarFil(
       "[Program]\r\nZovBrundoSystems=0\r\n"
       "[MCU2]\r\nCnt1=1\r\nCnt2=1\r\nCnt3=1\r\nCnt4=1\r\nCnt5=1\r\nCnt6=2\r\nCntValue1=5\r\n"

@@ -3,6 +3,7 @@
 // (periodic pulse, cycle simulation, mail result), the day change, its state at the end,
 // its guards and its end while it waits for the main thread.
 #include "tests/supervision/trobbel_fixture.h"
+#include "tests/support/byte_time_out.h"
 
 #include "supervision/loop_guard.h"
 #include "tests/support/waiting.h"
@@ -265,6 +266,7 @@ class SilentCardDayLogTest : public TrobbelLoopTest {
 };
 
 TEST_F(SilentCardDayLogTest, TheCycleAfterTheDayLogComesWithinSeconds) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   Sim().AnswerAddresses({1, 17, 18, 19, 20, 21, 22});  // MCU card 2 is silent
   DayChangeState[1] = 2;
   InstallDayEnergyLogger();
@@ -565,6 +567,7 @@ class TroubleCardsTest : public TrobbelLoopTest {
 // its inputs reading off meanwhile. Its rows are not judged then: they keep their counts,
 // start times and messages, and the first cycle with the card back judges them by those.
 TEST_F(TroubleCardsTest, ACardOutOfContactKeepsItsRowsAndIsJudgedAgainWhenBack) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   enum Outage { kLost, kEmergency, kNoAc };
   for (Outage outage : {kLost, kEmergency, kNoAc}) {
     SCOPED_TRACE(outage == kLost ? "lost" : outage == kEmergency ? "emergency" : "24 V AC missing");

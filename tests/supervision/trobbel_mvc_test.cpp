@@ -2,6 +2,7 @@
 // run at once), with the card's record set through one helper (the card's status read
 // sends nothing) and the cards' commands answered by a simulated MV/MVC card.
 #include "tests/supervision/trobbel_fixture.h"
+#include "tests/support/byte_time_out.h"
 
 #include "core/directories.h"
 #include "core/text_tables.h"
@@ -107,6 +108,7 @@ TEST_F(MvcPollTest, ATerminalWithoutContactIsReportedAtEveryPollUntilItIsBack) {
 // firmware; one that answers runs its terminal for a minute without a "No contact" line,
 // while a silent one is written at every poll and asked again once a cycle only.
 TEST_F(MvcPollTest, AnAnsweringCardIsInContactAndASilentOneIsReportedEverySecond) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   NumberOfMVC = 2;
   Sim().AnswerAddresses({40});  // card 2 (address 41) is silent
   Record(1, [](TMvcCard& c) { c.productionChanged = 1; });

@@ -4,6 +4,7 @@
 // hooks). The watch runs in the test's thread, which is the main thread, so its marshalled
 // calls run at once.
 #include "tests/supervision/trobbel_fixture.h"
+#include "tests/support/byte_time_out.h"
 
 #include <QRegularExpression>
 
@@ -161,6 +162,7 @@ void OneWasher() { NumberOfWashers = 1; }
 const std::string kLost2 = "Lost communication to MCU: 2";
 
 TEST_F(StatusWatchTest, CardStatesCycleByCycle) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   const Scenario scenarios[] = {
       {"a card lost for several cycles, then back",
        kWasherOnMcu1,

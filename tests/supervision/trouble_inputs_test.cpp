@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "supervision/supervision_state.h"
 #include "tests/mcu/mcu_line_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/sim_mcu12_card.h"
 
 #include <map>
@@ -19,6 +20,7 @@
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::McuLineTest;
 using zov::test::SimMcu12Card;
 using zov::test::SimMcu12State;
@@ -433,6 +435,7 @@ TEST_F(TroubleInputsTest, DispatchJudgesOnlyPolledActiveCardsInContact) {
 }
 
 TEST_F(TroubleInputsTest, ACardOutOfContactKeepsItsRowsAndIsJudgedAgainWhenBack) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   WriteVarFil("", "[Trouble1]\r\nTroubleMCU=1\r\nInput1=5\r\nMessage1=Pump tripped\r\nDelayTimer1=30\r\n"
                   "RepaetTimer1=1\r\nNumberOfRepeats1=3\r\n");
   trouble_.LoadTroubleSetup(true);

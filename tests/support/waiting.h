@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -12,12 +13,20 @@
 namespace zov::test {
 
 // Runs the main thread's event loop until `done`: for threads whose calls the main thread
-// serves meanwhile.
+// serves meanwhile. Between looks it sleeps in the event loop, which a posted call wakes
+// at once: a busy loop here would take the processor from the very threads it waits for,
+// and with a full machine a test of a second would take half a minute.
 inline bool SpinUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
   const QDeadlineTimer deadline(timeoutMs);
+  QEventLoop loop;
+  QTimer look;
+  look.setSingleShot(true);
+  look.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&look, &QTimer::timeout, &loop, &QEventLoop::quit);
   while (!done()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    look.start(1);
+    loop.exec();
   }
   return true;
 }

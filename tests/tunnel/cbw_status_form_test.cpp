@@ -13,10 +13,12 @@
 #include "core/record_files.h"
 #include "mcu/plot_frame.h"
 #include "tests/support/waiting.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/tunnel/tunnel_settings_fixture.h"
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::kMcuTestStart;
 using zov::test::SimMcu12State;
 
@@ -133,6 +135,7 @@ TEST_F(CbwStatusTest, TheTimerAddsTheReadValuesLessTheDropDown) {
 }
 
 TEST_F(CbwStatusTest, ASilentCardDoesNotHoldTheMainThread) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   Section("TempModule1=2:Module two\r\npHModule1=3:pH probe\r\n");
   // The card takes the analog reads and never answers them.
   Sim().OnCommand(2, [](const zov::test::SimRequest&) { return zov::test::SimReply::Silent(); });

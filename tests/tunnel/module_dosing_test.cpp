@@ -14,11 +14,13 @@
 #include "core/text_conversions.h"
 #include "mcu/analog_channels.h"
 #include "tests/tunnel/module_dosing_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tunnel/redosing_record.h"
 #include "washer/redosing_files.h"
 
 namespace {
 
+using zov::test::ShortByteTimeOut;
 using zov::test::ModuleDosingTest;
 using zov::test::RoadRowFields;
 
@@ -701,6 +703,7 @@ TEST_F(ModuleDosingTest, AModuleStepDosesTheRowsOfItsBlockOneAfterTheOther) {
 
 
 TEST_F(ModuleDosingTest, ARunTheCardRefusesLeavesTheColumnNotDosedAndAStopClosesTheValve) {
+  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   TunnelStopDosingInput[1] = 4;
   card->Set(1, [](zov::test::SimMcu12State& s) { s.inputs = 1u << 3; });
   auto& g = Make(RowText(1, DosingRow()));

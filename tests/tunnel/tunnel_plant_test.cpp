@@ -125,7 +125,7 @@ class RunningClock : public zov::Clock {
   std::int64_t hurrySpeed_ = 1;
 };
 
-constexpr int kSpeed = 10;
+constexpr int kSpeed = 20;
 constexpr std::int64_t kT0 = 5000;  // after the card's first input read
 const std::int64_t kMoves[] = {6000, 90000, 180000, 270000, 360000};
 const QDate kDay(2024, 1, 31);

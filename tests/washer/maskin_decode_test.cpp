@@ -4,8 +4,10 @@
 // dosed, the batch state at the end and the event and error lines.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +69,12 @@ class DecodingMaskin : public TMaskin {
     decoded_ << raw;
   }
   void RunDosingBatch() override {
+    // A delayed group first waits out its delay, which the rows give longer than they run:
+    // the thread is stopped inside it. The clock runs on sleeps, so only the stop ends it.
+    if (AutoDelay) {
+      while (!IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return;
+    }
     {
       std::lock_guard<std::mutex> guard(lock_);
       dosed_ << Batch.dosingGroup;
@@ -279,7 +287,6 @@ const DecodeRow kDecodeRows[] = {
      {"16:Reset: [(1) (55)]", "17:Program transfer: Workwear. [(4) (4) (40) (Hygiene) ]"}},
     {"type 5: the end names the last pH reading", "WasherType=5\r\n", {}, {}, {3, 15}, {3}, "16/4/1/55/0/0/0/2",
      {"16:Reset: [(1) (55) (7.2)]"}, 4, 72},
-    // The delay is long so that the rounds a loaded machine runs before the stop never reach it.
     {"type 1: group 2 with AutoBleach becomes the delayed group 7", "WasherType=1\r\nAutoBleach=999\r\n", {}, {},
      {3, 1}, {1, 2}, "7/3/3/60/2/0/2/2", {"17:Program transfer: Bed linen. [(3) (3) (60)]"}},
     {"type 9 does nothing", "WasherType=9\r\n", {}, {}, {3}, {0}, "0/4/1/55/0/0/0/2", {}},
