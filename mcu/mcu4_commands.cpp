@@ -394,7 +394,7 @@ bool MCU4SetDateTimeVOutRetry(const QString& tag, int address, std::uint8_t sele
                               std::uint16_t& W14, std::uint16_t& W16, std::uint16_t& W18, std::uint16_t& W20) {
   const QDateTime now = zov::Now();
   return TryOnMicroLine([&] {
-    // Each try sends the same request: what the card gave back on a failed try stays here.
+    // Every try sends the same request; the card's clock, mode and B12/B13 stay here.
     std::uint8_t triedMode = mode, B13 = 0, B12 = 0;
     QDateTime dateTime = now;
     std::uint16_t outputValue = 0;

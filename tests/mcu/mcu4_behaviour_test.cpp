@@ -217,6 +217,7 @@ TEST_P(MicroCardClockTest, ReadsTheCardClockWithSelectorZero) {
   EXPECT_EQ(requests[0].command, 98);
   // Selector 0, mode 0, the PC's time, output value 0.
   EXPECT_EQ(requests[0].data.toHex(), QByteArray("00000a0f021f01180000"));
+  EXPECT_EQ(card_.State().clockSelectors.at(0), 0);
 }
 
 const ClockRow kClockRows[] = {

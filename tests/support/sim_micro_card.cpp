@@ -53,7 +53,6 @@ QByteArray Serve(SimMicroState& s, const SimRequest& r) {
       if (const auto at = FlashAt(SimDataWord(r, 0), 0)) s.flash.replace(*at, kSimMicroPageSize, QByteArray(kSimMicroPageSize, '\xFF'));
       return {};
     case 98: {
-      s.clockSelectors.push_back(SimDataByte(r, 0));
       QByteArray out;
       SimPutByte(out, SimDataByte(r, 1));
       std::array<std::uint8_t, 6> clock = s.clock;
@@ -84,6 +83,7 @@ SimMicroCard::SimMicroCard(SimCard& sim) {
   for (const auto& [code, length] : kMicroReplyLengths) {
     OnFull(sim, code, [](SimMicroState& s, const SimRequest& r) {
       s.requests[r.command].push_back(r.data);
+      if (r.command == 98) s.clockSelectors.push_back(SimDataByte(r, 0));
       const std::optional<SimFault> failure = FailureFor(s, r);
       SimReply reply;
       if (failure) {
