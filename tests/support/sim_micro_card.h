@@ -10,7 +10,9 @@
 //    reply's length until then), the card's own echoes put in;
 //  - every request's data is kept per code;
 //  - chosen codes, pages or 32-byte blocks fail whenever they are asked, silent or with
-//    any SimFaultKind; a failed request changes nothing on the card.
+//    any SimFaultKind; a failed request changes nothing on the card. The PC's repeat
+//    request after a garbled reply gets the card's last reply unspoiled, as on a line
+//    with one bad moment; queue faults on the SimCard for a reply that stays garbled.
 #include <QByteArray>
 #include <QString>
 
