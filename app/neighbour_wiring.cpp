@@ -1,5 +1,6 @@
 #include "app/neighbour_wiring.h"
 
+#include "mcu/mcu4_commands.h"
 #include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
 #include "shell/main_window.h"
@@ -29,6 +30,8 @@ void WireNeighbourServices() {
   // The PLC server: started by the main window's creation, stopped by its close.
   ShellStart().StartPlsServer = [] { StartPlsServer(); };
   ShellStart().StopPlsServer = StopPlsServer;
+  // The date check of the main window takes a lost date back from the Micro card's clock.
+  ShellStart().ReadMicroCardClock = [](QDateTime& clock) { return ReadMicroCardClock(kMainWindowTag, clock); };
   // The windows around the message lists.
   MessageWindows().ShowEventList = [](const QString& caption, TStringGridEvAl* list, const QString& helpKeyword,
                                       int kind) {

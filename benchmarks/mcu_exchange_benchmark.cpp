@@ -14,14 +14,6 @@
 
 #include <QByteArray>
 
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,79 +27,19 @@ constexpr std::uint8_t kBenchSelector = 1;
 const QByteArray kRequest = zov::test::SimCard::Frame(QByteArray::fromHex("010001"));
 const QByteArray kReply = zov::test::SimCard::Frame(QByteArray::fromHex("01000103000001B000000100"));
 
-// A card that answers every frame at once with the same reply, in one write.
-class InstantCard {
- public:
-  explicit InstantCard(int fd) : fd_(fd), thread_([this] { Run(); }) {}
-  ~InstantCard() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  void Run() {
-    char buffer[256];
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-      for (ssize_t i = 0; i < n; ++i)
-        if (buffer[i] == '\x03' && ::write(fd_, kReply.constData(), static_cast<size_t>(kReply.size())) < 0) return;
-    }
-  }
-
-  int fd_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 // The seconds of one round of the bare loop in this run; zero until it ran.
 double& BareLoopSeconds() {
   static double seconds = 0;
   return seconds;
 }
 
-// The bare loop: the request written byte by byte, the reply read byte by byte with a
-// 200 ms time-out per byte up to ETX.
-void BM_BareTermiosLoop(benchmark::State& state) {
-  zov::test::PtyPair pty;
-  InstantCard card(pty.MasterFd());
-  const int fd = ::open(pty.SlavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  termios t{};
-  ::tcgetattr(fd, &t);
-  ::cfmakeraw(&t);
-  t.c_cflag |= CLOCAL | CREAD;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &t);
-  bool ok = true;
-  const LoopWallClock loopClock;
-  for (auto _ : state) {
-    for (char c : kRequest)
-      if (::write(fd, &c, 1) != 1) ok = false;
-    char c = 0;
-    int got = 0;
-    while (c != '\x03') {
-      const ssize_t n = ::read(fd, &c, 1);
-      if (n == 1) {
-        ++got;
-        continue;
-      }
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) break;
-    }
-    ok = ok && got == kReply.size();
-  }
-  BareLoopSeconds() = loopClock.SecondsPerIteration(state);
-  ::close(fd);
-  if (!ok) state.SkipWithError("the bare loop lost bytes");
-}
+void BM_BareTermiosLoop(benchmark::State& state) { BareLoopSeconds() = RunBareTermiosLoop(state, kRequest, kReply); }
 // Registered before the exchange, which sets its time against this one's.
 BENCHMARK(BM_BareTermiosLoop)->UseRealTime();
 
 void BM_LesStatus(benchmark::State& state) {
   BenchmarkMcuLine line(kBenchPort, 2, 0);
-  InstantCard card(line.Pty().MasterFd());
+  InstantCard card(line.Pty().MasterFd(), kReply);
   StartLoadStatistics();
   bool ok = line.Open();
   McuStatus status;

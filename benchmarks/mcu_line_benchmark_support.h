@@ -14,11 +14,18 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_tree.h"
 
+#include <QByteArray>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 class BenchmarkMcuLine {
  public:
@@ -61,3 +68,70 @@ class LoopWallClock {
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// A card that answers every frame at once with the same reply frame, in one write.
+class InstantCard {
+ public:
+  InstantCard(int fd, QByteArray replyFrame) : fd_(fd), reply_(std::move(replyFrame)), thread_([this] { Run(); }) {}
+  ~InstantCard() {
+    stop_ = true;
+    thread_.join();
+  }
+  InstantCard(const InstantCard&) = delete;
+  InstantCard& operator=(const InstantCard&) = delete;
+
+ private:
+  void Run() {
+    char buffer[256];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t i = 0; i < n; ++i)
+        if (buffer[i] == '\x03' && ::write(fd_, reply_.constData(), static_cast<size_t>(reply_.size())) < 0) return;
+    }
+  }
+
+  int fd_;
+  QByteArray reply_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The bare loop the command layer is set against: on a pty of its own with an instant
+// card, the request frame written byte by byte, the reply read byte by byte with a 200 ms
+// time-out per byte up to ETX. Gives the seconds of one round.
+inline double RunBareTermiosLoop(benchmark::State& state, const QByteArray& requestFrame, const QByteArray& replyFrame) {
+  zov::test::PtyPair pty;
+  InstantCard card(pty.MasterFd(), replyFrame);
+  const int fd = ::open(pty.SlavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  termios t{};
+  ::tcgetattr(fd, &t);
+  ::cfmakeraw(&t);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  ::tcsetattr(fd, TCSANOW, &t);
+  bool ok = true;
+  const LoopWallClock loopClock;
+  for (auto _ : state) {
+    for (char c : requestFrame)
+      if (::write(fd, &c, 1) != 1) ok = false;
+    char c = 0;
+    int got = 0;
+    while (c != '\x03') {
+      const ssize_t n = ::read(fd, &c, 1);
+      if (n == 1) {
+        ++got;
+        continue;
+      }
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) break;
+    }
+    ok = ok && got == replyFrame.size();
+  }
+  const double seconds = loopClock.SecondsPerIteration(state);
+  ::close(fd);
+  if (!ok) state.SkipWithError("the bare loop lost bytes");
+  return seconds;
+}

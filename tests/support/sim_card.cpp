@@ -130,6 +130,7 @@ void SimCard::HandleFrame(const QByteArray& text) {
     reply = withCheck(QByteArray(1, static_cast<char>(request.address)) + static_cast<char>(255));
   } else if (request.command != 255 && handler) {
     const SimReply r = handler(request);
+    if (!fault && r.fault) fault = r.fault;
     if (r.silent) return;
     QByteArray bytes;
     bytes.append(static_cast<char>(r.address.value_or(request.address)));

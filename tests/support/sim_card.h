@@ -33,24 +33,6 @@ struct SimRequest {
   std::int64_t tick = 0; // zov::TickMs() when the frame was complete
 };
 
-struct SimReply {
-  QByteArray data;  // after the address and command echo; the check byte is added
-  std::optional<std::uint8_t> address;  // echo overrides, for replies that must fail
-  std::optional<std::uint8_t> command;
-  bool silent = false;
-
-  static SimReply Silent() {
-    SimReply r;
-    r.silent = true;
-    return r;
-  }
-  static SimReply With(QByteArray bytes) {
-    SimReply r;
-    r.data = std::move(bytes);
-    return r;
-  }
-};
-
 enum class SimFaultKind {
   Silence,         // no reply at all
   WrongCheck,      // the check byte is off by one bit
@@ -69,6 +51,27 @@ struct SimFault {
   SimFaultKind kind;
   int amount = 0;
   QByteArray raw;
+};
+
+struct SimReply {
+  QByteArray data;  // after the address and command echo; the check byte is added
+  std::optional<std::uint8_t> address;  // echo overrides, for replies that must fail
+  std::optional<std::uint8_t> command;
+  bool silent = false;
+  // Spoils this reply as a queued fault would, when no queued fault comes first (a card
+  // that fails one page or one command whenever it is asked).
+  std::optional<SimFault> fault;
+
+  static SimReply Silent() {
+    SimReply r;
+    r.silent = true;
+    return r;
+  }
+  static SimReply With(QByteArray bytes) {
+    SimReply r;
+    r.data = std::move(bytes);
+    return r;
+  }
 };
 
 class SimCard {

@@ -34,6 +34,14 @@ class SimStatefulCard {
       return SimReply::With(answer(state_, r));
     });
   }
+  // The same for a card that may also stay silent or spoil its reply.
+  using FullAnswer = std::function<SimReply(CardState&, const SimRequest&)>;
+  void OnFull(SimCard& sim, std::uint8_t command, FullAnswer answer) {
+    sim.OnCommand(command, [this, answer](const SimRequest& r) {
+      std::lock_guard<std::mutex> guard(lock_);
+      return answer(state_, r);
+    });
+  }
 
  private:
   mutable std::mutex lock_;
