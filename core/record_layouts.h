@@ -197,6 +197,12 @@ struct LogERecord {
   }
 };
 
+// A product's result code: the delivered percentage up to 100 (complete); 0 the card
+// refused the run; 254 its pre-water failed; 255 not dosed.
+inline constexpr std::uint8_t kColumnRejected = 0;
+inline constexpr std::uint8_t kColumnComplete = 100;
+inline constexpr std::uint8_t kColumnNotDosed = 255;
+
 // Machine: 1..100 a washer-extractor, 101.. a tunnel as 100 + tunnel number.
 struct LogFRecord {
   static constexpr int kSize = 49;
@@ -216,6 +222,12 @@ struct LogFRecord {
 
 // Kind: 1 "Loading Efficiency", 2 "Machine Efficiency", 3 "Hygiene Efficiency",
 // 4 "pH Efficiency", 5 "Dosing Efficiency", 6 "Spare Efficiency".
+inline constexpr std::uint32_t kDosingEfficiencyKind = 5;
+// A dosing's consequence: within its efficiency limit, below it, nothing delivered.
+inline constexpr std::uint8_t kEfficiencyWithinLimit = 1;
+inline constexpr std::uint8_t kEfficiencyBelowLimit = 2;
+inline constexpr std::uint8_t kEfficiencyDeliveredNothing = 3;
+
 struct EfficiencyRecord {
   static constexpr int kSize = 58;
   RecordTime time;

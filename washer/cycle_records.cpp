@@ -28,8 +28,6 @@ constexpr int kCycleProgramNameLength = 29;
 constexpr int kCycleCounterOffset = 4;
 constexpr int kCycleDisinfectionError = 49;
 constexpr int kCycleTempLoggingDone = 3;
-constexpr std::uint8_t kCycleNotDosed = 255;
-constexpr std::uint8_t kCycleComplete = 100;
 
 constexpr std::uint8_t kCycleStartRecord = 1;
 constexpr std::uint8_t kCycleEndRecord = 0;
@@ -55,7 +53,7 @@ QString CycleSecondsAsTime(int seconds) { return TimeText(QTime(0, 0).addSecs(se
 
 // The delivered fraction of a column result: results above 100 (254 pre-water failed,
 // 255 not dosed) delivered nothing.
-double CycleDeliveredFraction(std::uint8_t result) { return result > kCycleComplete ? 0.0 : result / 100.0; }
+double CycleDeliveredFraction(std::uint8_t result) { return result > kColumnComplete ? 0.0 : result / 100.0; }
 
 // What a record takes of the washer, its batch and its card, apart from the record itself.
 struct CycleRecordSources {
@@ -243,7 +241,7 @@ void WasherCycleRecords::WriteCycleEndRecords() {
     const double fraction = CycleDeliveredFraction(result);
     quantities += FormatUpToDecimals(recipe[c].amount * fraction, 2) + QLatin1Char(';');
     if (fraction > 0 && fraction < 1) partlyDelivered = true;
-    if (result != kCycleComplete && result != kCycleNotDosed) allDelivered = false;
+    if (result != kColumnComplete && result != kColumnNotDosed) allDelivered = false;
     record_.products[c] = holds.Hold<std::int16_t>(batch_.kilo * recipe[c].amount * fraction,
                                                    QStringLiteral("column ") + QString::number(c + 1));
   }

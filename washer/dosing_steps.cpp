@@ -16,9 +16,8 @@
 
 namespace {
 
-// Process-picture states of the steps: a water valve shows 1 (open), 6 (seconds left)
-// and 7 (seconds in all); the air valve 2, 8 and 9.
-constexpr int kWaterValveState = 1;
+// Process-picture states of the steps: a water valve shows kWaterValveState (open), 6
+// (seconds left) and 7 (seconds in all); the air valve 2, 8 and 9.
 constexpr int kWaterSecondsLeftState = 6;
 constexpr int kWaterSecondsState = 7;
 constexpr int kAirValveState = 2;
@@ -26,8 +25,6 @@ constexpr int kAirSecondsLeftState = 8;
 constexpr int kAirSecondsState = 9;
 
 constexpr std::int64_t kRunEndPauseMs = 500;
-constexpr int kDosingEfficiencyKind = 5;
-constexpr int kNothingDelivered = 3;
 
 const QString kDash = QStringLiteral("-");
 
@@ -196,7 +193,7 @@ void TBatteri::ReportMissingWater(int machine, bool isWasher, int listMachine, i
     record.cycle = knownTunnel ? TunnelCycleCount[machine].load() : 0;
   record.step = static_cast<std::uint8_t>(isWasher ? valueB : 0);
   record.kind = kDosingEfficiencyKind;
-  record.consequence = kNothingDelivered;
+  record.consequence = kEfficiencyDeliveredNothing;
   record.message = QStringLiteral("Water missing");
   WriteEfficiencyRecord(record);
 }

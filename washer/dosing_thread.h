@@ -149,6 +149,8 @@ class TBatteri : public TMCU {
     int element;
     int machineGroup;
   };
+  // The process-picture state of a machine's water valve: 1 open, 0 shut.
+  static constexpr int kWaterValveState = 1;
   void ShowState(const PictureTarget& target, int state, int value);
   // The start of the valve and flush steps: the picture's start states, the counted flag
   // and the pumps-window line. False when there is nothing to run (no output, no time).

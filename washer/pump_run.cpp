@@ -24,13 +24,12 @@ namespace {
 
 // Process-picture states of a pump: 4 running (1 started, 2 waiting for the card's end,
 // 0 stopped), 10 tenths left, 11 the time limit, 12 pulses left or counted, 13 the
-// pulses in all. The water valve beside it shows state 1.
+// pulses in all.
 constexpr int kPumpRunningState = 4;
 constexpr int kPumpTenthsState = 10;
 constexpr int kPumpLimitState = 11;
 constexpr int kPumpPulsesState = 12;
 constexpr int kPumpCalibratedState = 13;
-constexpr int kPumpWaterValveState = 1;
 
 constexpr int kPumpStartTries = 5;
 constexpr std::int64_t kPumpStartRetryMs = 500;
@@ -41,15 +40,8 @@ constexpr int kPumpProductMissingEvent = 18;
 constexpr int kPumpNoPulsesEvent = 26;
 constexpr int kPumpTooFewCheckPulsesEvent = 73;
 
-constexpr std::uint32_t kPumpEfficiencyKind = 5;
-constexpr std::uint8_t kPumpWithinLimit = 1;
-constexpr std::uint8_t kPumpBelowEfficiencyLimit = 2;
-constexpr std::uint8_t kPumpDeliveredNothing = 3;
 constexpr int kPumpEfficiencyMessageLength = 30;
 
-constexpr std::uint8_t kPumpColumnComplete = 100;
-constexpr std::uint8_t kPumpColumnRejected = 0;
-constexpr std::uint8_t kPumpColumnNotDosed = 255;
 
 // Modes that open the washer's water valve beside the pump.
 bool PumpModeWithWater(std::uint8_t mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 7; }
@@ -142,7 +134,7 @@ void TBatteri::RunPumpDosing(int machine, int mcu, int stepCounter, int dosingGr
   ShowState(run.pump, kPumpLimitState, mode != 0 ? run.cardLimit : calculatedTime);
   ShowState(run.pump, kPumpPulsesState, calibratedPulses);
   ShowState(run.pump, kPumpCalibratedState, calibratedPulses);
-  if (run.showsWaterValve) ShowState(run.waterValve, kPumpWaterValveState, 1);
+  if (run.showsWaterValve) ShowState(run.waterValve, kWaterValveState, 1);
 
   const QString dash = QStringLiteral("-");
   const QString line =
@@ -167,7 +159,7 @@ void TBatteri::RunPumpDosing(int machine, int mcu, int stepCounter, int dosingGr
     RunTimedPump(run);
 
   ShowState(run.pump, kPumpRunningState, 0);
-  if (run.showsWaterValve) ShowState(run.waterValve, kPumpWaterValveState, 0);
+  if (run.showsWaterValve) ShowState(run.waterValve, kWaterValveState, 0);
 }
 
 void TBatteri::RunCountedPump(PumpRun& run) {
@@ -224,7 +216,7 @@ void TBatteri::RunCountedPump(PumpRun& run) {
       SettUtgang(run.mcu, run.waterValveOutput, 0, offOk);
     }
     run.timeoutCount = 0;
-    run.columnResult = kPumpColumnComplete;
+    run.columnResult = kColumnComplete;
   } else if (status.atTimeLimit) {
     JudgeTimeLimitedRun(run, status);
   }
@@ -238,14 +230,14 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
                  QStringLiteral("Counter") + QString::number(run.mcu) + QString::number(run.counter), QString());
   const int counted = status.pulses;
   EfficiencyRecord record;
-  record.kind = kPumpEfficiencyKind;
+  record.kind = kDosingEfficiencyKind;
 
   if (run.minimumPulsePercent > 0) {
     const int minimum =
         static_cast<int>(std::nearbyint(run.calibratedPulses * static_cast<double>(run.minimumPulsePercent) / 100.0));
     if (counted < minimum) {
       ++run.timeoutCount;
-      run.columnResult = kPumpColumnRejected;
+      run.columnResult = kColumnRejected;
       WriteEventLine(false, run.listMachine, ReadMessageColor(), kPumpTooFewCheckPulsesEvent,
                      PumpEventText(kPumpTooFewCheckPulsesEvent),
                      PumpEventDetail({run.productName, QString::number(run.column), QString::number(run.counter),
@@ -254,7 +246,7 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
                                       counterName, QString::number(run.machineGroup)}));
     } else {
       run.timeoutCount = 0;
-      run.columnResult = kPumpColumnComplete;
+      run.columnResult = kColumnComplete;
     }
     AppendLogLine(ErrorDir + QStringLiteral("TimeOutInfo_") + WeekNumberText(zov::Now().date()) +
                       QStringLiteral(".txt"),
@@ -278,16 +270,16 @@ void TBatteri::JudgeTimeLimitedRun(PumpRun& run, const RunStatus& status) {
     // More than calibrated can only come from a calibration of 0: all of it arrived.
     run.missingPulses = std::max(run.calibratedPulses - counted, 0);
     run.deliveredPulses = counted;
-    run.columnResult = static_cast<std::uint8_t>(std::min(std::nearbyint(q), double{kPumpColumnComplete}));
-    record.consequence = run.efficiencyLimit > q ? kPumpBelowEfficiencyLimit : kPumpWithinLimit;
+    run.columnResult = static_cast<std::uint8_t>(std::min(std::nearbyint(q), double{kColumnComplete}));
+    record.consequence = run.efficiencyLimit > q ? kEfficiencyBelowLimit : kEfficiencyWithinLimit;
     record.message = run.productName + QStringLiteral(" (") + FormatFixed(q, 0, 0) + QStringLiteral("%)");
   } else {
-    run.columnResult = kPumpColumnNotDosed;
+    run.columnResult = kColumnNotDosed;
     WriteEventLine(false, run.listMachine, ReadMsgColour(QStringLiteral("Events"), kPumpNoPulsesEvent, 255),
                    kPumpNoPulsesEvent, PumpEventText(kPumpNoPulsesEvent),
                    PumpEventDetail({run.productName, QString::number(run.column), QString::number(run.counter),
                                     QString::number(run.timeoutCount), counterName}));
-    record.consequence = kPumpDeliveredNothing;
+    record.consequence = kEfficiencyDeliveredNothing;
     record.message = run.productName + QStringLiteral(" (0 %)");
   }
 
@@ -340,7 +332,7 @@ void TBatteri::RunTimedPump(PumpRun& run) {
       tenthsLeft -= 10;
       ShowState(run.pump, kPumpTenthsState, tenthsLeft);
     }
-    run.columnResult = kPumpColumnComplete;
+    run.columnResult = kColumnComplete;
   } else {
     // Nothing ran: the caller's column result stands, as for a refused counted run.
     HandleRefusedCommand(run.listMachine, run.mcu, 255,
