@@ -3,6 +3,7 @@
 // handling. Test discovery runs the binary at build time without the test
 // environment, hence the default here.
 #include "core/application.h"
+#include "tests/support/global_settings_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  zov::test::CheckSettingsAfterEachTest();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     const QByteArray dir = "/tmp/zov-test-runtime-" + QByteArray::number(getuid());
