@@ -220,14 +220,17 @@ void GlobalSettingsState::Restore() const {
 }
 
 QStringList GlobalSettingsState::Differences(const GlobalSettingsState& other) const {
-  QStringList names;
-  for (int field = 1; field <= kRightFieldCount; ++field) names << QStringLiteral("RightGranted(%1)").arg(field);
-  std::vector<std::int64_t> unused;
-  SettingsWalk walk(SettingsWalk::kName, unused, &names);
-  WalkSettings(walk);
   QStringList differ;
-  for (std::size_t i = 0; i < values_.size(); ++i)
-    if (values_[i] != other.values_[i]) differ << names[static_cast<qsizetype>(i)];
+  if (values_ != other.values_) {
+    // Named only here: every test end compares, few find a difference.
+    QStringList names;
+    for (int field = 1; field <= kRightFieldCount; ++field) names << QStringLiteral("RightGranted(%1)").arg(field);
+    std::vector<std::int64_t> unused;
+    SettingsWalk walk(SettingsWalk::kName, unused, &names);
+    WalkSettings(walk);
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      if (values_[i] != other.values_[i]) differ << names[static_cast<qsizetype>(i)];
+  }
   for (int n = 0; n <= kMaxMvcCards; ++n)
     if (cards_[n] != other.cards_[n]) differ << QStringLiteral("MvcCards[%1]").arg(n);
   if (logonName_ != other.logonName_) differ << QStringLiteral("LogonName");
