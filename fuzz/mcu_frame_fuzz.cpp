@@ -136,11 +136,13 @@ void CheckMcuFuzzLocksFree(int address) {
 ZOV_FUZZ_TARGET(McuFrame) {
   zov::fuzz::UseFuzzEnvironment();
   if (size < 2) return;
+  // The plant is set for every input: the replay test puts the settings back after each
+  // target, and a repeated run starts the target again.
+  NumberOfMCU1 = 16;
+  NumberOfMCU2 = 16;
+  for (auto& active : McuActive) active = true;
+  McuComPort = kMcuFuzzPort;
   static const bool started = [] {
-    NumberOfMCU1 = 16;
-    NumberOfMCU2 = 16;
-    for (auto& active : McuActive) active = true;
-    McuComPort = kMcuFuzzPort;
     InitMcuCom();
     return true;
   }();

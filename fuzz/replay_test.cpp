@@ -1,6 +1,7 @@
 // Replays the corpus of every fuzz target, as the ordinary build's test: each file of
 // fuzz/corpus/<target>/ once through its target, with every check of the target in force.
 #include "fuzz/fuzz_target.h"
+#include "tests/support/global_settings_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,8 @@ std::string gCurrentInput;
 class FuzzCorpusTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzCorpusTest, EveryCorpusInputPasses) {
+  // The targets share one process; what one sets up stays out of the next.
+  const zov::test::GlobalSettingsGuard settings;
   const auto found = Targets().find(GetParam());
   ASSERT_NE(found, Targets().end());
   const QDir corpus(QStringLiteral(ZOV_FUZZ_CORPUS_DIR "/") + QString::fromStdString(GetParam()));

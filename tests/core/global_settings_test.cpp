@@ -2,6 +2,7 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/ini_access.h"
+#include "core/rights.h"
 #include "core/settings_rows.h"
 #include "core/system_services.h"
 #include "core/text_logs.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 
 namespace {
@@ -361,6 +363,41 @@ TEST_F(GlobalSettings, CycleLogHeaderOnlyWithAControllerLinkWasher) {
   InitMachineCycleLogHeader();
   EXPECT_EQ(CsvLogHeaders[0], QStringLiteral("Date;Time;Machine;Cycle;Step;Kilo;DB6;DB7"));
   CsvLogHeaders[0].clear();
+}
+
+// The settings and rights a test loads or sets by hand go back with its temp tree, so the
+// next test, in whatever order, finds them as the one before left them.
+TEST(TempTreeSettings, WhatATestLoadsOrSetsGoesBackWithItsTree) {
+  const int washers = NumberOfWashers;
+  const bool mcu5 = McuActive[5];
+  const qint64 traceUntil = ComTraceUntil.EpochMs();
+  const bool admin = AdminAccess;
+  const bool calibrate = RightGranted(RightFieldCalibrate);
+  {
+    zov::test::TempTree tree;
+    tree.UseStandardDirectories();
+    zov::ManualClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30)));
+    zov::SetClock(&clock);
+    tree.WriteFile(QStringLiteral("Data/VarFil.ini"),
+                   "[Program]\r\nWashExtractors=" + QByteArray::number(washers + 7) + "\r\n[MCU5]\r\nMCUActiv=" +
+                       (mcu5 ? "False" : "True") + "\r\n");
+    LoadSettings();
+    std::array<bool, kRightFieldCount + 1> granted{};
+    granted[RightFieldCalibrate] = !calibrate;
+    SetGrantedRights(granted);
+    AdminAccess = !admin;
+    zov::SetClock(nullptr);
+    ASSERT_EQ(NumberOfWashers.load(), washers + 7);
+    ASSERT_NE(McuActive[5].load(), mcu5);
+    ASSERT_NE(ComTraceUntil.EpochMs(), traceUntil);
+    ASSERT_NE(RightGranted(RightFieldCalibrate), calibrate);
+  }
+  EXPECT_EQ(NumberOfWashers.load(), washers);
+  EXPECT_EQ(McuActive[5].load(), mcu5);
+  EXPECT_EQ(ComTraceUntil.EpochMs(), traceUntil);
+  EXPECT_EQ(AdminAccess.load(), admin);
+  EXPECT_EQ(RightGranted(RightFieldCalibrate), calibrate);
+  EXPECT_EQ(RightCalibrate.load(), calibrate);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary directory tree with its own registry file and data folders, set as the
-// program's directories for the life of the fixture.
+// program's directories for the life of the fixture. The plant settings and the log-on a
+// test reads from the tree's VarFil (or sets by hand) go back to what they were with it.
 #include <QByteArray>
 #include <QDateTime>
 #include <QProcessEnvironment>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "tests/support/global_settings_guard.h"
 #include "tests/support/qt_print.h"
 
 namespace zov::test {
@@ -48,6 +50,7 @@ class TempTree {
   QString InstanceFolder() const { return Path(QStringLiteral("instance")); }
 
  private:
+  GlobalSettingsGuard settings_;  // first, so it is put back after the folders
   QTemporaryDir dir_;
   QByteArray oldRegistry_;
   bool hadRegistry_;

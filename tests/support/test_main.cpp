@@ -3,6 +3,7 @@
 // handling. Test discovery runs the binary at build time without the test
 // environment, hence the defaults here.
 #include "core/application.h"
+#include "tests/support/global_settings_guard.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ QByteArray PrivateRuntimeDir() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  zov::test::CheckSettingsAfterEachTest();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     const QByteArray dir = PrivateRuntimeDir();

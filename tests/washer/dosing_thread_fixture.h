@@ -34,7 +34,8 @@ class TestDosingThread : public TBatteri {
 // error directory's text files. Three washers; washer 1 at cycle 41, tunnel 2 at 17.
 class DosingThreadTest : public Mcu12Test {
  protected:
-  explicit DosingThreadTest(const QByteArray& varfil) : Mcu12Test(varfil), hooked_(clock_) {
+  explicit DosingThreadTest(const QByteArray& varfil)
+      : Mcu12Test(varfil), hooked_(clock_), savedWasherCycle_(WasherCycles[1]), savedTunnelCycle_(TunnelCycleCount[2]) {
     SetClock(&hooked_);
     ResetMcuAnswered();
     NumberOfWashers = 3;
@@ -45,6 +46,8 @@ class DosingThreadTest : public Mcu12Test {
     hooked_.onSleep = nullptr;
     SetClock(&clock_);
     ResetMcuAnswered();
+    WasherCycles[1] = savedWasherCycle_;
+    TunnelCycleCount[2] = savedTunnelCycle_;
   }
 
   std::vector<SimRequest> Frames(int command) const {
@@ -77,6 +80,8 @@ class DosingThreadTest : public Mcu12Test {
   }
 
   SleepHookClock hooked_;
+  const int savedWasherCycle_;
+  const int savedTunnelCycle_;
   RecordingThreadServices services_;
   RecordingScreens screens_;
 };
