@@ -7,6 +7,10 @@
 #include <QSaveFile>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
 
 namespace {
 
@@ -39,10 +43,31 @@ int TransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 struct TFtpClient::Handle {
   CURL* curl = nullptr;
+  // The sockets libcurl holds open now, so that a client given up on can cut them.
+  std::set<curl_socket_t> sockets;
+  // The connection can no longer be trusted to answer a goodbye.
+  bool cut = false;
   ~Handle() {
+    if (cut)
+      for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
     if (curl) curl_easy_cleanup(curl);
   }
 };
+
+namespace {
+
+curl_socket_t OpenTrackedSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (s != CURL_SOCKET_BAD) static_cast<std::set<curl_socket_t>*>(user)->insert(s);
+  return s;
+}
+
+int CloseTrackedSocket(void* user, curl_socket_t s) {
+  static_cast<std::set<curl_socket_t>*>(user)->erase(s);
+  return ::close(s);
+}
+
+}  // namespace
 
 TFtpClient::TFtpClient(FtpAccount account, std::function<bool()> stopAsked)
     : account_(std::move(account)), stopAsked_(std::move(stopAsked)) {
@@ -51,7 +76,12 @@ TFtpClient::TFtpClient(FtpAccount account, std::function<bool()> stopAsked)
 
 TFtpClient::~TFtpClient() { Disconnect(); }
 
-void TFtpClient::Disconnect() { handle_.reset(); }
+void TFtpClient::Disconnect() {
+  // A server that stalled, or a stop that was asked for, gets no goodbye: libcurl would
+  // wait for its answer.
+  if (handle_ && (failed_ || (stopAsked_ && stopAsked_()))) handle_->cut = true;
+  handle_.reset();
+}
 
 QString TFtpClient::CleanError(QString text) const {
   // libcurl never quotes a password, but a server may echo what it was sent.
@@ -67,6 +97,10 @@ bool TFtpClient::Connect() {
     error_ = QStringLiteral("Out of memory");
     return false;
   }
+  curl_easy_setopt(handle_->curl, CURLOPT_OPENSOCKETFUNCTION, &OpenTrackedSocket);
+  curl_easy_setopt(handle_->curl, CURLOPT_OPENSOCKETDATA, &handle_->sockets);
+  curl_easy_setopt(handle_->curl, CURLOPT_CLOSESOCKETFUNCTION, &CloseTrackedSocket);
+  curl_easy_setopt(handle_->curl, CURLOPT_CLOSESOCKETDATA, &handle_->sockets);
   return Perform(QStringLiteral("/"), false, true, QString());
 }
 
@@ -168,6 +202,7 @@ bool TFtpClient::Perform(const QString& remotePath, bool upload, bool logonOnly,
   const CURLcode code = curl_easy_perform(c);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(c, CURLOPT_CURLU, nullptr);
+  failed_ = code != CURLE_OK && code != CURLE_REMOTE_FILE_NOT_FOUND && code != CURLE_UPLOAD_FAILED;
   if (code != CURLE_OK) {
     error_ = CleanError(QString::fromUtf8(message[0] ? message : curl_easy_strerror(code)));
     if (state.target) target.cancelWriting();

@@ -52,4 +52,5 @@ class TFtpClient {
   std::unique_ptr<Handle> handle_;
   QString folder_ = QStringLiteral("/");
   QString error_;
+  bool failed_ = false;
 };
