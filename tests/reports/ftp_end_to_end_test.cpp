@@ -14,6 +14,7 @@
 #include "supervision/standing_messages.h"
 #include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
+#include "tests/reports/reports_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/waiting.h"
 
@@ -29,7 +30,6 @@ using zov::test::SpinUntil;
 using zov::test::StallingFtpServer;
 
 const QDateTime kStart(QDate(2024, 1, 31), QTime(10, 15, 2));
-const QString kPassword = QStringLiteral("Qx7pass");
 
 class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
  protected:
@@ -54,7 +54,7 @@ class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
     VarFil("McuCom=4\r\nNumberOfMCU1=1\r\nNumberOfMCU2=0\r\nWashExtractors=1\r\nProjectname=Laundry\r\n"
            "AnalogStopTimer=1\r\n",
            "[ftp]\r\nFtpHost=" + host.toUtf8() + "\r\nFtpUserName=plant\r\nFtpPassword=" +
-               ScramblePassword(kPassword).toUtf8() +
+               ScramblePassword(zov::test::kFtpPassword).toUtf8() +
                "\r\nTimer=1\r\naktive=True\r\n"
                "[ZovMail]\r\nmailserver=smtp.laundry.example\r\nacountname=plant\r\nmailfrom=plant@laundry.example\r\n"
                "subject=Alarm\r\nXEMail=True\r\n");
@@ -81,7 +81,7 @@ class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
 };
 
 TEST_F(FtpEndToEndTest, MessagesLeaveAndTheWeekZipReachesTheServer) {
-  FtpServer server(tree.Path(QStringLiteral("ftproot")), QStringLiteral("plant"), kPassword);
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), QStringLiteral("plant"), zov::test::kFtpPassword);
   ASSERT_TRUE(server.Started());
   Plant(server.HostAndPort());
   tree.WriteFile(QStringLiteral("Log/sync/logr2405.rec"), QByteArray(5000, 'r'));
@@ -156,7 +156,7 @@ TEST_F(FtpEndToEndTest, MessagesLeaveAndTheWeekZipReachesTheServer) {
   EXPECT_EQ(Uploads(), 2) << "the day was uploaded once";
   const QList<QByteArray> log = tree.ReadFile(QStringLiteral("Zip/FTPResult_2024_1.Txt")).split('\n');
   EXPECT_TRUE(log[0].startsWith("Date;Time;File;Bytes;Result"));
-  EXPECT_FALSE(tree.ReadFile(QStringLiteral("Zip/FTPResult_2024_1.Txt")).contains(kPassword.toUtf8()));
+  EXPECT_FALSE(tree.ReadFile(QStringLiteral("Zip/FTPResult_2024_1.Txt")).contains(zov::test::kFtpPassword.toUtf8()));
   EXPECT_TRUE(FtpResultSink().ResultLines().contains(tree.Path(QStringLiteral("Zip/ftpdataFiles2405.zip"))));
 }
 

@@ -21,8 +21,6 @@ using zov::test::FtpServer;
 using zov::test::ReportsTest;
 using zov::test::StallingFtpServer;
 
-const QString kUser = QStringLiteral("plant");
-const QString kPassword = QStringLiteral("Qx7pass");
 
 class FtpThreadTest : public ReportsTest {
  protected:
@@ -38,7 +36,7 @@ class FtpThreadTest : public ReportsTest {
   }
   // The plant's settings with uploads every two minutes to `host`.
   void Settings(const QString& host, bool active, const QByteArray& more = QByteArray(),
-                const QString& password = kPassword) const {
+                const QString& password = zov::test::kFtpPassword) const {
     VarFil("[Program]\r\nProjectname=P\r\nAnalogStopTimer=60\r\n" + more + "[ftp]\r\nFtpHost=" + host.toUtf8() +
            "\r\nFtpUserName=plant\r\nFtpPassword=" + ScramblePassword(password).toUtf8() + "\r\nTimer=2\r\naktive=" +
            (active ? "True" : "False") + "\r\n");
@@ -62,7 +60,7 @@ class FtpThreadTest : public ReportsTest {
 };
 
 TEST_F(FtpThreadTest, TheActivePlantUploadsTheWeekZipWithTheNotice) {
-  FtpServer server(tree.Path(QStringLiteral("ftproot")), kUser, kPassword);
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
   ASSERT_TRUE(server.Started());
   Settings(server.HostAndPort(), true);
   tree.WriteFile(QStringLiteral("Log/sync/logr2410.rec"), QByteArray(3000, 'r'));
@@ -101,7 +99,7 @@ TEST_F(FtpThreadTest, TheActivePlantUploadsTheWeekZipWithTheNotice) {
 }
 
 TEST_F(FtpThreadTest, TheIdlePlantUploadsOnlyAtTheDayChange) {
-  FtpServer server(tree.Path(QStringLiteral("ftproot")), kUser, kPassword);
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
   ASSERT_TRUE(server.Started());
   Settings(server.HostAndPort(), true);
   auto thread = Thread();
@@ -120,8 +118,8 @@ TEST_F(FtpThreadTest, TheIdlePlantUploadsOnlyAtTheDayChange) {
 
 // What a failed upload leaves: the counter waits 30 minutes and the day stays.
 TEST_F(FtpThreadTest, AFailedUploadWaitsHalfAnHour) {
-  FtpServer writable(tree.Path(QStringLiteral("ftproot")), kUser, kPassword);
-  FtpServer readOnly(tree.Path(QStringLiteral("ftproot")), kUser, kPassword, false);
+  FtpServer writable(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
+  FtpServer readOnly(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword, false);
   ASSERT_TRUE(writable.Started() && readOnly.Started());
   struct Case {
     const char* name;
@@ -131,10 +129,10 @@ TEST_F(FtpThreadTest, AFailedUploadWaitsHalfAnHour) {
     QByteArray logLine;
   };
   const Case cases[] = {
-      {"uploads off", writable.HostAndPort(), false, kPassword, ""},
+      {"uploads off", writable.HostAndPort(), false, zov::test::kFtpPassword, ""},
       {"logon refused", writable.HostAndPort(), true, QStringLiteral("NotThis1"),
        "Ftp logon Error " + writable.HostAndPort().toUtf8() + " plant Next FTP logon attempt in 30 min"},
-      {"no write rights", readOnly.HostAndPort(), true, kPassword,
+      {"no write rights", readOnly.HostAndPort(), true, zov::test::kFtpPassword,
        (tree.Path(QStringLiteral("Zip/ftpdataFiles2410.zip")) + QStringLiteral(": ")).toUtf8()},
   };
   for (const Case& c : cases) {
@@ -152,7 +150,7 @@ TEST_F(FtpThreadTest, AFailedUploadWaitsHalfAnHour) {
     EXPECT_EQ(thread->LastUploadDay(), day);
     if (!c.logLine.isEmpty()) {
       EXPECT_EQ(ResultLinesWith(c.logLine), 1) << ResultLog().join('\n').toStdString();
-      EXPECT_EQ(ResultLinesWith(kPassword.toUtf8()), 0);
+      EXPECT_EQ(ResultLinesWith(zov::test::kFtpPassword.toUtf8()), 0);
     }
     // The day-change upload is tried again once the counter has passed 0.
     QFile::remove(tree.Path(QStringLiteral("Zip/ftpdataFiles2410.zip")));
@@ -187,7 +185,7 @@ TEST_F(FtpThreadTest, StatusLineEveryTenPassesAndNotWhileWaiting) {
 }
 
 TEST_F(FtpThreadTest, TheWebDocumentGoesToTheJsonFolderWhenChanged) {
-  FtpServer server(tree.Path(QStringLiteral("ftproot")), kUser, kPassword);
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
   ASSERT_TRUE(server.Started());
   tree.WriteFile(QStringLiteral("Log/systemnumber.Json"), "{\"a\":1}");
   for (const bool active : {false, true}) {
@@ -205,6 +203,31 @@ TEST_F(FtpThreadTest, TheWebDocumentGoesToTheJsonFolderWhenChanged) {
     EXPECT_EQ(tree.Exists(QStringLiteral("ftproot/json/systemnumber.Json")), active);
   }
   EXPECT_FALSE(tree.Exists(QStringLiteral("ftproot/realtime/systemnumber.Json")));
+}
+
+TEST_F(FtpThreadTest, ARefusedLogonOfTheWebDocumentIsLogged) {
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
+  ASSERT_TRUE(server.Started());
+  tree.WriteFile(QStringLiteral("Log/systemnumber.Json"), "{}");
+  Settings(server.HostAndPort(), true, "JSon=True\r\n", QStringLiteral("NotThis1"));
+  tree.WriteFile(QStringLiteral("Data/Json.ini"), "[Program]\r\nNewStringValue=True\r\n");
+  auto thread = Thread();
+  Passes(*thread, 11);
+  EXPECT_EQ(ResultLinesWith("Json Ftp logon Error " + server.HostAndPort().toUtf8() +
+                            " plant Next FTP logon attempt in 30 min"),
+            1);
+  EXPECT_EQ(ResultLinesWith("NotThis1"), 0);
+  EXPECT_EQ(ReadIni(QStringLiteral("Json"), QStringLiteral("Program"), QStringLiteral("NewStringValue"), QString()),
+            QStringLiteral("False"));
+  EXPECT_EQ(thread->Counter(), 71) << "the week zip's schedule is not touched";
+}
+
+TEST(FtpResultSinkTest, KeepsTheLastLines) {
+  TFtpResultSink sink;
+  for (int i = 1; i <= 250; ++i) sink.AddResultLine(QString::number(i));
+  ASSERT_EQ(sink.ResultLines().size(), TFtpResultSink::kKeptLines);
+  EXPECT_EQ(sink.ResultLines().first(), QStringLiteral("51"));
+  EXPECT_EQ(sink.ResultLines().last(), QStringLiteral("250"));
 }
 
 TEST_F(FtpThreadTest, LogonTestStates) {

@@ -1,5 +1,6 @@
 #include "reports/ftp_transfer.h"
 
+#include "tests/reports/reports_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/waiting.h"
@@ -18,13 +19,11 @@ using zov::test::FtpServer;
 using zov::test::StallingFtpServer;
 using zov::test::TempTree;
 
-const QString kUser = QStringLiteral("plant");
-const QString kPassword = QStringLiteral("Qx7pass");
 
-FtpAccount AccountOn(const QString& host, const QString& password = kPassword, bool passive = true) {
+FtpAccount AccountOn(const QString& host, const QString& password = zov::test::kFtpPassword, bool passive = true) {
   FtpAccount a;
   a.host = host;
-  a.user = kUser;
+  a.user = zov::test::kFtpUser;
   a.password = password;
   a.passive = passive;
   return a;
@@ -33,7 +32,7 @@ FtpAccount AccountOn(const QString& host, const QString& password = kPassword, b
 TEST(FtpTransfer, PutAndGetInARemoteFolder) {
   TempTree tree;
   QDir().mkpath(tree.Path(QStringLiteral("ftproot/realtime")));
-  FtpServer server(tree.Path(QStringLiteral("ftproot")), kUser, kPassword);
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
   ASSERT_TRUE(server.Started());
   QByteArray bytes;
   for (int i = 0; i < 70000; ++i) bytes += char(i * 7);
@@ -41,7 +40,7 @@ TEST(FtpTransfer, PutAndGetInARemoteFolder) {
   for (const bool passive : {true, false}) {
     SCOPED_TRACE(passive ? "passive" : "active");
     QFile::remove(tree.Path(QStringLiteral("ftproot/realtime/week data.zip")));
-    TFtpClient client(AccountOn(server.HostAndPort(), kPassword, passive), [] { return false; });
+    TFtpClient client(AccountOn(server.HostAndPort(), zov::test::kFtpPassword, passive), [] { return false; });
     ASSERT_TRUE(client.Connect()) << client.Error().toStdString();
     client.ChangeDir(QStringLiteral("realtime"));
     EXPECT_EQ(client.CurrentDir(), QStringLiteral("/realtime/"));
@@ -61,7 +60,7 @@ TEST(FtpTransfer, RefusalsAreErrorsWithoutThePassword) {
   TempTree tree;
   QDir().mkpath(tree.Path(QStringLiteral("ftproot/realtime")));
   tree.WriteFile(QStringLiteral("out/a.zip"), "zip");
-  FtpServer readOnly(tree.Path(QStringLiteral("ftproot")), kUser, kPassword, false);
+  FtpServer readOnly(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword, false);
   ASSERT_TRUE(readOnly.Started());
 
   TFtpClient wrong(AccountOn(readOnly.HostAndPort(), QStringLiteral("NotThe1")), [] { return false; });
@@ -74,7 +73,7 @@ TEST(FtpTransfer, RefusalsAreErrorsWithoutThePassword) {
   noRights.ChangeDir(QStringLiteral("/realtime/"));
   EXPECT_FALSE(noRights.Put(tree.Path(QStringLiteral("out/a.zip"))));
   EXPECT_FALSE(noRights.Error().isEmpty());
-  EXPECT_FALSE(noRights.Error().contains(kPassword));
+  EXPECT_FALSE(noRights.Error().contains(zov::test::kFtpPassword));
   EXPECT_FALSE(tree.Exists(QStringLiteral("ftproot/realtime/a.zip")));
 
   TFtpClient noHost(AccountOn(QStringLiteral("127.0.0.1:99999")), [] { return false; });

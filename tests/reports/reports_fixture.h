@@ -19,6 +19,9 @@
 namespace zov::test {
 
 inline const QDateTime kReportsTestStart(QDate(2024, 3, 5), QTime(10, 15, 30));
+// The account of the loopback FTP servers.
+inline const QString kFtpUser = QStringLiteral("plant");
+inline const QString kFtpPassword = QStringLiteral("Qx7pass");
 
 inline void ResetFtpSharedValues() {
   {
