@@ -126,8 +126,10 @@ TEST_F(WeekZipTest, TheArchiveTakesTheFilesOfItsDays) {
     EXPECT_EQ(result.resultLine, tree.Path(c.archive));
     EXPECT_EQ(Entries(c.archive), expected);
     // Each entry holds its source's bytes.
-    for (const ZipEntry& e : ReadZipEntries(tree.Path(c.archive)))
-      if (e.name != QStringLiteral("VarFil.ini")) EXPECT_TRUE(e.data.endsWith(e.name.toUtf8())) << e.name.toStdString();
+    for (const ZipEntry& e : ReadZipEntries(tree.Path(c.archive))) {
+      if (e.name == QStringLiteral("VarFil.ini")) continue;
+      EXPECT_TRUE(e.data.endsWith(e.name.toUtf8())) << e.name.toStdString();
+    }
   }
 }
 
