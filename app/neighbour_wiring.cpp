@@ -3,6 +3,7 @@
 #include "mcu/mcu4_commands.h"
 #include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
+#include "reports/report_services.h"
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
@@ -16,6 +17,7 @@
 void WireNeighbourServices() {
   RegisterWasherServices();
   RegisterTunnelServices();
+  RegisterReportServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };

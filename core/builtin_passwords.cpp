@@ -19,6 +19,7 @@ constexpr Entry kPasswords[] = {
     {BuiltinPassword::ChecklistFtp, "ChecklistFtpPassword", "5809cd"},
     {BuiltinPassword::MailDefault, "MailDefaultPassword", "9841"},
     {BuiltinPassword::FtpTest, "FtpTestPassword", "Wkp508_3e"},
+    {BuiltinPassword::FtpThread, "FtpThreadPassword", "mev47q"},
 };
 
 const Entry& EntryOf(BuiltinPassword which) {

@@ -11,6 +11,7 @@ enum class BuiltinPassword {
   ChecklistFtp,  // the maker's checklist account
   MailDefault,   // the mail account's password when none is stored
   FtpTest,       // the FTP connection test's password when none is stored
+  FtpThread,     // the FTP thread's uploads' password when none is stored
 };
 
 // The secret's key name; the same name was its value's name in the program key.

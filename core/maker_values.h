@@ -17,5 +17,7 @@ inline constexpr char kMakerMailSender[] = "";
 inline constexpr char kMakerTestPhoneNumber[] = "";
 // The host of the SMS gateway's send page (port 8080, path /sms/send).
 inline constexpr char kSmsGatewayHost[] = "";
+// The maker's FTP host, the default of [ftp] FtpHost.
+inline constexpr char kMakerFtpHost[] = "";
 // The maker's second FTP host, whose accounts have a catalogue of their own.
 inline constexpr char kMakerSecondFtpHost[] = "";

@@ -4,8 +4,13 @@
 #include "core/directories.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
+#include "core/text_logs.h"
 #include "platform/clock.h"
+#include "platform/file_paths.h"
 #include "platform/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -48,4 +53,30 @@ void QueueOutboxMessage(const QString& recipients, const QString& text) {
                               {QStringLiteral("Time"), TimeText(now.time())},
                               {QStringLiteral("Date"), DateText(now.date())}});
   zov::IniFile::Write(path, QStringLiteral("Program"), QStringLiteral("System"), QString());
+}
+
+bool TakeOverOutbox(const QString& target) {
+  std::lock_guard<std::mutex> guard(OutboxLock);
+  const QString outbox = zov::ResolvePath(OutboxFilePath());
+  if (!QFileInfo(outbox).isFile()) return false;
+  const QString resolvedTarget = zov::ResolvePath(target);
+  QFile old(resolvedTarget);
+  if (old.exists() && !old.remove()) {
+    AppendFtpResultLine(QStringLiteral("Outbox not taken over: ") + resolvedTarget + QStringLiteral(": ") +
+                        old.errorString());
+    return false;
+  }
+  // Renamed to the target's own spelling, so the runner and the next takeover find it.
+  QFile file(outbox);
+  if (!file.rename(target)) {
+    AppendFtpResultLine(QStringLiteral("Outbox not taken over: ") + outbox + QStringLiteral(": ") + file.errorString());
+    return false;
+  }
+  OutboxMessageNumber = 0;
+  return true;
+}
+
+bool IsSmsNumber(const QString& text) {
+  if (text.size() <= 7) return false;
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }

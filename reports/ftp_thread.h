@@ -1,0 +1,109 @@
+#pragma once
+// TFtpThread: the program's one thread for remote transfers and outgoing messages. Once
+// a second it takes the outbox over and runs it, uploads the web display document when
+// it changed, answers the requests other windows post, and reports its heartbeat; every
+// few minutes while the plant works, and at each day change, it builds the week zip and
+// puts it on the FTP server. It touches no serial line and no window: what it shows goes
+// through blocking calls in the main thread.
+//
+// It stops when asked (requestInterruption) within one pass, a transfer included, and
+// never holds the outbox lock outside the takeover.
+#include <QDate>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+
+#include "reports/ftp_transfer.h"
+
+// 1: the Micro screen's service commands ask for a restore from the server.
+extern std::atomic<int> FtpRestoreRequest;
+
+class TFtpThread : public QThread {
+ public:
+  // Unstarted; reads the settings.
+  TFtpThread();
+  ~TFtpThread() override;
+
+  void ReadSettings();
+  // One pass of the loop (steps 1 to 13), the second's sleep included.
+  void Pass();
+  // Before the first pass: the last upload day from the production day, the counter a
+  // minute before the first periodic upload.
+  void StartLoop();
+
+  // The outbox taken over, run; true when the last mail file was written.
+  bool RunMessageQueue();
+  void LogFtpResult(const QString& text);
+  // True when the archive was put on the server.
+  bool UploadWeekZip(int lastUploadDay);
+  // True when the logon succeeded.
+  bool UploadJson();
+  // Puts `path`, when it exists, into the client's folder; an error is logged and kept as
+  // the result line. True when put.
+  bool SendFile(TFtpClient& client, const QString& path);
+  // The file and then, when there is one, the error folder's NoUserActionMsg.txt. True
+  // when the file was put.
+  bool SendWithNotice(TFtpClient& client, const QString& path, bool loggedOn);
+  void BuildWeekZip(int day);
+  // "MMddyy" of the day k - 1 before today.
+  static QString EventFileDate(int k);
+  // No connection: the test always passes.
+  int LogonTest() { return 2; }
+
+  // The week's archive in the zip folder.
+  static QString WeekZipPath(const QDate& today);
+
+  // What the loop keeps (tests).
+  int Counter() const { return counter_; }
+  int LastUploadDay() const { return lastUploadDay_; }
+  QString ResultLine() const { return resultLine_; }
+  QString UploadFolder() const;
+  // The transfers' time-outs (tests shorten them).
+  void SetTimeouts(int connectSeconds, int lowSpeedSeconds);
+
+ protected:
+  void run() override;
+
+ private:
+  // Each runs one step and keeps an error that escapes it from ending the loop.
+  template <typename F>
+  void Guarded(const char* step, F&& work);
+  FtpAccount Account() const;
+  bool StopAsked() const { return isInterruptionRequested(); }
+  // Marshalled to the main thread (skipped once the thread is asked to stop, since the
+  // main thread may then be waiting for it).
+  void Heartbeat();
+  void ShowResultLine();
+  void ShowStatusLine();
+  void PickFileToSend();
+  // Later work: the upgrade, the backup to the CF disk, the picked file, the restore.
+  void StartUpgrade() {}
+  void BackupToCFDisk() {}
+  void SendPickedFile() {}
+  void StartRestore() {}
+  void CheckJsonDocument();
+  void LogTransfer(const QString& path, std::int64_t startTick);
+
+  QString host_;
+  QString user_;
+  QString katalog_;
+  QString password_;
+  QString language_;
+  bool passive_ = true;
+  bool active_ = false;
+  bool micro_ = false;
+  QString projectFile_;
+  bool json_ = false;
+  bool secondHost_ = false;
+  int connectTimeout_ = 15;
+  int lowSpeedTimeout_ = 60;
+
+  QString fileToSend_;
+  QString resultLine_;
+  QString statusLine_;
+  std::int64_t lastJsonCheck_ = 0;
+  int counter_ = 0;
+  int lastUploadDay_ = 0;
+};
