@@ -297,14 +297,17 @@ TEST_F(ControllerReadsTest, PrimusFailuresAreReportedAtOneTenAnd251AndAnAnswerSt
   for (int k = 0; k < 251; ++k) sim.QueueReply(QByteArray("\r"));
   sim.QueueReply(zov::test::SimPrimusController::ReplyFrame(1, PrimusData(0)));
   sim.QueueReply(QByteArray("\r"));
-  TMaskin& maskin = RunUntil([&] { return sim.Requests().size() >= 253; });
+  // The last poll's failure is handled once its line is in the file, not when the poll
+  // reaches the controller.
+  const QString errorFile = QStringLiteral("Error/31.01.2024_PrimusComError.Txt");
+  TMaskin& maskin = RunUntil([&] { return sim.Requests().size() >= 253 && TextLines(errorFile).size() >= 3; });
 
   EXPECT_EQ(maskin.ControllerReads().Failures(), 1);
   ASSERT_EQ(EventLines().size(), 1u);
   EXPECT_TRUE(EventLines()[0].flag);  // the error list
   EXPECT_TRUE(EventLines()[0].text.startsWith(QStringLiteral("M1;255;")));
   EXPECT_TRUE(EventLines()[0].text.endsWith(QStringLiteral(";0:Com error to Machine:1 ComPort:4. Number of errors:10")));
-  EXPECT_EQ(TextLines(QStringLiteral("Error/31.01.2024_PrimusComError.Txt")),
+  EXPECT_EQ(TextLines(errorFile),
             QStringList({QStringLiteral("Maskin:1;ComPort :4;Cnt:1"), QStringLiteral("Maskin:1;ComPort :4;Cnt:251"),
                          QStringLiteral("Maskin:1;ComPort :4;Cnt:1")}));
   // Only the answered poll recorded a temperature.
