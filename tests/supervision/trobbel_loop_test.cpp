@@ -266,7 +266,6 @@ class SilentCardDayLogTest : public TrobbelLoopTest {
 };
 
 TEST_F(SilentCardDayLogTest, TheCycleAfterTheDayLogComesWithinSeconds) {
-  const ShortByteTimeOut quickSilence;  // its silent card waits out the byte time-out
   Sim().AnswerAddresses({1, 17, 18, 19, 20, 21, 22});  // MCU card 2 is silent
   DayChangeState[1] = 2;
   InstallDayEnergyLogger();
