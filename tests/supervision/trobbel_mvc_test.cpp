@@ -124,7 +124,9 @@ TEST_F(MvcPollTest, AnAnsweringCardIsInContactAndASilentOneIsReportedEverySecond
   int asked40 = 0, asked41 = 0;
   for (const std::string& c : TakeCommands()) {
     if (c.rfind("40:122:", 0) == 0) ++asked40;
-    if (c.rfind("41:", 0) == 0) EXPECT_EQ(c, "41:122:") << "the silent card is only asked";
+    if (c.rfind("41:", 0) == 0) {
+      EXPECT_EQ(c, "41:122:") << "the silent card is only asked";
+    }
     if (c.rfind("41:122:", 0) == 0) ++asked41;
   }
   EXPECT_EQ(asked40, 1);
