@@ -12,8 +12,10 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -96,6 +98,51 @@ TEST_F(FtpThreadTest, TheActivePlantUploadsTheWeekZipWithTheNotice) {
   EXPECT_EQ(thread->Counter(), 0);
   EXPECT_EQ(thread->LastUploadDay(), ProductionDayNumber.load());
   EXPECT_EQ(FtpHeartbeat.load(), clock.Now().addSecs(-1)) << "the heartbeat comes before the second's sleep";
+}
+
+// A clock whose next reading of the date fails, as any call inside an operation may.
+class FailingOnceClock : public zov::ManualClock {
+ public:
+  using ManualClock::ManualClock;
+  QDateTime Now() const override {
+    if (failNext.exchange(false)) throw std::runtime_error("clock read failed");
+    return ManualClock::Now();
+  }
+  mutable std::atomic<bool> failNext{false};
+};
+
+// An error that escapes one operation is written to the run-time error file and the pass
+// goes on with the next ones: alarms keep leaving the plant. The next pass runs the failed
+// operation again.
+TEST_F(FtpThreadTest, AnErrorInOneOperationIsLoggedAndTheLoopGoesOn) {
+  Settings(QStringLiteral("127.0.0.1:1"), false);
+  FailingOnceClock failing(clock.Now());
+  zov::SetClock(&failing);
+  const QDateTime heartbeatBefore = FtpHeartbeat;
+  const QDateTime never(QDate(2000, 1, 1), QTime(0, 0));
+  FtpHeartbeat = never;
+  QueueOutboxMessage(QStringLiteral("12345678"), QStringLiteral("Tank low"));
+  auto thread = Thread();
+
+  failing.failNext = true;
+  thread->Pass();
+  const auto threadErrors = [this] {
+    QList<QByteArray> out;
+    for (const QByteArray& line : Lines(QStringLiteral("Error/RuntimeError2024.txt")))
+      if (line.contains(";FtpThread ")) out << line;
+    return out;
+  };
+  ASSERT_EQ(threadErrors().size(), 1);
+  EXPECT_TRUE(threadErrors()[0].endsWith(";FtpThread Heartbeat;clock read failed")) << threadErrors()[0].toStdString();
+  EXPECT_EQ(FtpHeartbeat.load(), never) << "the failed operation";
+  EXPECT_TRUE(tree.Exists(QStringLiteral("Data/sms.ini"))) << "the outbox later in the same pass";
+
+  const QDateTime secondPass = failing.Now();
+  thread->Pass();
+  EXPECT_EQ(FtpHeartbeat.load(), secondPass) << "the next pass beats again";
+  EXPECT_EQ(threadErrors().size(), 1);
+  FtpHeartbeat = heartbeatBefore;
+  zov::SetClock(&clock);
 }
 
 TEST_F(FtpThreadTest, TheIdlePlantUploadsOnlyAtTheDayChange) {
