@@ -14,6 +14,7 @@
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
 #include "micro/flash_update.h"
+#include "micro/message_intake.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -133,6 +134,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
+      {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
   };
   return table;
 }
