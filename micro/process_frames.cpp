@@ -18,7 +18,13 @@
 
 TMicroImage::TMicroImage(QWidget* parent, const QString& name) : QLabel(parent) { setObjectName(name); }
 
-void TMicroImage::Load(const QString& name) { LoadControlBitmap(this, name); }
+void TMicroImage::Load(const QString& name) {
+  // A poll sets most pictures to the one they show already: no reading it again.
+  if (name == shown_ && !pixmap().isNull()) return;
+  const qint64 before = pixmap().cacheKey();
+  LoadControlBitmap(this, name);
+  if (pixmap().cacheKey() != before) shown_ = name;
+}
 
 void TMicroImage::mousePressEvent(QMouseEvent* event) {
   emit Pressed(event->button());

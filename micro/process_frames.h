@@ -30,6 +30,9 @@ class TMicroImage : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QString shown_;  // the name of the picture shown
 };
 
 // What an element hands its IO-Control window.
