@@ -147,8 +147,11 @@ TEST_F(FlashImageTest, EachWidthWritesOnlyItsOwnBytes) {
   EXPECT_DOUBLE_EQ(MicroEnergyFactor(3, 2), 0.25);
   const auto after = Image();
   const int at = 55 * 512 + 480 + 64 + 8;
-  for (int i = 0; i < TFlash::kImageSize; ++i)
-    if (i < at || i >= at + 8) ASSERT_EQ(after[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < TFlash::kImageSize; ++i) {
+    if (i < at || i >= at + 8) {
+      ASSERT_EQ(after[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+    }
+  }
   FillPattern();
   ASSERT_TRUE(SetMicroText("ProjectName", "Plant"));
   EXPECT_EQ(Image()[21], before[21]);

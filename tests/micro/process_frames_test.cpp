@@ -327,4 +327,73 @@ TEST_F(ProcessFramesTest, EditsReportedByTheSetUpWindowsMarkTheirPages) {
   EXPECT_EQ(window.Pages(), (QList<int>{1, 2, 48}));
 }
 
+TEST_F(ProcessFramesTest, ProductFrameShowsStateTwoAndOpensItsSetUp) {
+  TFlashUpdate window;
+  MicroUpdateEnabled = true;
+  WriteVarFil("ZovMicro", "UpDateMCUData", "True");
+  std::vector<int> opened;
+  MicroFrameHooks().ProductSetup = [&](int index) {
+    opened.push_back(index);
+    return MicroProductSetupResult{true, true};
+  };
+  TMicroProdukt inactive;
+  inactive.Init(false, "4", 4);
+  inactive.PictureClick();
+  EXPECT_FALSE(inactive.Product->isVisibleTo(&inactive));
+  EXPECT_TRUE(PictureOf(inactive.Product).isEmpty());
+  TMicroProdukt product;
+  product.Init(true, "3", 3);
+  EXPECT_EQ(product.Number->toolTip(), "Product:3");
+  product.PictureClick();
+  EXPECT_EQ(PictureOf(product.Product), "microproduct2");
+  product.NumberClick();
+  EXPECT_EQ(opened, std::vector<int>{3});
+  EXPECT_EQ(window.Pages(), (QList<int>{2, 45}));
+}
+
+TEST_F(ProcessFramesTest, ErrorSignHidesOnClickUnlessTaggedFour) {
+  const std::pair<int, bool> rows[] = {{0, false}, {4, true}};
+  for (const auto& [tag, staysShown] : rows) {
+    QWidget box;
+    auto* sign = new TMicroError(&box);
+    sign->Init("micro_cnt0");
+    sign->Tag = tag;
+    box.show();
+    sign->SignClick();
+    EXPECT_EQ(sign->isVisible(), staysShown) << tag;
+  }
+}
+
+TEST_F(ProcessFramesTest, ValveWithHelpContextMinusOneIgnoresClicks) {
+  TMicroPumpCardOut frame;
+  frame.Init(true, false, 6, 3, true);
+  frame.Valve->HelpContext = -1;
+  frame.ValveClick(Qt::LeftButton);
+  EXPECT_TRUE(Sim().Requests().empty());
+  TMicroPumpCardOut absent;
+  absent.Init(false, false, 6, 3, true);
+  EXPECT_EQ(PictureOf(absent.Valve), "Microshuttlevalve00");
+  absent.ValveClick(Qt::LeftButton);
+  EXPECT_TRUE(Sim().Requests().empty());
+}
+
+TEST_F(ProcessFramesTest, PumpInIoControlModeNamesBothOutputs) {
+  WriteVarFil("ZovMicro", "Pask", "True");
+  std::vector<MicroIoControlRequest> opened;
+  MicroFrameHooks().OpenIoControl = [&](const MicroIoControlRequest& r) { opened.push_back(r); };
+  TMicroPump pump;
+  pump.Init();
+  pump.Image1MouseDown(Qt::LeftButton);
+  pump.VOut->hide();
+  pump.Image1MouseDown(Qt::LeftButton);
+  EXPECT_TRUE(Sim().Requests().empty());
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].outputText, "OutPut :10 and 9");
+  EXPECT_EQ(opened[0].outputTag, 9);
+  EXPECT_EQ(opened[0].kind, 3);
+  EXPECT_TRUE(opened[0].speedControls);
+  EXPECT_EQ(opened[1].outputText, "OutPut :9");
+  EXPECT_FALSE(opened[1].speedControls);
+}
+
 }  // namespace
