@@ -12,6 +12,7 @@
 #include "micro/flash_image.h"
 #include "micro/record_types.h"
 #include "platform/atomic_file.h"
+#include "platform/file_paths.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ MicroFileResult MicroFileFailure(const QString& what, const QFile& file) {
 MicroFileResult SaveMicroImage(const QString& fileName) {
   QByteArray bytes(kMicroProjectBytes, '\0');
   MicroFlashImage.ReadRange(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())));
-  if (!zov::WriteFileAtomic(fileName, bytes, false))
+  if (!zov::WriteFileAtomic(zov::ResolvePath(fileName), bytes, false))
     return {false, QStringLiteral("Could not write ") + fileName};
   return {};
 }
 
 MicroFileResult LoadMicroImage(const QString& fileName) {
-  QFile file(fileName);
+  QFile file(zov::ResolvePath(fileName));
   if (!file.open(QIODevice::ReadOnly)) return MicroFileFailure(QStringLiteral("Could not open"), file);
   MicroFileResult result;
   for (int page = 0; page < TFlash::kPageCount; ++page) {
@@ -52,7 +53,7 @@ MicroFileResult LoadMicroImage(const QString& fileName) {
 }
 
 MicroFileResult ListMicroProjects(const QString& folder, QStringList& list) {
-  const QDir dir(folder);
+  const QDir dir(zov::ResolvePath(folder));
   const auto entries = dir.entryInfoList({QStringLiteral("*.Rec")}, QDir::Files, QDir::Name);
   for (const QFileInfo& info : entries) {
     if (info.size() != kMicroProjectBytes) continue;
@@ -68,7 +69,8 @@ MicroFileResult ListMicroProjects(const QString& folder, QStringList& list) {
 }
 
 QString MicroProjectFilePath() {
-  const QString name = ReadVarFil(QStringLiteral("ZovMicro"), QStringLiteral("ProjectFile"), QStringLiteral("MicroData.Rec"));
+  const QString name = zov::ToLocalPath(
+      ReadVarFil(QStringLiteral("ZovMicro"), QStringLiteral("ProjectFile"), QStringLiteral("MicroData.Rec")));
   if (QDir::isAbsolutePath(name) || name.contains('/')) return name;
   return DataDir + name;
 }

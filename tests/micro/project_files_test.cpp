@@ -133,4 +133,13 @@ TEST_F(ProjectFilesTest, ProjectFileLiesInTheDataFolderUnlessNamedWithOne) {
   EXPECT_EQ(MicroProjectFilePath(), "/srv/micro/Plant.Rec");
 }
 
+TEST_F(ProjectFilesTest, ProjectFileIsFoundWhateverTheCaseOfItsName) {
+  tree_.WriteFile("Data/microdata.rec", Pages(512));
+  ASSERT_TRUE(LoadMicroImage(DataDir + "MicroData.Rec").ok);
+  EXPECT_EQ(MicroFlashImage.Byte(0, 0), 1);
+  ASSERT_TRUE(SaveMicroImage(DataDir + "MicroData.Rec").ok);
+  EXPECT_EQ(tree_.ReadFile("Data/microdata.rec").size(), 29184);
+  EXPECT_FALSE(QFile::exists(DataDir + "MicroData.Rec"));
+}
+
 }  // namespace
