@@ -13,6 +13,8 @@
 #include "mcu/mcu2_io_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
+#include "micro/flash_update.h"
+#include "micro/message_intake.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -131,6 +133,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TRedoseringsRapport", [] { return static_cast<QWidget*>(new TRedoseringsRapport); }},
       {"TpHLoggeVerdier", [] { return static_cast<QWidget*>(new TpHLoggeVerdier); }},
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
+      {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
+      {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
   };
   return table;
 }
