@@ -13,6 +13,7 @@
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/file_rights.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -96,11 +97,13 @@ TEST_F(ProjectFilesTest, SaveWritesTheImageAndAFailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(ProjectFilesTest, SaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
   const QString folder = tree_.Path("ro");
   tree_.WriteFile("ro/s.Rec", "old");
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-  const auto result = SaveMicroImage(folder + "/s.Rec");
+  const auto result = [&] {
+    const zov::test::WithoutFileRightsOverride asThePlantsUser;
+    return SaveMicroImage(folder + "/s.Rec");
+  }();
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(tree_.ReadFile("ro/s.Rec"), "old");

@@ -2,6 +2,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/file_rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,7 @@
 
 #include <sys/stat.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -247,28 +246,6 @@ TEST(TextCodec, OnlyTheFirstByteOrderMarkIsTakenOff) {
 
 namespace {
 
-// Root reads every file whatever its permissions; for the calling thread this takes that
-// right away for a while, so a file without read permission is unreadable as it is for
-// the plant's own user.
-class WithoutReadOverride {
- public:
-  WithoutReadOverride() { Set(false); }
-  ~WithoutReadOverride() { Set(true); }
-
- private:
-  static void Set(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2];
-    if (::syscall(SYS_capget, &header, data) != 0) return;
-    const auto bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    if (on)
-      data[0].effective |= bits & data[0].permitted;
-    else
-      data[0].effective &= ~bits;
-    ::syscall(SYS_capset, &header, data);
-  }
-};
-
 // A settings file that exists but cannot be read must not be replaced by the one entry
 // being written: that would throw away every other setting in it.
 TEST(IniFile, FileThatCannotBeReadIsNeverReplaced) {
@@ -279,7 +256,7 @@ TEST(IniFile, FileThatCannotBeReadIsNeverReplaced) {
   const QByteArray name = QFile::encodeName(path);
   ASSERT_EQ(::chmod(name.constData(), 0), 0);
   {
-    WithoutReadOverride unprivileged;
+    zov::test::WithoutFileRightsOverride unprivileged;
     ASSERT_LT(::open(name.constData(), O_RDONLY), 0) << "the file is still readable";
     EXPECT_FALSE(IniFile::Write(path, QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("9")));
     EXPECT_FALSE(IniFile::Write(path, QStringLiteral("C"), QStringLiteral("n"), QStringLiteral("9")));

@@ -6,12 +6,11 @@
 #include "core/zip_archive.h"
 #include "reports/ftp_thread.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/file_rights.h"
 
 #include <QFile>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,27 +18,6 @@
 namespace {
 
 using zov::test::ReportsTest;
-
-// Root reads every file whatever its permissions; this thread drops that right for a
-// while, so a file without read permission is unreadable as it is for the plant's user.
-class WithoutReadOverride {
- public:
-  WithoutReadOverride() { Set(false); }
-  ~WithoutReadOverride() { Set(true); }
-
- private:
-  static void Set(bool on) {
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2];
-    if (::syscall(SYS_capget, &header, data) != 0) return;
-    const auto bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    if (on)
-      data[0].effective |= bits & data[0].permitted;
-    else
-      data[0].effective &= ~bits;
-    ::syscall(SYS_capset, &header, data);
-  }
-};
 
 class WeekZipTest : public ReportsTest {
  protected:
@@ -165,7 +143,7 @@ TEST_F(WeekZipTest, AFileThatCannotBeReadLeavesNoArchive) {
   ASSERT_EQ(::chmod(tree.Path(QStringLiteral("Data/machinesetup.ini")).toUtf8().constData(), 0), 0);
   WeekZipResult result;
   {
-    WithoutReadOverride unprivileged;
+    zov::test::WithoutFileRightsOverride unprivileged;
     result = BuildWeekZipArchive(clock.Now().date(), clock.Now().date());
   }
   EXPECT_FALSE(result.built);
