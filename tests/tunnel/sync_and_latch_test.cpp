@@ -231,9 +231,13 @@ TEST_F(PlsInputTest, NoBitIsLostBetweenASetAndItsTest) {
   std::vector<int> entries(8);
   for (int t = 0; t < 8; ++t) PlsInputRegister(1 + t % 4, entries[static_cast<std::size_t>(t)]);
   std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> plcRounds{0};
   std::thread plc([&] {
     std::uint64_t k = 0;
-    while (!stop) PlsInputSetBits()(1 + static_cast<int>(k++ % 4), std::uint64_t{1} << 63);
+    while (!stop) {
+      PlsInputSetBits()(1 + static_cast<int>(k++ % 4), std::uint64_t{1} << 63);
+      ++plcRounds;
+    }
   });
   std::atomic<int> lost{0};
   std::vector<std::thread> groups;
@@ -250,6 +254,8 @@ TEST_F(PlsInputTest, NoBitIsLostBetweenASetAndItsTest) {
       }
     });
   for (std::thread& g : groups) g.join();
+  // On a full machine the PLC's thread may not have run yet: every key once at least.
+  while (plcRounds < 4) std::this_thread::yield();
   stop = true;
   plc.join();
   EXPECT_EQ(lost.load(), 0);
