@@ -12,6 +12,7 @@
 #include "micro/flash_image.h"
 #include "micro/message_intake.h"
 #include "tests/mcu/mcu4_fixture.h"
+#include "tests/micro/quiet_screen.h"
 #include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
 
@@ -19,19 +20,6 @@ namespace {
 
 using zov::test::SimFault;
 using zov::test::SimFaultKind;
-
-class QuietScreen : public TMicroScreenOps {
- public:
-  void SetComErrorVisible(bool) override {}
-  void SetComErrorCaption(const QString&) override {}
-  int ComErrorHelpContext() const override { return 0; }
-  void SetComErrorHelpContext(int) override {}
-  void SetCardControlsOn(bool) override {}
-  void SetIndicator(Indicator, const QString&, const QString&) override {}
-  void SetCheckingText(const QString&) override {}
-  void ResetProcessPicture(int) override {}
-  void SetCaption(const QString&) override {}
-};
 
 struct Line {
   bool isError;
@@ -63,7 +51,7 @@ class HygieneStopTest : public zov::test::MicroLineTest {
     return tree_.ReadFile(QStringLiteral("Error/") + name + QString::number(zov::Now().date().year()) + ".txt");
   }
 
-  QuietScreen screen_;
+  zov::test::QuietMicroScreen screen_;
   std::vector<Line> lines_;
   TMicroMessageIntake intake_{screen_, [this](bool isError, int machine, const QDateTime&, const QString& detail,
                                               const QString&, int number, int colour) {

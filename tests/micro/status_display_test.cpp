@@ -15,23 +15,11 @@
 #include "micro/message_intake.h"
 #include "micro/micro_shared.h"
 #include "platform/clock.h"
+#include "tests/micro/quiet_screen.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
-
-class QuietScreen : public TMicroScreenOps {
- public:
-  void SetComErrorVisible(bool) override {}
-  void SetComErrorCaption(const QString&) override {}
-  int ComErrorHelpContext() const override { return 0; }
-  void SetComErrorHelpContext(int) override {}
-  void SetCardControlsOn(bool) override {}
-  void SetIndicator(Indicator, const QString&, const QString&) override {}
-  void SetCheckingText(const QString&) override {}
-  void ResetProcessPicture(int) override {}
-  void SetCaption(const QString&) override {}
-};
 
 struct Line {
   bool isError;
@@ -76,7 +64,7 @@ class StatusDisplayTest : public ::testing::Test {
 
   zov::test::TempTree tree_;
   zov::ManualClock clock_{QDateTime(QDate(2026, 11, 12), QTime(9, 30))};
-  QuietScreen screen_;
+  zov::test::QuietMicroScreen screen_;
   std::vector<Line> lines_;
   TMicroMessageIntake intake_{screen_, [this](bool isError, int machine, const QDateTime&, const QString& detail,
                                               const QString&, int number, int) {
