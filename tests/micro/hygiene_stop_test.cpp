@@ -176,8 +176,9 @@ TEST_F(HygieneStopTest, InverterSignal) {
     safety_.CheckInverterSignal(row.bits);
     safety_.CheckInverterSignal(row.bits);
     ASSERT_EQ(lines_.size(), row.reports ? 2u : 0u);
-    if (row.reports)
+    if (row.reports) {
       EXPECT_EQ(lines_[0], (Line{true, 13, QStringLiteral("[(%1)]").arg(row.signal), 45, 255}));
+    }
   }
   EXPECT_EQ(YearLog("system_errors").count("Inverter error signal :[(5)]"), 2);
 }
