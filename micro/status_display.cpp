@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/date_time_utils.h"
+#include "mcu/analog_channels.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr std::uint32_t kBitColumnResult = 1u << 15;
 constexpr std::uint32_t kBitDecompression = 1u << 13;
 constexpr std::uint32_t kBitDosingReport = 1u << 9;
+constexpr std::uint32_t kBitEmergencyReset = 1u << 11;
+constexpr std::uint32_t kBitEmergency = 1u << 10;
+constexpr std::uint32_t kBitStartWater = 1u << 7;
+const QString kSignEmergency = QStringLiteral("Full_stop_skilt_stor");
+const QString kSignHighLine = QStringLiteral("high_line_pressure");
+const QString kSignWaterInit = QStringLiteral("WaterInitError");
 constexpr int kLastReportColumn = 24;
 constexpr int kMaxMachine = 25;
 constexpr int kResultCeilingFrom = 101;
@@ -32,6 +39,12 @@ constexpr int kMaxWaterRate = 120;
 const QString kYearHeader = QStringLiteral("DateTime;Message;Error");
 
 QString ZovMicroSection() { return QStringLiteral("ZovMicro"); }
+
+constexpr int kYellow = 0xFFFF;
+constexpr int kGreen = 0x8000;
+
+// The screen's flash-light spin edit, kept in VarFil.
+int FlashLightSeconds() { return ReadVarFilInt(ZovMicroSection(), QStringLiteral("FlashLightTimer"), 10); }
 
 QString Bar1(int raw) { return QString::number(RawToBar(raw, false), 'f', 1); }
 
@@ -50,8 +63,8 @@ QString MicroDetail(const QStringList& values) {
   return QStringLiteral("[(") + values.join(QStringLiteral(") (")) + QStringLiteral(")]");
 }
 
-TMicroStatusDisplay::TMicroStatusDisplay(TMicroMessageIntake& intake, TMicroSafety& safety)
-    : intake_(intake), safety_(safety) {}
+TMicroStatusDisplay::TMicroStatusDisplay(TMicroMessageIntake& intake, TMicroSafety& safety, TMicroScreenOps& screen)
+    : intake_(intake), safety_(safety), screen_(screen) {}
 
 int TMicroStatusDisplay::Station() const {
   return ReadVarFilInt(ZovMicroSection(), QStringLiteral("WashExtractorsMicro"), 0) + 1;
@@ -79,9 +92,100 @@ void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
   MicroDosingMachine = s.ActiveMachine;
   if (s.AlarmBits != 0) SetMicroValue("AlarmLatch", Latch() | s.AlarmBits);
   PumpTubeService(s);
+  DrumPipeCheck(s);
   if (Latch() & kBitDecompression) DecompressionPressure(s);
+  if (Latch() & kBitEmergencyReset) {
+    screen_.SetSignVisible(kSignEmergency, false);
+    screen_.SetSignVisible(kSignHighLine, false);
+    ClearLatchBit(kBitEmergencyReset);
+    state_.EmergencyRaised = 0;
+    safety_.PurgeDosingQueue(true);
+  }
+  EmergencyAndLinePressure(s);
   if (Latch() & kBitDosingReport) DosingReport(s);
   if (Latch() & kBitColumnResult) ColumnResult(s);
+  if (Latch() & kBitStartWater) StartUpWaterTest(s);
+}
+
+void TMicroStatusDisplay::EmergencyAndLinePressure(const MicroStatusSnapshot& s) {
+  const QString ZovMicro = ZovMicroSection();
+  if (Latch() & kBitEmergency) {
+    const QString detail = MicroDetail({QStringLiteral("4"), QStringLiteral("33"), QString::number(MicroValue("EmergencyStop"))});
+    screen_.ShowProcessPageAtDefault();
+    if (!screen_.SignVisible(kSignEmergency))
+      Message(true, Station(), false, detail, 0, 14, ReadMsgColour(QStringLiteral("Error"), 14, 255));
+    WriteVarFil(ZovMicro, QStringLiteral("LastMessage"), QStringLiteral("14;") + detail);
+    screen_.SetSignText(kSignEmergency, TranslateText(QStringLiteral("Emergency Stop")));
+    screen_.SetSignVisible(kSignEmergency, true);
+    state_.EmergencyRaised = 1;
+    ClearLatchBit(kBitEmergency);
+    state_.PictureResetDone = false;
+    screen_.SoundAlarm(true, true, 2);
+    AppendYearLog(QStringLiteral("Emergency button activated"), kYearHeader, QStringLiteral("emergency"));
+  } else if ((s.LineStatus & 0x80) != 0 && !screen_.SignVisible(kSignHighLine)) {
+    const QString detail = MicroDetail({QString::number(MicroValue("HighPressure"))});
+    Message(true, Station(), true, detail, 9, 15, ReadMsgColour(QStringLiteral("Error"), 15, 255));
+    WriteVarFil(ZovMicro, QStringLiteral("LastMessage"), QStringLiteral("15;") + detail);
+    screen_.SetSignText(kSignHighLine, TranslateText(QStringLiteral("High water pressure")));
+    screen_.SetSignVisible(kSignHighLine, true);
+    if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, 0, 4);
+  }
+}
+
+void TMicroStatusDisplay::StartUpWaterTest(const MicroStatusSnapshot& s) {
+  const int m = s.ActiveMachine;
+  if (MicroValue("AnalogPressure1") != 0) {
+    const int limit = static_cast<int>(MicroValue("BlockFilterThreshold"));
+    const int v = std::min(static_cast<int>(s.Measure & 0x7FFF), limit);
+    if ((s.SensorBits & 0x10) != 0) {
+      const QString detail = MicroDetail({QString::number(limit), QString::number(v), Bar1(v)});
+      SystemErrorLine(ErrorTextOf(68) + QStringLiteral(" X1:") + detail);
+      Message(true, m, true, detail, 20, 68, ReadMsgColour(QStringLiteral("Error"), 68, 255));
+      screen_.SoundAlarm(true, true, 6);
+    } else {
+      const QString detail =
+          MicroDetail({QString::number(MicroValue("StartWaterThreshold")), QString::number(v), Bar1(v)});
+      Message(false, Station(), false, detail, 0, 74, ReadMsgColour(QStringLiteral("Event"), 74, 0x8000));
+    }
+    safety_.PurgeDosingQueue(false);
+  } else if (const std::uint32_t prepump = MicroValue("PrepumpTime"); prepump != 0) {
+    const std::uint32_t rate = s.WaterPulses / prepump;
+    Message(false, Station(), false,
+            MicroDetail({QString::number(MicroValue("PreWaterPulses") + MicroValue("PrepumpPulses")),
+                         QString::number(s.WaterPulses), QString::number(rate)}),
+            0, 71, ReadMsgColour(QStringLiteral("Event"), 71, 0x8000));
+    if (rate >= 121) {
+      const QString detail = MicroDetail({QString::number(rate), QString::number(kMaxWaterRate)});
+      Message(true, Station(), true, detail, 20, 63, ReadMsgColour(QStringLiteral("Error"), 63, 255));
+      SystemErrorLine(ErrorTextOf(63) + QLatin1Char(';') + detail);
+    }
+  }
+  state_.WaterRestartCountdown = 0;
+  state_.WaterRestartAttempts = 0;
+  screen_.SetSignVisible(kSignHighLine, false);
+  screen_.SetSignVisible(kSignWaterInit, false);
+  ClearLatchBit(kBitStartWater);
+  screen_.EnableServiceButtons(true);
+  AnalogStopUntil();
+  if (MicroValue("HygieneProduktNr") != 0) ReleaseHygieneStops();
+}
+
+void TMicroStatusDisplay::ReleaseHygieneStops() {
+  const int machines = static_cast<int>(MicroValue("MachineCount"));
+  for (int n = 1; n <= machines; ++n) {
+    const QString key = QStringLiteral("HygineStop") + QString::number(n);
+    const QStringList fields = ReadVarFil(ZovMicroSection(), key, QString()).split(QLatin1Char(';'));
+    // A field that is no number reads 0: no window is closed for it.
+    const int m = fields.value(0).toInt();
+    THygienestopForm* window = safety_.HygieneWindow(m);
+    if (m < 1 || window == nullptr || !window->isVisible()) continue;
+    window->close();
+    Message(true, m, false, MicroDetail({QString::number(m), fields.value(1)}), 0, 46,
+            ReadMsgColour(QStringLiteral("Error"), 46, 255));
+    AppendYearLog(ErrorTextOf(46) + QLatin1Char(';') + QString::number(m), kYearHeader,
+                  QStringLiteral("Hygine_removing"));
+    WriteVarFil(ZovMicroSection(), key, QString());
+  }
 }
 
 void TMicroStatusDisplay::PumpTubeService(const MicroStatusSnapshot& s) {
@@ -93,6 +197,31 @@ void TMicroStatusDisplay::PumpTubeService(const MicroStatusSnapshot& s) {
   Message(true, Station(), false,
           MicroDetail({QString::number(hours), QString::number(limit), QString::number(MicroValue("TubeServiceCount"))}),
           0, 61, ReadMsgColour(QStringLiteral("Error"), 61, 255));
+}
+
+void TMicroStatusDisplay::DrumPipeCheck(const MicroStatusSnapshot& s) {
+  for (int n = 1; n <= 14; ++n) {
+    if (MicroValue("ProductGridColWidth", n) == 0) continue;
+    const QString key = QStringLiteral("DrumPipeSignal") + QString::number(n);
+    bool& reported = state_.DrumPipeReported[static_cast<std::size_t>(n)];
+    if ((s.DrumPipeBits & (1u << (n - 1))) != 0) {
+      WriteIniBool(QStringLiteral("VarFil"), ZovMicroSection(), key, true);
+      screen_.SetProductSignal(n, TranslateText(QStringLiteral("Out")), kYellow,
+                               TranslateText(QStringLiteral("Product out, signal from drumpipe")));
+      if (!reported) {
+        const QString name = MicroProductName(n);
+        Message(true, Station(), true, MicroDetail({name}), 9, 19, ReadMsgColour(QStringLiteral("Error"), 19, 0xFF0000));
+        SystemErrorLine(ErrorTextOf(19) + QStringLiteral(" [(") + name + QStringLiteral(")]"));
+        reported = true;
+      }
+      if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, FlashLightSeconds(), 2);
+    } else {
+      if (reported) WriteIniBool(QStringLiteral("VarFil"), ZovMicroSection(), key, false);
+      reported = false;
+      screen_.SetProductSignal(n, TranslateText(QStringLiteral("Ok")), kGreen,
+                               TranslateText(QStringLiteral("Product present")));
+    }
+  }
 }
 
 void TMicroStatusDisplay::DecompressionPressure(const MicroStatusSnapshot& s) {

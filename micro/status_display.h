@@ -4,12 +4,14 @@
 // thread hands each poll over as a MicroStatusSnapshot.
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 #include "micro/status_snapshot.h"
 
 class TMicroMessageIntake;
 class TMicroSafety;
+class TMicroScreenOps;
 
 // The screen's state kept from one poll to the next. Ticks come from the clock seam.
 struct MicroStatusState {
@@ -25,11 +27,18 @@ struct MicroStatusState {
   bool PictureResetDone = false;
   std::uint32_t LastResult = 0;
   std::uint32_t LastBubblePulses = 0;
+  // The counters the signs carry: the water sign's restart count-down and attempts, and
+  // whether the emergency sign was raised by the card.
+  int WaterRestartCountdown = 0;
+  int WaterRestartAttempts = 0;
+  int EmergencyRaised = 0;
+  // Per product 1..14: the drum-pipe signal was reported in its present episode.
+  std::array<bool, 15> DrumPipeReported{};
 };
 
 class TMicroStatusDisplay {
  public:
-  TMicroStatusDisplay(TMicroMessageIntake& intake, TMicroSafety& safety);
+  TMicroStatusDisplay(TMicroMessageIntake& intake, TMicroSafety& safety, TMicroScreenOps& screen);
 
   // Set once the Micro screen is built; before that no poll is shown.
   void SetBuilt(bool built) { built_ = built; }
@@ -41,12 +50,17 @@ class TMicroStatusDisplay {
   void Message(bool isError, int machine, bool show, const QString& detail, int seconds, int number, int colour);
   int Station() const;
   void PumpTubeService(const MicroStatusSnapshot& s);
+  void DrumPipeCheck(const MicroStatusSnapshot& s);
   void DecompressionPressure(const MicroStatusSnapshot& s);
   void DosingReport(const MicroStatusSnapshot& s);
   void ColumnResult(const MicroStatusSnapshot& s);
+  void EmergencyAndLinePressure(const MicroStatusSnapshot& s);
+  void StartUpWaterTest(const MicroStatusSnapshot& s);
+  void ReleaseHygieneStops();
 
   TMicroMessageIntake& intake_;
   TMicroSafety& safety_;
+  TMicroScreenOps& screen_;
   MicroStatusState state_;
   bool built_ = false;
 };

@@ -37,16 +37,6 @@ class HygieneStopTest : public zov::test::MicroLineTest {
   }
   ~HygieneStopTest() override { MicroFlashImage.Clear(); }
 
-  void AnswerWashers(int n) {
-    QByteArray data(zov::test::SimMicroCard::AnswerLength(99), '\0');
-    data[0] = static_cast<char>(n);
-    card_.Answer(99, data);
-  }
-  std::vector<int> QueueSelectors() const {
-    std::vector<int> out;
-    for (const QByteArray& r : card_.RequestsOf(99)) out.push_back(static_cast<std::uint8_t>(r[0]));
-    return out;
-  }
   QByteArray YearLog(const char* name) const {
     return tree_.ReadFile(QStringLiteral("Error/") + name + QString::number(zov::Now().date().year()) + ".txt");
   }
@@ -108,9 +98,9 @@ TEST_F(HygieneStopTest, ReleaseClearsTheKeyOrKeepsItOnATransmittingError) {
 }
 
 TEST_F(HygieneStopTest, PurgeAfterResetWithNoWasherStillRemoves) {
-  AnswerWashers(0);
+  zov::test::AnswerQueuedWashers(card_, 0);
   safety_.PurgeDosingQueue(true);
-  EXPECT_EQ(QueueSelectors(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(zov::test::QueueSelectors(card_), (std::vector<int>{0, 1}));
   EXPECT_TRUE(boxes_.Boxes().empty());
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_EQ(lines_[0], (Line{false, 13, "0 washer removed from dosing queue *", 0, 0x8000}));
@@ -132,9 +122,9 @@ TEST_F(HygieneStopTest, PurgeAsksTheOperatorFirst) {
     boxes_.Clear();
     boxes_.SetAnswer(row.answer);
     const std::size_t before = card_.RequestsOf(99).size();
-    AnswerWashers(row.waiting);
+    zov::test::AnswerQueuedWashers(card_, row.waiting);
     safety_.PurgeDosingQueue(false);
-    std::vector<int> selectors = QueueSelectors();
+    std::vector<int> selectors = zov::test::QueueSelectors(card_);
     selectors.erase(selectors.begin(), selectors.begin() + static_cast<long>(before));
     EXPECT_EQ(selectors, row.selectors);
     ASSERT_EQ(boxes_.Boxes().size(), static_cast<std::size_t>(row.boxes));

@@ -21,16 +21,8 @@
 
 namespace {
 
-struct Line {
-  bool isError;
-  int machine;
-  QString detail;
-  int number;
-  bool operator==(const Line&) const = default;
-};
-void PrintTo(const Line& l, std::ostream* os) {
-  *os << l.isError << ' ' << l.machine << ' ' << l.detail.toStdString() << ' ' << l.number;
-}
+using Line = zov::test::MicroLine;
+
 
 class StatusDisplayTest : public ::testing::Test {
  protected:
@@ -71,7 +63,7 @@ class StatusDisplayTest : public ::testing::Test {
                                 lines_.push_back({isError, machine, detail, number});
                               }};
   TMicroSafety safety_{intake_};
-  TMicroStatusDisplay display_{intake_, safety_};
+  TMicroStatusDisplay display_{intake_, safety_, screen_};
 };
 
 TEST_F(StatusDisplayTest, InvalidOrOutOfRangeSnapshotsWaitWithTheirBits) {
