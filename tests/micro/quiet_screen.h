@@ -43,6 +43,13 @@ inline void PrintTo(const MicroLine& l, std::ostream* os) {
   *os << l.isError << ' ' << l.machine << ' ' << l.detail.toStdString() << ' ' << l.number;
 }
 
+// A list writer that keeps the messages in `lines`.
+inline TMicroMessageIntake::LineSink MicroLineRecorder(std::vector<MicroLine>& lines) {
+  return [&lines](bool isError, int machine, const QDateTime&, const QString& detail, const QString&, int number, int) {
+    lines.push_back({isError, machine, detail, number});
+  };
+}
+
 // The card's answer to the dosing-queue command: `n` washers.
 inline void AnswerQueuedWashers(SimMicroCard& card, int n) {
   QByteArray data(SimMicroCard::AnswerLength(99), '\0');

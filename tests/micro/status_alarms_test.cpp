@@ -71,10 +71,7 @@ class StatusAlarmsTest : public zov::test::MicroLineTest {
 
   SignScreen screen_;
   std::vector<Line> lines_;
-  TMicroMessageIntake intake_{screen_, [this](bool isError, int machine, const QDateTime&, const QString& detail,
-                                              const QString&, int number, int) {
-                                lines_.push_back({isError, machine, detail, number});
-                              }};
+  TMicroMessageIntake intake_{screen_, zov::test::MicroLineRecorder(lines_)};
   TMicroSafety safety_{intake_};
   TMicroStatusDisplay display_{intake_, safety_, screen_};
   zov::test::BoxRecorder boxes_{zov::IdNo};

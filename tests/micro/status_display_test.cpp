@@ -58,10 +58,7 @@ class StatusDisplayTest : public ::testing::Test {
   zov::ManualClock clock_{QDateTime(QDate(2026, 11, 12), QTime(9, 30))};
   zov::test::QuietMicroScreen screen_;
   std::vector<Line> lines_;
-  TMicroMessageIntake intake_{screen_, [this](bool isError, int machine, const QDateTime&, const QString& detail,
-                                              const QString&, int number, int) {
-                                lines_.push_back({isError, machine, detail, number});
-                              }};
+  TMicroMessageIntake intake_{screen_, zov::test::MicroLineRecorder(lines_)};
   TMicroSafety safety_{intake_};
   TMicroStatusDisplay display_{intake_, safety_, screen_};
 };
