@@ -41,7 +41,13 @@ class TMicroScreenOps {
   virtual void ExtraAlarm(bool /*report*/, int /*flashSeconds*/, int /*code*/) {}
   virtual void EnableServiceButtons(bool /*on*/) {}
   // Product n's number text, its colour (0x00BBGGRR) and the product picture's hint.
+  // A colour below 0 leaves the text's colour as it is.
   virtual void SetProductSignal(int /*product*/, const QString& /*text*/, int /*colour*/, const QString& /*hint*/) {}
+  // Product n's picture state (2 normal, 4 alarm).
+  virtual void SetProductPicture(int /*product*/, int /*state*/) {}
+  virtual void EnableMultivoltageSave() {}
+  virtual void EnableMultivoltageFrames(bool /*on*/) {}
+  virtual void SetUpdateVersionListEnabled(bool /*on*/) {}
   // The "Process" page activated and the window put at its default place.
   virtual void ShowProcessPageAtDefault() {}
 };

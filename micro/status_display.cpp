@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/date_time_utils.h"
+#include "core/global_settings.h"
+#include "mcu/mcu4_commands.h"
 #include "mcu/analog_channels.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
@@ -24,6 +26,11 @@ namespace {
 
 constexpr std::uint32_t kBitColumnResult = 1u << 15;
 constexpr std::uint32_t kBitDecompression = 1u << 13;
+constexpr std::uint32_t kBitNetwork = 1u << 12;
+constexpr std::uint32_t kBitBubbles = 1u << 8;
+constexpr std::int64_t kBubblePictureMs = 120 * 1000;
+constexpr std::uint8_t kBubbleCheckSlave = 17;
+constexpr std::uint8_t kBubbleCheckFunction = 4;
 constexpr std::uint32_t kBitDosingReport = 1u << 9;
 constexpr std::uint32_t kBitEmergencyReset = 1u << 11;
 constexpr std::uint32_t kBitEmergency = 1u << 10;
@@ -91,9 +98,19 @@ void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
 
   MicroDosingMachine = s.ActiveMachine;
   if (s.AlarmBits != 0) SetMicroValue("AlarmLatch", Latch() | s.AlarmBits);
+  if (MicroValue("SaveRequest") != 0) {
+    screen_.EnableMultivoltageSave();
+    SetMicroValue("SaveRequest", 0);
+  }
   PumpTubeService(s);
   DrumPipeCheck(s);
+  if (Latch() & kBitBubbles) Bubbles(s);
+  if (state_.BubbleProduct >= 1 && zov::TickMs() - state_.BubbleStart >= kBubblePictureMs) {
+    screen_.SetProductPicture(state_.BubbleProduct, 2);
+    state_.BubbleProduct = -1;
+  }
   if (Latch() & kBitDecompression) DecompressionPressure(s);
+  Network();
   if (Latch() & kBitEmergencyReset) {
     screen_.SetSignVisible(kSignEmergency, false);
     screen_.SetSignVisible(kSignHighLine, false);
@@ -222,6 +239,58 @@ void TMicroStatusDisplay::DrumPipeCheck(const MicroStatusSnapshot& s) {
                                TranslateText(QStringLiteral("Product present")));
     }
   }
+}
+
+void TMicroStatusDisplay::Bubbles(const MicroStatusSnapshot& s) {
+  const int m = s.ActiveMachine;
+  const bool machineKnown = m >= 1 && m <= kMaxMachine;
+  if ((s.BubbleAlarm & 0x80) != 0 && machineKnown) {
+    safety_.ShowHygieneStop(m);
+    WriteVarFil(ZovMicroSection(), QStringLiteral("HygineStop") + QString::number(m),
+                QString::number(m) + QLatin1Char(';') + QString::number(s.CounterPulses));
+    screen_.ExtraAlarm(false, FlashLightSeconds(), 3);
+    std::uint8_t B4 = 0, B6 = 0;
+    std::uint32_t counter = 0;
+    bool ok = false;
+    MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), kBubbleCheckSlave,
+                                 kBubbleCheckFunction, 0, 0, B4, B6, counter, ok);
+    WriteVarFil(ZovMicroSection(), QStringLiteral("BubblesChkOk") + QString::number(m),
+                QStringLiteral("0;") + QString::number(counter));
+  }
+  const int p = s.BubbleAlarm & 0x7F;
+  const bool productKnown = p >= 1 && p <= 14;
+  if (productKnown) {
+    screen_.SetProductPicture(p, 4);
+    screen_.SetProductSignal(p, TranslateText(QStringLiteral("Out")), -1, ErrorTextOf(57));
+  }
+  state_.BubbleProduct = p;
+  state_.BubbleStart = zov::TickMs();
+  state_.LastBubblePulses = s.CounterPulses;
+  if (MicroValue("BoubleAlarm") != 0) screen_.SoundAlarm(true, true, 1);
+  const QString detail =
+      MicroDetail({productKnown ? MicroProductName(p) : QString(), QString::number(MicroValue("Sensitive", p)),
+                   QString::number(s.CounterPulses), QString::number(MicroValue("BubbleTreshold", p))});
+  SystemErrorLine(ErrorTextOf(57) + QLatin1Char(';') + detail);
+  Message(true, m, false, detail, 0, 57, ReadMsgColour(QStringLiteral("Error"), 57, 255));
+  ClearLatchBit(kBitBubbles);
+}
+
+void TMicroStatusDisplay::Network() {
+  if (Latch() & kBitNetwork) {
+    ClearLatchBit(kBitNetwork);
+    screen_.EnableMultivoltageFrames(false);
+    screen_.SetIndicator(TMicroScreenOps::Indicator::Network, QStringLiteral("Button3"),
+                         QStringLiteral("MCU-TSC :") + TranslateText(QStringLiteral("Network failure")));
+    state_.NetworkOk = 0;
+    screen_.SetUpdateVersionListEnabled(false);
+    return;
+  }
+  if (state_.NetworkOk != 0) return;
+  screen_.EnableMultivoltageFrames(true);
+  state_.NetworkOk = 1;
+  screen_.SetIndicator(TMicroScreenOps::Indicator::Network, QStringLiteral("Button1"),
+                       QStringLiteral("MCU-TSC :") + TranslateText(QStringLiteral("Network line ok")));
+  screen_.SetUpdateVersionListEnabled(true);
 }
 
 void TMicroStatusDisplay::DecompressionPressure(const MicroStatusSnapshot& s) {

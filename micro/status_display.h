@@ -32,6 +32,7 @@ struct MicroStatusState {
   int WaterRestartCountdown = 0;
   int WaterRestartAttempts = 0;
   int EmergencyRaised = 0;
+  int NetworkOk = 0;  // the network image's help context
   // Per product 1..14: the drum-pipe signal was reported in its present episode.
   std::array<bool, 15> DrumPipeReported{};
 };
@@ -51,7 +52,9 @@ class TMicroStatusDisplay {
   int Station() const;
   void PumpTubeService(const MicroStatusSnapshot& s);
   void DrumPipeCheck(const MicroStatusSnapshot& s);
+  void Bubbles(const MicroStatusSnapshot& s);
   void DecompressionPressure(const MicroStatusSnapshot& s);
+  void Network();
   void DosingReport(const MicroStatusSnapshot& s);
   void ColumnResult(const MicroStatusSnapshot& s);
   void EmergencyAndLinePressure(const MicroStatusSnapshot& s);

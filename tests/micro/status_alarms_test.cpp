@@ -37,6 +37,12 @@ class SignScreen : public zov::test::QuietMicroScreen {
     calls << QStringLiteral("alarm %1 %2 %3").arg(show).arg(audible).arg(code);
   }
   void EnableServiceButtons(bool on) override { calls << QStringLiteral("service %1").arg(on); }
+  void SetProductPicture(int product, int state) override {
+    calls << QStringLiteral("picture %1 %2").arg(product).arg(state);
+  }
+  void SetIndicator(Indicator, const QString& picture, const QString& hint) override {
+    calls << "indicator " + picture + " " + hint;
+  }
   void SetProductSignal(int product, const QString& text, int colour, const QString&) override {
     calls << QStringLiteral("product %1 %2 %3").arg(product).arg(text).arg(colour, 0, 16);
   }
@@ -51,6 +57,9 @@ class StatusAlarmsTest : public zov::test::MicroLineTest {
     WriteVarFil("ZovMicro", "WashExtractorsMicro", "12");
     display_.SetBuilt(true);
     zov::test::AnswerQueuedWashers(card_, 0);
+    // The network line comes up with the first poll.
+    display_.ShowStatus(Poll(0));
+    screen_.calls.clear();
   }
   ~StatusAlarmsTest() override {
     MicroFlashImage.Clear();
@@ -130,6 +139,49 @@ TEST_F(StatusAlarmsTest, DrumPipeSignalOnHeldOffAndOnAgain) {
     EXPECT_EQ(ReadVarFilBool("ZovMicro", "DrumPipeSignal3", false), QString(row.key) == "true");
   }
   EXPECT_EQ(YearLog("system_errors").count("[(Chlorine)]"), 2);
+}
+
+TEST_F(StatusAlarmsTest, BubblesOnAHygieneProductStopTheMachine) {
+  SetMicroText("ProductName", QStringLiteral("Chlorine"), 3);
+  SetMicroValue("Sensitive", 7, 3);
+  SetMicroValue("BubbleTreshold", 40, 3);
+  SetMicroValue("BoubleAlarm", 1);
+  QByteArray counter(zov::test::SimMicroCard::AnswerLength(94), '\0');
+  counter[7] = 42;  // the check counter at reply positions 7..10, high byte first
+  card_.Answer(94, counter);
+
+  MicroStatusSnapshot s = Poll(1u << 8);
+  s.BubbleAlarm = 0x83;
+  s.CounterPulses = 555;
+  display_.ShowStatus(s);
+  EXPECT_EQ(lines_, (std::vector<Line>{{true, 2, "[(Chlorine) (7) (555) (40)]", 57}}));
+  ASSERT_NE(safety_.HygieneWindow(2), nullptr);
+  EXPECT_TRUE(safety_.HygieneWindow(2)->isVisible());
+  EXPECT_EQ(ReadVarFil("ZovMicro", "HygineStop2", ""), QStringLiteral("2;555"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "BubblesChkOk2", ""), QStringLiteral("0;42"));
+  const auto requests = card_.RequestsOf(94);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(static_cast<std::uint8_t>(requests[0][0]), 17);
+  EXPECT_EQ(static_cast<std::uint8_t>(requests[0][1]), 4);
+  EXPECT_EQ(screen_.calls, (QStringList{"picture 3 4", "product 3 Out -1", "alarm 1 1 1"}));
+  EXPECT_EQ(MicroValue("AlarmLatch"), 0u);
+
+  screen_.calls.clear();
+  clock_.Advance(119 * 1000);
+  display_.ShowStatus(Poll(0));
+  EXPECT_TRUE(screen_.calls.isEmpty());
+  clock_.Advance(1000);
+  display_.ShowStatus(Poll(0));
+  EXPECT_EQ(screen_.calls, QStringList{"picture 3 2"});
+}
+
+TEST_F(StatusAlarmsTest, NetworkFailureAndReturn) {
+  display_.ShowStatus(Poll(0));
+  display_.ShowStatus(Poll(1u << 12));
+  display_.ShowStatus(Poll(0));
+  display_.ShowStatus(Poll(0));
+  EXPECT_EQ(screen_.calls, (QStringList{"indicator Button3 MCU-TSC :Network failure",
+                                        "indicator Button1 MCU-TSC :Network line ok"}));
 }
 
 TEST_F(StatusAlarmsTest, HighLinePressureOncePerSign) {
