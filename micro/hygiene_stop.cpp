@@ -24,7 +24,6 @@ constexpr int kQueueTries = 4;
 constexpr int kQueueRestMs = 1000;
 constexpr int kInverterError = 45;
 constexpr int kEmergencyError = 14;
-const QString kYearLogHeader = QStringLiteral("DateTime;Message;Error");
 
 QString ZovMicro() { return QStringLiteral("ZovMicro"); }
 
@@ -46,13 +45,15 @@ bool DosingQueueCommand(std::uint8_t what, int& washers) {
   return false;
 }
 
-QString ErrorText(int number) {
+}  // namespace
+
+const QString kMicroYearLogHeader = QStringLiteral("DateTime;Message;Error");
+
+QString MicroErrorText(int number) {
   return TranslateSectionText(QStringLiteral("Errors"), number, QString::fromUtf8(MessageTableText(true, number)));
 }
 
-int StationNumber() { return ReadVarFilInt(ZovMicro(), QStringLiteral("WashExtractorsMicro"), 0) + 1; }
-
-}  // namespace
+int MicroStationNumber() { return ReadVarFilInt(ZovMicro(), QStringLiteral("WashExtractorsMicro"), 0) + 1; }
 
 int MicroMasterCardAddress() { return ReadVarFilInt(ZovMicro(), QStringLiteral("MCUCh"), kDefaultMicroCardAddress); }
 
@@ -144,15 +145,15 @@ void TMicroSafety::PurgeDosingQueue(bool afterReset) {
     return;
   }
   MicroMessage event;
-  event.machine = StationNumber();
+  event.machine = MicroStationNumber();
   event.time = zov::Now();
   event.detail = QString::number(washers) + QLatin1Char(' ') +
                  TranslateText(QStringLiteral("washer removed from dosing queue")) + QStringLiteral(" *");
   event.colour = 0x8000;
   intake_.TakeMessage(event);
   AppendYearLog(QStringLiteral("Number of washers removed from queue after system reset :") + QString::number(washers) +
-                    QLatin1Char(';') + ErrorText(kEmergencyError),
-                kYearLogHeader, QStringLiteral("emergency"));
+                    QLatin1Char(';') + MicroErrorText(kEmergencyError),
+                kMicroYearLogHeader, QStringLiteral("emergency"));
 }
 
 void TMicroSafety::CheckInverterSignal(std::uint32_t inputBits) {
@@ -161,12 +162,12 @@ void TMicroSafety::CheckInverterSignal(std::uint32_t inputBits) {
   const QString detail = QStringLiteral("[(") + QString::number(i) + QStringLiteral(")]");
   MicroMessage error;
   error.isError = true;
-  error.machine = StationNumber();
+  error.machine = MicroStationNumber();
   error.time = zov::Now();
   error.detail = detail;
   error.number = kInverterError;
   error.colour = 255;
   intake_.TakeMessage(error);
-  AppendYearLog(ErrorText(kInverterError) + QStringLiteral(" :") + detail, kYearLogHeader,
+  AppendYearLog(MicroErrorText(kInverterError) + QStringLiteral(" :") + detail, kMicroYearLogHeader,
                 QStringLiteral("system_errors"));
 }

@@ -58,3 +58,9 @@ class TMicroSafety {
 extern const QString kMicroScreenTag;
 // VarFil [ZovMicro] "MCUCh", 33 when missing.
 int MicroMasterCardAddress();
+// The station's own machine number in messages: one above the Micro machine count.
+int MicroStationNumber();
+// The translated text of error `number`.
+QString MicroErrorText(int number);
+// The header of the Micro screen's year logs.
+extern const QString kMicroYearLogHeader;

@@ -43,7 +43,6 @@ constexpr int kMaxMachine = 25;
 constexpr int kResultCeilingFrom = 101;
 constexpr int kResultCeilingTo = 250;
 constexpr int kMaxWaterRate = 120;
-const QString kYearHeader = QStringLiteral("DateTime;Message;Error");
 
 QString ZovMicroSection() { return QStringLiteral("ZovMicro"); }
 
@@ -55,11 +54,8 @@ int FlashLightSeconds() { return ReadVarFilInt(ZovMicroSection(), QStringLiteral
 
 QString Bar1(int raw) { return QString::number(RawToBar(raw, false), 'f', 1); }
 
-void SystemErrorLine(const QString& text) { AppendYearLog(text, kYearHeader, QStringLiteral("system_errors")); }
+void SystemErrorLine(const QString& text) { AppendYearLog(text, kMicroYearLogHeader, QStringLiteral("system_errors")); }
 
-QString ErrorTextOf(int number) {
-  return TranslateSectionText(QStringLiteral("Errors"), number, QString::fromUtf8(MessageTableText(true, number)));
-}
 
 std::uint32_t Latch() { return MicroValue("AlarmLatch"); }
 void ClearLatchBit(std::uint32_t bit) { SetMicroValue("AlarmLatch", Latch() & ~bit); }
@@ -73,9 +69,7 @@ QString MicroDetail(const QStringList& values) {
 TMicroStatusDisplay::TMicroStatusDisplay(TMicroMessageIntake& intake, TMicroSafety& safety, TMicroScreenOps& screen)
     : intake_(intake), safety_(safety), screen_(screen) {}
 
-int TMicroStatusDisplay::Station() const {
-  return ReadVarFilInt(ZovMicroSection(), QStringLiteral("WashExtractorsMicro"), 0) + 1;
-}
+int TMicroStatusDisplay::Station() const { return MicroStationNumber(); }
 
 void TMicroStatusDisplay::Message(bool isError, int machine, bool show, const QString& detail, int seconds, int number,
                                   int colour) {
@@ -125,24 +119,23 @@ void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
 }
 
 void TMicroStatusDisplay::EmergencyAndLinePressure(const MicroStatusSnapshot& s) {
-  const QString ZovMicro = ZovMicroSection();
   if (Latch() & kBitEmergency) {
     const QString detail = MicroDetail({QStringLiteral("4"), QStringLiteral("33"), QString::number(MicroValue("EmergencyStop"))});
     screen_.ShowProcessPageAtDefault();
     if (!screen_.SignVisible(kSignEmergency))
       Message(true, Station(), false, detail, 0, 14, ReadMsgColour(QStringLiteral("Error"), 14, 255));
-    WriteVarFil(ZovMicro, QStringLiteral("LastMessage"), QStringLiteral("14;") + detail);
+    WriteVarFil(ZovMicroSection(), QStringLiteral("LastMessage"), QStringLiteral("14;") + detail);
     screen_.SetSignText(kSignEmergency, TranslateText(QStringLiteral("Emergency Stop")));
     screen_.SetSignVisible(kSignEmergency, true);
     state_.EmergencyRaised = 1;
     ClearLatchBit(kBitEmergency);
     state_.PictureResetDone = false;
     screen_.SoundAlarm(true, true, 2);
-    AppendYearLog(QStringLiteral("Emergency button activated"), kYearHeader, QStringLiteral("emergency"));
+    AppendYearLog(QStringLiteral("Emergency button activated"), kMicroYearLogHeader, QStringLiteral("emergency"));
   } else if ((s.LineStatus & 0x80) != 0 && !screen_.SignVisible(kSignHighLine)) {
     const QString detail = MicroDetail({QString::number(MicroValue("HighPressure"))});
     Message(true, Station(), true, detail, 9, 15, ReadMsgColour(QStringLiteral("Error"), 15, 255));
-    WriteVarFil(ZovMicro, QStringLiteral("LastMessage"), QStringLiteral("15;") + detail);
+    WriteVarFil(ZovMicroSection(), QStringLiteral("LastMessage"), QStringLiteral("15;") + detail);
     screen_.SetSignText(kSignHighLine, TranslateText(QStringLiteral("High water pressure")));
     screen_.SetSignVisible(kSignHighLine, true);
     if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, 0, 4);
@@ -156,7 +149,7 @@ void TMicroStatusDisplay::StartUpWaterTest(const MicroStatusSnapshot& s) {
     const int v = std::min(static_cast<int>(s.Measure & 0x7FFF), limit);
     if ((s.SensorBits & 0x10) != 0) {
       const QString detail = MicroDetail({QString::number(limit), QString::number(v), Bar1(v)});
-      SystemErrorLine(ErrorTextOf(68) + QStringLiteral(" X1:") + detail);
+      SystemErrorLine(MicroErrorText(68) + QStringLiteral(" X1:") + detail);
       Message(true, m, true, detail, 20, 68, ReadMsgColour(QStringLiteral("Error"), 68, 255));
       screen_.SoundAlarm(true, true, 6);
     } else {
@@ -174,7 +167,7 @@ void TMicroStatusDisplay::StartUpWaterTest(const MicroStatusSnapshot& s) {
     if (rate >= 121) {
       const QString detail = MicroDetail({QString::number(rate), QString::number(kMaxWaterRate)});
       Message(true, Station(), true, detail, 20, 63, ReadMsgColour(QStringLiteral("Error"), 63, 255));
-      SystemErrorLine(ErrorTextOf(63) + QLatin1Char(';') + detail);
+      SystemErrorLine(MicroErrorText(63) + QLatin1Char(';') + detail);
     }
   }
   state_.WaterRestartCountdown = 0;
@@ -199,7 +192,7 @@ void TMicroStatusDisplay::ReleaseHygieneStops() {
     window->close();
     Message(true, m, false, MicroDetail({QString::number(m), fields.value(1)}), 0, 46,
             ReadMsgColour(QStringLiteral("Error"), 46, 255));
-    AppendYearLog(ErrorTextOf(46) + QLatin1Char(';') + QString::number(m), kYearHeader,
+    AppendYearLog(MicroErrorText(46) + QLatin1Char(';') + QString::number(m), kMicroYearLogHeader,
                   QStringLiteral("Hygine_removing"));
     WriteVarFil(ZovMicroSection(), key, QString());
   }
@@ -228,7 +221,7 @@ void TMicroStatusDisplay::DrumPipeCheck(const MicroStatusSnapshot& s) {
       if (!reported) {
         const QString name = MicroProductName(n);
         Message(true, Station(), true, MicroDetail({name}), 9, 19, ReadMsgColour(QStringLiteral("Error"), 19, 0xFF0000));
-        SystemErrorLine(ErrorTextOf(19) + QStringLiteral(" [(") + name + QStringLiteral(")]"));
+        SystemErrorLine(MicroErrorText(19) + QStringLiteral(" [(") + name + QStringLiteral(")]"));
         reported = true;
       }
       if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, FlashLightSeconds(), 2);
@@ -261,7 +254,7 @@ void TMicroStatusDisplay::Bubbles(const MicroStatusSnapshot& s) {
   const bool productKnown = p >= 1 && p <= 14;
   if (productKnown) {
     screen_.SetProductPicture(p, 4);
-    screen_.SetProductSignal(p, TranslateText(QStringLiteral("Out")), -1, ErrorTextOf(57));
+    screen_.SetProductSignal(p, TranslateText(QStringLiteral("Out")), -1, MicroErrorText(57));
   }
   state_.BubbleProduct = p;
   state_.BubbleStart = zov::TickMs();
@@ -270,7 +263,7 @@ void TMicroStatusDisplay::Bubbles(const MicroStatusSnapshot& s) {
   const QString detail =
       MicroDetail({productKnown ? MicroProductName(p) : QString(), QString::number(MicroValue("Sensitive", p)),
                    QString::number(s.CounterPulses), QString::number(MicroValue("BubbleTreshold", p))});
-  SystemErrorLine(ErrorTextOf(57) + QLatin1Char(';') + detail);
+  SystemErrorLine(MicroErrorText(57) + QLatin1Char(';') + detail);
   Message(true, m, false, detail, 0, 57, ReadMsgColour(QStringLiteral("Error"), 57, 255));
   ClearLatchBit(kBitBubbles);
 }
@@ -362,7 +355,7 @@ void TMicroStatusDisplay::ColumnResult(const MicroStatusSnapshot& s) {
     const QString rateText = QString::number(static_cast<long long>(rate));
     const QString detail = MicroDetail({rateText, QString::number(kMaxWaterRate), rateText, QString::number(t)});
     Message(true, m, false, detail, 0, 63, ReadMsgColour(QStringLiteral("Error"), 63, 255));
-    SystemErrorLine(ErrorTextOf(63) + QLatin1Char(';') + detail);
+    SystemErrorLine(MicroErrorText(63) + QLatin1Char(';') + detail);
   } else {
     Message(true, m, false, QStringLiteral("Pump flush timer is set to 0"), 0, 0, 255);
   }
