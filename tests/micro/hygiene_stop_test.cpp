@@ -21,12 +21,12 @@ namespace {
 using zov::test::SimFault;
 using zov::test::SimFaultKind;
 
-struct Line {
+struct HygieneLine {
   bool isError;
   int machine;
   QString detail;
   int number, colour;
-  bool operator==(const Line&) const = default;
+  bool operator==(const HygieneLine&) const = default;
 };
 
 class HygieneStopTest : public zov::test::MicroLineTest {
@@ -42,7 +42,7 @@ class HygieneStopTest : public zov::test::MicroLineTest {
   }
 
   zov::test::QuietMicroScreen screen_;
-  std::vector<Line> lines_;
+  std::vector<HygieneLine> lines_;
   TMicroMessageIntake intake_{screen_, [this](bool isError, int machine, const QDateTime&, const QString& detail,
                                               const QString&, int number, int colour) {
                                 lines_.push_back({isError, machine, detail, number, colour});
@@ -103,7 +103,7 @@ TEST_F(HygieneStopTest, PurgeAfterResetWithNoWasherStillRemoves) {
   EXPECT_EQ(zov::test::QueueSelectors(card_), (std::vector<int>{0, 1}));
   EXPECT_TRUE(boxes_.Boxes().empty());
   ASSERT_EQ(lines_.size(), 1u);
-  EXPECT_EQ(lines_[0], (Line{false, 13, "0 washer removed from dosing queue *", 0, 0x8000}));
+  EXPECT_EQ(lines_[0], (HygieneLine{false, 13, "0 washer removed from dosing queue *", 0, 0x8000}));
   EXPECT_TRUE(YearLog("emergency").contains(
       "Number of washers removed from queue after system reset :0;Emergency button activated"));
 }
@@ -167,7 +167,7 @@ TEST_F(HygieneStopTest, InverterSignal) {
     safety_.CheckInverterSignal(row.bits);
     ASSERT_EQ(lines_.size(), row.reports ? 2u : 0u);
     if (row.reports) {
-      EXPECT_EQ(lines_[0], (Line{true, 13, QStringLiteral("[(%1)]").arg(row.signal), 45, 255}));
+      EXPECT_EQ(lines_[0], (HygieneLine{true, 13, QStringLiteral("[(%1)]").arg(row.signal), 45, 255}));
     }
   }
   EXPECT_EQ(YearLog("system_errors").count("Inverter error signal :[(5)]"), 2);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Line = zov::test::MicroLine;
+using zov::test::MicroLine;
 
 class SignScreen : public zov::test::QuietMicroScreen {
  public:
@@ -79,7 +79,7 @@ class StatusAlarmsTest : public zov::test::MicroLineTest {
   }
 
   SignScreen screen_;
-  std::vector<Line> lines_;
+  std::vector<MicroLine> lines_;
   TMicroMessageIntake intake_{screen_, zov::test::MicroLineRecorder(lines_)};
   TMicroSafety safety_{intake_};
   TMicroStatusDisplay display_{intake_, safety_, screen_};
@@ -100,7 +100,7 @@ TEST_F(StatusAlarmsTest, EmergencyStopWithTheSignHiddenAndShown) {
     display_.ShowStatus(Poll(1u << 10));
     EXPECT_EQ(lines_.size(), row.errors);
     if (row.errors > 0) {
-      EXPECT_EQ(lines_[0], (Line{true, 13, "[(4) (33) (7)]", 14}));
+      EXPECT_EQ(lines_[0], (MicroLine{true, 13, "[(4) (33) (7)]", 14}));
     }
     EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""), QStringLiteral("14;[(4) (33) (7)]"));
     EXPECT_TRUE(screen_.shown.contains("Full_stop_skilt_stor"));
@@ -133,7 +133,7 @@ TEST_F(StatusAlarmsTest, DrumPipeSignalOnHeldOffAndOnAgain) {
     display_.ShowStatus(s);
     ASSERT_EQ(lines_.size(), row.errors);
     if (row.errors > 0) {
-      EXPECT_EQ(lines_[0], (Line{true, 13, "[(Chlorine)]", 19}));
+      EXPECT_EQ(lines_[0], (MicroLine{true, 13, "[(Chlorine)]", 19}));
     }
     EXPECT_EQ(screen_.calls, QStringList{row.call});
     EXPECT_EQ(ReadVarFilBool("ZovMicro", "DrumPipeSignal3", false), QString(row.key) == "true");
@@ -154,7 +154,7 @@ TEST_F(StatusAlarmsTest, BubblesOnAHygieneProductStopTheMachine) {
   s.BubbleAlarm = 0x83;
   s.CounterPulses = 555;
   display_.ShowStatus(s);
-  EXPECT_EQ(lines_, (std::vector<Line>{{true, 2, "[(Chlorine) (7) (555) (40)]", 57}}));
+  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 2, "[(Chlorine) (7) (555) (40)]", 57}}));
   ASSERT_NE(safety_.HygieneWindow(2), nullptr);
   EXPECT_TRUE(safety_.HygieneWindow(2)->isVisible());
   EXPECT_EQ(ReadVarFil("ZovMicro", "HygineStop2", ""), QStringLiteral("2;555"));
@@ -190,7 +190,7 @@ TEST_F(StatusAlarmsTest, HighLinePressureOncePerSign) {
   s.LineStatus = 0x80;
   display_.ShowStatus(s);
   display_.ShowStatus(s);
-  EXPECT_EQ(lines_, (std::vector<Line>{{true, 13, "[(5)]", 15}}));
+  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 13, "[(5)]", 15}}));
   EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""), QStringLiteral("15;[(5)]"));
 
   // The reset hides both signs and removes the waiting washers without asking.
@@ -209,7 +209,7 @@ TEST_F(StatusAlarmsTest, StartUpWaterTestRows) {
   struct Row {
     bool sensor;
     int sensorBits, measure, waterPulses;
-    std::vector<Line> lines;
+    std::vector<MicroLine> lines;
     std::size_t queueRequests;  // the purge asks only with the sensor
   };
   const Row rows[] = {
@@ -246,7 +246,7 @@ TEST_F(StatusAlarmsTest, PassedWaterTestClosesOpenHygieneWindows) {
   safety_.ShowHygieneStop(4);
   display_.ShowStatus(Poll(1u << 7));
   EXPECT_FALSE(safety_.HygieneWindow(4)->isVisible());
-  EXPECT_EQ(lines_, (std::vector<Line>{{true, 4, "[(4) (1234)]", 46}}));
+  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 4, "[(4) (1234)]", 46}}));
   EXPECT_EQ(ReadVarFil("ZovMicro", "HygineStop4", "x"), QString());
   EXPECT_EQ(ReadVarFil("ZovMicro", "HygineStop5", ""), QStringLiteral("5;99"));
   EXPECT_TRUE(YearLog("Hygine_removing").contains(";4"));

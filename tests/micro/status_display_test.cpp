@@ -21,7 +21,7 @@
 
 namespace {
 
-using Line = zov::test::MicroLine;
+using zov::test::MicroLine;
 
 
 class StatusDisplayTest : public ::testing::Test {
@@ -57,7 +57,7 @@ class StatusDisplayTest : public ::testing::Test {
   zov::test::TempTree tree_;
   zov::ManualClock clock_{QDateTime(QDate(2026, 11, 12), QTime(9, 30))};
   zov::test::QuietMicroScreen screen_;
-  std::vector<Line> lines_;
+  std::vector<MicroLine> lines_;
   TMicroMessageIntake intake_{screen_, zov::test::MicroLineRecorder(lines_)};
   TMicroSafety safety_{intake_};
   TMicroStatusDisplay display_{intake_, safety_, screen_};
@@ -96,7 +96,7 @@ TEST_F(StatusDisplayTest, PumpTubeServiceOnce) {
   s.PumpSeconds = 101 * 3600;
   display_.ShowStatus(s);
   display_.ShowStatus(s);
-  EXPECT_EQ(lines_, (std::vector<Line>{{true, 13, "[(101) (100) (1)]", 61}}));
+  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 13, "[(101) (100) (1)]", 61}}));
   EXPECT_EQ(MicroValue("TubeServiceFlag"), 1u);
 }
 
@@ -106,7 +106,7 @@ TEST_F(StatusDisplayTest, DosingReportRows) {
   SetMicroValue("TimeoutPercent", 30, 2);
   struct Row {
     int column, timer, measure, pulses;
-    std::vector<Line> lines;
+    std::vector<MicroLine> lines;
     const char* logLine;
   };
   const Row rows[] = {
@@ -180,7 +180,7 @@ TEST_F(StatusDisplayTest, WaterRateCheckFromFirmware130227) {
   SetMicroValue("PrepumpTime", 5);
   struct Row {
     int day, pulses;
-    std::vector<Line> lines;
+    std::vector<MicroLine> lines;
   };
   const Row rows[] = {
       {26, 1300, {}},
