@@ -9,6 +9,7 @@
 #include "core/text_logs.h"
 #include "core/text_tables.h"
 #include "core/translation.h"
+#include "core/utilities.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/message_intake.h"
@@ -166,7 +167,7 @@ void TMicroSafety::CheckInverterSignal(std::uint32_t inputBits) {
   error.time = zov::Now();
   error.detail = detail;
   error.number = kInverterError;
-  error.colour = 255;
+  error.colour = ReadMsgColour(QStringLiteral("Error"), kInverterError, 255);
   intake_.TakeMessage(error);
   AppendYearLog(MicroErrorText(kInverterError) + QStringLiteral(" :") + detail, kMicroYearLogHeader,
                 QStringLiteral("system_errors"));
