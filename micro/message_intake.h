@@ -30,6 +30,26 @@ class TMicroScreenOps {
   virtual void SetCheckingText(const QString& text) = 0;
   virtual void ResetProcessPicture(int machineCount) = 0;
   virtual void SetCaption(const QString& caption) = 0;
+
+  // The status display's calls. A screen that has not built the control does nothing.
+  // The signs of the process picture by frame name ("WaterPressureError", "PumpError",
+  // "WaterInitError", "Full_stop_skilt_stor", "high_line_pressure").
+  virtual void SetSignVisible(const QString& /*sign*/, bool /*visible*/) {}
+  virtual bool SignVisible(const QString& /*sign*/) const { return false; }
+  virtual void SetSignText(const QString& /*sign*/, const QString& /*text*/) {}
+  virtual void SoundAlarm(bool /*show*/, bool /*audible*/, int /*code*/) {}
+  virtual void ExtraAlarm(bool /*report*/, int /*flashSeconds*/, int /*code*/) {}
+  virtual void EnableServiceButtons(bool /*on*/) {}
+  // Product n's number text, its colour (0x00BBGGRR) and the product picture's hint.
+  // A colour below 0 leaves the text's colour as it is.
+  virtual void SetProductSignal(int /*product*/, const QString& /*text*/, int /*colour*/, const QString& /*hint*/) {}
+  // Product n's picture state (2 normal, 4 alarm).
+  virtual void SetProductPicture(int /*product*/, int /*state*/) {}
+  virtual void EnableMultivoltageSave() {}
+  virtual void EnableMultivoltageFrames(bool /*on*/) {}
+  virtual void SetUpdateVersionListEnabled(bool /*on*/) {}
+  // The "Process" page activated and the window put at its default place.
+  virtual void ShowProcessPageAtDefault() {}
 };
 
 // "Computer message": the message lines of the product information, its caption a

@@ -33,3 +33,6 @@ void ReplaceMicroPage(int page, std::span<const std::uint8_t, TFlash::kPageSize>
   std::copy(bytes.begin(), bytes.end(), copy.begin());
   MicroFlashImage.WritePage(page, copy);
 }
+
+std::atomic<int> MicroPollPause{0};
+std::atomic<int> MicroDosingMachine{0};

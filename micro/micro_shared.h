@@ -26,3 +26,9 @@ void ClearMicroPageDirty();
 // made to it in the same moment.
 TFlash::Page CopyMicroPage(int page);
 void ReplaceMicroPage(int page, std::span<const std::uint8_t, TFlash::kPageSize> bytes);
+
+// Seconds the card thread leaves out its status polls (the restart dialog sets it); the
+// card thread counts it down.
+extern std::atomic<int> MicroPollPause;
+// The washer the card is dosing, 0 = none; kept by the status display.
+extern std::atomic<int> MicroDosingMachine;
