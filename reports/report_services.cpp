@@ -4,6 +4,7 @@
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
+#include "reports/production_report.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
@@ -13,6 +14,7 @@ void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
   FtpResultSink();
   Reports().CreateFtpThread = []() -> QThread* { return new TFtpThread; };
+  ReportCalls().MakeProductionReport = MakeProductionReport;
   // A grid report that cannot be written is logged; a user who asked to see it is told.
   ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
                                     const GridReportOptions& options) {
