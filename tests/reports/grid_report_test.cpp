@@ -8,6 +8,7 @@
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
 #include "reports/pdf_document.h"
+#include "reports/report_layout.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
 
@@ -91,7 +92,10 @@ TEST_F(GridReportTest, SortByMachineGroupsRowsAndDropsUnknownUnits) {
   options.sortOnMachine = true;
   options.addTextFile = true;
   options.mailSlot = 2;
+  // Colours travel with their rows: the green one of "ninth" is printed.
+  options.cellColours = {{}, {}, {}, {}, {kReportGreen}};
   MakeGridReport(rows, QStringLiteral("Events_05.03.2024"), options);
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Prod/pdf/Events_05.03.2024.pdf")).contains("0 0.50196 0 rg"));
   EXPECT_EQ(Lines(QStringLiteral("Prod/pdf/Events_05.03.2024.txt")),
             (QList<QByteArray>{"08:02;M1;first;;", "08:00;M2;second;;", "08:04;M2;again;;", "08:03;M9;ninth;;", ""}));
   const QString text = PdfText(Pdf(QStringLiteral("Events_05.03.2024")));
