@@ -20,6 +20,22 @@ namespace {
 
 constexpr int kProductionRowsPerPage = 44;
 
+// The log writers' "yyyy-mm-dd", read without the general parser: a week's log has
+// thousands of lines of other days.
+QDate IsoLogDate(const QString& field) {
+  if (field.size() != 10 || field[4] != QLatin1Char('-') || field[7] != QLatin1Char('-')) return QDate();
+  auto number = [&field](int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char16_t c = field[i].unicode();
+      if (c < u'0' || c > u'9') return -1;
+      value = value * 10 + (c - u'0');
+    }
+    return value;
+  };
+  return QDate(number(0, 4), number(5, 2), number(8, 2));
+}
+
 bool IsLogDate(const QString& field) {
   // Anything the log writers never write, or a day before the calendar's start, is no date.
   const QDateTime when = ParseDateTimeText(field, QDateTime());
@@ -48,6 +64,8 @@ ProductionDay SumProductionDay(const QStringList& lines, const QString& logFile,
     const QStringList fields = line.split(QLatin1Char(';'));
     const QString& date = fields[0];
     if (date != dayText) {
+      const QDate iso = IsoLogDate(date);
+      if (iso.isValid() && iso.year() >= 1900) continue;
       if (!IsLogDate(date))
         throw std::runtime_error(
             QStringLiteral("%1 line %2: no date in \"%3\"").arg(logFile).arg(n + 1).arg(line).toStdString());
