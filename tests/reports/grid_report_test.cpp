@@ -9,6 +9,8 @@
 #include "core/outbox_queue.h"
 #include "reports/pdf_document.h"
 #include "reports/report_layout.h"
+#include "reports/report_services.h"
+#include "supervision/event_list_grid.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
 
@@ -206,6 +208,39 @@ TEST_F(GridReportTest, EdgesOfTheGrid) {
     QFile::remove(file);
   }
   EXPECT_EQ(QDir(tree.Root()).entryList(QDir::Files).size(), 0);
+}
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+// The event list's own grid, its colours and all, printed through the registered maker;
+// an unwritable target is logged, never thrown at the list.
+TEST_F(GridReportTest, EventListGridThroughTheReportTable) {
+  TStringGridEvAl grid(nullptr, QStringLiteral("Errors"));
+  grid.AddLine(QStringLiteral("M1;255;10:00:00;9:Service only"));
+  grid.AddLine(QStringLiteral("M2;16711680;10:00:01;3:Pump 2 dry"));
+  QList<QStringList> rows;
+  GridReportOptions options;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    rows << QStringList{grid.Cells(0, row), grid.Cells(1, row), grid.Cells(2, row)};
+    options.cellColours << QList<int>{grid.Objects(0, row)};
+  }
+  RegisterReportServices();
+  ReportCalls().MakeGridReport(rows, QStringLiteral("Errors_05.03.2024"), options);
+  const QString file = Pdf(QStringLiteral("Errors_05.03.2024"));
+  const QString text = PdfText(file);
+  EXPECT_TRUE(text.contains(QStringLiteral("Pump 2 dry")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Service only")));
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Prod/pdf/Errors_05.03.2024.pdf")).contains("0 0 1 rg"));
+
+  QDir(tree.Path(QStringLiteral("Prod/pdf"))).removeRecursively();
+  EXPECT_NO_THROW(ReportCalls().MakeGridReport(rows, QStringLiteral("Errors_05.03.2024"), options));
+  EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")).contains("Cannot create document"));
+  ClearReportCalls();
+  Reports().CreateFtpThread = nullptr;
 }
 
 }  // namespace
