@@ -36,6 +36,9 @@ struct GridReportOptions {
   int rowLineInterval = 5;
   // The grid's column widths; a column of width 0 or less is hidden. Empty: all shown.
   QList<int> columnWidths;
+  // The grid's colour values (red in the low byte), rows × columns as `rows`; a missing
+  // entry is black. Type 0 colours a row by its column 0, types 6 and 8 each cell.
+  QList<QList<int>> cellColours;
 };
 
 struct ReportCallServices {

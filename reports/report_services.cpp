@@ -2,10 +2,27 @@
 
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
+#include "reports/grid_report.h"
+#include "reports/pdf_document.h"
+#include "reports/production_report.h"
 #include "shell/neighbour_services.h"
+#include "core/message_boxes.h"
+#include "core/report_calls.h"
+#include "core/text_logs.h"
 
 void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
   FtpResultSink();
   Reports().CreateFtpThread = []() -> QThread* { return new TFtpThread; };
+  ReportCalls().MakeProductionReport = MakeProductionReport;
+  // A grid report that cannot be written is logged; a user who asked to see it is told.
+  ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
+                                    const GridReportOptions& options) {
+    try {
+      MakeGridReport(rows, name, options);
+    } catch (const std::exception& error) {
+      AppendRuntimeErrorLine(QStringLiteral("MakeGridReport"), QString::fromStdString(error.what()));
+      if (options.showPdf) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
+    }
+  };
 }

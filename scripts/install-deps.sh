@@ -9,6 +9,7 @@ DEPS=(
   libcurl4-openssl-dev libzip-dev zlib1g-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core                       # text in offscreen windows and PDF needs a real font
+  libhpdf-dev                             # libharu: the PDF reports
   poppler-utils                           # pdftotext/pdfinfo for the report tests
   python3-pyftpdlib                       # loopback FTP server for the transfer tests
   socat

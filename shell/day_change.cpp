@@ -56,7 +56,8 @@ void RemoveDayChangeFile(const QString& file) {
 
 // Every row of a list as the cells of a grid, the header first; rows out of view (a
 // collapsed list, rows hidden from this user) go along.
-QList<QStringList> DayListRows(const TEventListModel& list, bool onlyReportedMessages) {
+QList<QStringList> DayListRows(const TEventListModel& list, bool onlyReportedMessages,
+                               QList<QList<int>>* colours) {
   QList<QStringList> rows;
   for (int row = 0; row <= list.LastRow(); ++row) {
     if (row > 0 && onlyReportedMessages) {
@@ -65,6 +66,7 @@ QList<QStringList> DayListRows(const TEventListModel& list, bool onlyReportedMes
     QStringList cells;
     for (int column = 0; column < TEventListModel::kColumnCount; ++column) cells << list.Cell(column, row);
     rows << cells;
+    if (colours) *colours << QList<int>{row > 0 ? list.Row(row).colour : 0};
   }
   return rows;
 }
@@ -109,14 +111,16 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       errors.LastRow() >= 1) {
     GridReportOptions errorReport = options;
     errorReport.addPdf = true;
-    reports.MakeGridReport(DayListRows(errors, false), QStringLiteral("Errors_") + day, errorReport);
+    const QList<QStringList> rows = DayListRows(errors, false, &errorReport.cellColours);
+    reports.MakeGridReport(rows, QStringLiteral("Errors_") + day, errorReport);
   }
   if (reports.MakeGridReport && ReadVarFilBool(kDayZovMail, QStringLiteral("SendEvents"), false) &&
       events.LastRow() >= 1) {
     GridReportOptions eventReport = options;
     eventReport.addTextFile = true;
-    reports.MakeGridReport(DayListRows(events, ReadVarFilBool(kDayZovMail, QStringLiteral("OnlyWashMsg"), true)),
-                           QStringLiteral("Events_") + day, eventReport);
+    const QList<QStringList> rows = DayListRows(
+        events, ReadVarFilBool(kDayZovMail, QStringLiteral("OnlyWashMsg"), true), &eventReport.cellColours);
+    reports.MakeGridReport(rows, QStringLiteral("Events_") + day, eventReport);
   }
   QueueOutboxMessage(ReadVarFil(kDayZovMail, QStringLiteral("AutoReportAdress"), QString()),
                      QStringLiteral("Prodfile"));

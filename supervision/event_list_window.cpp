@@ -520,6 +520,8 @@ void TDBForm::MakeReport() {
   options.addPdf = SendPdf->isChecked();
   options.sortOnMachine = Sorter->isChecked();
   options.showPdf = VisPdf->isChecked();
+  // A row's colour is its column 0 object value.
+  for (int row = 0; row < Grid->RowCount(); ++row) options.cellColours << QList<int>{Grid->Objects(0, row)};
   if (ReportCalls().MakeGridReport) ReportCalls().MakeGridReport(GridRows(), name, options);
   if (options.showPdf && !HasShellOpenCommand(QStringLiteral("PDF")))
     ShowMessageBox(QStringLiteral("Information"), QStringLiteral("Adobe Reader do not exist") + QLatin1Char('\r') +

@@ -208,8 +208,13 @@ void TRedoseringsRapport::BitBtn1Click() {
   QList<QStringList> rows;
   for (int row = 0; row < Grid->RowCount(); ++row) {
     QStringList cells;
-    for (int c = 0; c < Grid->ColCount(); ++c) cells << Grid->Cells(c, row);
+    QList<int> colours;
+    for (int c = 0; c < Grid->ColCount(); ++c) {
+      cells << Grid->Cells(c, row);
+      colours << Grid->Objects(c, row);
+    }
     rows << cells;
+    options.cellColours << colours;
   }
   for (int c = 0; c < Grid->ColCount(); ++c) options.columnWidths << Grid->ColWidths(c);
   // The report maker mails the report itself, to the re-dosing report's recipients when
