@@ -5,6 +5,7 @@
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
+#include "core/report_calls.h"
 #include "core/zip_archive.h"
 #include "mcu/analog_channels.h"
 #include "platform/ini_file.h"
@@ -41,6 +42,7 @@ class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
     EXPECT_TRUE(CloseAndWait());
     InitAnalogChannels();
     FtpResultSink().Clear();
+    ClearReportCalls();  // filled by the report services with the FTP thread's maker
     FtpHeartbeat = QDateTime();
     FtpLogonTestState = 0;
     FtpUploadMinutes = 15;
