@@ -228,19 +228,28 @@ void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, c
     // Only a one-character terminator can end the reply; a longer one never matches.
     char last = ' ';
     const auto atTerminator = [&] { return terminator.size() == 1 && last == terminator[0]; };
+    // A device that keeps sending without the terminator (or without falling silent), in
+    // a flood or a byte now and then, must not hold the line: 255 bytes or the reply
+    // deadline end it, and neither is a reply.
+    const ReplyDeadline deadline;
+    bool late = false;
     while (ok && !atTerminator()) {
-      // A device that keeps sending without the terminator must not hold the line.
       if (reply.size() >= kMaxReplyBytes) {
         ok = false;
         break;
       }
       std::uint8_t value = 0;
+      if (deadline.Passed()) {
+        late = true;
+        deadline.ReadByte(port, value, ok);  // traces the time-out and fails
+        break;
+      }
       ReadComByte(port, value, ok);
       if (!ok) break;
       last = static_cast<char>(value);
       if (!atTerminator()) reply.append(last);
     }
-    if (!ok) ok = terminator.isEmpty() && !reply.isEmpty() && reply.size() < kMaxReplyBytes;
+    if (!ok) ok = !late && terminator.isEmpty() && !reply.isEmpty() && reply.size() < kMaxReplyBytes;
     if (rs485) SetComRts(port, true);
     EndTraceLine(port);
   }

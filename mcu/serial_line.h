@@ -88,7 +88,8 @@ void WriteComString(int port, const QString& note, const QByteArray& data, bool&
 // Writes data (with the RS-485 turn-around when rs485), waits waitMs and reads up to the
 // one-character terminator, which is not stored. With an empty terminator it reads until
 // the line is silent for one byte time-out and succeeds when anything came. 255 bytes
-// read without the terminator (or without silence) fail with the partial reply.
+// read without the terminator (or without silence), or no end by kReplyDeadlineMs after
+// the wait, fail with the partial reply.
 void WriteReadComString(int port, int waitMs, bool rs485, const QString& note, const QByteArray& terminator,
                         const QByteArray& data, QByteArray& reply, bool& ok);
 

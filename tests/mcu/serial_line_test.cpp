@@ -252,6 +252,31 @@ TEST_F(SerialLineTest, Rs485ReplyTricklingInIsGivenUpByItsDeadline) {
   EXPECT_EQ(bytesRead(), reply.size());
 }
 
+// A terminal that sends a byte now and then and never its terminator (nor falls silent
+// for a byte time-out) is given up by the reply deadline, not after 255 bytes: the
+// terminal thread and every exchange waiting for the line go on within two seconds.
+TEST_F(SerialLineTest, StringReplyTricklingInIsGivenUpByItsDeadline) {
+  const struct {
+    const char* name;
+    QByteArray terminator;
+  } cases[] = {{"terminator CR", "\r"}, {"no terminator: silence never comes", QByteArray()}};
+  OpenLine(true);  // the trace's bytes tell the device when the program has read one
+  for (const auto& c : cases) {
+    const auto bytesRead = [this] { return static_cast<int>(Trace().count('#')); };
+    const int before = bytesRead();
+    zov::test::SlowChatter chatter(pty_, clock_, 'x', 250, 150, [&] { return bytesRead() - before; });
+    QByteArray reply;
+    bool ok = true;
+    WriteReadComString(3, 0, false, QString(), c.terminator, "?", reply, ok);
+    chatter.Stop();
+    EXPECT_FALSE(ok) << c.name;
+    // Reads begin while a byte time-out is left before 2 s: up to 1.8 s of the clock.
+    EXPECT_GE(reply.size(), 13) << c.name;
+    EXPECT_LE(reply.size(), 14) << c.name;
+    pty_.ReadUntilQuiet(50);
+  }
+}
+
 // Keeps writing to the master side of a pty until stopped, as a device does that never
 // sends its end byte. Waits for room before each chunk, so stopping never blocks.
 class PtyFlood {
