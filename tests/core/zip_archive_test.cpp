@@ -4,6 +4,7 @@
 #include "core/zip_archive.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,13 @@ TEST(ZipArchiveDeathTest, AClaimedSizeIsNeverAllocated) {
   TempTree tree;
   tree.WriteFile(QStringLiteral("hostile.zip"), ZipClaiming(tree, QByteArray(1000, 'z'), 0xFFFFFF00u));
   const QString archive = tree.Path(QStringLiteral("hostile.zip"));
-  auto readBounded = [&archive] {
+  // The child ends without running destructors: it takes its own copy of the tree away
+  // itself, or every run would leave one behind.
+  const auto exitRemovingTree = [&tree](int code) {
+    QDir(tree.Root()).removeRecursively();
+    ::_exit(code);
+  };
+  auto readBounded = [&archive, &exitRemovingTree] {
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
       if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
@@ -86,15 +93,16 @@ TEST(ZipArchiveDeathTest, AClaimedSizeIsNeverAllocated) {
     const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) +
                          (rlim_t{512} << 20);
     const rlimit bound{limit, limit};
-    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(3);
+    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) exitRemovingTree(3);
+    int code = 2;
     try {
       ReadZipEntries(archive);
-      ::_exit(1);
+      code = 1;
     } catch (const ZipArchiveError&) {
-      ::_exit(0);
+      code = 0;
     } catch (...) {
-      ::_exit(2);
     }
+    exitRemovingTree(code);
   };
   EXPECT_EXIT(readBounded(), ::testing::ExitedWithCode(0), "");
 }
