@@ -313,6 +313,15 @@ bool SetKey(IniText& ini, const QString& section, const QString& key, const QStr
   return true;
 }
 
+// Several keys of one section on the lines of a file; false when it already holds them so.
+bool SetKeys(IniText& ini, const QString& section, const std::vector<std::pair<QString, QString>>& entries,
+             bool writeEmptyKeys) {
+  bool changed = false;
+  for (const auto& [key, value] : entries)
+    if ((writeEmptyKeys || !key.isEmpty()) && SetKey(ini, section, key, value)) changed = true;
+  return changed;
+}
+
 }  // namespace
 
 bool IniFile::Write(const QString& path, const QString& section, const QString& key,
@@ -324,22 +333,14 @@ bool IniFile::Write(const QString& path, const QString& section, const QString& 
 bool IniFile::WriteKeys(const QString& path, const QString& section,
                         const std::vector<std::pair<QString, QString>>& entries, bool writeEmptyKeys) {
   if (section.isEmpty()) return false;
-  return EditFile(path, [&](IniText& ini) {
-    bool changed = false;
-    for (const auto& [key, value] : entries)
-      if ((writeEmptyKeys || !key.isEmpty()) && SetKey(ini, section, key, value)) changed = true;
-    return changed;
-  });
+  return EditFile(path, [&](IniText& ini) { return SetKeys(ini, section, entries, writeEmptyKeys); });
 }
 
 bool IniFile::WriteSectionsKeys(const QString& path, const std::vector<SectionEntries>& sections) {
   return EditFile(path, [&](IniText& ini) {
     bool changed = false;
-    for (const auto& [section, entries] : sections) {
-      if (section.isEmpty()) continue;
-      for (const auto& [key, value] : entries)
-        if (!key.isEmpty() && SetKey(ini, section, key, value)) changed = true;
-    }
+    for (const auto& [section, entries] : sections)
+      if (!section.isEmpty() && SetKeys(ini, section, entries, false)) changed = true;
     return changed;
   });
 }

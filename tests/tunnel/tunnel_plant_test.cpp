@@ -1,7 +1,7 @@
 // One tunnel of two modules from start to end through the running main window: the
 // tunnel's supervision thread, its dosing group and the plant's supervision made as the
 // program makes them, the card simulated on a pty with its input word played on the
-// program's clock, which runs ten times real time (the card's pump runs and pulse rates
+// program's clock, which runs twenty times real time (the card's pump runs and pulse rates
 // read the same clock). Bags of program 3 (40 kg; column 1 Alkali 10 g/kg, column 2
 // Enzyme 5 g/kg) are loaded twice and the tunnel moves five times: each bag goes through
 // module 1 (row 1, the cycle row) and module 2 (row 2); while the second bag is in
