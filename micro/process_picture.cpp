@@ -219,3 +219,5 @@ void TMicroProcessPicture::ResetProcessPicture(int machineCount) {
   if (Frames.WaterValve != nullptr) Frames.WaterValve->SettFarge(4);
   if (Frames.Counter != nullptr) Frames.Counter->SettLuft(0);
 }
+
+void TMicroProcessPicture::MCUSettAvAlarm() { screen_.SetSignVisible(QStringLiteral("WaterInitError"), false); }

@@ -50,6 +50,8 @@ class TMicroProcessPicture {
   void ShowProcess(const MicroStatusSnapshot& s);
   // The idle picture of machines 1..machineCount.
   void ResetProcessPicture(int machineCount);
+  // The click on the "WaterInitError" sign: the sign goes away.
+  void MCUSettAvAlarm();
 
  private:
   void ProcessPage(const MicroStatusSnapshot& s);
