@@ -206,6 +206,20 @@ TEST_F(ProcessPictureTest, StateTwentyRefreshesOnlyTheInputs) {
   EXPECT_EQ(picture_.Frames.Inputs->Inn->item(0)->checkState(), Qt::Checked);
 }
 
+TEST_F(ProcessPictureTest, TheStatusPollEndsWithThePicture) {
+  TMicroStatusDisplay display(intake_, safety_, screen_);
+  TMicroProcessPicture picture(screen_, safety_, display.State(), &pressure_);
+  picture.Frames = picture_.Frames;
+  display.SetPicture(&picture);
+  display.SetBuilt(true);
+  display.ShowStatus(Poll(13));
+  EXPECT_EQ(display.State().PumpMode, -2);
+  EXPECT_EQ(Air(), QStringLiteral("micro_junction3"));
+  // A machine out of range while working: the poll stops before the picture.
+  display.ShowStatus(Poll(8, 13, 3));
+  EXPECT_EQ(display.State().PumpMode, -2);
+}
+
 TEST_F(ProcessPictureTest, ClickingTheWaterSignHidesIt) {
   screen_.shownSigns.insert(QStringLiteral("WaterInitError"));
   picture_.MCUSettAvAlarm();
