@@ -47,9 +47,9 @@ void Paint(QWidget* w, const QColor& colour) {
   w->setProperty("colour", colour);
 }
 
-constexpr int kRestartTries = 5;
-constexpr std::int64_t kRestartWaitMs = 5000;
-constexpr std::int64_t kRestartRetryMs = 1000;
+constexpr int kRebootTries = 5;
+constexpr std::int64_t kRebootWaitMs = 5000;
+constexpr std::int64_t kRebootRetryMs = 1000;
 constexpr int kPollsPausedForRestart = 15;
 
 const char* const kGroupNames[14] = {"Group-1. Prewash",      "Group-2. MainWash",   "Group-3. Extra",
@@ -298,10 +298,10 @@ void TRestartForm::Button1Click() {
     return;
   }
   MicroPollPause = kPollsPausedForRestart;
-  zov::SleepMs(kRestartWaitMs);
+  zov::SleepMs(kRebootWaitMs);
   bool ok = false;
-  for (int attempt = 1; attempt <= kRestartTries && !ok; ++attempt) {
-    if (attempt > 1) zov::SleepMs(kRestartRetryMs);
+  for (int attempt = 1; attempt <= kRebootTries && !ok; ++attempt) {
+    if (attempt > 1) zov::SleepMs(kRebootRetryMs);
     Panel2->setText(QString::number(attempt));
     std::uint8_t mode = 0, B13 = 0, B12 = 0;
     QDateTime dateTime = zov::Now();

@@ -25,7 +25,8 @@ struct MicroRightsContext {
   bool Checked(const char* name) const;
 };
 
-namespace {
+// Named, not anonymous: the rules' short names would meet other files' in one unit.
+namespace micro_rights_detail {
 
 using E = MicroRightEffect;
 using Ctx = MicroRightsContext;
@@ -196,9 +197,10 @@ void SetColumnWidths(QWidget* root, const char* grid, int from, int to, int widt
   for (int c = from; c <= to && c < table->columnCount(); ++c) table->setColumnWidth(c, width);
 }
 
-}  // namespace
+}  // namespace micro_rights_detail
 
 bool MicroRightsContext::Visible(const char* name) const {
+  using namespace micro_rights_detail;
   return IsVisible(FindMicroControl(root, QString::fromLatin1(name)));
 }
 
@@ -207,7 +209,7 @@ bool MicroRightsContext::Checked(const char* name) const {
   return b != nullptr && b->isChecked();
 }
 
-std::span<const MicroRightsRule> MicroRightsTable() { return kRules; }
+std::span<const MicroRightsRule> MicroRightsTable() { return micro_rights_detail::kRules; }
 
 QWidget* FindMicroControl(QWidget* root, const QString& name) {
   if (root == nullptr) return nullptr;
@@ -239,6 +241,7 @@ TMicroRights::~TMicroRights() {
 void TMicroRights::Register() { RightsWindowHook(RightsWindow::MicroScreen).ApplyRights = [this] { ApplyUserRights(); }; }
 
 void TMicroRights::ApplyUserRights(bool built) {
+  using namespace micro_rights_detail;
   Ctx c;
   c.root = screen_;
   c.A = AdminAccess;

@@ -21,7 +21,18 @@
 
 namespace {
 
-using namespace micro_status;
+using micro_status::Bar1;
+using micro_status::ClearLatchBit;
+using micro_status::kBubbleCheckFunction;
+using micro_status::kBubbleCheckSlave;
+using micro_status::kSignEmergency;
+using micro_status::kSignHighLine;
+using micro_status::kSignPump;
+using micro_status::kSignWaterInit;
+using micro_status::kSignWaterPressure;
+using micro_status::Latch;
+using micro_status::SetLastMessage;
+using micro_status::SystemErrorLine;
 
 constexpr std::uint32_t kBitWaterAtStart = 1u << 0;
 constexpr std::uint32_t kBitCompressedAir = 1u << 1;
@@ -91,7 +102,7 @@ void TMicroStatusDisplay::BubbleCheckPassed(const MicroStatusSnapshot& s) {
   MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), kBubbleCheckSlave,
                                kBubbleCheckFunction, 0, 0, B4, B6, counter, ok);
   if (MachineKnown(m))
-    WriteVarFil(ZovMicro(), QStringLiteral("BubblesChkOk") + QString::number(m), QStringLiteral("1;") + Num(counter));
+    WriteVarFil(micro_status::ZovMicro(), QStringLiteral("BubblesChkOk") + QString::number(m), QStringLiteral("1;") + Num(counter));
 }
 
 void TMicroStatusDisplay::WaterAlarm(const MicroStatusSnapshot& s) {
