@@ -263,8 +263,16 @@ void TMicroRights::ApplyUserRights(bool built) {
     recipes->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   }
   if (built && screen_ != nullptr) {
-    screen_->setWindowFlag(Qt::WindowSystemMenuHint, c.A);
-    screen_->setWindowFlag(Qt::WindowMinMaxButtonsHint, c.A);
+    // The icons are chosen by hand, or the platform adds its own.
+    const Qt::WindowFlags icons = Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags custom = screen_->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    const Qt::WindowFlags flags = c.A ? custom | icons : custom & ~icons;
+    if (flags != screen_->windowFlags()) {
+      // New flags take the window off the screen; it comes back as it was.
+      const bool shown = screen_->isVisible();
+      screen_->setWindowFlags(flags);
+      if (shown) screen_->show();
+    }
   }
   if (auto* groups = qobject_cast<QComboBox*>(FindMicroControl(screen_, QStringLiteral("Group"))))
     if (groups->count() > 17) groups->setCurrentIndex(17);

@@ -146,6 +146,18 @@ TEST_F(MicroRightsTest, RecipeGridHidesItsHeadRowsAndTheLogOnReachesTheScreen) {
   EXPECT_FALSE(Tab("Machine setup"));
 }
 
+TEST_F(MicroRightsTest, BorderIconsFollowTheAdministratorAndTheWindowStaysShown) {
+  screen_.show();
+  for (const bool admin : {true, false, true}) {
+    SCOPED_TRACE(admin);
+    LogOn(admin, false, false, false);
+    rights_.ApplyUserRights();
+    EXPECT_EQ(screen_.windowFlags().testFlag(Qt::WindowMinimizeButtonHint), admin);
+    EXPECT_EQ(screen_.windowFlags().testFlag(Qt::WindowSystemMenuHint), admin);
+    EXPECT_TRUE(screen_.isVisible());
+  }
+}
+
 TEST_F(MicroRightsTest, PressurePanelsFollowTheSensor) {
   auto* row = new QWidget(&screen_);
   auto* editor = new QSpinBox(row);
