@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTextEdit>
 
+#include <functional>
 #include <vector>
 
 #include "core/ini_access.h"
@@ -341,6 +342,96 @@ TEST_F(StatusChecksTest, CardAlarmsThatAskTheCard) {
   EXPECT_EQ(screen_.page, QStringLiteral("Service"));
   EXPECT_TRUE(SystemErrors().contains(";Stop system signal red button on from foil keyboard"));
   EXPECT_EQ(MicroValue("AlarmLatch"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// One row: the image set-up, the polls, and what they leave.
+struct CheckRow {
+  const char* name;
+  std::function<void()> image;
+  std::vector<MicroStatusSnapshot> polls;
+  std::vector<MicroLine> messages;
+  const char* lastMessage;  // nullptr: not written
+  std::uint32_t latch;
+  QStringList signs;
+  int attempts = 0;  // restart attempts made before the polls
+};
+
+MicroStatusSnapshot Snap(std::uint32_t bits, int machine, int state, std::uint8_t sensors = 0, std::uint32_t measure = 0) {
+  MicroStatusSnapshot s;
+  s.StatusValid = 1;
+  s.ActiveMachine = static_cast<std::uint8_t>(machine);
+  s.ProcessState = static_cast<std::uint8_t>(state);
+  s.AlarmBits = bits;
+  s.SensorBits = sensors;
+  s.Measure = measure;
+  s.WaterPulses = 9;
+  return s;
+}
+
+TEST_F(StatusChecksTest, PollSequences) {
+  const CheckRow rows[] = {
+      {"a latched bit waits while the machine is out of range; that poll's own bits are not latched",
+       [] { SetMicroValue("AlarmLatch", 1u << 14); },
+       {Snap(1u << 1, 13, 3), Snap(0, 13, 3), Snap(0, 4, 3)},
+       {{true, 4, "[(30)]", 72}},
+       nullptr,
+       0,
+       {}},
+      {"bit 14 with the analog sensor names the check delay",
+       [] {
+         SetMicroValue("AnalogPressure1", 1);
+         SetMicroValue("WaterCheckDelay1", 12);
+       },
+       {Snap(1u << 14, 4, 3)},
+       {{true, 4, "[(12) (30)]", 72}},
+       nullptr,
+       0,
+       {}},
+      {"the pre-water pressure is reported once per episode",
+       [] {
+         SetMicroValue("BlockFilterThreshold", 600);
+         SetMicroValue("HardwareVersion", 1);
+         SetMicroValue("PreWaterPulses", 50);
+       },
+       {Snap(0, 4, 3, 0x10 | 0x01, 700), Snap(0, 4, 3, 0x10, 700)},
+       {{true, 4, "[(50) (9)]", 73}, {true, 4, "[(600) (600) (6.0)]", 68}},
+       "68;[(600) (600) (6.0)]",
+       0,
+       {}},
+      {"no more restarts after ten attempts",
+       [] {},
+       {Snap(1u << 0, 4, 3)},
+       {{true, 13, "[(0) (9) (11)]", 58}},
+       "58;[(0) (9) (11)]",
+       0,
+       {"WaterPressureError"},
+       11},
+  };
+  for (const CheckRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    MicroFlashImage.Clear();
+    SetMicroValue("MachineCount", 12);
+    SetMicroValue("MaxBar", 100);
+    SetMicroValue("AnalogMax", 1000);
+    WriteVarFil("ZovMicro", "LastMessage", "");
+    display_.ResetState();
+    row.image();
+    display_.State().WaterRestartAttempts = row.attempts;
+    screen_.shownSigns.clear();
+    lines_.clear();
+    for (const MicroStatusSnapshot& s : row.polls) display_.ShowStatus(s);
+    EXPECT_EQ(lines_, row.messages);
+    EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""), row.lastMessage ? QString::fromLatin1(row.lastMessage) : QString());
+    EXPECT_EQ(MicroValue("AlarmLatch"), row.latch);
+    QStringList signs = screen_.shownSigns.values();
+    signs.sort();
+    EXPECT_EQ(signs, row.signs);
+    if (row.attempts >= 11) EXPECT_EQ(display_.State().WaterRestartCountdown, 0);
+  }
 }
 
 }  // namespace
