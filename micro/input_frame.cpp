@@ -41,14 +41,15 @@ TInputFrame::TInputFrame(QWidget* parent) : QGroupBox(QStringLiteral("Inputs"), 
 void TInputFrame::LoadInputNames() {
   for (int n = 1; n <= kInputs; ++n) Inn->item(n - 1)->setText(QString::number(n));
   auto name = [this](int input, const QString& text) {
-    if (input >= 1 && input <= kInputs) Inn->item(input - 1)->setText(QString::number(input) + QStringLiteral(": ") + text);
+    if (input >= 1 && input <= kInputs)
+      Inn->item(input - 1)->setText(QString::number(input) + QStringLiteral(": ") + text);
   };
   // In this order: a later one on the same input replaces an earlier one.
   const std::pair<std::string_view, const char*> wired[] = {{"PumpTubeLeakage", "PumpTubeLeakage"},
-                                                           {"EmergencyStop", "Emergency"},
-                                                           {"CounterInput1", "Dosing CNT"},
-                                                           {"PositionSignal", "Pump in pos"},
-                                                           {"InverterSignal", "Inverter error"}};
+                                                            {"EmergencyStop", "Emergency"},
+                                                            {"CounterInput1", "Dosing CNT"},
+                                                            {"PositionSignal", "Pump in pos"},
+                                                            {"InverterSignal", "Inverter error"}};
   for (const auto& [field, text] : wired)
     name(static_cast<int>(MicroValue(field)), TranslateText(QString::fromLatin1(text)));
   for (int d = 1; d <= kDrumPipeProducts; ++d)
@@ -61,8 +62,7 @@ void TInputFrame::LoadInputNames() {
 }
 
 void TInputFrame::ShowInputs(std::uint16_t bits) {
-  for (int i = 0; i < kInputs; ++i)
-    Inn->item(i)->setCheckState((bits & (1u << i)) != 0 ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < kInputs; ++i) Inn->item(i)->setCheckState((bits & (1u << i)) != 0 ? Qt::Checked : Qt::Unchecked);
 }
 
 void TInputFrame::InnClick(int index) {

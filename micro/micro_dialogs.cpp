@@ -52,11 +52,10 @@ constexpr std::int64_t kRebootWaitMs = 5000;
 constexpr std::int64_t kRebootRetryMs = 1000;
 constexpr int kPollsPausedForRestart = 15;
 
-const char* const kGroupNames[14] = {"Group-1. Prewash",      "Group-2. MainWash",   "Group-3. Extra",
-                                     "Group-4. Bleach",       "Group-5. Desinfection", "Group-6. Auto Starch",
-                                     "Group-7. Auto Bleach ", "Group-8. Rinse",     "Group-9. Extra",
-                                     "Group-10. Extra",       "Group-11. Extra",     "Group-12. Extra",
-                                     "Group-13. Extra",       "Group-14. Extra"};
+const char* const kGroupNames[14] = {
+    "Group-1. Prewash",     "Group-2. MainWash",     "Group-3. Extra",  "Group-4. Bleach", "Group-5. Desinfection",
+    "Group-6. Auto Starch", "Group-7. Auto Bleach ", "Group-8. Rinse",  "Group-9. Extra",  "Group-10. Extra",
+    "Group-11. Extra",      "Group-12. Extra",       "Group-13. Extra", "Group-14. Extra"};
 
 }  // namespace
 
@@ -209,7 +208,9 @@ TKeyPadForm::TKeyPadForm(QWidget* parent) : TBasisForm(parent) {
   grid->addWidget(Edit2, 0, 0, 1, 3);
   grid->addWidget(Edit1, 1, 0, 1, 3);
   for (int key = 0; key <= 11; ++key) {
-    const QString caption = key <= 9 ? QString::number(key) : key == 10 ? QStringLiteral("Clear") : QStringLiteral("Activate");
+    const QString caption = key <= 9    ? QString::number(key)
+                            : key == 10 ? QStringLiteral("Clear")
+                                        : QStringLiteral("Activate");
     auto* button = new QPushButton(caption, this);
     button->setObjectName(QStringLiteral("Key") + QString::number(key));
     button->setProperty("helpContext", key);
@@ -288,7 +289,8 @@ void TRestartForm::Button1Click() {
   Button1->setEnabled(false);
   if (const int machine = MicroDosingMachine; machine > 0) {
     Panel1->setText(TranslateText(QStringLiteral("Please wait.. Machine")) + QStringLiteral(" :") +
-                    QString::number(machine) + QLatin1Char(' ') + TranslateText(QStringLiteral("still receive products")));
+                    QString::number(machine) + QLatin1Char(' ') +
+                    TranslateText(QStringLiteral("still receive products")));
     Button1->setEnabled(true);
     return;
   }
@@ -306,8 +308,8 @@ void TRestartForm::Button1Click() {
     std::uint8_t mode = 0, B13 = 0, B12 = 0;
     QDateTime dateTime = zov::Now();
     std::uint16_t outputValue = 0, W14 = 0, W16 = 0, W18 = 0, W20 = 0;
-    MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, Address, 4, mode, B13, B12, dateTime, outputValue, W14, W16,
-                        W18, W20, ok);
+    MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, Address, 4, mode, B13, B12, dateTime, outputValue, W14, W16, W18,
+                        W20, ok);
   }
   if (ok) {
     WriteIniBool(QStringLiteral("VarFil"), QStringLiteral("ZovMicro"), QStringLiteral("MCURestart"), false);

@@ -24,8 +24,8 @@ class TFontValg : public TBasisForm {
  public:
   explicit TFontValg(QWidget* parent = nullptr);
   ~TFontValg() override;
-  void StaticText23Click(int swatch);  // swatch 1..12
-  void Panel2Click();                  // "Select"
+  void StaticText23Click(int swatch);       // swatch 1..12
+  void Panel2Click();                       // "Select"
   std::array<QPushButton*, 13> Swatches{};  // 1..12, help context = index
   QPushButton* Panel2;
   int Panel2HelpContext = 0;
@@ -75,8 +75,8 @@ class TKeyPadForm : public TBasisForm {
   // 0..9 a digit, 10 "Clear", 11 "Activate".
   void Panel7Click(int helpContext);
   std::array<QPushButton*, 12> Keys{};  // by help context
-  QLineEdit* Edit1;  // the measured capacity
-  QLineEdit* Edit2;  // the current capacity
+  QLineEdit* Edit1;                     // the measured capacity
+  QLineEdit* Edit2;                     // the current capacity
 
  protected:
   void showEvent(QShowEvent* event) override;

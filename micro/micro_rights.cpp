@@ -79,9 +79,7 @@ bool IO(const Ctx& c, bool) { return c.IO; }
 bool FtpRestore(const Ctx& c, bool) {
   return (c.A || c.C) && ReadIniBool(QStringLiteral("VarFil"), QStringLiteral("ftp"), QStringLiteral("aktive"), false);
 }
-bool PumpWater(const Ctx& c, bool) {
-  return (c.A && !c.T2) || (c.A && c.T2 && MicroValue("HardwareVersion") > 1);
-}
+bool PumpWater(const Ctx& c, bool) { return (c.A && !c.T2) || (c.A && c.T2 && MicroValue("HardwareVersion") > 1); }
 bool PrepumpPulsesRow(const Ctx& c, bool) {
   return (c.A && MicroValue("AnalogPressure1") == 0) || (c.A && MicroValue("PreWaterPulses") > 0) || c.K;
 }
@@ -100,7 +98,9 @@ bool TempChartOk(const Ctx&, bool) {
 }
 bool TempChartNotOk(const Ctx& c, bool current) { return !TempChartOk(c, current); }
 bool BubbleCheckPage(const Ctx& c, bool) { return c.A && MicroValue("HygieneProduktNr") > 0; }
-bool CalibrationStop(const Ctx&, bool) { return MicroCardDate(MicroCard::TerminalMaster, 1, true) > QStringLiteral("140914"); }
+bool CalibrationStop(const Ctx&, bool) {
+  return MicroCardDate(MicroCard::TerminalMaster, 1, true) > QStringLiteral("140914");
+}
 bool RemoteAlarm(const Ctx&, bool) {
   return MicroValue("AudibleAlarmExtraoutput1") > 0 || MicroValue("AudibleAlarmExtraFlash") > 0;
 }
@@ -110,6 +110,7 @@ bool ExtraOutput(const Ctx&, bool) { return MicroValue("AudibleAlarmExtraoutput1
 bool AdvancedTab(const Ctx& c, bool) { return c.K || c.Adv; }
 bool Advanced(const Ctx& c, bool current) { return current && (c.K || c.Adv); }
 
+// clang-format off
 #define VIS(name, rule) {name, E::Visible, rule}
 #define ENA(name, rule) {name, E::Enabled, rule}
 
@@ -190,6 +191,7 @@ const MicroRightsRule kRules[] = {
 
 #undef VIS
 #undef ENA
+// clang-format on
 
 void SetColumnWidths(QWidget* root, const char* grid, int from, int to, int width) {
   auto* table = qobject_cast<QTableWidget*>(FindMicroControl(root, QString::fromLatin1(grid)));
@@ -238,7 +240,9 @@ TMicroRights::~TMicroRights() {
   if (hook.ApplyRights) hook.ApplyRights = nullptr;
 }
 
-void TMicroRights::Register() { RightsWindowHook(RightsWindow::MicroScreen).ApplyRights = [this] { ApplyUserRights(); }; }
+void TMicroRights::Register() {
+  RightsWindowHook(RightsWindow::MicroScreen).ApplyRights = [this] { ApplyUserRights(); };
+}
 
 void TMicroRights::ApplyUserRights(bool built) {
   using namespace micro_rights_detail;
@@ -290,8 +294,12 @@ void TMicroRights::ApplyUserRights(bool built) {
       continue;
     }
     switch (rule.effect) {
-      case E::Visible: SetVisible(w, rule.rule(c, IsVisible(w))); break;
-      case E::Enabled: SetEnabled(w, rule.rule(c, w->isEnabled())); break;
+      case E::Visible:
+        SetVisible(w, rule.rule(c, IsVisible(w)));
+        break;
+      case E::Enabled:
+        SetEnabled(w, rule.rule(c, w->isEnabled()));
+        break;
       case E::Checked:
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setChecked(rule.rule(c, b->isChecked()));
         break;

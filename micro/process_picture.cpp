@@ -26,15 +26,27 @@ bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
 
 QString MicroProcessLabel(int state, int product) {
   switch (state) {
-    case 1: case 5: case 10: case 12: return QStringLiteral("Water");
-    case 2: return QStringLiteral("ReDecomp");
-    case 8: return product >= 1 && product <= kProducts ? MicroProductName(product) : QString();
-    case 11: return QStringLiteral("Water and Pump");
-    case 13: return QStringLiteral("AirFlush");
-    case 14: return QStringLiteral("M.Valve Off");
-    case 15: return QStringLiteral("PreWater");
-    case 19: return QStringLiteral("PressCheck");
-    default: return QString();
+    case 1:
+    case 5:
+    case 10:
+    case 12:
+      return QStringLiteral("Water");
+    case 2:
+      return QStringLiteral("ReDecomp");
+    case 8:
+      return product >= 1 && product <= kProducts ? MicroProductName(product) : QString();
+    case 11:
+      return QStringLiteral("Water and Pump");
+    case 13:
+      return QStringLiteral("AirFlush");
+    case 14:
+      return QStringLiteral("M.Valve Off");
+    case 15:
+      return QStringLiteral("PreWater");
+    case 19:
+      return QStringLiteral("PressCheck");
+    default:
+      return QString();
   }
 }
 
@@ -97,7 +109,10 @@ void TMicroProcessPicture::ProcessPage(const MicroStatusSnapshot& s) {
       MachineRoute(m, 2, 2, 4, 9);
       MachineState(m, 2);
       break;
-    case 1: case 5: case 10: case 12:
+    case 1:
+    case 5:
+    case 10:
+    case 12:
       Record(s);
       safety_.CheckInverterSignal(s.InputBits);
       ProductValves(2);
@@ -139,7 +154,10 @@ void TMicroProcessPicture::ProcessPage(const MicroStatusSnapshot& s) {
       if (Frames.Counter != nullptr) Frames.Counter->SettLuft(1);
       MachineState(m, 3);
       break;
-    case 2: case 14: case 15: case 19:
+    case 2:
+    case 14:
+    case 15:
+    case 19:
       Record(s);
       break;
     default:
@@ -158,8 +176,7 @@ void TMicroProcessPicture::MachineBlock(const MicroStatusSnapshot& s) {
     machine->SettIOFarge(s.MachineIO[idx]);
     if (s.MachineSteps[idx] != 0) machine->SettStepFarge(s.MachineSteps[idx]);
     machine->SettDosingHint();
-    if ((MicroValue("MultiVoltageCards") & (1u << (k - 1))) != 0 &&
-        (MicroValue("MultiVoltageIO", k) & 0x04) != 0) {
+    if ((MicroValue("MultiVoltageCards") & (1u << (k - 1))) != 0 && (MicroValue("MultiVoltageIO", k) & 0x04) != 0) {
       const QString text = QString::number(s.MvcValues[3][static_cast<std::size_t>(k - 1)] / 10);
       machine->Temperatur->setText(text);
       machine->Temperatur->setToolTip(TranslateText(QStringLiteral("Wash temperature")) + QStringLiteral(" :") + text +
@@ -176,7 +193,8 @@ void TMicroProcessPicture::Pump(const MicroStatusSnapshot& s, int pipeState, boo
 }
 
 void TMicroProcessPicture::Record(const MicroStatusSnapshot& s) {
-  if (pressure_ != nullptr) pressure_->RecordPressureSample(s.ProcessState, MicroProcessLabel(s.ProcessState, s.ActiveProduct));
+  if (pressure_ != nullptr)
+    pressure_->RecordPressureSample(s.ProcessState, MicroProcessLabel(s.ProcessState, s.ActiveProduct));
 }
 
 void TMicroProcessPicture::ProductValves(int state) {

@@ -102,7 +102,8 @@ void TMicroStatusDisplay::BubbleCheckPassed(const MicroStatusSnapshot& s) {
   MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), kBubbleCheckSlave,
                                kBubbleCheckFunction, 0, 0, B4, B6, counter, ok);
   if (MachineKnown(m))
-    WriteVarFil(micro_status::ZovMicro(), QStringLiteral("BubblesChkOk") + QString::number(m), QStringLiteral("1;") + Num(counter));
+    WriteVarFil(micro_status::ZovMicro(), QStringLiteral("BubblesChkOk") + QString::number(m),
+                QStringLiteral("1;") + Num(counter));
 }
 
 void TMicroStatusDisplay::WaterAlarm(const MicroStatusSnapshot& s) {
@@ -123,8 +124,7 @@ void TMicroStatusDisplay::WaterAlarm(const MicroStatusSnapshot& s) {
   } else {
     const QString detail =
         MicroDetail({ProductNameOf(s.ActiveProduct), Num(MicroValue("PreWaterPulses")), Num(s.CounterPulses)});
-    SystemErrorLine(
-        MicroWaterLine(m, s.ProcessState, s.ActiveProduct, MicroValue("PreWaterPulses"), s.CounterPulses));
+    SystemErrorLine(MicroWaterLine(m, s.ProcessState, s.ActiveProduct, MicroValue("PreWaterPulses"), s.CounterPulses));
     Message(true, m, true, detail, 20, 60, ErrorColour(60));
   }
   screen_.SetSignVisible(kSignWaterInit, true);

@@ -29,7 +29,8 @@ class MicroRightsTest : public ::testing::Test {
     pages_ = new QTabWidget(&screen_);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(pages_);
-    for (const char* tab : {"Process", "System setup", "FlowChart", "Machine setup", "Product setup", "Projects", "System"})
+    for (const char* tab :
+         {"Process", "System setup", "FlowChart", "Machine setup", "Product setup", "Projects", "System"})
       pages_->addTab(new QWidget, QString::fromLatin1(tab));
     auto* setup = new QTabWidget(pages_->widget(1));
     setup->addTab(new QWidget, QStringLiteral("Basic settings"));
@@ -37,7 +38,8 @@ class MicroRightsTest : public ::testing::Test {
     auto* calibration = new QTabWidget(pages_->widget(2));
     calibration->setObjectName(QStringLiteral("PageControl2"));
     calibration->addTab(new QWidget, QStringLiteral("Calibrate"));
-    for (const char* name : {"LageSystemOppsett", "DoseringerLagret", "MaskinProgramLagre", "ResetFirmware", "P17", "P42"})
+    for (const char* name :
+         {"LageSystemOppsett", "DoseringerLagret", "MaskinProgramLagre", "ResetFirmware", "P17", "P42"})
       Add(new QPushButton(QString::fromLatin1(name), &screen_), name);
     Add(new QGroupBox(QStringLiteral("Very low dosing"), &screen_), "VeryLowGroup");
     advanced_ = new QCheckBox(QStringLiteral("Show advanced setup"), &screen_);
@@ -56,8 +58,8 @@ class MicroRightsTest : public ::testing::Test {
     w->setObjectName(QString::fromLatin1(name));
     screen_.layout()->addWidget(w);
   }
-  bool Tab(const char* caption) const {
-    QWidget* page = FindMicroControl(const_cast<QWidget*>(static_cast<const QWidget*>(&screen_)), QString::fromLatin1(caption));
+  bool Tab(const char* caption) {
+    QWidget* page = FindMicroControl(&screen_, QString::fromLatin1(caption));
     auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget());
     return tabs->isTabVisible(tabs->indexOf(page));
   }

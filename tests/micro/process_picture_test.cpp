@@ -110,8 +110,12 @@ class ProcessPictureTest : public ::testing::Test {
     const auto it = colours_.find(pixmap.toImage().pixel(0, 0));
     return it == colours_.end() ? QStringLiteral("?") : it->second;
   }
-  QString MachineValve(int k) const { return PictureOf(picture_.Frames.MachineValves[static_cast<std::size_t>(k)]->Valve); }
-  QString ProductValve(int v) const { return PictureOf(picture_.Frames.ProductValves[static_cast<std::size_t>(v)]->Valve); }
+  QString MachineValve(int k) const {
+    return PictureOf(picture_.Frames.MachineValves[static_cast<std::size_t>(k)]->Valve);
+  }
+  QString ProductValve(int v) const {
+    return PictureOf(picture_.Frames.ProductValves[static_cast<std::size_t>(v)]->Valve);
+  }
   QString Air() const { return PictureOf(picture_.Frames.Air->Junction); }
 
   zov::test::TempTree tree_;

@@ -132,14 +132,20 @@ TEST_F(StatusChecksTest, CalibrationGuardKeepsTheChartPage) {
     display_.ShowStatus(Poll());
     EXPECT_EQ(screen_.page, QStringLiteral("FlowChart"));
     EXPECT_EQ(screen_.calibration, row.stateAfter);
-    EXPECT_EQ(boxes.Boxes().size(), row.state == 5 ? 1u : 0u);
+    ASSERT_EQ(boxes.Boxes().size(), row.state == 5 ? 1u : 0u);
+    if (row.state == 5) {
+      EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("CAUTION !!!!!!!!"));
+      EXPECT_EQ(boxes.Boxes()[0].text,
+                QStringLiteral("Do you really whant to leave calibrate menu\rbefore dosingcharts are updated"));
+    }
     ASSERT_EQ(lines_.size(), row.events);
     EXPECT_EQ(card_.RequestsOf(95).size() - outputsBefore, row.events);
     if (row.events > 0) {
       EXPECT_FALSE(lines_[0].isError);
       EXPECT_EQ(lines_[0].number, 0);
-      EXPECT_EQ(lines_[0].detail, row.state == 2 ? QStringLiteral("Calibrate of product, do not close calibrate menu")
-                                                 : QStringLiteral("Chart not updated, please update calibrated products"));
+      EXPECT_EQ(lines_[0].detail, row.state == 2
+                                      ? QStringLiteral("Calibrate of product, do not close calibrate menu")
+                                      : QStringLiteral("Chart not updated, please update calibrated products"));
       const QByteArray request = card_.RequestsOf(95).back();
       EXPECT_EQ(static_cast<std::uint8_t>(request[1]), 9);
     }
@@ -203,6 +209,15 @@ TEST_F(StatusChecksTest, ExtraAlarmRunsOutAndAFailureWaitsTheRepetitionTime) {
   EXPECT_EQ(display_.State().ExtraAlarmSeconds, 0);
 }
 
+TEST_F(StatusChecksTest, TooFastWaterAfterAColumnSoundsTheAlarm) {
+  zov::test::SetMasterFirmwareDate(13, 2, 27);
+  SetMicroValue("PreWaterTimer", 1);
+  MicroStatusSnapshot s = Poll(1u << 15);
+  s.WaterPulses = 130;
+  display_.ShowStatus(s);
+  EXPECT_EQ(screen_.Calls("alarm"), QStringList{"alarm 1 1 5"});
+}
+
 TEST_F(StatusChecksTest, WaterAlarmAtTheThresholdReportsTwentyBelowIt) {
   SetMicroValue("AnalogPressure1", 1);
   SetMicroValue("StartWaterThreshold", 500);
@@ -227,8 +242,8 @@ TEST_F(StatusChecksTest, WaterAlarmWithoutTheSensorNamesTheProduct) {
   s.PressureWord = static_cast<std::uint16_t>(30 << 10);  // column 31: no result byte
   display_.ShowStatus(s);
   EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 4, "[(Soap) (40) (12)]", 60}}));
-  EXPECT_TRUE(SystemErrors().contains(
-      "Machine :4 Status :8 Active Product :Soap Msg :" + MicroErrorText(60).toUtf8() + " Flashpulses :40 CntPulses :12"));
+  EXPECT_TRUE(SystemErrors().contains("Machine :4 Status :8 Active Product :Soap Msg :" + MicroErrorText(60).toUtf8() +
+                                      " Flashpulses :40 CntPulses :12"));
 }
 
 TEST_F(StatusChecksTest, HighLinePressureHeldTwoMinutesGivesFourErrorsAndThreeAlarms) {
@@ -320,7 +335,8 @@ TEST_F(StatusChecksTest, StartUpWaterByPressureOrPulses) {
   MicroStatusSnapshot pulses = Poll(1u << 0);
   pulses.WaterPulses = 3;
   display_.ShowStatus(pulses);
-  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 13, "[(400) (400) (4.0) (0)]", 64}, {true, 13, "[(30) (3) (0)]", 58}}));
+  EXPECT_EQ(lines_,
+            (std::vector<MicroLine>{{true, 13, "[(400) (400) (4.0) (0)]", 64}, {true, 13, "[(30) (3) (0)]", 58}}));
   EXPECT_TRUE(screen_.shownSigns.contains(QStringLiteral("WaterPressureError")));
   EXPECT_TRUE(screen_.enabled.contains(QStringLiteral("Reload HW data and do initial tests")));
   EXPECT_EQ(display_.State().WaterRestartCountdown, 10);
@@ -334,7 +350,8 @@ TEST_F(StatusChecksTest, CardAlarmsThatAskTheCard) {
   SetMicroValue("CompressedAir", 500);
   card_.Edit([](zov::test::SimMicroState& st) { st.analogue = 700; });
   display_.ShowStatus(Poll((1u << 4) | (1u << 1) | (1u << 14) | (1u << 6)));
-  EXPECT_EQ(lines_, (std::vector<MicroLine>{{true, 13, "[(5)]", 56}, {true, 2, "[(30)]", 72}, {true, 2, "[(500) (500)]", 48}}));
+  EXPECT_EQ(lines_,
+            (std::vector<MicroLine>{{true, 13, "[(5)]", 56}, {true, 2, "[(30)]", 72}, {true, 2, "[(500) (500)]", 48}}));
   EXPECT_EQ(card_.State().clockSelectors, (std::vector<std::uint8_t>{0, 0}));
   EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""), QStringLiteral("56;[(5)]"));
   EXPECT_TRUE(screen_.shownSigns.contains(QStringLiteral("PumpError")));
@@ -360,7 +377,8 @@ struct CheckRow {
   int attempts = 0;  // restart attempts made before the polls
 };
 
-MicroStatusSnapshot Snap(std::uint32_t bits, int machine, int state, std::uint8_t sensors = 0, std::uint32_t measure = 0) {
+MicroStatusSnapshot Snap(std::uint32_t bits, int machine, int state, std::uint8_t sensors = 0,
+                         std::uint32_t measure = 0) {
   MicroStatusSnapshot s;
   s.StatusValid = 1;
   s.ActiveMachine = static_cast<std::uint8_t>(machine);
@@ -425,7 +443,8 @@ TEST_F(StatusChecksTest, PollSequences) {
     lines_.clear();
     for (const MicroStatusSnapshot& s : row.polls) display_.ShowStatus(s);
     EXPECT_EQ(lines_, row.messages);
-    EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""), row.lastMessage ? QString::fromLatin1(row.lastMessage) : QString());
+    EXPECT_EQ(ReadVarFil("ZovMicro", "LastMessage", ""),
+              row.lastMessage ? QString::fromLatin1(row.lastMessage) : QString());
     EXPECT_EQ(MicroValue("AlarmLatch"), row.latch);
     QStringList signs = screen_.shownSigns.values();
     signs.sort();
