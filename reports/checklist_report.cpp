@@ -52,6 +52,18 @@ void StartTableLines(TPdfDocument& pdf) {
   pdf.SetDash(5);
 }
 
+// The table's head: a blue rule at `top`, the three headings 5 below it over the text,
+// comment and result columns, a blue rule at `bottom`; then the table's own lines.
+void DrawTableHead(TPdfDocument& pdf, const ChecklistColumns& x, double top, double bottom, double ruleWidth,
+                   const QString& items, const QString& comments, const QString& results) {
+  BlueRule(pdf, top, ruleWidth);
+  pdf.TextOut(x.x2, top + 5, 0, items);
+  pdf.TextOut(x.x5 + 2, top + 5, 0, comments);
+  pdf.TextOut(x.x8 + 5, top + 5, 0, results);
+  BlueRule(pdf, bottom, ruleWidth);
+  StartTableLines(pdf);
+}
+
 void BeginChecklistDocument(TPdfDocument& pdf, const QString& file, bool show) {
   pdf.AutoLaunch = show;
   pdf.FileName = file;
@@ -147,12 +159,7 @@ void MakeDosingChecklistReport(const QStringList& list, bool show) {
               QStringLiteral("Customer:") + ReadVarFil(QStringLiteral("Program"), QStringLiteral("Projectname"), QString()) +
                   QStringLiteral(". ID Number: ") + (underscore < 0 ? QString() : systemNumber.left(underscore)));
   pdf.SetFont(kArial, false, 10);
-  BlueRule(pdf, 80, 1);
-  pdf.TextOut(x.x2, 85, 0, QStringLiteral("CheckItems"));
-  pdf.TextOut(x.x5 + 2, 85, 0, QStringLiteral("Comments"));
-  pdf.TextOut(x.x8 + 5, 85, 0, QStringLiteral("Result"));
-  BlueRule(pdf, 105, 1);
-  StartTableLines(pdf);
+  DrawTableHead(pdf, x, 80, 105, 1, QStringLiteral("CheckItems"), QStringLiteral("Comments"), QStringLiteral("Result"));
   const double y = DrawItemRows(pdf, ItemLines(list), x, 105);
   pdf.NoDash();
   Rule(pdf, y + 20, 1);
@@ -184,12 +191,7 @@ void MakeComputerChecklistReport(const QStringList& list, bool show) {
                   QStringLiteral(". Computer card number :") + ListField(list, 1, 3));
   pdf.SetFont(kArial, false, 10);
   pdf.SetLineWidth(2);
-  BlueRule(pdf, 80, 1);
-  pdf.TextOut(x.x2, 85, 0, QStringLiteral("CheckItems"));
-  pdf.TextOut(x.x5 + 2, 85, 0, QStringLiteral("Comments"));
-  pdf.TextOut(x.x8 + 5, 85, 0, QStringLiteral("Result"));
-  BlueRule(pdf, 105, 1);
-  StartTableLines(pdf);
+  DrawTableHead(pdf, x, 80, 105, 1, QStringLiteral("CheckItems"), QStringLiteral("Comments"), QStringLiteral("Result"));
   const QStringList items = ItemLines(list);
   double y = 105;
   double lastTop = 80;
@@ -233,13 +235,9 @@ void MakeTrainingCertificate(const QStringList& list, bool show) {
        ReadVarFil(QStringLiteral("OnSiteTraining"), QStringLiteral("participants"), QString()).split(QLatin1Char(';')))
     participants += name + QLatin1Char(' ');
   pdf.TextOut(27, 90, 0, participants);
-  BlueRule(pdf, 115, 2);
   pdf.SetFont(kArial, false, 8);
-  pdf.TextOut(x.x2, 120, 0, TranslateText(QStringLiteral("Area of knowledge")));
-  pdf.TextOut(x.x5 + 2, 120, 0, QStringLiteral("Comments"));
-  pdf.TextOut(x.x8 + 5, 120, 0, QStringLiteral("Examine"));
-  BlueRule(pdf, 140, 2);
-  StartTableLines(pdf);
+  DrawTableHead(pdf, x, 115, 140, 2, TranslateText(QStringLiteral("Area of knowledge")), QStringLiteral("Comments"),
+                QStringLiteral("Examine"));
   const double y = DrawItemRows(pdf, ItemLines(list), x, 140);
   pdf.NoDash();
   Rule(pdf, y + 20, 1);
@@ -296,13 +294,9 @@ void MakeServiceReport(const QStringList& list, const QStringList& memo, bool sh
   pdf.SetLineWidth(1);
   pdf.SetFont(kArial, true, 14);
   pdf.TextOut(27, 30, 0, TranslateText(QStringLiteral("Regularly service for Pomra-System")));
-  BlueRule(pdf, 55, 1);
   pdf.SetFont(kArial, false, 8);
-  pdf.TextOut(x.x2, 60, 0, TranslateText(QStringLiteral("Checked unity")));
-  pdf.TextOut(x.x5 + 2, 60, 0, TranslateText(QStringLiteral("Comments")));
-  pdf.TextOut(x.x8 + 5, 60, 0, TranslateText(QStringLiteral("Status")));
-  BlueRule(pdf, 80, 1);
-  StartTableLines(pdf);
+  DrawTableHead(pdf, x, 55, 80, 1, TranslateText(QStringLiteral("Checked unity")),
+                TranslateText(QStringLiteral("Comments")), TranslateText(QStringLiteral("Status")));
   const QStringList items = ItemLines(list);
   double y = 80;
   for (qsizetype k = 0; k < items.size(); ++k) {
