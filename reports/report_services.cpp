@@ -1,5 +1,6 @@
 #include "reports/report_services.h"
 
+#include "reports/checklist.h"
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
@@ -25,4 +26,5 @@ void RegisterReportServices() {
       if (options.showPdf) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
     }
   };
+  RegisterChecklistWindow();
 }
