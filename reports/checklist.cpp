@@ -64,7 +64,7 @@ QStringList StartupItems() {
           QStringLiteral("16 mm Suction pipes used for viscose products")};
 }
 
-QString Key(const QString& section, int n, const char* name) {
+QString ItemKey(const QString& section, int n, const char* name) {
   return section + QString::number(n) + QLatin1String(name);
 }
 
@@ -161,12 +161,12 @@ void TCheckliste::SetRowCount(int count) {
 
 void TCheckliste::FillRow(TFrame1& row, int n, const QString& name) {
   row.StaticText1->setText(name);
-  row.SetComment(ReadIni(file_, section_, Key(section_, n, "Hint"), QString()));
-  row.Extra = ReadIni(file_, section_, Key(section_, n, "Extra"), QString());
+  row.SetComment(ReadIni(file_, section_, ItemKey(section_, n, "Hint"), QString()));
+  row.Extra = ReadIni(file_, section_, ItemKey(section_, n, "Extra"), QString());
   row.HelpKeyword = file_;
   const QSignalBlocker quiet(row.CheckBox1);
-  row.CheckBox1->setChecked(ReadIniBool(file_, section_, Key(section_, n, "Checked"), false));
-  row.SetResult(ReadIniInt(file_, section_, Key(section_, n, "Result"), 0));
+  row.CheckBox1->setChecked(ReadIniBool(file_, section_, ItemKey(section_, n, "Checked"), false));
+  row.SetResult(ReadIniInt(file_, section_, ItemKey(section_, n, "Result"), 0));
 }
 
 QString TCheckliste::AskText(const QString& title, const QString& heading, const QString& key, const QString& current) {
@@ -246,7 +246,7 @@ void TCheckliste::BuildList(int mode) {
     count = kStartupItemCount;
   } else {
     for (int n = 1; n <= kMaxItems; ++n) {
-      QString name = ReadIni(file_, section_, Key(section_, n, "Name"), QString());
+      QString name = ReadIni(file_, section_, ItemKey(section_, n, "Name"), QString());
       if (name.isEmpty()) break;
       if (mode == 3) name = TranslateText(name);
       TFrame1* row = RowAt(n);
@@ -265,7 +265,7 @@ void TCheckliste::BuildList(int mode) {
     if (allChecked) ApplyUserRights(true);
     QStringList notes;
     for (int n = 1;; ++n) {
-      const QString line = ReadIni(file_, section_, Key(section_, n, "Extra"), QString());
+      const QString line = ReadIni(file_, section_, ItemKey(section_, n, "Extra"), QString());
       if (line.isEmpty()) break;
       notes << line;
     }
@@ -324,7 +324,7 @@ void TCheckliste::StaticText1MouseDown(TFrame1& row, Qt::KeyboardModifiers keys)
     AskForm->Ask(QStringLiteral("Modify service text:"), row.StaticText1->text(), text, ok, true);
     if (!ok) return;
     row.StaticText1->setText(text);
-    WriteIni(row.HelpKeyword.isEmpty() ? file_ : row.HelpKeyword, section_, Key(section_, row.Tag, "Name"), text);
+    WriteIni(row.HelpKeyword.isEmpty() ? file_ : row.HelpKeyword, section_, ItemKey(section_, row.Tag, "Name"), text);
     return;
   }
   QString comment = row.Comment();
@@ -339,17 +339,17 @@ void TCheckliste::Button1Click() {
   std::vector<std::pair<QString, QString>> keys;
   for (TFrame1* row : Rows()) {
     const int n = row->Tag;
-    keys.push_back({Key(section_, n, "Name"), row->StaticText1->text()});
-    keys.push_back({Key(section_, n, "Hint"), row->Comment()});
-    keys.push_back({Key(section_, n, "Checked"), row->CheckBox1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")});
-    keys.push_back({Key(section_, n, "Result"), QString::number(row->Result())});
+    keys.push_back({ItemKey(section_, n, "Name"), row->StaticText1->text()});
+    keys.push_back({ItemKey(section_, n, "Hint"), row->Comment()});
+    keys.push_back({ItemKey(section_, n, "Checked"), row->CheckBox1->isChecked() ? QStringLiteral("True") : QStringLiteral("False")});
+    keys.push_back({ItemKey(section_, n, "Result"), QString::number(row->Result())});
   }
   keys.push_back({QStringLiteral("CheckedBy"), CheckedBy->text()});
   if (mode_ == 5) {
     const QStringList notes = Memo1->toPlainText().isEmpty() ? QStringList() : Memo1->toPlainText().split(QLatin1Char('\n'));
-    for (int m = 0; m < notes.size(); ++m) keys.push_back({Key(section_, m + 1, "Extra"), notes[m]});
+    for (int m = 0; m < notes.size(); ++m) keys.push_back({ItemKey(section_, m + 1, "Extra"), notes[m]});
     // An empty key after the notes ends them, however many there were before.
-    keys.push_back({Key(section_, int(notes.size()) + 1, "Extra"), QString()});
+    keys.push_back({ItemKey(section_, int(notes.size()) + 1, "Extra"), QString()});
   }
   WriteIniKeys(file_, section_, keys);
   if (mode_ == 4 && rowCount_ == kStartupItemCount) {
@@ -405,7 +405,7 @@ void TCheckliste::Button4Click(int helpContext) {
     const int n = rowCount_ + 1;
     TFrame1* row = RowAt(n);
     const QString text = QStringLiteral("New service text:") + QString::number(n);
-    WriteIni(file_, section_, Key(section_, n, "Name"), text);
+    WriteIni(file_, section_, ItemKey(section_, n, "Name"), text);
     FillRow(*row, n, text);
     const QSignalBlocker quiet(row->CheckBox1);
     row->CheckBox1->setChecked(false);
@@ -413,7 +413,7 @@ void TCheckliste::Button4Click(int helpContext) {
     SetRowCount(n);
   } else {
     if (rowCount_ <= 5) return;
-    WriteIni(file_, section_, Key(section_, rowCount_, "Name"), QString());
+    WriteIni(file_, section_, ItemKey(section_, rowCount_, "Name"), QString());
     SetRowCount(rowCount_ - 1);
     Button4->setEnabled(true);
   }
@@ -546,12 +546,12 @@ void TCheckliste::BitBtn1Click() {
         const QSignalBlocker quiet(row->CheckBox1);
         row->CheckBox1->setChecked(false);
         row->SetResult(0);
-        keys.push_back({Key(section_, row->Tag, "Checked"), QStringLiteral("False")});
-        keys.push_back({Key(section_, row->Tag, "Result"), QStringLiteral("0")});
+        keys.push_back({ItemKey(section_, row->Tag, "Checked"), QStringLiteral("False")});
+        keys.push_back({ItemKey(section_, row->Tag, "Result"), QStringLiteral("0")});
       }
       MakeServiceReport(list, notes, show);
       keys.push_back({QStringLiteral("CheckedBy"), QString()});
-      for (int m = 1; m <= notes.size(); ++m) keys.push_back({Key(section_, m, "Extra"), QString()});
+      for (int m = 1; m <= notes.size(); ++m) keys.push_back({ItemKey(section_, m, "Extra"), QString()});
       WriteIniKeys(file_, section_, keys);
       CheckedBy->clear();
       {

@@ -24,7 +24,7 @@ constexpr ChecklistColumns kComputerColumns{25, 60, 230, 320, 370, 425, 505, 525
 constexpr ChecklistColumns kDosingColumns{25, 60, 300, 320, 370, 425, 505, 525, 575};
 constexpr ChecklistColumns kCertificateColumns{25, 60, 250, 320, 370, 425, 505, 525, 575};
 
-const QString kArial = QStringLiteral("Arial");
+const QString kChecklistFont = QStringLiteral("Arial");
 // The rules of these reports run from x 20 to the page width − 30.
 constexpr double kRuleLeft = 20;
 constexpr double kRuleMargin = 30;
@@ -74,7 +74,7 @@ void BeginChecklistDocument(TPdfDocument& pdf, const QString& file, bool show) {
 // The footer line with the maker's notice, the logo a point above the other reports' and
 // the file's own path at the bottom; then the file is written.
 void FinishChecklistDocument(TPdfDocument& pdf, const QString& footerText, double logoShift = -1) {
-  pdf.SetFont(kArial, false, 6);
+  pdf.SetFont(kChecklistFont, false, 6);
   const QDate today = zov::Now().date();
   pdf.TextOut(22, pdf.PageHeight() - 40, 0,
               TranslateText(footerText) + QStringLiteral(" (c) ") + QString::number(today.year()) + QLatin1Char('.'));
@@ -96,13 +96,13 @@ double DrawItemRows(TPdfDocument& pdf, const QStringList& items, const Checklist
   double lastTop = firstY - 20;
   for (qsizetype k = 0; k < items.size(); ++k) {
     const QStringList fields = items[k].split(QLatin1Char(';'));
-    pdf.SetFont(kArial, false, 10);
+    pdf.SetFont(kChecklistFont, false, 10);
     pdf.TextOut(x.x1 + 1, y + 1, 0, QString::number(k + 1) + QLatin1Char(':'));
     pdf.TextOut(x.x1 + 20, y + 1, 0, fields.value(0));
     pdf.TextOut(x.x8 + 10, y + 1, 0, fields.value(1));
-    pdf.SetFont(kArial, false, 8);
+    pdf.SetFont(kChecklistFont, false, 8);
     pdf.TextOut(x.x3, y + 1, 0, fields.value(2));
-    pdf.SetFont(kArial, false, 7);
+    pdf.SetFont(kChecklistFont, false, 7);
     pdf.TextOut(x.x1 + 25, y + 11, 0, QLatin1Char('-') + fields.value(3));
     lastTop = y;
     y += 20;
@@ -151,14 +151,14 @@ void MakeDosingChecklistReport(const QStringList& list, bool show) {
   TPdfDocument pdf;
   BeginChecklistDocument(pdf, ListField(list, 1, 1), show);
   pdf.SetLineWidth(1);
-  pdf.SetFont(kArial, true, 14);
+  pdf.SetFont(kChecklistFont, true, 14);
   pdf.TextOut(27, 30, 0, QStringLiteral("Checklist: ZOV Dosing system / Inspection and testing"));
   const QString systemNumber = ListField(list, 1, 2);
   const qsizetype underscore = systemNumber.indexOf(QLatin1Char('_'));
   pdf.TextOut(27, 55, 0,
               QStringLiteral("Customer:") + ReadVarFil(QStringLiteral("Program"), QStringLiteral("Projectname"), QString()) +
                   QStringLiteral(". ID Number: ") + (underscore < 0 ? QString() : systemNumber.left(underscore)));
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   DrawTableHead(pdf, x, 80, 105, 1, QStringLiteral("CheckItems"), QStringLiteral("Comments"), QStringLiteral("Result"));
   const double y = DrawItemRows(pdf, ItemLines(list), x, 105);
   pdf.NoDash();
@@ -184,12 +184,12 @@ void MakeComputerChecklistReport(const QStringList& list, bool show) {
       ComputerChecklistFileName(ReadVarFil(QStringLiteral("ComputerChecklist"), QStringLiteral("ComputerNumber"), QString())),
       show);
   pdf.SetLineWidth(1);
-  pdf.SetFont(kArial, true, 14);
+  pdf.SetFont(kChecklistFont, true, 14);
   pdf.TextOut(27, 30, 0, QStringLiteral("Checklist: ZOV Computer / Inspection and testing"));
   pdf.TextOut(27, 55, 0,
               QStringLiteral("Computer serie number :") + ListField(list, 1, 2) +
                   QStringLiteral(". Computer card number :") + ListField(list, 1, 3));
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   pdf.SetLineWidth(2);
   DrawTableHead(pdf, x, 80, 105, 1, QStringLiteral("CheckItems"), QStringLiteral("Comments"), QStringLiteral("Result"));
   const QStringList items = ItemLines(list);
@@ -197,18 +197,18 @@ void MakeComputerChecklistReport(const QStringList& list, bool show) {
   double lastTop = 80;
   for (qsizetype k = 0; k < items.size(); ++k) {
     const QStringList fields = items[k].split(QLatin1Char(';'));
-    pdf.SetFont(kArial, false, 10);
+    pdf.SetFont(kChecklistFont, false, 10);
     pdf.TextOut(x.x1 + 4, y + 3, 0, QString::number(k + 1) + QLatin1Char(':'));
     pdf.TextOut(x.x1 + 20, y + 3, 0, fields.value(0));
     pdf.TextOut(x.x8 + 10, y + 3, 0, fields.value(1));
-    pdf.SetFont(kArial, false, 8);
+    pdf.SetFont(kChecklistFont, false, 8);
     pdf.TextOut(x.x3, y + 3, 0, fields.value(2));
     Rule(pdf, y + 20, 1);
     lastTop = y;
     y += 25;
   }
   pdf.NoDash();
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   pdf.TextOut(27, lastTop + 25, 0, QStringLiteral("XPE version:") + ComputerImageVersion());
   DrawColumnLine(pdf, x.x3 - 5, 600, 80, 0);
   DrawColumnLine(pdf, x.x8 - 5, 600, 80, 0);
@@ -223,19 +223,19 @@ void MakeTrainingCertificate(const QStringList& list, bool show) {
   TPdfDocument pdf;
   BeginChecklistDocument(pdf, ListField(list, 1, 1), show);
   pdf.SetLineWidth(1);
-  pdf.SetFont(kArial, true, 14);
+  pdf.SetFont(kChecklistFont, true, 14);
   pdf.TextOut(27, 30, 0, TranslateText(QStringLiteral("On site training Certificate for Pomra-ZADAV System")));
   BlueRule(pdf, 55, 2);
   pdf.TextOut(27, 65, 0,
               TranslateText(QStringLiteral("Trained company")) + QStringLiteral(": ") +
                   ReadVarFil(QStringLiteral("OnSiteTraining"), QStringLiteral("Company"), QString()) + QLatin1Char('.'));
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   QString participants = TranslateText(QStringLiteral("Participants")) + QStringLiteral(": ");
   for (const QString& name :
        ReadVarFil(QStringLiteral("OnSiteTraining"), QStringLiteral("participants"), QString()).split(QLatin1Char(';')))
     participants += name + QLatin1Char(' ');
   pdf.TextOut(27, 90, 0, participants);
-  pdf.SetFont(kArial, false, 8);
+  pdf.SetFont(kChecklistFont, false, 8);
   DrawTableHead(pdf, x, 115, 140, 2, TranslateText(QStringLiteral("Area of knowledge")), QStringLiteral("Comments"),
                 QStringLiteral("Examine"));
   const double y = DrawItemRows(pdf, ItemLines(list), x, 140);
@@ -243,7 +243,7 @@ void MakeTrainingCertificate(const QStringList& list, bool show) {
   Rule(pdf, y + 20, 1);
   DrawColumnLine(pdf, x.x3 - 5, y + 20, 115, 0);
   DrawColumnLine(pdf, x.x8 - 5, y + 20, 115, 0);
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   pdf.TextOut(27, y + 45, 0, QStringLiteral("Teatcher:") + CheckedByName(list));
   pdf.TextOut(x.x3 + 2, y + 45, 0, QStringLiteral("Date:") + NowText());
   FinishChecklistDocument(pdf, QStringLiteral("This diploma is generated based by data from the Pomra-System"));
@@ -254,7 +254,7 @@ void MakeMicroStartupReport(const QStringList& list, bool show) {
   TPdfDocument pdf;
   BeginChecklistDocument(pdf, ListField(list, 1, 1), show);
   pdf.SetLineWidth(1);
-  pdf.SetFont(kArial, true, 14);
+  pdf.SetFont(kChecklistFont, true, 14);
   pdf.TextOut(27, 30, 0,
               ReadVarFilBool(QStringLiteral("ZovMicro"), QStringLiteral("ZADAV"), false)
                   ? QStringLiteral("System startup check report for ZADAV-System")
@@ -266,7 +266,7 @@ void MakeMicroStartupReport(const QStringList& list, bool show) {
               ReadIni(ExeDirectory() + QStringLiteral("Country"), QStringLiteral("Country"),
                       QString::number(MicroFlashImage.Byte(0, 27)), QString()));
   BlueRule(pdf, 135, 2);
-  pdf.SetFont(kArial, false, 10);
+  pdf.SetFont(kChecklistFont, false, 10);
   pdf.TextOut(x.x1 + 5, 140, 0, QStringLiteral("Checked points"));
   pdf.TextOut(x.x8 + 5, 140, 0, QStringLiteral("Status"));
   BlueRule(pdf, 160, 1);
@@ -292,23 +292,23 @@ void MakeServiceReport(const QStringList& list, const QStringList& memo, bool sh
   TPdfDocument pdf;
   BeginChecklistDocument(pdf, ListField(list, 1, 1), show);
   pdf.SetLineWidth(1);
-  pdf.SetFont(kArial, true, 14);
+  pdf.SetFont(kChecklistFont, true, 14);
   pdf.TextOut(27, 30, 0, TranslateText(QStringLiteral("Regularly service for Pomra-System")));
-  pdf.SetFont(kArial, false, 8);
+  pdf.SetFont(kChecklistFont, false, 8);
   DrawTableHead(pdf, x, 55, 80, 1, TranslateText(QStringLiteral("Checked unity")),
                 TranslateText(QStringLiteral("Comments")), TranslateText(QStringLiteral("Status")));
   const QStringList items = ItemLines(list);
   double y = 80;
   for (qsizetype k = 0; k < items.size(); ++k) {
     const QStringList fields = items[k].split(QLatin1Char(';'));
-    pdf.SetFont(kArial, false, 9);
+    pdf.SetFont(kChecklistFont, false, 9);
     pdf.TextOut(x.x1 + 1, y + 5, 0, QString::number(k + 1) + QLatin1Char(':'));
     pdf.TextOut(x.x1 + 15, y + 5, 0, fields.value(0));
     pdf.TextOut(x.x8 + 10, y + 5, 0, fields.value(1));
-    pdf.SetFont(kArial, false, 8);
+    pdf.SetFont(kChecklistFont, false, 8);
     pdf.TextOut(x.x3, y + 5, 0, fields.value(2));
     if (!fields.value(3).isEmpty()) {
-      pdf.SetFont(kArial, false, 7);
+      pdf.SetFont(kChecklistFont, false, 7);
       pdf.TextOut(x.x1 + 25, y + 15, 0, QLatin1Char('-') + fields.value(3));
     }
     y += 20;
@@ -320,16 +320,16 @@ void MakeServiceReport(const QStringList& list, const QStringList& memo, bool sh
   DrawColumnLine(pdf, x.x3 - 5, y, 55, 0);
   DrawColumnLine(pdf, x.x8 - 5, y, 55, 0);
   if (!memo.isEmpty()) {
-    pdf.SetFont(kArial, true, 7);
+    pdf.SetFont(kChecklistFont, true, 7);
     pdf.TextOut(27, y + 25, 0, TranslateText(QStringLiteral("Additional comments")));
-    pdf.SetFont(kArial, false, 8);
+    pdf.SetFont(kChecklistFont, false, 8);
     y += 50;
     for (const QString& line : memo) {
       pdf.TextOut(27, y, 0, line);
       y += 12;
     }
   }
-  pdf.SetFont(kArial, false, 8);
+  pdf.SetFont(kChecklistFont, false, 8);
   pdf.TextOut(27, y + 20, 0,
               TranslateText(QStringLiteral("Service performed by")) + QStringLiteral(": ") + CheckedByName(list) +
                   QStringLiteral(". ") + TranslateText(QStringLiteral("Acive user")) + QStringLiteral(": ") +

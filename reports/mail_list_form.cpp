@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kZovMail = QStringLiteral("ZovMail");
+const QString kReportMailSection = QStringLiteral("ZovMail");
 
 QPointer<TMailListeForm> gMailList;
 QPointer<TFellesMailForm> gReportMail;
@@ -109,10 +109,10 @@ void TFellesMailForm::showEvent(QShowEvent* event) {
 }
 
 void TFellesMailForm::FormShow() {
-  const bool mail = ReadVarFilBool(kZovMail, QStringLiteral("XEMail"), false);
+  const bool mail = ReadVarFilBool(kReportMailSection, QStringLiteral("XEMail"), false);
   for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2)})
     control->setEnabled(mail);
-  const IniSectionValues values = IniSectionValues::VarFil(kZovMail);
+  const IniSectionValues values = IniSectionValues::VarFil(kReportMailSection);
   Edit1->setText(values.Text(Key + QStringLiteral("ReportAdress"), QString()));
   CheckBox1->setChecked(values.Bool(Key + QStringLiteral("Show"), false));
   Button2->setEnabled(false);
@@ -125,7 +125,7 @@ void TFellesMailForm::BitBtn1Click(int helpContext) {
 void TFellesMailForm::Edit1Change() { Button2->setEnabled(true); }
 
 void TFellesMailForm::Button2Click() {
-  WriteVarFilKeys(kZovMail, {{Key + QStringLiteral("ReportAdress"), Edit1->text()},
+  WriteVarFilKeys(kReportMailSection, {{Key + QStringLiteral("ReportAdress"), Edit1->text()},
                              {Key + QStringLiteral("Show"), CheckBox1->isChecked() ? QStringLiteral("True")
                                                                                    : QStringLiteral("False")}});
   Button2->setEnabled(false);

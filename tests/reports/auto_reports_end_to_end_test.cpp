@@ -25,7 +25,7 @@ namespace {
 const QDateTime kSundayEvening(QDate(2024, 3, 3), QTime(23, 59, 0));
 const QDateTime kMondayMorning(QDate(2024, 3, 4), QTime(0, 0, 10));
 // The production logs' header and a line of the day, as the writers put them.
-const QByteArray kLogHeader = "Date;Time;Customer;Extractor;Class;ClassName;Kilo;Soap;\r\n";
+const QByteArray kWriterLogHeader = "Date;Time;Customer;Extractor;Class;ClassName;Kilo;Soap;\r\n";
 
 class AutoReportsEndToEndTest : public ::testing::Test, protected MainWindowRig {
  protected:
@@ -47,8 +47,8 @@ class AutoReportsEndToEndTest : public ::testing::Test, protected MainWindowRig 
            "AutoEventReportAdress=events@laundry.example\r\n"
            "mailserver=smtp.laundry.example\r\nacountname=plant\r\nmailfrom=plant@laundry.example\r\n");
     tree.WriteFile(QStringLiteral("Log/sync/EX2409.Txt"),
-                   kLogHeader + "2024-03-03;08:00:00;1;1;2;Towels;40;12;\r\n");
-    tree.WriteFile(QStringLiteral("Prod/CBW12409.Txt"), kLogHeader + "2024-03-03;09:00:00;1;1;7;Sheets;250;0;\r\n");
+                   kWriterLogHeader + "2024-03-03;08:00:00;1;1;2;Towels;40;12;\r\n");
+    tree.WriteFile(QStringLiteral("Prod/CBW12409.Txt"), kWriterLogHeader + "2024-03-03;09:00:00;1;1;7;Sheets;250;0;\r\n");
     QDir().mkpath(tree.Path(QStringLiteral("Prod/pdf")));
     RegisterReportServices();
     // No FTP thread of its own: the test hands the outbox over itself.
