@@ -13,7 +13,9 @@
 
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
+#include "core/service_address.h"
 #include "core/rights.h"
+#include "platform/secrets.h"
 #include "reports/mail_list_form.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
@@ -130,6 +132,17 @@ TEST_F(AutoReportsTest, PutAndGetKeepTheAlternativeList) {
             QStringLiteral("backup2@x.no;"));
   EXPECT_EQ(form.Button3->toolTip(), QStringLiteral("Click to backup original mail info"));
   EXPECT_TRUE(form.Button2->isEnabled());
+}
+
+TEST_F(AutoReportsTest, PutShowsTheMakersServiceAddressToTheConstructor) {
+  ASSERT_TRUE(zov::Secrets::Write(QStringLiteral("Logon"), QStringLiteral("ConstructorCode"), QStringLiteral("K7x")));
+  LogonName = QStringLiteral("K7x");
+  VarFil("[ZovMail]\r\nXEMail=True\r\nAutoReport=True\r\nAutoReportAdress=main@x.no;\r\n"
+         "ProductionMailList11=backup@x.no;\r\n");
+  TAutoReportForm& form = Open();
+  form.Button3Click();
+  EXPECT_EQ(form.ProductionMailList1->text(), QString::fromLatin1(kMakerServiceMailAddress));
+  EXPECT_EQ(form.Button3->text(), QStringLiteral("Get"));
 }
 
 TEST_F(AutoReportsTest, MaillistEditsTheRecipientsOneALine) {

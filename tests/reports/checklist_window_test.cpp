@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <array>
 #include <cstdint>
@@ -136,6 +137,60 @@ TEST_F(ChecklistWindowTest, RowsShowTheirResultAndEnableTheCheckBox) {
   EXPECT_FALSE(window.Button1->isEnabled());
   EXPECT_FALSE(window.Button2->isVisible());
   EXPECT_TRUE(window.BitBtn1->isEnabled());
+}
+
+TEST_F(ChecklistWindowTest, PressingTheCheckBoxNamesWhatTheClickWillMakeIt) {
+  VarFil("[Checklist]\r\nChecklist1Name=Pumps\r\nChecklist1Result=1\r\n");
+  TCheckliste& window = Build(1);
+  QCheckBox* box = window.Rows()[0]->CheckBox1;
+  ASSERT_TRUE(box->isEnabled());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text(), QStringLiteral("Done"));
+  EXPECT_TRUE(window.Button1->isEnabled());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(box->text(), QStringLiteral("Conf."));
+}
+
+TEST_F(ChecklistWindowTest, CardNumbersAreAskedAndKept) {
+  VarFil("[Program]\r\nNumberOfMCU1=2\r\nNumberOfMCU2=1\r\n[Checklist]\r\nComputer=PC-1\r\nMCU1_2=B2\r\n" +
+         Items(QStringLiteral("Checklist"), 2));
+  TCheckliste& window = Build(1);
+  prompts.Script({{QStringLiteral("PC-9"), true}, {QStringLiteral("A1"), true}, {QStringLiteral("x"), false},
+                  {QStringLiteral("C1"), true}});
+  window.SerieNumbers->click();
+  ASSERT_EQ(prompts.seen.size(), 4u);
+  EXPECT_EQ(prompts.seen[0].title, QStringLiteral("[Computer]"));
+  EXPECT_EQ(prompts.seen[0].heading, QStringLiteral("Insert Serienumber of the Computer:"));
+  EXPECT_EQ(prompts.seen[0].text, QStringLiteral("PC-1"));
+  EXPECT_EQ(prompts.seen[1].title, QStringLiteral("[MCU1 Card:1]"));
+  EXPECT_EQ(prompts.seen[2].text, QStringLiteral("B2"));
+  EXPECT_EQ(prompts.seen[3].title, QStringLiteral("[MCU2 Card:1]"));
+  EXPECT_EQ(Ini(QStringLiteral("varfil"), QStringLiteral("Checklist"), QStringLiteral("Computer")), QStringLiteral("PC-9"));
+  EXPECT_EQ(Ini(QStringLiteral("varfil"), QStringLiteral("Checklist"), QStringLiteral("MCU1_1")), QStringLiteral("A1"));
+  EXPECT_EQ(Ini(QStringLiteral("varfil"), QStringLiteral("Checklist"), QStringLiteral("MCU1_2")), QStringLiteral("B2"));
+  EXPECT_EQ(Ini(QStringLiteral("varfil"), QStringLiteral("Checklist"), QStringLiteral("MCU2_1")), QStringLiteral("C1"));
+}
+
+TEST_F(ChecklistWindowTest, PlaceAndSizeComeFromTheLayoutFile) {
+  tree.WriteFile(QStringLiteral("Data/melbzovc.ini"),
+                 "[Program]\r\nChecklisteWidth=640\r\nChecklisteTop=33\r\nChecklisteLeft=44\r\n");
+  VarFil("[Checklist]\r\n" + Items(QStringLiteral("Checklist"), 3));
+  TCheckliste& window = Build(1);
+  EXPECT_EQ(window.width(), 640);
+  EXPECT_EQ(window.pos(), QPoint(44, 33));
+  window.resize(700, 400);
+  window.Button2->click();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(Ini(QStringLiteral("melbzovc"), QStringLiteral("Program"), QStringLiteral("ChecklisteWidth")),
+            QStringLiteral("700"));
+  EXPECT_EQ(Ini(QStringLiteral("melbzovc"), QStringLiteral("Program"), QStringLiteral("ChecklisteHeight")),
+            QStringLiteral("400"));
+  // The start-up check has a place of its own.
+  const QRect startup = Build(4).geometry();
+  EXPECT_EQ(startup.topLeft(), QPoint(580, 20));
+  EXPECT_EQ(startup.width(), 500);
 }
 
 TEST_F(ChecklistWindowTest, ServiceTextIsChangedOnlyByAnAdministratorWithOutputRights) {
