@@ -34,6 +34,9 @@ QString OneLine(QString text) {
 // A book entry is one field of the ';' lists its mails go into.
 QString BookText(const QString& text) { return OneLine(text).replace(QLatin1Char(';'), QLatin1Char(' ')); }
 
+QPointer<TMailOppsett> gAddressBook;
+QPointer<TMailOppsettsForm> gEntryForm;
+
 }  // namespace
 
 QList<AddressBookEntry> ReadAddressBook() {
@@ -59,6 +62,8 @@ void WriteAddressBookEntry(int n, const AddressBookEntry& entry) {
 
 TMailOppsettsForm::TMailOppsettsForm(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("MailOppsettsForm"));
+  // The first one made (at start) is the program's.
+  if (!gEntryForm) gEntryForm = this;
   setWindowTitle(QStringLiteral("MailOppsettsForm"));
   auto* layout = new QGridLayout(this);
   Edit1 = new QLineEdit(this);
@@ -97,6 +102,7 @@ void TMailOppsettsForm::Button2Click() {
 
 TMailOppsett::TMailOppsett(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("MailOppsett"));
+  if (!gAddressBook) gAddressBook = this;
   setWindowTitle(QStringLiteral("MailSetup"));
   auto* layout = new QVBoxLayout(this);
   Label1 = new QLabel(QStringLiteral("Type Name or Select from list:"), this);
@@ -150,7 +156,6 @@ TMailOppsett::TMailOppsett(QWidget* parent) : TBasisForm(parent) {
   connect(Grid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(Grid->viewport()->mapToGlobal(at)); });
   connect(Grid, &QTableWidget::cellPressed, this, &TMailOppsett::GridMouseDown);
-  EntryForm = new TMailOppsettsForm(this);
 }
 
 TMailOppsett::~TMailOppsett() = default;
@@ -220,10 +225,10 @@ void TMailOppsett::lagreClick() {
 void TMailOppsett::lagreData(int row) { WriteAddressBookEntry(row, RowEntry(row - 1)); }
 
 void TMailOppsett::OppRettNyClick() {
-  if (EntryForm->exec() != QDialog::Accepted) return;
+  if (MailOppsettsForm().exec() != QDialog::Accepted) return;
   const int row = Grid->rowCount();
   Grid->setRowCount(row + 1);
-  SetRow(row, EntryForm->Values);
+  SetRow(row, MailOppsettsForm().Values);
   lagreData(row + 1);
   WriteIni(kBook, QStringLiteral("Program"), QStringLiteral("Numbers"), QString::number(row + 1));
 }
@@ -231,8 +236,8 @@ void TMailOppsett::OppRettNyClick() {
 void TMailOppsett::Edit4Click() {
   const int row = Grid->currentRow();
   if (row < 0) return;
-  EntryForm->Values = RowEntry(row);
-  if (EntryForm->exec() == QDialog::Accepted) SetRow(row, EntryForm->Values);
+  MailOppsettsForm().Values = RowEntry(row);
+  if (MailOppsettsForm().exec() == QDialog::Accepted) SetRow(row, MailOppsettsForm().Values);
   lagreData(row + 1);
 }
 
@@ -263,16 +268,20 @@ void TMailOppsett::hideEvent(QHideEvent* event) {
   TBasisForm::hideEvent(event);
 }
 
-namespace {
-QPointer<TMailOppsett> gAddressBook;
-}  // namespace
-
 TMailOppsett& MailOppsett() {
-  if (!gAddressBook) gAddressBook = new TMailOppsett;
+  if (!gAddressBook) new TMailOppsett;
   return *gAddressBook;
 }
 
-void FreeAddressBook() { delete gAddressBook.data(); }
+TMailOppsettsForm& MailOppsettsForm() {
+  if (!gEntryForm) new TMailOppsettsForm;
+  return *gEntryForm;
+}
+
+void FreeAddressBook() {
+  delete gAddressBook.data();
+  delete gEntryForm.data();
+}
 
 void ShowAddressBook(const QString& section) {
   MailOppsett().Section = section;

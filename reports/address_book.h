@@ -85,7 +85,6 @@ class TMailOppsett : public TBasisForm {
   QAction* OppRettNy;
   QAction* Edit4;
   QAction* Tavekk;
-  TMailOppsettsForm* EntryForm;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -98,6 +97,7 @@ class TMailOppsett : public TBasisForm {
 
 // The book of the program, made at the first use; its entry dialog keeps its values.
 TMailOppsett& MailOppsett();
+TMailOppsettsForm& MailOppsettsForm();
 void FreeAddressBook();  // tests
 // Shows the book modally for a section.
 void ShowAddressBook(const QString& section);

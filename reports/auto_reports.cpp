@@ -117,6 +117,8 @@ DayReportsResult MakeDayReports(const QDate& day, const DayReportChoices& choice
 
 TAutoReportForm::TAutoReportForm(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("AutoReportForm"));
+  // The first one made (at start) is the program's.
+  if (!gAutoReport) gAutoReport = this;
   setWindowTitle(QStringLiteral("AutoReport"));
   auto* layout = new QGridLayout(this);
   CheckBox1 = new QCheckBox(QStringLiteral("Production info by mail"), this);
@@ -211,7 +213,7 @@ void TAutoReportForm::FormShow() {
   for (QCheckBox* box : {Errors, Events, Msg}) box->setEnabled(CheckBox1->isChecked());
   BitBtn1->setVisible(CheckBox1->isChecked());
   BitBtn2->setVisible(CheckBox1->isChecked());
-  Pdf->setVisible(HasShellOpenCommand(QStringLiteral(".pdf")));
+  Pdf->setVisible(HasShellOpenCommand(QStringLiteral("pdf")));
   RemoveLabel->setVisible(Msg->isChecked());
   Edit1->setVisible(Msg->isChecked());
   Button3->setText(QStringLiteral("Put"));
@@ -347,13 +349,8 @@ bool TAutoReportForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TAutoReportForm& AutoReportForm() {
-  if (!gAutoReport) gAutoReport = new TAutoReportForm;
+  if (!gAutoReport) new TAutoReportForm;
   return *gAutoReport;
-}
-
-void ShowAutoReportForm() {
-  AutoReportForm().show();
-  AutoReportForm().raise();
 }
 
 void FreeAutoReportForm() { delete gAutoReport.data(); }

@@ -88,6 +88,5 @@ class TAutoReportForm : public TBasisForm {
   QString createCaption_;
 };
 
-void ShowAutoReportForm();
 void FreeAutoReportForm();  // tests
 TAutoReportForm& AutoReportForm();

@@ -86,6 +86,8 @@ void ResetChecklistOutside() { ChecklistOutside() = ChecklistSeams{ListUsbDrives
 
 TCheckliste::TCheckliste(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("Checkliste"));
+  // The first one made (at start) is the program's.
+  if (!gChecklist) gChecklist = this;
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   CheckedBy = new QLineEdit(this);
@@ -591,8 +593,9 @@ void TCheckliste::Button2Click() {
 }
 
 void TCheckliste::Button3Click() {
-  if (!gHistory) gHistory = new TVisZovSjekkFiler(this);
+  if (!gHistory) new TVisZovSjekkFiler;
   gHistory->show();
+  gHistory->raise();
 }
 
 void TCheckliste::closeEvent(QCloseEvent* event) {
@@ -609,6 +612,7 @@ void TCheckliste::FormClose() {
 
 TVisZovSjekkFiler::TVisZovSjekkFiler(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("VisZovSjekkFiler"));
+  if (!gHistory) gHistory = this;
   setWindowTitle(QStringLiteral("Service historical files"));
   auto* layout = new QVBoxLayout(this);
   ListBox1 = new QListWidget(this);
@@ -639,13 +643,13 @@ void TVisZovSjekkFiler::ListBox1Click(int row) {
 }
 
 TCheckliste& Checkliste() {
-  if (!gChecklist) gChecklist = new TCheckliste;
+  if (!gChecklist) new TCheckliste;
   return *gChecklist;
 }
 
 void FreeChecklistWindows() {
+  delete gHistory.data();
   delete gChecklist.data();
-  gChecklist = nullptr;
 }
 
 void RegisterChecklistWindow() {

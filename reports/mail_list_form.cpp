@@ -26,6 +26,8 @@ QStringList MemoLines(const QPlainTextEdit& memo) {
 
 TMailListeForm::TMailListeForm(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("MailListe"));
+  // The first one made (at start) is the program's.
+  if (!gMailList) gMailList = this;
   setWindowTitle(QStringLiteral("MailListe"));
   auto* layout = new QVBoxLayout(this);
   Memo1 = new QPlainTextEdit(this);
@@ -73,6 +75,7 @@ void TMailListeForm::Button2Click() {
 
 TFellesMailForm::TFellesMailForm(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("FellesMailForm"));
+  if (!gReportMail) gReportMail = this;
   auto* layout = new QVBoxLayout(this);
   auto* address = new QHBoxLayout;
   Edit1 = new QLineEdit(this);
@@ -132,12 +135,12 @@ void TFellesMailForm::Button2Click() {
 }
 
 TMailListeForm& MailListeForm() {
-  if (!gMailList) gMailList = new TMailListeForm;
+  if (!gMailList) new TMailListeForm;
   return *gMailList;
 }
 
 TFellesMailForm& FellesMailForm() {
-  if (!gReportMail) gReportMail = new TFellesMailForm;
+  if (!gReportMail) new TFellesMailForm;
   return *gReportMail;
 }
 

@@ -1,7 +1,6 @@
 #include "reports/report_services.h"
 
 #include "reports/address_book.h"
-#include "reports/auto_reports.h"
 #include "reports/checklist.h"
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
@@ -9,7 +8,6 @@
 #include "reports/mail_list_form.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
-#include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
@@ -35,7 +33,6 @@ void RegisterReportServices() {
   ReportCalls().EditMailList = EditMailList;
   ReportCalls().ShowMailSetup = ShowMailSetup;
   ReportCalls().ShowAddressBook = ShowAddressBook;
-  MenuWindows()[QStringLiteral("TAutoReportForm")].show = ShowAutoReportForm;
 }
 
 void ClearReportServices() {
@@ -43,5 +40,4 @@ void ClearReportServices() {
   Reports().CreateFtpThread = nullptr;
   Reports().ShowChecklist = nullptr;
   RightsWindowHook(RightsWindow::Checklist) = {};
-  MenuWindows().erase(QStringLiteral("TAutoReportForm"));
 }
