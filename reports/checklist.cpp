@@ -284,8 +284,11 @@ void TCheckliste::BuildList(int mode) {
 }
 
 void TCheckliste::ApplyUserRights(bool constructorMenu) {
+  // New window flags hide a shown window; a logon must not close the checklist.
+  const bool shown = isVisible();
   setWindowFlag(Qt::WindowSystemMenuHint, true);
   setWindowFlag(Qt::WindowMinimizeButtonHint, constructorMenu);
+  if (shown) show();
 }
 
 void TCheckliste::showEvent(QShowEvent* event) { TBasisForm::showEvent(event); }

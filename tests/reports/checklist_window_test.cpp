@@ -470,6 +470,25 @@ TEST_F(ChecklistWindowTest, HistoricalFilesNewestNameFirstAndOpened) {
   EXPECT_FALSE(list.isVisible());
 }
 
+TEST_F(ChecklistWindowTest, ARowServesAnotherWindowsHandlers) {
+  QWidget owner;
+  TFrame1 row(&owner);
+  QStringList calls;
+  row.OnResultChange = [&calls](TFrame1& r) { calls << QStringLiteral("result ") + r.ResultText(); };
+  row.OnCheckBoxClick = [&calls](TFrame1& r) { calls << QStringLiteral("checked %1").arg(r.CheckBox1->isChecked()); };
+  row.OnTextMouseDown = [&calls](TFrame1&, Qt::KeyboardModifiers keys) {
+    calls << QStringLiteral("text %1").arg(keys.testFlag(Qt::ControlModifier));
+  };
+  owner.show();
+  row.ComboBox1->setCurrentIndex(2);
+  emit row.ComboBox1->activated(2);
+  QTest::mouseClick(row.CheckBox1, Qt::LeftButton, {}, QPoint(5, row.CheckBox1->height() / 2));
+  QTest::mouseClick(row.StaticText1, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(calls, (QStringList{QStringLiteral("result NA"), QStringLiteral("checked 1"), QStringLiteral("text 1")}));
+  row.SetResult(9);
+  EXPECT_EQ(row.ResultText(), QStringLiteral("??"));
+}
+
 TEST_F(ChecklistWindowTest, MenuEntryAndLogonRights) {
   RegisterChecklistWindow();
   VarFil("[Checklist]\r\n" + Items(QStringLiteral("Checklist"), 2));
@@ -481,6 +500,7 @@ TEST_F(ChecklistWindowTest, MenuEntryAndLogonRights) {
   ConstructorAccess = false;
   ApplyWindowRights(RightsWindow::Checklist);
   EXPECT_FALSE(Checkliste().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(Checkliste().isVisible()) << "a logon leaves the open checklist open";
   Reports().ShowChecklist = nullptr;
   RightsWindowHook(RightsWindow::Checklist) = {};
 }
