@@ -88,6 +88,7 @@ TCheckliste::TCheckliste(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("Checkliste"));
   // The first one made (at start) is the program's.
   if (!gChecklist) gChecklist = this;
+  ordinaryFlags_ = windowFlags();
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   CheckedBy = new QLineEdit(this);
@@ -195,7 +196,10 @@ void TCheckliste::BuildList(int mode) {
   Memo1->setVisible(mode == 5);
   Button3->setVisible(mode == 5);
   Button2->setVisible(true);
-  setWindowFlag(Qt::WindowStaysOnTopHint, mode == 4);
+  // The start-up check stays on top and can only be minimized.
+  setWindowFlags(mode == 4 ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint
+                           : ordinaryFlags_);
   switch (mode) {
     case 1:
       SerieNumbers->setText(QStringLiteral("Card Numbers"));

@@ -92,6 +92,7 @@ class TCheckliste : public TBasisForm {
   void ShowCopiedBox(const QString& target, const QString& pdf, const QString& zip);
 
   int mode_ = 0;
+  Qt::WindowFlags ordinaryFlags_;
   QString file_;
   QString section_;
   QList<TFrame1*> rows_;

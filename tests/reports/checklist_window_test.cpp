@@ -226,6 +226,9 @@ TEST_F(ChecklistWindowTest, StartupChecklistShowsDoneForCheckedRows) {
   EXPECT_EQ(window.Rows()[3]->StaticText1->text(), QStringLiteral("All ZADAV Transport tubes inside dia 16mm"));
   EXPECT_FALSE(window.BitBtn1->isVisible());
   EXPECT_FALSE(window.SerieNumbers->isVisible());
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
   // A Save of the whole list completes it.
   window.Button1Click();
   EXPECT_TRUE(ReadVarFilBool(QStringLiteral("ZovMicro"), QStringLiteral("MicroCheckList"), false));
