@@ -13,6 +13,10 @@
 #include "mcu/mcu2_io_form.h"
 #include "mcu/mcu_io_form.h"
 #include "mcu/multi_mcu_form.h"
+#include "reports/address_book.h"
+#include "reports/auto_reports.h"
+#include "reports/checklist.h"
+#include "reports/mail_list_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
 #include "shell/about_form.h"
@@ -135,6 +139,13 @@ const std::vector<FormEntry>& FormTable() {
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
+      {"TMailOppsett", [] { return static_cast<QWidget*>(new TMailOppsett); }},
+      {"TMailOppsettsForm", [] { return static_cast<QWidget*>(new TMailOppsettsForm); }},
+      {"TCheckliste", [] { return static_cast<QWidget*>(new TCheckliste); }},
+      {"TVisZovSjekkFiler", [] { return static_cast<QWidget*>(new TVisZovSjekkFiler); }},
+      {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
+      {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
+      {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
   };
   return table;
 }

@@ -21,3 +21,7 @@ inline constexpr char kSmsGatewayHost[] = "";
 inline constexpr char kMakerFtpHost[] = "";
 // The maker's second FTP host, whose accounts have a catalogue of their own.
 inline constexpr char kMakerSecondFtpHost[] = "";
+// The maker's network shares where a technician moves the checklist reports and the
+// settings archive copied to a USB drive.
+inline constexpr char kMakerChecklistPdfShare[] = "";
+inline constexpr char kMakerChecklistZipShare[] = "";

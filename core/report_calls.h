@@ -73,6 +73,9 @@ struct ReportCallServices {
   // The common mail set-up window (TFellesMailForm) for one kind of report ("Redosing"),
   // which is also its caption; shown modally.
   std::function<void(const QString& reportKind)> ShowMailSetup;
+  // The mail address book (TMailOppsett) shown modally with the recipients of the
+  // VarFil.ini section `section`; "-1" shows the book alone.
+  std::function<void(const QString& section)> ShowAddressBook;
 };
 
 ReportCallServices& ReportCalls();

@@ -1,13 +1,17 @@
 #include "reports/report_services.h"
 
+#include "reports/address_book.h"
+#include "reports/checklist.h"
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
+#include "reports/mail_list_form.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
+#include "core/rights.h"
 #include "core/text_logs.h"
 
 void RegisterReportServices() {
@@ -25,4 +29,15 @@ void RegisterReportServices() {
       if (options.showPdf) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
     }
   };
+  RegisterChecklistWindow();
+  ReportCalls().EditMailList = EditMailList;
+  ReportCalls().ShowMailSetup = ShowMailSetup;
+  ReportCalls().ShowAddressBook = ShowAddressBook;
+}
+
+void ClearReportServices() {
+  ClearReportCalls();
+  Reports().CreateFtpThread = nullptr;
+  Reports().ShowChecklist = nullptr;
+  RightsWindowHook(RightsWindow::Checklist) = {};
 }

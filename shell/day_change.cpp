@@ -103,6 +103,9 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       }
     }
   }
+  // The mail slots after the production reports': the error report, then the event
+  // report with its text copy one above.
+  const int tunnelSlots = std::clamp<int>(NumberOfTunnels, 0, kMaxTunnels);
   GridReportOptions options;
   options.a3 = ReadVarFilBool(kDayZovMail, QStringLiteral("EventReportA3"), false);
   options.sortOnMachine = ReadVarFilBool(kDayZovMail, QStringLiteral("EventReportSorter"), false);
@@ -111,6 +114,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       errors.LastRow() >= 1) {
     GridReportOptions errorReport = options;
     errorReport.addPdf = true;
+    errorReport.mailSlot = tunnelSlots + 1;
     const QList<QStringList> rows = DayListRows(errors, false, &errorReport.cellColours);
     reports.MakeGridReport(rows, QStringLiteral("Errors_") + day, errorReport);
   }
@@ -118,6 +122,7 @@ void MakeAutomaticReports(const QDate& productionDate, const TEventListModel& ev
       events.LastRow() >= 1) {
     GridReportOptions eventReport = options;
     eventReport.addTextFile = true;
+    eventReport.mailSlot = tunnelSlots + 2;
     const QList<QStringList> rows = DayListRows(
         events, ReadVarFilBool(kDayZovMail, QStringLiteral("OnlyWashMsg"), true), &eventReport.cellColours);
     reports.MakeGridReport(rows, QStringLiteral("Events_") + day, eventReport);

@@ -42,7 +42,7 @@ class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
     EXPECT_TRUE(CloseAndWait());
     InitAnalogChannels();
     FtpResultSink().Clear();
-    ClearReportCalls();  // filled by the report services with the FTP thread's maker
+    ClearReportServices();  // filled by the report services with the FTP thread's maker
     FtpHeartbeat = QDateTime();
     FtpLogonTestState = 0;
     FtpUploadMinutes = 15;

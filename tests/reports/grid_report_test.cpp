@@ -239,8 +239,7 @@ TEST_F(GridReportTest, EventListGridThroughTheReportTable) {
   QDir(tree.Path(QStringLiteral("Prod/pdf"))).removeRecursively();
   EXPECT_NO_THROW(ReportCalls().MakeGridReport(rows, QStringLiteral("Errors_05.03.2024"), options));
   EXPECT_TRUE(tree.ReadFile(QStringLiteral("Error/RuntimeError2024.txt")).contains("Cannot create document"));
-  ClearReportCalls();
-  Reports().CreateFtpThread = nullptr;
+  ClearReportServices();
 }
 
 }  // namespace
