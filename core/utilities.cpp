@@ -74,7 +74,8 @@ bool IsRemovedFromReport(const QString& text) {
   QString field;
   for (int i = 0; i < 10; ++i) {
     TakeField(list, field);
-    if (field == text) return true;
+    // A short list leaves empty fields; they remove nothing, so a line without a number stays.
+    if (!field.isEmpty() && field == text) return true;
   }
   return false;
 }

@@ -220,6 +220,9 @@ TEST_F(Utilities, SettingsLookups) {
   EXPECT_TRUE(IsRemovedFromReport(QStringLiteral("j")));
   EXPECT_FALSE(IsRemovedFromReport(QStringLiteral("k")));  // the eleventh field
   EXPECT_FALSE(IsRemovedFromReport(QStringLiteral("J")));
+  WriteVarFil(QStringLiteral("ZovMail"), QStringLiteral("RemoveString"), QStringLiteral("21;23"));
+  EXPECT_TRUE(IsRemovedFromReport(QStringLiteral("23")));
+  EXPECT_FALSE(IsRemovedFromReport(QString()));  // the eight fields the list leaves empty
   EXPECT_TRUE(HasRedosingSetup(2));
   EXPECT_FALSE(HasRedosingSetup(1));
   EXPECT_EQ(ReadMessageColor(), 255);
