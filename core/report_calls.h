@@ -73,6 +73,15 @@ struct ReportCallServices {
   // The common mail set-up window (TFellesMailForm) for one kind of report ("Redosing"),
   // which is also its caption; shown modally.
   std::function<void(const QString& reportKind)> ShowMailSetup;
+  // The report of a finished Micro batch from the card thread's lists: 16 report lines,
+  // the dosed products, the wash signals and the curve points. May throw (the PDF could
+  // not be written); the card thread goes on.
+  std::function<void(const QStringList& reportLines, const QStringList& productLines, const QStringList& eventLines,
+                     const QStringList& curveLines, bool showPdf)>
+      MakeProcessReport;
+  // The commissioning record "SystemCheck_" + n + ".ini" of the data folder as the PDF
+  // DataDir + `baseName` + ".pdf", signed by `checker`, and mailed to the maker.
+  std::function<void(const QString& baseName, const QString& checker, bool show)> MakeSystemCheckReport;
 };
 
 ReportCallServices& ReportCalls();

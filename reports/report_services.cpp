@@ -4,6 +4,7 @@
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
+#include "reports/process_report.h"
 #include "reports/production_report.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
@@ -25,4 +26,5 @@ void RegisterReportServices() {
       if (options.showPdf) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
     }
   };
+  ReportCalls().MakeProcessReport = MakeProcessReport;
 }
