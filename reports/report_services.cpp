@@ -5,6 +5,7 @@
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
 #include "reports/process_report.h"
+#include "reports/system_check_report.h"
 #include "reports/production_report.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
@@ -27,4 +28,13 @@ void RegisterReportServices() {
     }
   };
   ReportCalls().MakeProcessReport = MakeProcessReport;
+  // Asked for by a technician at the Micro screen: told when it cannot be written.
+  ReportCalls().MakeSystemCheckReport = [](const QString& baseName, const QString& checker, bool show) {
+    try {
+      MakeSystemCheckReport(baseName, checker, show);
+    } catch (const std::exception& error) {
+      AppendRuntimeErrorLine(QStringLiteral("MakeSystemCheckReport"), QString::fromStdString(error.what()));
+      ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
+    }
+  };
 }
