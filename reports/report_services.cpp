@@ -4,6 +4,7 @@
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
+#include "reports/monthly_report.h"
 #include "reports/process_report.h"
 #include "reports/system_check_report.h"
 #include "reports/production_report.h"
@@ -35,6 +36,16 @@ void RegisterReportServices() {
     } catch (const std::exception& error) {
       AppendRuntimeErrorLine(QStringLiteral("MakeSystemCheckReport"), QString::fromStdString(error.what()));
       ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
+    }
+  };
+  // Asked for at the month change and in the settings editor, whose callers go on.
+  ReportCalls().MakeMonthlyProductionReport = [](const QString& sourceFileName, const QString& suffix, int month,
+                                                 int mailSlot, bool show, bool signalCheck, bool clearCostGroups) {
+    try {
+      MakeMonthlyProductionReport(sourceFileName, suffix, month, mailSlot, show, signalCheck, clearCostGroups);
+    } catch (const std::exception& error) {
+      AppendRuntimeErrorLine(QStringLiteral("MakeMonthlyProductionReport"), QString::fromStdString(error.what()));
+      if (show) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
     }
   };
 }
