@@ -4,6 +4,8 @@
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
+#include "reports/hygiene_stop_report.h"
+#include "reports/io_list_report.h"
 #include "reports/monthly_report.h"
 #include "reports/process_report.h"
 #include "reports/system_check_report.h"
@@ -12,6 +14,20 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/text_logs.h"
+
+namespace {
+
+template <typename Make>
+void MakeNotingFailure(const char* module, bool tellUser, const Make& make) {
+  try {
+    make();
+  } catch (const std::exception& error) {
+    AppendRuntimeErrorLine(QLatin1String(module), QString::fromStdString(error.what()));
+    if (tellUser) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
+  }
+}
+
+}  // namespace
 
 void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
@@ -29,23 +45,21 @@ void RegisterReportServices() {
     }
   };
   ReportCalls().MakeProcessReport = MakeProcessReport;
-  // Asked for by a technician at the Micro screen: told when it cannot be written.
+  // The reports below are asked for by a user (or made at the month change), whose caller
+  // goes on: a failure is logged, and told when someone waits for the report.
   ReportCalls().MakeSystemCheckReport = [](const QString& baseName, const QString& checker, bool show) {
-    try {
-      MakeSystemCheckReport(baseName, checker, show);
-    } catch (const std::exception& error) {
-      AppendRuntimeErrorLine(QStringLiteral("MakeSystemCheckReport"), QString::fromStdString(error.what()));
-      ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
-    }
+    MakeNotingFailure("MakeSystemCheckReport", true, [&] { MakeSystemCheckReport(baseName, checker, show); });
   };
-  // Asked for at the month change and in the settings editor, whose callers go on.
   ReportCalls().MakeMonthlyProductionReport = [](const QString& sourceFileName, const QString& suffix, int month,
                                                  int mailSlot, bool show, bool signalCheck, bool clearCostGroups) {
-    try {
+    MakeNotingFailure("MakeMonthlyProductionReport", show, [&] {
       MakeMonthlyProductionReport(sourceFileName, suffix, month, mailSlot, show, signalCheck, clearCostGroups);
-    } catch (const std::exception& error) {
-      AppendRuntimeErrorLine(QStringLiteral("MakeMonthlyProductionReport"), QString::fromStdString(error.what()));
-      if (show) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
-    }
+    });
+  };
+  ReportCalls().MakeHygieneStopReport = [](const QString& reportName) {
+    MakeNotingFailure("MakeHygieneStopReport", true, [&] { MakeHygieneStopReport(reportName); });
+  };
+  ReportCalls().MakeIOListReport = [](const QStringList& rows, bool show, int mcuNumber) {
+    MakeNotingFailure("MakeIOListReport", true, [&] { MakeIOListReport(rows, show, mcuNumber); });
   };
 }

@@ -13,7 +13,7 @@
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/shell/main_window_rig.h"
-#include "tests/support/command_scripts.h"
+#include "tests/reports/opened_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,15 +37,10 @@ class DayChangeReportsTest : public ::testing::Test, protected MainWindowRig {
     ClearReportCalls();
     savedExtractorHeader_ = ExtractorLogHeader;
     savedTunnelHeader_ = CsvLogHeaders[1];
-    // Whatever a report opens is recorded instead of reaching a desktop.
-    savedPath_ = qgetenv("PATH");
-    zov::test::WriteRecordingScript(tree, QStringLiteral("bin/xdg-open"), tree.Path(QStringLiteral("opened.txt")));
-    qputenv("PATH", tree.Path(QStringLiteral("bin")).toLocal8Bit() + ':' + savedPath_);
   }
   ~DayChangeReportsTest() override {
     EXPECT_TRUE(CloseAndWait());
     ClearReportCalls();
-    qputenv("PATH", savedPath_);
     ExtractorLogHeader = savedExtractorHeader_;
     CsvLogHeaders[1] = savedTunnelHeader_;
     zov::test::ResetFtpSharedValues();
@@ -74,8 +69,10 @@ class DayChangeReportsTest : public ::testing::Test, protected MainWindowRig {
   }
   QString Pdf(const QString& name) const { return tree.Path(QStringLiteral("Prod/pdf/") + name); }
 
+  // Whatever a report opens is recorded instead of reaching a desktop.
+  zov::test::OpenedFiles opened_{tree};
+
  private:
-  QByteArray savedPath_;
   QString savedExtractorHeader_;
   QString savedTunnelHeader_;
 };
@@ -179,7 +176,7 @@ TEST_F(DayChangeReportsTest, TheDayChangeMakesMailsAndHandsOffTheDaysReports) {
             QByteArray("boss@laundry.example;plant@laundry.example;Laundry Report;Prodfile\r\n"));
 
   // Unattended reports are never opened on the screen.
-  EXPECT_FALSE(tree.Exists(QStringLiteral("opened.txt")));
+  EXPECT_EQ(opened_.Files(), QStringList());
 }
 
 }  // namespace
