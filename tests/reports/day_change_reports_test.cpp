@@ -13,6 +13,7 @@
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/shell/main_window_rig.h"
+#include "tests/reports/day_change_state.h"
 #include "tests/reports/opened_files.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ class DayChangeReportsTest : public ::testing::Test, protected MainWindowRig {
     ClearReportCalls();
     ExtractorLogHeader = savedExtractorHeader_;
     CsvLogHeaders[1] = savedTunnelHeader_;
+    zov::test::ResetDayChangeState();
     zov::test::ResetFtpSharedValues();
   }
 

@@ -11,6 +11,7 @@
 #include "reports/message_queue_runner.h"
 #include "reports/report_services.h"
 #include "shell/system_setup.h"
+#include "tests/reports/day_change_state.h"
 #include "tests/reports/opened_files.h"
 #include "tests/reports/pdf_reading.h"
 #include "tests/reports/reports_fixture.h"
@@ -44,6 +45,7 @@ class MonthReportEndToEndTest : public ::testing::Test, protected MainWindowRig 
     EXPECT_TRUE(CloseAndWait());
     ClearReportCalls();
     AdminAccess = false;
+    zov::test::ResetDayChangeState();
     zov::test::ResetFtpSharedValues();
   }
   QString Pdf() const { return tree.Path(QStringLiteral("Prod/pdf/Production_2_2024.pdf")); }
