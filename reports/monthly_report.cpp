@@ -43,9 +43,9 @@ QStringList CostGroupLines() {
                              : TranslateText(QStringLiteral("Tunnel")) + QLatin1Char('-') + QString::number(unit) +
                                    QStringLiteral(". ");
     bool any = false;
+    const IniSectionValues groups(kCostGroupPrefix + QString::number(unit), QStringLiteral("kilo"));
     for (int k = 1; k <= 3; ++k) {
-      const QString value = ReadIni(kCostGroupPrefix + QString::number(unit), QStringLiteral("kilo"),
-                                    kCostGroupPrefix + QString::number(k), QString());
+      const QString value = groups.Text(kCostGroupPrefix + QString::number(k), QString());
       if (value.isEmpty()) continue;
       line += TranslateText(QStringLiteral("CostGroup")) + QLatin1Char(':') + QString::number(k) +
               QStringLiteral(" = ") + value + QLatin1Char(' ') + TranslateText(QStringLiteral("kg")) +
@@ -58,10 +58,11 @@ QStringList CostGroupLines() {
 }
 
 void ClearCostGroups(int units) {
-  for (int unit = 0; unit < units; ++unit)
-    for (int k = 1; k <= 3; ++k)
-      WriteIni(kCostGroupPrefix + QString::number(unit), QStringLiteral("kilo"), kCostGroupPrefix + QString::number(k),
-               QString());
+  for (int unit = 0; unit < units; ++unit) {
+    std::vector<std::pair<QString, QString>> emptied;
+    for (int k = 1; k <= 3; ++k) emptied.emplace_back(kCostGroupPrefix + QString::number(k), QString());
+    WriteIniKeys(kCostGroupPrefix + QString::number(unit), QStringLiteral("kilo"), emptied);
+  }
 }
 
 QString MonthLogFile() { return ErrorDir + QStringLiteral("Manedsloggfil.txt"); }

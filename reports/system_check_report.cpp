@@ -18,13 +18,11 @@ constexpr int kZadavSystem = 2;
 
 class SystemCheckPage {
  public:
-  SystemCheckPage(TPdfDocument& pdf, const QString& record) : pdf_(pdf), record_(record) {}
+  SystemCheckPage(TPdfDocument& pdf, const QString& record) : pdf_(pdf), record_(record, QStringLiteral("Program")) {}
 
-  QString Text(const char* key) const {
-    return ReadIni(record_, QStringLiteral("Program"), QLatin1String(key), QString());
-  }
-  bool Bool(const char* key) const { return ReadIniBool(record_, QStringLiteral("Program"), QLatin1String(key), false); }
-  int Int(const char* key) const { return ReadIniInt(record_, QStringLiteral("Program"), QLatin1String(key), 0); }
+  QString Text(const char* key) const { return record_.Text(QLatin1String(key), QString()); }
+  bool Bool(const char* key) const { return record_.Bool(QLatin1String(key), false); }
+  int Int(const char* key) const { return record_.Int(QLatin1String(key), 0); }
   QString Result(const char* key) const { return SuccessText(Bool(key)); }
 
   void Item(double y, const QString& name, const QString& result) {
@@ -150,7 +148,7 @@ class SystemCheckPage {
  private:
   const QString kArial = QStringLiteral("Arial");
   TPdfDocument& pdf_;
-  QString record_;
+  IniSectionValues record_;
 };
 
 }  // namespace
