@@ -76,6 +76,15 @@ struct ReportCallServices {
   // The mail address book (TMailOppsett) shown modally with the recipients of the
   // VarFil.ini section `section`; "-1" shows the book alone.
   std::function<void(const QString& section)> ShowAddressBook;
+  // The report of a finished Micro batch from the card thread's lists: 16 report lines,
+  // the dosed products, the wash signals and the curve points. May throw (the PDF could
+  // not be written); the card thread goes on.
+  std::function<void(const QStringList& reportLines, const QStringList& productLines, const QStringList& eventLines,
+                     const QStringList& curveLines, bool showPdf)>
+      MakeProcessReport;
+  // The commissioning record "SystemCheck_" + n + ".ini" of the data folder as the PDF
+  // DataDir + `baseName` + ".pdf", signed by `checker`, and mailed to the maker.
+  std::function<void(const QString& baseName, const QString& checker, bool show)> MakeSystemCheckReport;
 };
 
 ReportCallServices& ReportCalls();

@@ -7,12 +7,31 @@
 #include "reports/grid_report.h"
 #include "reports/mail_list_form.h"
 #include "reports/pdf_document.h"
+#include "reports/hygiene_stop_report.h"
+#include "reports/io_list_report.h"
+#include "reports/monthly_report.h"
+#include "reports/process_report.h"
+#include "reports/system_check_report.h"
 #include "reports/production_report.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/rights.h"
 #include "core/text_logs.h"
+
+namespace {
+
+template <typename Make>
+void MakeNotingFailure(const char* module, bool tellUser, const Make& make) {
+  try {
+    make();
+  } catch (const std::exception& error) {
+    AppendRuntimeErrorLine(QLatin1String(module), QString::fromStdString(error.what()));
+    if (tellUser) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
+  }
+}
+
+}  // namespace
 
 void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
@@ -22,17 +41,30 @@ void RegisterReportServices() {
   // A grid report that cannot be written is logged; a user who asked to see it is told.
   ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
                                     const GridReportOptions& options) {
-    try {
-      MakeGridReport(rows, name, options);
-    } catch (const std::exception& error) {
-      AppendRuntimeErrorLine(QStringLiteral("MakeGridReport"), QString::fromStdString(error.what()));
-      if (options.showPdf) ShowErrorBox(QStringLiteral("PDF"), QString::fromStdString(error.what()));
-    }
+    MakeNotingFailure("MakeGridReport", options.showPdf, [&] { MakeGridReport(rows, name, options); });
   };
   RegisterChecklistWindow();
   ReportCalls().EditMailList = EditMailList;
   ReportCalls().ShowMailSetup = ShowMailSetup;
   ReportCalls().ShowAddressBook = ShowAddressBook;
+  ReportCalls().MakeProcessReport = MakeProcessReport;
+  // The reports below are asked for by a user (or made at the month change), whose caller
+  // goes on: a failure is logged, and told when someone waits for the report.
+  ReportCalls().MakeSystemCheckReport = [](const QString& baseName, const QString& checker, bool show) {
+    MakeNotingFailure("MakeSystemCheckReport", true, [&] { MakeSystemCheckReport(baseName, checker, show); });
+  };
+  ReportCalls().MakeMonthlyProductionReport = [](const QString& sourceFileName, const QString& suffix, int month,
+                                                 int mailSlot, bool show, bool signalCheck, bool clearCostGroups) {
+    MakeNotingFailure("MakeMonthlyProductionReport", show, [&] {
+      MakeMonthlyProductionReport(sourceFileName, suffix, month, mailSlot, show, signalCheck, clearCostGroups);
+    });
+  };
+  ReportCalls().MakeHygieneStopReport = [](const QString& reportName) {
+    MakeNotingFailure("MakeHygieneStopReport", true, [&] { MakeHygieneStopReport(reportName); });
+  };
+  ReportCalls().MakeIOListReport = [](const QStringList& rows, bool show, int mcuNumber) {
+    MakeNotingFailure("MakeIOListReport", true, [&] { MakeIOListReport(rows, show, mcuNumber); });
+  };
 }
 
 void ClearReportServices() {

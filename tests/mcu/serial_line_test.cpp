@@ -273,6 +273,13 @@ TEST_F(SerialLineTest, StringReplyTricklingInIsGivenUpByItsDeadline) {
     // Reads begin while a byte time-out is left before 2 s: up to 1.8 s of the clock.
     EXPECT_GE(reply.size(), 13) << c.name;
     EXPECT_LE(reply.size(), 14) << c.name;
+    // The device may have sent one more byte before it was stopped; the next case must not
+    // find it waiting in the line's input.
+    for (int k = bytesRead() - before; k < chatter.Sent(); ++k) {
+      std::uint8_t stale = 0;
+      bool read = false;
+      ReadComByte(3, stale, read);
+    }
     pty_.ReadUntilQuiet(50);
   }
 }
