@@ -50,6 +50,14 @@ class TMicroScreenOps {
   virtual void SetUpdateVersionListEnabled(bool /*on*/) {}
   // The "Process" page activated and the window put at its default place.
   virtual void ShowProcessPageAtDefault() {}
+
+  // The card thread's flash transfers: the five flash buttons ("lesealtfraMCU",
+  // "LagreMCUAlt", "ReadCntChartFraFlash", "HentVersjon", "BitBtn33"), the chart read
+  // button alone, the `DateLabel` panel and `ProgressBar1`.
+  virtual void SetFlashButtonsEnabled(bool /*on*/) {}
+  virtual void EnableReadChartButton() {}
+  virtual void SetDateLabel(const QString& /*text*/) {}
+  virtual void SetFlashProgress(int /*maximum*/, int /*position*/) {}
 };
 
 // "Computer message": the message lines of the product information, its caption a
