@@ -390,10 +390,9 @@ bool MicroFilTread::ReadFlashPage(int page, bool withText) {
   return ok;
 }
 
-void MicroFilTread::SaveProjectFile() {
-  const QString file = MicroProjectFilePath();
-  Synchronize([file] { SaveMicroImage(file); });
-}
+// On the card thread: the save copies the image under its lock and writes the file
+// through a fresh temporary with a flush to disk, which would hold the screen.
+void MicroFilTread::SaveProjectFile() { SaveMicroImage(MicroProjectFilePath()); }
 
 void MicroFilTread::Notice(const QString& text, int colour, int kind, int washer) {
   if (washer < 0) washer = MicroFlashImage.Byte(0, 21) + 1;
