@@ -9,6 +9,7 @@
 
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "micro/flash_update.h"
 #include "micro/project_files.h"
 #include "tests/micro/micro_fil_fixture.h"
 #include "tests/support/qt_print.h"
@@ -250,6 +251,23 @@ TEST_F(MicroTransferTest, GarbledReadRepliesAreTriedThreeTimes) {
   }
   EXPECT_TRUE(Thread().ReadFlashPage(3, false));
   EXPECT_EQ(MicroFlashImage.ReadPage(3)[0], static_cast<std::uint8_t>(card_.Page(3)[0]));
+}
+
+// The progress window shows the page while it goes and drops it after.
+TEST_F(MicroTransferTest, MarkedPagesLeaveTheProgressWindowAsTheyGo) {
+  TFlashUpdate window;
+  FlashUpdate = &window;
+  MicroUpdateEnabled = true;
+  MarkMicroPageDirty(0);
+  MarkMicroPageDirty(2);
+  EXPECT_EQ(window.Pages(), (QList<int>{0, 2}));
+  Turns(1);
+  EXPECT_EQ(window.Pages(), QList<int>{2});
+  EXPECT_EQ(window.StatusText(), QStringLiteral("Checking.."));
+  EXPECT_FALSE(window.isVisible());  // the first line went
+  Turns(1);
+  EXPECT_TRUE(window.Pages().isEmpty());
+  FlashUpdate = nullptr;
 }
 
 TEST_F(MicroTransferTest, RequestsAboveSevenLeaveTheThreadIdle) {
