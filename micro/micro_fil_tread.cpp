@@ -26,7 +26,7 @@ TMicroMessageIntake* MicroFilIntake = nullptr;
 
 namespace {
 
-const QString kZovMicroSection = QStringLiteral("ZovMicro");
+const QString kMicroFilSection = QStringLiteral("ZovMicro");
 constexpr int kBlocksPerPage = TFlash::kPageSize / kMcu4BlockSize;
 constexpr int kWriteTries = 4;
 constexpr int kReadTries = 3;
@@ -79,17 +79,17 @@ void WriteList(const QString& file, const QStringList& lines) {
 MicroFilTread::MicroFilTread(QObject* parent)
     : TMCU(ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("MicroCom"), 3), QStringLiteral("MicroFilTread"),
            parent) {
-  address_ = ReadVarFilInt(kZovMicroSection, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
-  TotalGrams = ReadVarFilInt(kZovMicroSection, QStringLiteral("TotalGrams"), 0);
-  LoggChk = ReadVarFilInt(kZovMicroSection, QStringLiteral("LoggChk"), 0);
-  washerCount_ = std::clamp(ReadVarFilInt(kZovMicroSection, QStringLiteral("WashExtractorsMicro"), 0), 0,
+  address_ = ReadVarFilInt(kMicroFilSection, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
+  TotalGrams = ReadVarFilInt(kMicroFilSection, QStringLiteral("TotalGrams"), 0);
+  LoggChk = ReadVarFilInt(kMicroFilSection, QStringLiteral("LoggChk"), 0);
+  washerCount_ = std::clamp(ReadVarFilInt(kMicroFilSection, QStringLiteral("WashExtractorsMicro"), 0), 0,
                             kMicroWasherSlots);
   const QDateTime now = zov::Now();
   const std::int64_t tick = zov::TickMs();
   const QStringList starts =
-      Fields(ReadVarFil(kZovMicroSection, QStringLiteral("MachineWashTime"), QString()), kMicroWasherSlots);
+      Fields(ReadVarFil(kMicroFilSection, QStringLiteral("MachineWashTime"), QString()), kMicroWasherSlots);
   const QStringList steps =
-      Fields(ReadVarFil(kZovMicroSection, QStringLiteral("MachineStep"), QString()), kMicroWasherSlots);
+      Fields(ReadVarFil(kMicroFilSection, QStringLiteral("MachineStep"), QString()), kMicroWasherSlots);
   for (int w = 1; w <= kMicroWasherSlots; ++w) {
     WasherState& s = Washer(w);
     s.washStart = now;
@@ -105,9 +105,9 @@ MicroFilTread::MicroFilTread(QObject* parent)
 }
 
 void MicroFilTread::SaveState() {
-  WriteVarFilKeys(kZovMicroSection, {{QStringLiteral("TotalGrams"), QString::number(TotalGrams)},
+  WriteVarFilKeys(kMicroFilSection, {{QStringLiteral("TotalGrams"), QString::number(TotalGrams)},
                                      {QStringLiteral("LoggChk"), QString::number(LoggChk)}});
-  const int n = std::clamp(ReadVarFilInt(kZovMicroSection, QStringLiteral("WashExtractorsMicro"), 0), 0,
+  const int n = std::clamp(ReadVarFilInt(kMicroFilSection, QStringLiteral("WashExtractorsMicro"), 0), 0,
                            kMicroWasherSlots);
   QString starts;
   QString steps;
@@ -118,7 +118,7 @@ void MicroFilTread::SaveState() {
     starts += DateTimeText(s.washStart) + QLatin1Char(';');
     steps += QString::number(s.step) + QLatin1Char(';');
   }
-  WriteVarFilKeys(kZovMicroSection,
+  WriteVarFilKeys(kMicroFilSection,
                   {{QStringLiteral("MachineWashTime"), starts}, {QStringLiteral("MachineStep"), steps}});
 }
 
@@ -215,7 +215,7 @@ void MicroFilTread::WriteAll() {
     page_ = 0;
     mode_ = 10;
     // A write-all with a block the card refused leaves the card not ready.
-    WriteIniBool(QStringLiteral("VarFil"), kZovMicroSection, QStringLiteral("FlashReady"), !transferFailed_);
+    WriteIniBool(QStringLiteral("VarFil"), kMicroFilSection, QStringLiteral("FlashReady"), !transferFailed_);
   }
 }
 
@@ -329,7 +329,7 @@ bool MicroFilTread::WriteFlashPage(int page) {
     });
   if (IsReloadPage(page) && MicroFlashImage.Byte(0, 24) == 1) {
     Pause(kReloadDelayMs);
-    const int washer = ReadVarFilInt(kZovMicroSection, QStringLiteral("WashExtractorsMicro"), 0) + 1;
+    const int washer = ReadVarFilInt(kMicroFilSection, QStringLiteral("WashExtractorsMicro"), 0) + 1;
     if (ReloadInitVariables(stamp)) {
       SetMicroValue("ReloadFlag", 0);
       Notice(TranslateText(QStringLiteral("Successfully reloading Init variables")) + QLatin1Char('.'),
