@@ -97,7 +97,7 @@ constexpr MicroFieldLayout kMicroFields[] = {
     {"MicroAsMacro", 0, 348, 1, K::U8},
     {"PumpTubeLeakage", 0, 349, 1, K::U8},
     {"PumpInPosSpeed", 0, 350, 1, K::U8},
-    {"MultiVoltageIO", 0, 58, 2, K::U16, 1, 25, 2},
+    {"MultiVoltageIO", 0, 60, 2, K::U16, 1, 25, 2},
     {"OptionBits", 0, 160, 2, K::Bit, 0, 15},
     {"MachineName", 1, 0, 11, K::Text, 1, 25, 11},
     {"SignalType", 1, 275, 1, K::U8, 1, 25, 1},

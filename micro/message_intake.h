@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "core/basis_form.h"
@@ -50,6 +52,43 @@ class TMicroScreenOps {
   virtual void SetUpdateVersionListEnabled(bool /*on*/) {}
   // The "Process" page activated and the window put at its default place.
   virtual void ShowProcessPageAtDefault() {}
+
+  // Pages and controls by the screen's names: the main pages ("Process", "System setup",
+  // "MultiVoltage", "FlowChart"), the set-up sheet "MCU Control", and the controls
+  // "Clear Message", "Default Width", "Silent Mode", "Test-System", "PageControl2" (the
+  // calibration pages), "Reload HW data and do initial tests", the service sheet "Service"
+  // and the inputs frame "InputFrame". A control the screen has not built reads hidden
+  // and unchecked; setting it does nothing.
+  virtual QString ActivePage() const { return {}; }
+  virtual void ActivatePage(const QString& /*page*/) {}
+  virtual bool SheetActive(const QString& /*sheet*/) const { return false; }
+  virtual bool ControlVisible(const QString& /*name*/) const { return false; }
+  virtual void SetControlVisible(const QString& /*name*/, bool /*visible*/) {}
+  virtual void SetControlEnabled(const QString& /*name*/, bool /*enabled*/) {}
+  virtual bool ControlEnabled(const QString& /*name*/) const { return false; }
+  virtual bool ControlChecked(const QString& /*name*/) const { return false; }
+  // Presses a button: "Clear Message" (the message cleared), "Default Width" (the window
+  // put at its default place and size).
+  virtual void ClickControl(const QString& /*name*/) {}
+  virtual bool ComErrorVisible() const { return false; }
+  // The window at left 390, top 1, width 650.
+  virtual bool WindowAtDefault() const { return true; }
+  // The date-time picker of the "MCU Control" sheet.
+  virtual void SetCardDateTime(const QDateTime& /*now*/) {}
+  // The "Prepare" button's help context: 1 preparing, 2 calibrating, 3 waiting for the
+  // water flush, 5 chart not saved, other values above 0 water flushing.
+  virtual int CalibrationState() const { return 0; }
+  virtual void SetCalibrationState(int /*state*/) {}
+  // A sign's picture help keyword ("Green").
+  virtual void SetSignKeyword(const QString& /*sign*/, const QString& /*keyword*/) {}
+  // The dosing-mode panel switched to time-based dosing (help context 0, keyword "Auto").
+  virtual void SwitchToTimeDosing() {}
+  // Multivoltage frame k's lamps, values and counters, when that frame exists.
+  virtual void ShowMultivoltage(int /*machine*/, std::uint16_t /*machineIO*/, std::uint8_t /*mvcIO*/,
+                                const std::array<std::uint16_t, 4>& /*values*/,
+                                const std::array<std::uint32_t, 4>& /*counters*/) {}
+  // The frequency label of the low-speed dosing.
+  virtual QString LowSpeedLabel() const { return {}; }
 
   // The card thread's flash transfers: the five flash buttons ("lesealtfraMCU",
   // "LagreMCUAlt", "ReadCntChartFraFlash", "HentVersjon", "BitBtn33"), the chart read

@@ -20,7 +20,13 @@
 #include "micro/hygiene_stop.h"
 #include "micro/message_intake.h"
 #include "micro/micro_shared.h"
+#include "micro/status_common.h"
+#include "micro/process_picture.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
+#include "core/rights.h"
+
+#include <QTextEdit>
 
 namespace {
 
@@ -29,36 +35,34 @@ constexpr std::uint32_t kBitDecompression = 1u << 13;
 constexpr std::uint32_t kBitNetwork = 1u << 12;
 constexpr std::uint32_t kBitBubbles = 1u << 8;
 constexpr std::int64_t kBubblePictureMs = 120 * 1000;
-constexpr std::uint8_t kBubbleCheckSlave = 17;
-constexpr std::uint8_t kBubbleCheckFunction = 4;
 constexpr std::uint32_t kBitDosingReport = 1u << 9;
 constexpr std::uint32_t kBitEmergencyReset = 1u << 11;
 constexpr std::uint32_t kBitEmergency = 1u << 10;
 constexpr std::uint32_t kBitStartWater = 1u << 7;
-const QString kSignEmergency = QStringLiteral("Full_stop_skilt_stor");
-const QString kSignHighLine = QStringLiteral("high_line_pressure");
-const QString kSignWaterInit = QStringLiteral("WaterInitError");
 constexpr int kLastReportColumn = 24;
 constexpr int kMaxMachine = 25;
 constexpr int kResultCeilingFrom = 101;
 constexpr int kResultCeilingTo = 250;
 constexpr int kMaxWaterRate = 120;
 
-QString ZovMicroSection() { return QStringLiteral("ZovMicro"); }
-
+constexpr std::uint8_t kRestartMasterCard = 4;
+constexpr std::uint16_t kCalibrationAlarmValue = 5;
+constexpr int kClearMessagePolls = 151;
+constexpr int kBackToDefaultPolls = 1001;
 constexpr int kYellow = 0xFFFF;
 constexpr int kGreen = 0x8000;
 
-// The screen's flash-light spin edit, kept in VarFil.
-int FlashLightSeconds() { return ReadVarFilInt(ZovMicroSection(), QStringLiteral("FlashLightTimer"), 10); }
-
-QString Bar1(int raw) { return QString::number(RawToBar(raw, false), 'f', 1); }
-
-void SystemErrorLine(const QString& text) { AppendYearLog(text, kMicroYearLogHeader, QStringLiteral("system_errors")); }
-
-
-std::uint32_t Latch() { return MicroValue("AlarmLatch"); }
-void ClearLatchBit(std::uint32_t bit) { SetMicroValue("AlarmLatch", Latch() & ~bit); }
+QString ZovMicroSection() { return micro_status::ZovMicro(); }
+using micro_status::Bar1;
+using micro_status::kBubbleCheckFunction;
+using micro_status::kBubbleCheckSlave;
+using micro_status::kSignEmergency;
+using micro_status::kSignHighLine;
+using micro_status::kSignWaterInit;
+using micro_status::ClearLatchBit;
+using micro_status::FlashLightSeconds;
+using micro_status::Latch;
+using micro_status::SystemErrorLine;
 
 }  // namespace
 
@@ -85,11 +89,19 @@ void TMicroStatusDisplay::Message(bool isError, int machine, bool show, const QS
   intake_.TakeMessage(m);
 }
 
+void TMicroStatusDisplay::ResetState() {
+  state_ = MicroStatusState{};
+  state_.TmcOkTick = zov::TickMs();
+}
+
 void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
   if (!built_ || s.StatusValid == 0) return;
+  Chores();
   const int machines = static_cast<int>(MicroValue("MachineCount"));
   if (s.ProcessState != 0 && (s.ActiveMachine < 1 || s.ActiveMachine > machines)) return;
 
+  CalibrationGuard();
+  CountButtons();
   MicroDosingMachine = s.ActiveMachine;
   if (s.AlarmBits != 0) SetMicroValue("AlarmLatch", Latch() | s.AlarmBits);
   if (MicroValue("SaveRequest") != 0) {
@@ -97,6 +109,7 @@ void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
     SetMicroValue("SaveRequest", 0);
   }
   PumpTubeService(s);
+  ExtraAlarmTiming();
   DrumPipeCheck(s);
   if (Latch() & kBitBubbles) Bubbles(s);
   if (state_.BubbleProduct >= 1 && zov::TickMs() - state_.BubbleStart >= kBubblePictureMs) {
@@ -113,9 +126,119 @@ void TMicroStatusDisplay::ShowStatus(MicroStatusSnapshot s) {
     safety_.PurgeDosingQueue(true);
   }
   EmergencyAndLinePressure(s);
-  if (Latch() & kBitDosingReport) DosingReport(s);
+  if (Latch() & kBitDosingReport) {
+    if (state_.SilentModeCount < 4 && s.ReportColumn < 15) {
+      DosingReport(s);
+    } else {
+      ClearLatchBit(kBitDosingReport);
+    }
+  }
   if (Latch() & kBitColumnResult) ColumnResult(s);
   if (Latch() & kBitStartWater) StartUpWaterTest(s);
+  Checks(s);
+  screen_.SetCheckingText(QString());
+  if (picture_ != nullptr) picture_->ShowProcess(s);
+}
+
+void TMicroStatusDisplay::Chores() {
+  if (screen_.SheetActive(QStringLiteral("MCU Control"))) screen_.SetCardDateTime(zov::Now());
+  if (screen_.ComErrorVisible()) {
+    screen_.SetComErrorVisible(false);
+    screen_.SetComErrorHelpContext(1);
+    intake_.ShowComState(true);
+  }
+  CountMessageWindowDown();
+  AutoRestartAfterWaterFailure();
+}
+
+void TMicroStatusDisplay::CountMessageWindowDown() {
+  if (MessageForm == nullptr || !MessageForm->isVisible()) return;
+  const int left = MessageForm->windowTitle().toInt() - 1;
+  MessageForm->setWindowTitle(QString::number(left));
+  if (left >= 1) return;
+  screen_.SoundAlarm(false, true, 17);
+  MessageForm->Memo1->clear();
+  MessageForm->close();
+  WriteVarFil(ZovMicroSection(), QStringLiteral("ProdInfo4Msg"), QString());
+  AnalogStopUntil();
+}
+
+void TMicroStatusDisplay::AutoRestartAfterWaterFailure() {
+  if (MicroValue("AutoReflush") == 0 || state_.WaterRestartCountdown < 1) return;
+  if (--state_.WaterRestartCountdown > 0) return;
+  MicroCardClockCommand(kRestartMasterCard);
+  ++state_.WaterRestartAttempts;
+}
+
+void TMicroStatusDisplay::CalibrationGuard() {
+  const int calibration = screen_.CalibrationState();
+  if (calibration < 1 || screen_.ActivePage() == QStringLiteral("FlowChart")) return;
+  screen_.ActivatePage(QStringLiteral("FlowChart"));
+  QString text;
+  switch (calibration) {
+    case 1: text = QStringLiteral("Calibrate preparing, do not close calibrate menu"); break;
+    case 2: text = QStringLiteral("Calibrate of product, do not close calibrate menu"); break;
+    case 3: text = QStringLiteral("Waiting for waterflush after calibrate, do not close calibrate menu"); break;
+    case 5: text = QStringLiteral("Chart not updated, please update calibrated products"); break;
+    default: text = QStringLiteral("Waterflushing after calibrate, do not close calibrate menu"); break;
+  }
+  if (calibration == 5) {
+    zov::MessageBoxRequest box;
+    box.caption = QStringLiteral("CAUTION !!!!!!!!");
+    box.text = QStringLiteral("Do you really whant to leave calibrate menu\rbefore dosingcharts are updated");
+    box.icon = zov::BoxIcon::Warning;
+    box.buttons = zov::BoxButtons::YesNo;
+    if (zov::ShowBox(box) == zov::IdYes) {
+      screen_.SetCalibrationState(0);
+      AppendYearLog(QStringLiteral("CAUTION!!!;Product calibrated but Chart NOT updated;") + LogonName,
+                    QStringLiteral("DateTime;ProductNo;Gram;Weight"), QStringLiteral("calibrationinfo"));
+    }
+  }
+  if (screen_.CalibrationState() < 1) return;
+  Message(false, Station(), false, TranslateText(text), 0, 0, 255);
+  bool ok = false;
+  MCU4SetSlaveRemoteOutput(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), 0,
+                           static_cast<std::uint8_t>(MicroValue("AudibleAlarmOutPutSpin")), kCalibrationAlarmValue, ok);
+}
+
+void TMicroStatusDisplay::CountButtons() {
+  if (screen_.ControlVisible(QStringLiteral("Clear Message")) && ++state_.ClearMessageCount >= kClearMessagePolls) {
+    state_.ClearMessageCount = 0;
+    screen_.ClickControl(QStringLiteral("Clear Message"));
+  }
+  if (!screen_.WindowAtDefault()) {
+    screen_.SetControlVisible(QStringLiteral("Default Width"), true);
+    if (++state_.DefaultWidthCount >= kBackToDefaultPolls) {
+      state_.DefaultWidthCount = 0;
+      screen_.ClickControl(QStringLiteral("Default Width"));
+    }
+  }
+  if (screen_.ActivePage() != QStringLiteral("Process") && !AdminAccess &&
+      ++state_.ProcessSheetCount >= kBackToDefaultPolls) {
+    state_.ProcessSheetCount = 0;
+    screen_.ActivatePage(QStringLiteral("Process"));
+  }
+}
+
+void TMicroStatusDisplay::ExtraAlarmTiming() {
+  const std::int64_t elapsed = zov::TickMs() - state_.ExtraAlarmStart;
+  if (state_.ExtraAlarmSeconds == -1) {
+    if (elapsed >= static_cast<std::int64_t>(MicroValue("AudibleAlarmRepetionTimerSpin")) * 1000)
+      state_.ExtraAlarmSeconds = 0;
+  } else if (state_.ExtraAlarmSeconds > 0 && elapsed >= static_cast<std::int64_t>(state_.ExtraAlarmSeconds) * 1000) {
+    screen_.ExtraAlarm(false, 0, 1);
+  }
+}
+
+std::uint16_t MicroCardClockCommand(std::uint8_t selector) {
+  std::uint8_t mode = 0, B13 = 0, B12 = 0;
+  // The card takes no time from this command; the lowest date the frame carries.
+  QDateTime dateTime(QDate(2000, 1, 1), QTime(0, 0));
+  std::uint16_t outputValue = 0, W14 = 0, W16 = 0, W18 = 0, W20 = 0;
+  bool ok = false;
+  MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), selector, mode, B13, B12, dateTime,
+                      outputValue, W14, W16, W18, W20, ok);
+  return ok ? outputValue : 0;
 }
 
 void TMicroStatusDisplay::EmergencyAndLinePressure(const MicroStatusSnapshot& s) {
@@ -296,9 +419,17 @@ void TMicroStatusDisplay::DecompressionPressure(const MicroStatusSnapshot& s) {
 
 void TMicroStatusDisplay::DosingReport(const MicroStatusSnapshot& s) {
   ClearLatchBit(kBitDosingReport);
-  if (s.ReportColumn >= 15) return;
   const double amount = s.Measure * s.PumpPulses * 0.01;
-  const QString speed = QStringLiteral("*");
+  const QString speed = MicroValue("System1") == 2 ? QStringLiteral("50 or ") + screen_.LowSpeedLabel() : QStringLiteral("*");
+  if (screen_.ControlChecked(QStringLiteral("Silent Mode"))) {
+    if (s.Measure != 0) {
+      state_.SilentModeCount = 0;
+    } else if (++state_.SilentModeCount == 4) {
+      screen_.SwitchToTimeDosing();
+      WriteVarFil(ZovMicroSection(), QStringLiteral("TimeOutCounter"), QString::number(state_.SilentModeCount));
+      Message(true, s.ActiveMachine, false, QStringLiteral("[(3)]"), 0, 43, 255);
+    }
+  }
   // Column 0 names no product: there is no column before the first.
   const int product = s.ReportColumn >= 1 ? static_cast<int>(MicroValue("DosingColProdNo", s.ReportColumn - 1)) : 0;
   const QString name = product >= 1 && product <= 14 ? MicroProductName(product) : QString();
@@ -356,6 +487,7 @@ void TMicroStatusDisplay::ColumnResult(const MicroStatusSnapshot& s) {
     const QString detail = MicroDetail({rateText, QString::number(kMaxWaterRate), rateText, QString::number(t)});
     Message(true, m, false, detail, 0, 63, ReadMsgColour(QStringLiteral("Error"), 63, 255));
     SystemErrorLine(MicroErrorText(63) + QLatin1Char(';') + detail);
+    screen_.SoundAlarm(true, true, 5);
   } else {
     Message(true, m, false, QStringLiteral("Pump flush timer is set to 0"), 0, 0, 255);
   }

@@ -59,6 +59,8 @@ TEST_F(FlashImageTest, FieldsLieWhereThePlantsCardKeepsThem) {
       {"EnergyFactor", 1, 1, 55 * 512 + 480},
       {"EnergyFactor", 17, 4, 29184 - 8},
       {"Sted", 0, 0, 28},
+      {"MultiVoltageIO", 1, 0, 60},             // machine m's option word at 58 + 2m
+      {"MultiVoltageIO", 25, 0, 108},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.field);

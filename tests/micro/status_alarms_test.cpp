@@ -40,8 +40,10 @@ class SignScreen : public zov::test::QuietMicroScreen {
   void SetProductPicture(int product, int state) override {
     calls << QStringLiteral("picture %1 %2").arg(product).arg(state);
   }
-  void SetIndicator(Indicator, const QString& picture, const QString& hint) override {
-    calls << "indicator " + picture + " " + hint;
+  // The power and master-card indicators are set at every poll; the network one only
+  // when it changes.
+  void SetIndicator(Indicator which, const QString& picture, const QString& hint) override {
+    if (which == Indicator::Network) calls << "indicator " + picture + " " + hint;
   }
   void SetProductSignal(int product, const QString& text, int colour, const QString&) override {
     calls << QStringLiteral("product %1 %2 %3").arg(product).arg(text).arg(colour, 0, 16);

@@ -16,6 +16,7 @@
 #include "micro/micro_shared.h"
 #include "platform/clock.h"
 #include "tests/micro/quiet_screen.h"
+#include "tests/micro/recording_screen.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
 
@@ -46,11 +47,6 @@ class StatusDisplayTest : public ::testing::Test {
     s.ActiveMachine = static_cast<std::uint8_t>(machine);
     s.ProcessState = static_cast<std::uint8_t>(state);
     return s;
-  }
-  // The master card's firmware date as "YYMMDD".
-  static void FirmwareDate(int yy, int mm, int dd) {
-    const std::uint32_t packed = static_cast<std::uint32_t>((yy << 10) | (mm << 5) | dd);
-    SetMicroValue("TerminalMasterCardInfo", ((packed & 0xFF) << 24) | ((packed >> 8) << 16));
   }
   QByteArray ErrorFile(const QString& name) const { return tree_.ReadFile(QStringLiteral("Error/") + name); }
 
@@ -191,7 +187,7 @@ TEST_F(StatusDisplayTest, WaterRateCheckFromFirmware130227) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.day * 10000 + row.pulses);
     lines_.clear();
-    FirmwareDate(13, 2, row.day);
+    zov::test::SetMasterFirmwareDate(13, 2, row.day);
     WriteVarFil("ZovMicro", "LastActiveProduct", "2");
     MicroStatusSnapshot s = Valid(2);
     s.AlarmBits = 1u << 15;
