@@ -3,6 +3,7 @@
 #include "mcu/mcu4_commands.h"
 #include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
+#include "micro/micro_fil_tread.h"
 #include "reports/report_services.h"
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
@@ -18,6 +19,7 @@ void WireNeighbourServices() {
   RegisterWasherServices();
   RegisterTunnelServices();
   RegisterReportServices();
+  MicroDosing().CreateMicroFilTread = CreateMicroFilTread;
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };

@@ -183,6 +183,15 @@ constexpr MicroFieldLayout kMicroFields[] = {
     {"TerminalSlaveCardInfo", 0, 274, 4, K::U32, 1, 3, 4},
     {"TerminalMasterCardInfo", 0, 294, 4, K::U32},
     {"PumpControlCardInfo", 0, 298, 4, K::U32},
+    // The older places and spare bytes that the upgrade steps of older images read or clear.
+    {"Reserved25", 0, 25, 1, K::U8},
+    {"OldWIPVProduct", 0, 304, 1, K::U8},
+    {"OldWIPVTimer", 0, 305, 1, K::U8},
+    {"ProductSpare340", 2, 340, 1, K::U8, 0, 11, 1},
+    {"ProductSpare378", 2, 378, 1, K::U8, 0, 13, 1},
+    {"ProductSpare506", 2, 506, 1, K::U8, 0, 5, 1},
+    // The card's batch-running flag of machine m.
+    {"BatchRunning", 44, 453, 1, K::U8, 1, 25, 1},
 };
 // clang-format on
 

@@ -89,6 +89,14 @@ class TMicroScreenOps {
                                 const std::array<std::uint32_t, 4>& /*counters*/) {}
   // The frequency label of the low-speed dosing.
   virtual QString LowSpeedLabel() const { return {}; }
+
+  // The card thread's flash transfers: the five flash buttons ("lesealtfraMCU",
+  // "LagreMCUAlt", "ReadCntChartFraFlash", "HentVersjon", "BitBtn33"), the chart read
+  // button alone, the `DateLabel` panel and `ProgressBar1`.
+  virtual void SetFlashButtonsEnabled(bool /*on*/) {}
+  virtual void EnableReadChartButton() {}
+  virtual void SetDateLabel(const QString& /*text*/) {}
+  virtual void SetFlashProgress(int /*maximum*/, int /*position*/) {}
 };
 
 // "Computer message": the message lines of the product information, its caption a

@@ -36,3 +36,5 @@ void ReplaceMicroPage(int page, std::span<const std::uint8_t, TFlash::kPageSize>
 
 std::atomic<int> MicroPollPause{0};
 std::atomic<int> MicroDosingMachine{0};
+std::atomic<int> FlashRequest{0};
+std::atomic<bool> MicroTimeDosingForced{false};

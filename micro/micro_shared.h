@@ -32,3 +32,10 @@ void ReplaceMicroPage(int page, std::span<const std::uint8_t, TFlash::kPageSize>
 extern std::atomic<int> MicroPollPause;
 // The washer the card is dosing, 0 = none; kept by the status display.
 extern std::atomic<int> MicroDosingMachine;
+
+// The flash transfer the Micro screen asks of the card thread: 0 none, 1 write all,
+// 2 read all, 3 read the measured charts, 4 read the logs, 5 read page 0, 6 write the
+// charts, 7 read the recipe-name pages. The card thread takes it over and sets it to 0.
+extern std::atomic<int> FlashRequest;
+// True while the system doses by time instead of by its counters.
+extern std::atomic<bool> MicroTimeDosingForced;

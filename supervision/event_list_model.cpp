@@ -58,6 +58,10 @@ QString DayMessageFileName(QChar kind, const QDate& date) {
   return AlarmDir + date.toString(QStringLiteral("MMddyy")) + QLatin1Char('_') + kind + QStringLiteral(".Txt");
 }
 
+void AppendDayFileLine(QChar kind, const QDate& date, const QString& line) {
+  AppendTextLine(DayMessageFileName(kind, date), line);
+}
+
 void THideSettings::Refresh(const QString& section) {
   const QString path = zov::ResolvePath(IniFilePath(kSettingsFile, QStringLiteral(".ini")));
   const QByteArray content = FileContent(path);

@@ -43,6 +43,9 @@ QString MessageNumberText(const QString& message);
 
 // AlarmDir + "mmddyy_<kind>.Txt"; kind '1' events, '2' errors.
 QString DayMessageFileName(QChar kind, const QDate& date);
+// Appends one list line to that day file, creating the file when missing (a line read
+// late from a card for a day whose list is already saved).
+void AppendDayFileLine(QChar kind, const QDate& date, const QString& line);
 
 struct EventListRow {
   QString time;
