@@ -102,6 +102,7 @@ SimMicroCard::SimMicroCard(SimCard& sim) {
   for (const auto& [code, length] : kMicroReplyLengths) {
     OnFull(sim, code, [](SimMicroState& s, const SimRequest& r) {
       s.requests[r.command].push_back(r.data);
+      s.frames.emplace_back(r.command, r.data);
       if (r.command == 98) s.clockSelectors.push_back(SimDataByte(r, 0));
       const std::optional<SimFault> failure = FailureFor(s, r);
       SimReply reply;
@@ -150,6 +151,8 @@ void SimMicroCard::Answer(std::uint8_t code, const QByteArray& data) {
 void SimMicroCard::FailCode(std::uint8_t code, SimFault fault) {
   Edit([&](SimMicroState& s) { s.failingCodes[code] = std::move(fault); });
 }
+
+std::vector<std::pair<std::uint8_t, QByteArray>> SimMicroCard::Frames() const { return State().frames; }
 
 void SimMicroCard::AnswerMvc(std::uint8_t subCommand, const QByteArray& data) {
   Edit([&](SimMicroState& s) { s.mvcAnswers[subCommand] = data; });

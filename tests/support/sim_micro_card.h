@@ -49,6 +49,8 @@ struct SimMicroState {
   std::map<std::uint8_t, QByteArray> answers;
   // Every request's data per code, in order.
   std::map<std::uint8_t, std::vector<QByteArray>> requests;
+  // Every request in the order it came: code and data.
+  std::vector<std::pair<std::uint8_t, QByteArray>> frames;
   std::map<std::uint8_t, QByteArray> mvcAnswers;  // 96, per sub-command
   std::map<int, std::uint8_t> mvcTypes;             // 96, the type code per machine
   int mvcEchoDrops = 0;                              // 96, replies left with a wrong echo
@@ -78,6 +80,7 @@ class SimMicroCard : public SimStatefulCard<SimMicroState> {
   void FailBlock(int page, int offset, SimFault fault);
   void ClearFailures();
   std::vector<QByteArray> RequestsOf(std::uint8_t code) const;
+  std::vector<std::pair<std::uint8_t, QByteArray>> Frames() const;
 
   // The reply data length of a code (reply length without address, command and check).
   static int AnswerLength(std::uint8_t code);
