@@ -14,6 +14,7 @@
 #include "core/translation.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
+#include "micro/micro_texts.h"
 #include "micro/flash_update.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -27,8 +28,6 @@ constexpr int kInverterStartMs = 2000;
 constexpr int kFlushStepMs = 1000;
 constexpr std::uint8_t kSpeedCommand = 1;
 
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
-int Page0(const char* name) { return static_cast<int>(MicroValue(name)); }
 
 QPushButton* SpeedButton(QWidget* parent, const char* name, const char* caption, const char* hint) {
   QPushButton* button = PlainButton(parent, name, caption);
@@ -76,10 +75,10 @@ TPaskForm::TPaskForm(QWidget* owner, int /*index*/) : TBasisForm(owner) {
 
   connect(ForcePanel, &QPushButton::clicked, this, &TPaskForm::Panel4Click);
   connect(SetNewSpeed, &QPushButton::clicked, this, &TPaskForm::SetNewSpeedClick);
-  connect(LowSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(Page0("LowSpeedVOut")); });
+  connect(LowSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(MicroPage0("LowSpeedVOut")); });
   connect(HighSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(255); });
-  connect(VeryLowSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(Page0("VeryLowSpeedVOut")); });
-  connect(PositionSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(Page0("PumpInPosSpeed")); });
+  connect(VeryLowSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(MicroPage0("VeryLowSpeedVOut")); });
+  connect(PositionSpeed, &QPushButton::clicked, this, [this] { AnalogueValue->setValue(MicroPage0("PumpInPosSpeed")); });
   connect(AnalogueValue, &QSpinBox::valueChanged, SetNewSpeed, &QWidget::show);
 }
 
@@ -91,7 +90,7 @@ void TPaskForm::Setup(TMicroImage* picture, const QString& onPicture, int number
   const int open = ReadVarFilInt(kMicro, kOpenCount, 0);
   if (open >= kMaxOpen) return;
   WriteVarFil(kMicro, kOpenCount, QString::number(open + 1));
-  setWindowTitle(Tr("IO-Control") + QStringLiteral(" :") + QString::number(open + 1));
+  setWindowTitle(MicroTr("IO-Control") + QStringLiteral(" :") + QString::number(open + 1));
 
   picture_ = picture;
   onPicture_ = onPicture;
@@ -100,7 +99,7 @@ void TPaskForm::Setup(TMicroImage* picture, const QString& onPicture, int number
   SpeedControls->setVisible(speedControls);
   cardAddress_ = ReadVarFilInt(kMicro, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
   AddressPanel->setText(QStringLiteral("MCU-Ch :") + QString::number(cardAddress_));
-  ForcePanel->setText(Tr("Force to ON"));
+  ForcePanel->setText(MicroTr("Force to ON"));
 
   show();
   switch (kind) {
@@ -136,7 +135,7 @@ void TPaskForm::SetPanel(const QString& text, const QString& colour) {
 
 void TPaskForm::Panel4Click() {
   if (FlashUpdate && FlashUpdate->isVisible()) {
-    ForcePanel->setText(Tr("Wait for flashupdate"));
+    ForcePanel->setText(MicroTr("Wait for flashupdate"));
     return;
   }
   if (State == 0 && ConfirmIoSettings->isChecked()) {
@@ -156,14 +155,14 @@ void TPaskForm::Panel4Click() {
 }
 
 void TPaskForm::PumpClick() {
-  const bool zadav = Page0("System1") == kZadav;
-  const bool macro = Page0("MicroAsMacro") != 0;
-  const int pump = Page0("PumpOutPutSpin"), inverter = Page0("InverterSpin1");
+  const bool zadav = MicroPage0("System1") == kZadav;
+  const bool macro = MicroPage0("MicroAsMacro") != 0;
+  const int pump = MicroPage0("PumpOutPutSpin"), inverter = MicroPage0("InverterSpin1");
   const std::vector<QPushButton*> speeds = {VeryLowSpeed, LowSpeed, HighSpeed, PositionSpeed};
   // The window follows the pump only once the pump output really switched; a refused
   // switch leaves it as it was, so the next click asks the same again.
   if (State == 1) {
-    SetPanel(Tr("Wait") + QStringLiteral("....."), QStringLiteral("red"));
+    SetPanel(MicroTr("Wait") + QStringLiteral("....."), QStringLiteral("red"));
     if (zadav) {
       SendSpeed(0);
       if (!macro) Switch(inverter, false);
@@ -172,10 +171,10 @@ void TPaskForm::PumpClick() {
     State = 0;
     if (picture_) picture_->Load(macro ? QStringLiteral("micromacropumpe0") : QStringLiteral("macropumpe0"));
     for (QPushButton* b : speeds) b->setEnabled(false);
-    SetPanel(Tr("Force to ON"), QString());
+    SetPanel(MicroTr("Force to ON"), QString());
     return;
   }
-  SetPanel(Tr("Wait") + QStringLiteral("......"), QStringLiteral("red"));
+  SetPanel(MicroTr("Wait") + QStringLiteral("......"), QStringLiteral("red"));
   if (zadav) {
     if (!macro) {
       Switch(inverter, true);
@@ -186,30 +185,30 @@ void TPaskForm::PumpClick() {
   if (!Switch(pump, true)) return;
   State = 1;
   if (picture_) picture_->Load(QStringLiteral("macropumpe1"));
-  SetPanel(Tr("Force to OFF"), QStringLiteral("lime"));
+  SetPanel(MicroTr("Force to OFF"), QStringLiteral("lime"));
   for (QPushButton* b : speeds) b->setEnabled(true);
 }
 
 void TPaskForm::WipvFlush() {
-  const bool zadav = Page0("System1") == kZadav;
-  const bool macro = Page0("MicroAsMacro") != 0;
-  const int pump = Page0("PumpOutPutSpin"), inverter = Page0("InverterSpin1"), water = Page0("OutPutWatervalveSpin");
+  const bool zadav = MicroPage0("System1") == kZadav;
+  const bool macro = MicroPage0("MicroAsMacro") != 0;
+  const int pump = MicroPage0("PumpOutPutSpin"), inverter = MicroPage0("InverterSpin1"), water = MicroPage0("OutPutWatervalveSpin");
   WriteVarFil(kMicro, QStringLiteral("PumpActive"), QStringLiteral("false"));
-  SetPanel(Tr("Start WIPV flushing"), QStringLiteral("yellow"));
+  SetPanel(MicroTr("Start WIPV flushing"), QStringLiteral("yellow"));
   Switch(water, true);
   if (zadav) {
     if (!macro) {
       Switch(inverter, true);
       zov::SleepMs(kInverterStartMs);
     }
-    SendSpeed(Page0("EditAOutWater"));
+    SendSpeed(MicroPage0("EditAOutWater"));
   }
   Switch(pump, true);
   const int seconds = std::max(1, static_cast<int>(MicroValue("WIPVTimer", WipvProduct)));
   QString dots;
   for (int s = 0; s < seconds; ++s) {
     dots += u'.';
-    SetPanel(Tr("VIPW flushing") + dots, QStringLiteral("yellow"));
+    SetPanel(MicroTr("VIPW flushing") + dots, QStringLiteral("yellow"));
     zov::SleepMs(kFlushStepMs);
   }
   // Every system stops the pump after the flush; only a ZADAV has the inverter to stop.
@@ -224,17 +223,17 @@ void TPaskForm::WipvFlush() {
 void TPaskForm::OtherClick() {
   if (State == 1) {
     if (WipvProduct > 0) WipvFlush();
-    SetPanel(Tr("Wait") + QStringLiteral("...."), QStringLiteral("red"));
+    SetPanel(MicroTr("Wait") + QStringLiteral("...."), QStringLiteral("red"));
     if (!Switch(OutputTag, false)) return;
-    SetPanel(Tr("Force to ON"), QString());
+    SetPanel(MicroTr("Force to ON"), QString());
     State = 0;
     ForcePanel->setFlat(false);
     if (picture_) picture_->Load(offPicture_);
     return;
   }
-  SetPanel(Tr("Wait") + QStringLiteral("...."), QStringLiteral("red"));
+  SetPanel(MicroTr("Wait") + QStringLiteral("...."), QStringLiteral("red"));
   if (!Switch(OutputTag, true)) return;
-  SetPanel(Tr("Force to OFF"), QStringLiteral("lime"));
+  SetPanel(MicroTr("Force to OFF"), QStringLiteral("lime"));
   State = 1;
   ForcePanel->setFlat(true);
   if (picture_) picture_->Load(onPicture_);

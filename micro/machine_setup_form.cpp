@@ -11,6 +11,7 @@
 #include "core/rights.h"
 #include "core/translation.h"
 #include "micro/flash_image.h"
+#include "micro/micro_texts.h"
 #include "micro/project_files.h"
 #include "platform/message_box.h"
 
@@ -19,7 +20,6 @@ namespace {
 constexpr int kNameLength = 10;
 constexpr int kLowestOutput = 5;
 
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 QSpinBox* ByteSpin(QWidget* parent, const char* name, int low, int high) {
   auto* spin = new QSpinBox(parent);
@@ -125,11 +125,11 @@ void TMicroMaskinSetupForm::LoadMachine() {
     w->setEnabled(AdminAccess);
 
   if (mode_ == Mode::ProductName) {
-    setWindowTitle(Tr("Product Shuttle Valve") + QStringLiteral(" :") + QString::number(n));
-    NameLabel->setText(Tr("Product name"));
+    setWindowTitle(MicroTr("Product Shuttle Valve") + QStringLiteral(" :") + QString::number(n));
+    NameLabel->setText(MicroTr("Product name"));
   } else {
-    setWindowTitle(Tr("Machine") + QStringLiteral(" :") + QString::number(n));
-    NameLabel->setText(Tr("Machine name"));
+    setWindowTitle(MicroTr("Machine") + QStringLiteral(" :") + QString::number(n));
+    NameLabel->setText(MicroTr("Machine name"));
   }
   BottomPanel->setText(QString::number(MicroValue("MachineSetupWord", n)));
   loading_ = false;

@@ -16,6 +16,7 @@
 #include "core/rights.h"
 #include "core/translation.h"
 #include "micro/flash_image.h"
+#include "micro/micro_texts.h"
 #include "micro/flash_update.h"
 #include "micro/micro_shared.h"
 #include "micro/mvc_commands.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kMicro = QStringLiteral("ZovMicro");
+const QString kFrameMicro = QStringLiteral("ZovMicro");
 const QString kFrameSection = QStringLiteral("MultivoltageFrame");
 constexpr int kInputRowHeight = 30;
 constexpr int kCounterRowHeight = 23;
@@ -33,7 +34,6 @@ constexpr std::uint16_t kCounterBits = 2 | 256 | 16384 | 512;
 constexpr std::uint16_t kAnalogueBits = 2048 | 8192;
 
 QString Section(int number, const QString& text) { return TranslateSectionText(kFrameSection, number, text); }
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 QWidget* Row(QWidget* parent, QWidget* a, QWidget* b = nullptr, QWidget* c = nullptr) {
   auto* row = new QWidget(parent);
@@ -147,7 +147,7 @@ void TMicroMulitvoltage::StoreOptionWord(std::uint16_t word) {
 
 void TMicroMulitvoltage::Init(int machine) {
   machine_ = machine;
-  cardAddress_ = ReadVarFilInt(kMicro, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
+  cardAddress_ = ReadVarFilInt(kFrameMicro, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
   microSystem_ = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ZovMicro"), 0) > 0;
   VisTellernavn();
   for (TMicroImage* lamp : InputLamps) lamp->Load(QStringLiteral("Button0"));
@@ -196,8 +196,8 @@ void TMicroMulitvoltage::ShowParts() {
 
 void TMicroMulitvoltage::LesAnaloge() {
   const QString m = QString::number(machine_);
-  const auto low = Pair(ReadVarFil(kMicro, QStringLiteral("CalibrateLowValues1") + m, QStringLiteral("1")));
-  const auto high = Pair(ReadVarFil(kMicro, QStringLiteral("CalibrateHighValues1") + m, QStringLiteral("100")));
+  const auto low = Pair(ReadVarFil(kFrameMicro, QStringLiteral("CalibrateLowValues1") + m, QStringLiteral("1")));
+  const auto high = Pair(ReadVarFil(kFrameMicro, QStringLiteral("CalibrateHighValues1") + m, QStringLiteral("100")));
   unitLow_ = low.first;
   rawLow_ = low.second;
   unitHigh_ = high.first;
@@ -284,7 +284,7 @@ void TMicroMulitvoltage::CardSetup() {
   const MvcSetupMarks marks = SetupOpener() ? SetupOpener()(machine_) : MvcSetupMarks{};
   LesAnaloge();
   SetMicroValue("SaveRequest", 1);
-  if (!marks.settingsSaved && !ReadVarFilBool(kMicro, QStringLiteral("UpDateMCUData"), false)) return;
+  if (!marks.settingsSaved && !ReadVarFilBool(kFrameMicro, QStringLiteral("UpDateMCUData"), false)) return;
   if (marks.settingsSaved) {
     MarkMicroPageDirty(1);
     MarkMicroPageDirty(48);
@@ -293,9 +293,9 @@ void TMicroMulitvoltage::CardSetup() {
   const int count = static_cast<int>(MicroValue("MachineCount"));
   for (int i = 1; i <= count; ++i) {
     const QString key = QStringLiteral("NewFavorittPrg") + QString::number(i);
-    if (!ReadVarFilBool(kMicro, key, false)) continue;
+    if (!ReadVarFilBool(kFrameMicro, key, false)) continue;
     MarkMicroPageDirty(17 + i);
-    WriteVarFil(kMicro, key, QStringLiteral("false"));
+    WriteVarFil(kFrameMicro, key, QStringLiteral("false"));
     SetMicroValue("ReloadFlag", 1);
   }
 }
@@ -324,9 +324,9 @@ void TMicroMulitvoltage::CounterNameClick(int k) {
   if (k < 1 || k > 4 || !AskForm) return;
   QString name = CounterNames[k - 1]->text();
   bool ok = false;
-  AskForm->Ask(QStringLiteral("MVC:") + QString::number(machine_) + QStringLiteral(" / ") + Tr("Counter") +
+  AskForm->Ask(QStringLiteral("MVC:") + QString::number(machine_) + QStringLiteral(" / ") + MicroTr("Counter") +
                    QStringLiteral(":") + QString::number(k),
-               Tr("Counter label"), name, ok, false);
+               MicroTr("Counter label"), name, ok, false);
   if (!ok) return;
   CounterNames[k - 1]->setText(name);
   WriteVarFil(QStringLiteral("MVC%1").arg(machine_), QStringLiteral("Input%1").arg(k), name);
@@ -339,15 +339,15 @@ void TMicroMulitvoltage::OutputClick(int lamp) {
   forcing.output = kOutputs[lamp];
   forcing.on = SwitchValue[lamp] == 1;
   if (!SendMvcCommand(objectName(), cardAddress_, machine_, forcing, {})) {
-    Box(Tr("Caution") + QStringLiteral(" !"), Tr("MVC I/O Error"), zov::BoxIcon::Error);
+    Box(MicroTr("Caution") + QStringLiteral(" !"), MicroTr("MVC I/O Error"), zov::BoxIcon::Error);
     return;
   }
   HandMark[lamp] = !HandMark[lamp];
   if (Pending[lamp] == QStringLiteral("1"))
-    Box(Tr("Warning") + QStringLiteral("!"), Tr("Please Wait, IO forcing still active"), zov::BoxIcon::Warning);
+    Box(MicroTr("Warning") + QStringLiteral("!"), MicroTr("Please Wait, IO forcing still active"), zov::BoxIcon::Warning);
   else
-    Box(Tr("Information"),
-        Tr("MVC") + QStringLiteral(": ") + QString::number(machine_) + QStringLiteral(" ") + Tr("set to") +
+    Box(MicroTr("Information"),
+        MicroTr("MVC") + QStringLiteral(": ") + QString::number(machine_) + QStringLiteral(" ") + MicroTr("set to") +
             QStringLiteral(": ") + QString::number(SwitchValue[lamp]),
         zov::BoxIcon::Information);
   Pending[lamp] = QStringLiteral("1");

@@ -11,6 +11,7 @@
 #include "core/text_conversions.h"
 #include "core/translation.h"
 #include "micro/flash_image.h"
+#include "micro/micro_texts.h"
 #include "micro/project_files.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -36,7 +37,6 @@ int FieldInt(const QString& text, int fallback) {
 
 std::uint8_t Byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 QString Decimals4(double v) { return QString::number(v, 'f', 4); }
 
@@ -138,7 +138,7 @@ void TMultivoltageSetup::LoadMachine() {
 
   for (int k = 0; k < kMvcCounters; ++k) {
     const QString factor = ReadVarFil(MvcSection(m), QStringLiteral("EnergyFactor%1").arg(k + 1), QStringLiteral("1"));
-    counterHints[k] = Tr("Counter Energy factor") + QStringLiteral("=") + factor;
+    counterHints[k] = MicroTr("Counter Energy factor") + QStringLiteral("=") + factor;
     counterCaptions[k] = fields.counterModes[k] != 0 ? QStringLiteral("X%1").arg(k + 1) : QString();
   }
   saveNamesVisible = false;
@@ -233,9 +233,9 @@ void TMultivoltageSetup::UpdateMvc() {
   }
   progress = 0;
   Notice(false,
-         Tr("Warning") + QStringLiteral(" ! ") + Tr("Mashine type") + QStringLiteral(" ") + QString::number(type) +
-             QStringLiteral(" ") + Tr("was not acepted by MVC") + QStringLiteral(" :") + QString::number(machine) +
-             QStringLiteral(". ") + Tr("Please retry"),
+         MicroTr("Warning") + QStringLiteral(" ! ") + MicroTr("Mashine type") + QStringLiteral(" ") + QString::number(type) +
+             QStringLiteral(" ") + MicroTr("was not acepted by MVC") + QStringLiteral(" :") + QString::number(machine) +
+             QStringLiteral(". ") + MicroTr("Please retry"),
          kMvcNoticeRed);
 }
 
@@ -289,7 +289,7 @@ void TMultivoltageSetup::CounterModeChanged(int counter, int mode) {
   if (loading || counter < 1 || counter > kMvcCounters) return;
   fields.counterModes[counter - 1] = std::clamp(mode, 0, 2);
   if (flashUpdateVisible && flashUpdateVisible()) {
-    bottomText = Tr("Please wait until the data is downloaded to MCU flash");
+    bottomText = MicroTr("Please wait until the data is downloaded to MCU flash");
     return;
   }
   MvcRequest request{.purpose = MvcPurpose::CounterMode};
@@ -297,12 +297,12 @@ void TMultivoltageSetup::CounterModeChanged(int counter, int mode) {
   request.mode = static_cast<std::uint8_t>(fields.counterModes[counter - 1]);
   static const std::array<const char*, 3> kModeTexts = {"Off", "Pulse mode", "Time mode"};
   if (SendMvcCommand(tag, cardAddress, machine, request, {kMvcTries, kOtherRestMs}))
-    caption = Tr("Counter startup executed") + QStringLiteral("  ") +
-              QString::fromUtf8(kModeTexts[request.mode]) + QStringLiteral("\r\r") + Tr("Counter number") +
+    caption = MicroTr("Counter startup executed") + QStringLiteral("  ") +
+              QString::fromUtf8(kModeTexts[request.mode]) + QStringLiteral("\r\r") + MicroTr("Counter number") +
               QStringLiteral(" :") + QString::number(counter);
   else
     Notice(false,
-           Tr("Caution") + QStringLiteral("! ") + Tr("Sending data to multivoltage card") + QStringLiteral(" :") +
+           MicroTr("Caution") + QStringLiteral("! ") + MicroTr("Sending data to multivoltage card") + QStringLiteral(" :") +
                QString::number(machine) + QStringLiteral(". MCUCh:") + QString::number(cardAddress),
            kMvcNoticeRed);
   LagreTilFlash();
@@ -337,7 +337,7 @@ void TMultivoltageSetup::SaveCounterNames() {
 void TMultivoltageSetup::SetEnergyFactor(int counter, double factor) {
   if (counter < 1 || counter > kMvcCounters) return;
   SetMicroEnergyFactor(machine, counter, factor);
-  counterHints[counter - 1] = Tr("Counter Energy factor") + QStringLiteral("=") + Decimals4(factor);
+  counterHints[counter - 1] = MicroTr("Counter Energy factor") + QStringLiteral("=") + Decimals4(factor);
 }
 
 bool TMultivoltageSetup::ReadAnalogue() {
@@ -472,7 +472,7 @@ bool TMultivoltageSetup::GoTo(int target) {
 
 bool TMultivoltageSetup::MayClose() {
   if (!sent) return true;
-  const bool yes = Notice(true, Tr("Do you whant to exit this setup menu ?"), kMvcNoticeGreen);
+  const bool yes = Notice(true, MicroTr("Do you whant to exit this setup menu ?"), kMvcNoticeGreen);
   reading = !yes;
   return yes;
 }

@@ -15,6 +15,7 @@
 #include "core/text_logs.h"
 #include "core/translation.h"
 #include "micro/flash_image.h"
+#include "micro/micro_texts.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 
@@ -32,7 +33,6 @@ std::uint32_t Digits(const QString& text) {
 }
 
 bool IsSet(std::uint32_t word, int n) { return n >= 1 && n <= 32 && (word >> (n - 1) & 1u); }
-int Page0(const char* name) { return static_cast<int>(MicroValue(name)); }
 
 QStringList Headers(PumpLogKind kind) {
   const QStringList names = kind == PumpLogKind::Motor
@@ -54,18 +54,18 @@ QString PumpIoStatusText(const QString& input, const QString& out1, const QStrin
   const std::uint32_t o = (Digits(out1) & 0xFFFF) + (Digits(out2) & 0xFFFF) * 65536u;
   const std::uint32_t i = Digits(input);
   QString text = QStringLiteral("  IO Status  \r\r");
-  if (IsSet(o, Page0("OutPutWatervalveSpin"))) text += QStringLiteral("WaterON\r");
-  if (IsSet(o, Page0("OutPutAirvalveSpin"))) text += QStringLiteral("AirON\r");
+  if (IsSet(o, MicroPage0("OutPutWatervalveSpin"))) text += QStringLiteral("WaterON\r");
+  if (IsSet(o, MicroPage0("OutPutAirvalveSpin"))) text += QStringLiteral("AirON\r");
   for (int k = 1; k <= kLogProducts; ++k)
     if (IsSet(o, static_cast<int>(MicroValue("ProductOutPutNo", k)))) text += MicroProductName(k) + u'\r';
   for (int m = 1; m <= kLogMachines; ++m)
     if (IsSet(o, static_cast<int>(MicroValue("MachineOutPutNo", m))))
       text += QStringLiteral("Valve:") + MicroMachineName(m) + u'\r';
-  if (IsSet(o, Page0("InverterSignal"))) text += QStringLiteral("InvSignal\r");
-  if (IsSet(o, Page0("InverterSpin1"))) text += QStringLiteral("InvAktiv\r");
-  if (IsSet(i, Page0("PositionSignal"))) text += QStringLiteral("PPosON\r");
-  if (IsSet(i, Page0("CounterInput1"))) text += QStringLiteral("CntON\r");
-  if (IsSet(i, Page0("EmergencyStop"))) text += QStringLiteral("E.StopON");
+  if (IsSet(o, MicroPage0("InverterSignal"))) text += QStringLiteral("InvSignal\r");
+  if (IsSet(o, MicroPage0("InverterSpin1"))) text += QStringLiteral("InvAktiv\r");
+  if (IsSet(i, MicroPage0("PositionSignal"))) text += QStringLiteral("PPosON\r");
+  if (IsSet(i, MicroPage0("CounterInput1"))) text += QStringLiteral("CntON\r");
+  if (IsSet(i, MicroPage0("EmergencyStop"))) text += QStringLiteral("E.StopON");
   return text;
 }
 

@@ -26,12 +26,12 @@
 #include "core/text_logs.h"
 #include "core/translation.h"
 #include "platform/clock.h"
+#include "micro/micro_texts.h"
 
 namespace {
 
 const QString kReportKind = QStringLiteral("PumpPerformance");
 
-QString Tr(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 QTableWidget* NewTable(QWidget* parent) {
   auto* grid = new QTableWidget(parent);
@@ -137,7 +137,7 @@ void TPumpResultForm::showEvent(QShowEvent* event) {
 }
 
 void TPumpResultForm::FormShow() {
-  HistoricalFiles->setText(Tr("Historical files"));
+  HistoricalFiles->setText(MicroTr("Historical files"));
   FillPumpTable(*Grid, TranslatedHeaders(kPumpResultColumns), PumpResultWidths(), {});
   move(65, 1);
   resize(width(), 600);
@@ -164,7 +164,7 @@ void TPumpResultForm::LoadFile(const QString& file) {
 void TPumpResultForm::ShowResults(const QStringList& lines) {
   const PumpResultRows results = PumpResultsFromLines(lines, ConstructorAccess);
   FillPumpTable(*Grid, TranslatedHeaders(kPumpResultColumns), PumpResultWidths(), results.rows);
-  if (results.sum > 0) setWindowTitle(Tr("Pump performance all products"));
+  if (results.sum > 0) setWindowTitle(MicroTr("Pump performance all products"));
   AveragePanel->setText(PumpAverageText(results.sum, results.counted));
   SendPdf->setEnabled(!results.rows.isEmpty());
   show();
@@ -259,7 +259,7 @@ void TPerformanceChart::ShowProduct(const QTableWidget& source, const QString& p
   FillPumpTable(*Grid, header, PumpResultWidths().mid(0, kPumpPerformanceColumns), rows_);
   Grid->show();
   BadGrid->hide();
-  setWindowTitle(Tr("Pump performance for") + u' ' + product);
+  setWindowTitle(MicroTr("Pump performance for") + u' ' + product);
   AveragePanel->setText(PumpAverageText(rows.sum, rows.counted));
   SendPdf->setEnabled(!rows_.isEmpty());
   show();
@@ -312,11 +312,11 @@ TChartForm::TChartForm(QWidget* parent) : TBasisForm(parent) {
 }
 
 void TChartForm::ShowChart(const QList<QStringList>& rows, const QString& text) {
-  setWindowTitle(Tr("Pump performance chart"));
-  Next->setText(Tr("Next") + QStringLiteral("->"));
-  CloseButton->setText(Tr("Close"));
+  setWindowTitle(MicroTr("Pump performance chart"));
+  Next->setText(MicroTr("Next") + QStringLiteral("->"));
+  CloseButton->setText(MicroTr("Close"));
   rows_ = rows;
-  title_ = Tr("Pump-performance for product") + QStringLiteral(" :") + text;
+  title_ = MicroTr("Pump-performance for product") + QStringLiteral(" :") + text;
   BottomPanel->setText(title_);
   paging_ = PumpChartPaging{static_cast<int>(rows.size()), 0};
   Next->setVisible(paging_.NextShown());
