@@ -18,9 +18,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ask_form.h"
 #include "core/rights.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
+#include "micro/micro_texts.h"
+#include "micro/process_frames_common.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -165,7 +168,13 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   put("Min Kilo", MinKilo);
   put("Max Kilo", MaxKilo);
   put("Max Program", MaxProgram);
-  for (int k = 0; k < kMvcCounters; ++k) put("Counter", CounterModes[k]), grid->addWidget(CounterNames[k], row - 1, 2);
+  for (int k = 0; k < kMvcCounters; ++k) {
+    auto* label = new QLabel(QStringLiteral("Counter %1").arg(k + 1), this);
+    OnMicroTextClick(label, [this, k] { CounterLabelClick(k + 1); });
+    grid->addWidget(label, row, 0);
+    grid->addWidget(CounterModes[k], row, 1);
+    grid->addWidget(CounterNames[k], row++, 2);
+  }
   put("Low U-Value", UnitLow);
   put("High U-Value", UnitHigh);
   put("Low A-Value", RawLow);
@@ -453,6 +462,14 @@ void TMultivoltageForm::NextClick() {
   if (setup_.GoTo(setup_.machine + 1)) Machine = setup_.machine;
   ToControls();
   ApplyRights();
+}
+
+void TMultivoltageForm::CounterLabelClick(int k) {
+  if (k < 1 || k > kMvcCounters || !AskForm) return;
+  QString answer = QString::number(MicroEnergyFactor(setup_.machine, k), 'f', 4);
+  bool ok = false;
+  AskForm->Ask(setup_.EnergyFactorCaption(k), MicroTr("Counter Energy factor"), answer, ok, false);
+  if (ok && setup_.EnergyFactorEntered(k, answer)) CounterModes[k - 1]->setToolTip(setup_.counterHints[k - 1]);
 }
 
 void TMultivoltageForm::closeEvent(QCloseEvent* event) {

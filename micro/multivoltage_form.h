@@ -58,6 +58,8 @@ class TMultivoltageForm : public TBasisForm {
   void ReadClick();  // "StartRead" / "Stop"
   void PrevClick();
   void NextClick();
+  // Counter label k (1..4): the energy factor prompt.
+  void CounterLabelClick(int k);
 
   QComboBox* TypeList;
   QSpinBox* BleachDelay;

@@ -340,6 +340,19 @@ void TMultivoltageSetup::SetEnergyFactor(int counter, double factor) {
   counterHints[counter - 1] = MicroTr("Counter Energy factor") + QStringLiteral("=") + Decimals4(factor);
 }
 
+QString TMultivoltageSetup::EnergyFactorCaption(int counter) const {
+  return QStringLiteral("MVC:") + QString::number(machine) + QStringLiteral(" / ") + MicroTr("Counter") +
+         QStringLiteral(":") + QString::number(counter);
+}
+
+bool TMultivoltageSetup::EnergyFactorEntered(int counter, const QString& text) {
+  bool ok = false;
+  const double factor = QString(text).trimmed().replace(u',', u'.').toDouble(&ok);
+  if (!ok) return false;
+  SetEnergyFactor(counter, factor);
+  return true;
+}
+
 bool TMultivoltageSetup::ReadAnalogue() {
   Mcu4MultivoltageStatus status;
   if (!SendMvcCommand(tag, cardAddress, machine, {.purpose = MvcPurpose::ReadStatus}, {}, &status)) return false;

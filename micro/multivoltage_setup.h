@@ -105,6 +105,10 @@ class TMultivoltageSetup {
   void CounterNameEdited(int counter, const QString& name);
   void SaveCounterNames();
   void SetEnergyFactor(int counter, double factor);
+  // The counter label's prompt: its caption, and the typed factor (comma or point) taken;
+  // false for text that is no number.
+  QString EnergyFactorCaption(int counter) const;
+  bool EnergyFactorEntered(int counter, const QString& text);
 
   // One status read; true when the card answered.
   bool ReadAnalogue();

@@ -290,6 +290,13 @@ TEST_F(MultivoltageSetupTest, CounterNamesAndFactorsGoToTheSettingsFile) {
   EXPECT_EQ(ReadVarFil("MVC2", "EnergyFactor3", ""), QStringLiteral("2.5000"));
   EXPECT_EQ(ReadVarFil("MVC2", "Input2", "none"), QStringLiteral("none"));
   EXPECT_TRUE(setup_.namesSaved);
+
+  EXPECT_EQ(setup_.EnergyFactorCaption(3), QStringLiteral("MVC:2 / Counter:3"));
+  EXPECT_TRUE(setup_.EnergyFactorEntered(3, QStringLiteral("1,25")));
+  EXPECT_DOUBLE_EQ(MicroEnergyFactor(2, 3), 1.25);
+  EXPECT_EQ(setup_.counterHints[2], QStringLiteral("Counter Energy factor=1.2500"));
+  EXPECT_FALSE(setup_.EnergyFactorEntered(3, QStringLiteral("x")));
+  EXPECT_DOUBLE_EQ(MicroEnergyFactor(2, 3), 1.25);
 }
 
 TEST_F(MultivoltageSetupTest, AnalogueReadTakesTheValueAtSixAndSeven) {
