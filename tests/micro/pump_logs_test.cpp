@@ -6,6 +6,9 @@
 
 #include "core/directories.h"
 #include "micro/flash_image.h"
+#include "micro/process_frames.h"
+#include "micro/pump_result_forms.h"
+#include "micro/setup_windows.h"
 #include "platform/clock.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
@@ -131,6 +134,31 @@ TEST_F(PumpLogsTest, AnExportFolderThatCannotBeWrittenSaysSo) {
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_NE(boxes_.Boxes()[0].caption, QStringLiteral("Logged values saved to"));
   EXPECT_TRUE(boxes_.Boxes()[0].text.contains("MotorValue.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MicroSetupWindows, FramesOpenTheViewers) {
+  zov::test::TempTree tree;
+  tree.UseStandardDirectories();
+  {
+    QWidget screen;
+    InstallMicroSetupWindows(&screen);
+    ASSERT_TRUE(MicroFrameHooks().ShowPumpPower);
+    MicroFrameHooks().ShowPumpPower(false);
+    auto* power = screen.findChild<TPumpPowerForm*>();
+    ASSERT_NE(power, nullptr);
+    EXPECT_TRUE(power->isVisible());
+    EXPECT_EQ(power->Mode(), PumpLogKind::InOut);
+    MicroFrameHooks().ShowPumpPower(true);
+    EXPECT_EQ(screen.findChildren<TPumpPowerForm*>().size(), 1);
+    EXPECT_EQ(power->Mode(), PumpLogKind::Motor);
+    MicroFrameHooks().ShowPumpResults();
+    EXPECT_NE(screen.findChild<TPumpResultForm*>(), nullptr);
+  }
+  MicroFrameHooks() = {};
 }
 
 }  // namespace
