@@ -147,6 +147,8 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   AdminSave = PlainButton(this, "AdminSave", "AdminSave");
   auto* prev = PlainButton(this, "Prev", "<");
   auto* next = PlainButton(this, "Next", ">");
+  CopyLow = PlainButton(this, "CopyLow", "<--");
+  CopyHigh = PlainButton(this, "CopyHigh", "<--");
   CalibrationLog = new QListWidget(this);
   Progress = new QProgressBar(this);
   Progress->setRange(0, 5);
@@ -156,13 +158,22 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
 
   int row = 0;
   auto put = [&](const char* label, QWidget* w) {
-    grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
+    auto* caption = new QLabel(QString::fromLatin1(label), this);
+    grid->addWidget(caption, row, 0);
     grid->addWidget(w, row++, 1);
+    return caption;
+  };
+  // A delay's caption sets it to 255, which the card takes as "Disabled".
+  auto delay = [&](const char* label, QSpinBox* spin, QLabel*& disabled) {
+    QLabel* caption = put(label, spin);
+    disabled = new QLabel(QStringLiteral("Disabled"), this);
+    grid->addWidget(disabled, row - 1, 2);
+    OnMicroTextClick(caption, [this, spin] { spin->setValue(kMvcDelayDisabled); });
   };
   put("Program type", TypeList);
-  put("BleachDelayTime (x 10 sec)", BleachDelay);
-  put("DesDelayTime", DesDelay);
-  put("StarchDelayTime", StarchDelay);
+  delay("BleachDelayTime (x 10 sec)", BleachDelay, BleachDisabled);
+  delay("DesDelayTime", DesDelay, DesDisabled);
+  delay("StarchDelayTime", StarchDelay, StarchDisabled);
   put("Machine holdType", HoldType);
   put("Signal count", SignalCount);
   put("Min Kilo", MinKilo);
@@ -178,7 +189,11 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   put("Low U-Value", UnitLow);
   put("High U-Value", UnitHigh);
   put("Low A-Value", RawLow);
+  grid->addWidget(CopyLow, row - 1, 2);
   put("High A-Value", RawHigh);
+  grid->addWidget(CopyHigh, row - 1, 2);
+  OnMicroTextClick(put("Calibration", new QLabel(QStringLiteral("4-20 mA / pt-100"), this)),
+                   [this] { ShowNotice(false, setup_.AnalogueInfo(), kMvcNoticeGreen); });
   put("Message", Message);
   grid->addWidget(StepList, 0, 3, 4, 1);
   grid->addWidget(DisplayList, 4, 3, 6, 1);
@@ -228,6 +243,16 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   connect(Message, &QLineEdit::textEdited, this, [this] { Send->setEnabled(true); });
   connect(RawLow, &QLineEdit::textEdited, this, [this] { Calibrate->setEnabled(true); });
   connect(RawHigh, &QLineEdit::textEdited, this, [this] { Calibrate->setEnabled(true); });
+  connect(CopyLow, &QPushButton::clicked, this, [this] {
+    setup_.CopyReadToLow();
+    RawLow->setText(F().rawLow);
+    Calibrate->setEnabled(true);
+  });
+  connect(CopyHigh, &QPushButton::clicked, this, [this] {
+    setup_.CopyReadToHigh();
+    RawHigh->setText(F().rawHigh);
+    Calibrate->setEnabled(true);
+  });
   connect(UpdateMvc, &QPushButton::clicked, this, &TMultivoltageForm::UpdateMvcClick);
   connect(UpdateTerminal, &QPushButton::clicked, this, &TMultivoltageForm::UpdateTerminalClick);
   connect(Calibrate, &QPushButton::clicked, this, &TMultivoltageForm::CalibrateClick);
@@ -368,6 +393,9 @@ void TMultivoltageForm::ApplyTypeRules() {
   CounterModes[1]->setEnabled(v.counters12Enabled);
   CounterModes[3]->setVisible(v.counter4);
   StartRead->setVisible(AnalogueActive->isChecked());
+  BleachDisabled->setVisible(v.bleachDelay && BleachDelay->value() == kMvcDelayDisabled);
+  DesDisabled->setVisible(v.desDelay && t != 8 && DesDelay->value() == kMvcDelayDisabled);
+  StarchDisabled->setVisible(v.starchDelay && StarchDelay->value() == kMvcDelayDisabled);
   InverseRange->setVisible(AnalogueActive->isChecked());
   if (t == 2) {
     auto* bleach = StepList->item(kMvcBleachStep);

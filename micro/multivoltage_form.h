@@ -91,6 +91,11 @@ class TMultivoltageForm : public TBasisForm {
   QPushButton* StartRead;
   QPushButton* SaveNames;
   QPushButton* AdminSave;
+  QPushButton* CopyLow;   // "<--": the last read value into the raw fields
+  QPushButton* CopyHigh;
+  QLabel* BleachDisabled;
+  QLabel* DesDisabled;
+  QLabel* StarchDisabled;
   QListWidget* CalibrationLog;
   QProgressBar* Progress;
   QLabel* ReadPanel;

@@ -4,15 +4,20 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 
 #include "core/rights.h"
 #include "micro/flash_image.h"
 #include "tests/mcu/mcu4_fixture.h"
+
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/qt_print.h"
 
 namespace {
+
+using zov::test::Bytes;
 
 class MultivoltageFormTest : public zov::test::MicroLineTest {
  protected:
@@ -64,6 +69,27 @@ TEST_F(MultivoltageFormTest, TypeTwoWithoutStepsShowsTheRedNotice) {
   EXPECT_EQ(shown, QStringLiteral("Caution! No groups are selected for Machine :2"));
   EXPECT_TRUE(colour.contains(QStringLiteral("#ff0000")));
   EXPECT_EQ(MicroValue("DesDelay", 2), 0u);
+  form.hide();
+}
+
+TEST_F(MultivoltageFormTest, DisabledDelaysAndTheTestMessage) {
+  TMultivoltageForm form;
+  form.Machine = 2;
+  form.show();
+  form.BleachDelay->setValue(255);
+  EXPECT_TRUE(form.BleachDisabled->isVisible());
+  EXPECT_FALSE(form.StarchDisabled->isVisible());
+  EXPECT_TRUE(form.UpdateMvc->isEnabled());
+
+  form.Message->setText(QStringLiteral("Door open"));
+  emit form.Message->textEdited(form.Message->text());
+  EXPECT_TRUE(form.Send->isEnabled());
+  form.Send->click();
+  ASSERT_EQ(card_.RequestsOf(92).size(), 1u);
+  const QByteArray sent = card_.RequestsOf(92)[0];
+  EXPECT_EQ(sent.left(6), Bytes({2, 5, 0, 0, 0, 0}));
+  EXPECT_EQ(sent.mid(6), QByteArray("Door open           "));
+  EXPECT_FALSE(form.Send->isEnabled());
   form.hide();
 }
 
