@@ -358,9 +358,8 @@ void TMultivoltageForm::FromControls() {
   f.inverseSignal = InverseSignal->isChecked();
   f.inverseRange = InverseRange->isChecked();
   f.analogueActive = AnalogueActive->isChecked();
-  f.minKilo = MinKilo->value();
-  f.maxKilo = MaxKilo->value();
-  f.maxProgram = MaxProgram->value();
+  // The kilo and program limits go in through their setters, which hold them to what the
+  // card takes; a stored maximum above that stays as it is until it is edited.
   for (int k = 0; k < kMvcCounters; ++k) {
     f.counterModes[k] = CounterModes[k]->currentIndex();
     f.counterNames[k] = CounterNames[k]->text();

@@ -128,6 +128,8 @@ TMicroMulitvoltage::TMicroMulitvoltage(QWidget* parent) : QWidget(parent) {
     connect(OptionItems[i], &QAction::triggered, this, [this, i] { OptionClick(i); });
   }
   CardSetupItem = Menu->addAction(QStringLiteral("Card Setup"));
+  // The signals box opens the card set-up as the menu item does.
+  OnMicroTextClick(SignalGroup, [this] { CardSetup(); });
   connect(CardSetupItem, &QAction::triggered, this, &TMicroMulitvoltage::CardSetup);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { Menu->popup(mapToGlobal(p)); });

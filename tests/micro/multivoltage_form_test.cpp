@@ -93,4 +93,17 @@ TEST_F(MultivoltageFormTest, DisabledDelaysAndTheTestMessage) {
   form.hide();
 }
 
+TEST_F(MultivoltageFormTest, MaximumKiloAboveAByteIsShownUntilEdited) {
+  SetMicroValue("MaxKilo", 400, 2);
+  TMultivoltageForm form;
+  form.Machine = 2;
+  form.show();
+  EXPECT_EQ(form.MaxKilo->value(), 400);
+  form.MaxKilo->setValue(300);
+  EXPECT_EQ(form.MaxKilo->value(), 255);
+  EXPECT_EQ(form.Setup().fields.maxKilo, 255);
+  EXPECT_TRUE(form.Setup().limitsChanged);
+  form.hide();
+}
+
 }  // namespace

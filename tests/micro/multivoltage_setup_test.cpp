@@ -171,6 +171,16 @@ TEST_F(MultivoltageSetupTest, EdgeCases) {
                                             "Analog high:540",
                                             255}}));
 
+  // Fields that are no numbers: units read their minimum (1, 5), raw values 219 and 953.
+  setup_.fields.unitLow = QStringLiteral("x");
+  setup_.fields.unitHigh = QStringLiteral("100");
+  setup_.fields.rawLow = QStringLiteral("");
+  setup_.fields.rawHigh = QStringLiteral("?");
+  setup_.calibrationLog.clear();
+  ASSERT_TRUE(setup_.CalibrationPoints(100));
+  EXPECT_EQ(setup_.calibrationLog.first(), QStringLiteral("factor :0.1349"));  // 99 / 734
+  EXPECT_EQ(setup_.highText, QStringLiteral("High :953"));
+
   // A counter name of 11 characters.
   setup_.CounterNameEdited(1, QStringLiteral("ElevenChars"));
   EXPECT_EQ(setup_.caption, QStringLiteral("11 Char. Max Char=10"));
