@@ -175,7 +175,9 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   delay("DesDelayTime", DesDelay, DesDisabled);
   delay("StarchDelayTime", StarchDelay, StarchDisabled);
   put("Machine holdType", HoldType);
-  put("Signal count", SignalCount);
+  SignalCountCaption = put("Signal count", SignalCount);
+  StepNote = new QLabel(this);
+  grid->addWidget(StepNote, row - 1, 2);
   put("Min Kilo", MinKilo);
   put("Max Kilo", MaxKilo);
   put("Max Program", MaxProgram);
@@ -270,7 +272,9 @@ TMultivoltageForm::TMultivoltageForm(QWidget* parent)
   connect(prev, &QPushButton::clicked, this, &TMultivoltageForm::PrevClick);
   connect(next, &QPushButton::clicked, this, &TMultivoltageForm::NextClick);
   connect(ReadTimer, &QTimer::timeout, this, [this] {
-    if (setup_.ReadAnalogue()) ToControls();
+    if (!setup_.ReadAnalogue()) return;
+    ToControls();
+    for (QLineEdit* e : {UnitLow, UnitHigh, RawLow, RawHigh}) e->setEnabled(AdminAccess);
   });
   setup_.flashUpdateVisible = [] { return FlashUpdate && FlashUpdate->isVisible(); };
 }
@@ -301,6 +305,7 @@ void TMultivoltageForm::showEvent(QShowEvent* event) {
 void TMultivoltageForm::LoadMachine() {
   setup_.LoadMachine();
   ToControls();
+  StepNote->setText(setup_.LoadedStepNote());
   ApplyRights();
 }
 
@@ -378,6 +383,15 @@ void TMultivoltageForm::FromControls() {
 void TMultivoltageForm::ApplyTypeRules() {
   const int t = TypeList->currentData().toInt();
   const MvcVisibility v = MvcVisibilityFor(t);
+  const MvcSignalCountShape shape = MvcSignalCountFor(t);
+  SignalCountCaption->setText(shape.caption.isEmpty() ? QStringLiteral("Signal count") : shape.caption);
+  SignalCountCaption->setVisible(v.signalCount);
+  SignalCount->setToolTip(zov::ShownLineBreaks(shape.hint));
+  {
+    const QSignalBlocker quiet(SignalCount);
+    SignalCount->setRange(shape.low, shape.high);
+  }
+  StepNote->setVisible(t == 2);
   BleachDelay->setVisible(v.bleachDelay);
   StepList->setVisible(v.stepList);
   StarchDelay->setVisible(v.starchDelay);
@@ -427,6 +441,7 @@ void TMultivoltageForm::Edited() {
   FromControls();
   setup_.updateMvcEnabled = true;
   ToControls();
+  StepNote->setText(setup_.StepNote());
 }
 
 void TMultivoltageForm::ShowSendButtons(bool visible) {
@@ -467,12 +482,16 @@ void TMultivoltageForm::ReadClick() {
   if (ReadTimer->isActive()) {
     ReadTimer->stop();
     setup_.reading = false;
+    for (QLineEdit* e : {UnitLow, UnitHigh, RawLow, RawHigh}) e->setEnabled(false);
     StartRead->setText(QStringLiteral("Start"));
     setWindowTitle(QStringLiteral("MultivoltageMenu"));
     return;
   }
   setup_.reading = true;
-  if (setup_.ReadAnalogue()) ToControls();
+  if (setup_.ReadAnalogue()) {
+    ToControls();
+    for (QLineEdit* e : {UnitLow, UnitHigh, RawLow, RawHigh}) e->setEnabled(AdminAccess);
+  }
   ReadTimer->start();
   StartRead->setText(QStringLiteral("Stop"));
 }

@@ -93,6 +93,8 @@ class TMultivoltageForm : public TBasisForm {
   QPushButton* AdminSave;
   QPushButton* CopyLow;   // "<--": the last read value into the raw fields
   QPushButton* CopyHigh;
+  QLabel* SignalCountCaption;
+  QLabel* StepNote;
   QLabel* BleachDisabled;
   QLabel* DesDisabled;
   QLabel* StarchDisabled;

@@ -68,6 +68,18 @@ MvcVisibility MvcVisibilityFor(int t) {
   return v;
 }
 
+MvcSignalCountShape MvcSignalCountFor(int t) {
+  switch (t) {
+    case 2: return {{}, 0, 1, {}};
+    case 4:
+      return {QStringLiteral("Multiclass"), 0, 1,
+              QStringLiteral("0 = Up to 15 dosing programs.\r1 = Multiclass up to 99 dosing programs.")};
+    case 8: return {QStringLiteral("AntiringingTime"), 1, 255, {}};
+    case 16: return {QStringLiteral("DrainValvePulses"), 0, 20, {}};
+    default: return {};
+  }
+}
+
 TMultivoltageSetup::TMultivoltageSetup(NoticeFn notice) : notice_(std::move(notice)) {
   cardAddress = ReadVarFilInt(kMicroSection, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
   MicroComPort = ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("MicroCom"), 3);
@@ -142,6 +154,10 @@ void TMultivoltageSetup::LoadMachine() {
     counterCaptions[k] = fields.counterModes[k] != 0 ? QStringLiteral("X%1").arg(k + 1) : QString();
   }
   saveNamesVisible = false;
+}
+
+QString TMultivoltageSetup::LoadedStepNote() const {
+  return fields.signalCount != 0 ? QStringLiteral("Program number by Cnt-4 (IN4)") : QStringLiteral("Program by terminal");
 }
 
 bool TMultivoltageSetup::BleachStepEnabled() const { return fields.bleachDelay == kMvcDelayDisabled; }

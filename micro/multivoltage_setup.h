@@ -52,6 +52,14 @@ struct MvcVisibility {
 };
 MvcVisibility MvcVisibilityFor(int typeCode);
 
+// The signal count field by type: its caption, range and hint.
+struct MvcSignalCountShape {
+  QString caption;
+  int low = 0, high = 255;
+  QString hint;
+};
+MvcSignalCountShape MvcSignalCountFor(int typeCode);
+
 class TMultivoltageSetup {
  public:
   // A notice of the message window: a question answers true on "Yes".
@@ -132,6 +140,8 @@ class TMultivoltageSetup {
   // "Bleatch" can be chosen only with the bleach delay disabled (type 2).
   bool BleachStepEnabled() const;
   QString StepNote() const;
+  // The note of type 2 as a load shows it.
+  QString LoadedStepNote() const;
 
  private:
   bool Notice(bool question, const QString& text, int colour) { return notice_ ? notice_(question, text, colour) : false; }

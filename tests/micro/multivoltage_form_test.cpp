@@ -106,4 +106,29 @@ TEST_F(MultivoltageFormTest, MaximumKiloAboveAByteIsShownUntilEdited) {
   form.hide();
 }
 
+TEST_F(MultivoltageFormTest, SignalCountIsShapedByTypeAndTypeTwoShowsItsNote) {
+  SetMicroValue("SignalType", 2, 1);
+  SetMicroValue("SignalCnt", 1, 1);
+  TMultivoltageForm form;
+  form.Machine = 1;
+  form.show();
+  EXPECT_EQ(form.SignalCount->maximum(), 1);
+  EXPECT_EQ(form.StepNote->text(), QStringLiteral("Program number by Cnt-4 (IN4)"));
+  form.SignalCount->setValue(0);
+  EXPECT_EQ(form.StepNote->text(), QStringLiteral("Program by Toutch terminal"));
+  struct Row {
+    int type;
+    const char* caption;
+    int low, high;
+  };
+  for (const Row& r : {Row{4, "Multiclass", 0, 1}, Row{8, "AntiringingTime", 1, 255}, Row{16, "DrainValvePulses", 0, 20}}) {
+    form.TypeList->setCurrentIndex(form.TypeList->findData(r.type));
+    EXPECT_EQ(form.SignalCountCaption->text(), QString::fromLatin1(r.caption));
+    EXPECT_EQ(form.SignalCount->minimum(), r.low);
+    EXPECT_EQ(form.SignalCount->maximum(), r.high);
+    EXPECT_FALSE(form.StepNote->isVisible());
+  }
+  form.hide();
+}
+
 }  // namespace
