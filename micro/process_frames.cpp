@@ -242,7 +242,11 @@ void TMicroProdukt::NumberClick() {
   if (!MicroFrameHooks().ProductSetup) return;
   const auto result = MicroFrameHooks().ProductSetup(index_);
   if (result.productPageChanged) MarkMicroPageAfterEdit(2);
-  if (result.chartChanged) MarkMicroPageAfterEdit(45);
+  // The bubble, WIPV-timer and viscosity values live on page 2, so it goes along.
+  if (result.chartChanged) {
+    MarkMicroPageAfterEdit(2);
+    MarkMicroPageAfterEdit(45);
+  }
 }
 
 // --- TMicroAir, TMicroTeller, TMicroError ------------------------------------------------

@@ -41,6 +41,22 @@ QByteArray ReadBlock(const SimMicroState& s, int page, int offset) {
   return out;
 }
 
+// The multivoltage card's type code at reply position 33 (data index 30).
+void ServeMvcEcho(SimMicroState& s, const SimRequest& r, QByteArray& out) {
+  constexpr int kEchoAt = 33 - 3;
+  if (out.size() <= kEchoAt) return;
+  const int machine = SimDataByte(r, 0);
+  const bool settings = SimDataByte(r, 1) == 16 && SimDataByte(r, 2) != 254;
+  if (s.mvcEchoDrops > 0) {
+    --s.mvcEchoDrops;
+    const int wrong = settings ? SimDataByte(r, 2) : s.mvcTypes.count(machine) ? s.mvcTypes[machine] : 0;
+    out[kEchoAt] = static_cast<char>(wrong + 1);
+    return;
+  }
+  if (settings) s.mvcTypes[machine] = SimDataByte(r, 2);
+  if (auto type = s.mvcTypes.find(machine); type != s.mvcTypes.end()) out[kEchoAt] = static_cast<char>(type->second);
+}
+
 // The card's answer to a request that did not fail; changes the card as the request asks.
 QByteArray Serve(SimMicroState& s, const SimRequest& r) {
   switch (r.command) {
@@ -71,9 +87,12 @@ QByteArray Serve(SimMicroState& s, const SimRequest& r) {
   }
   QByteArray out = s.answers.count(r.command) ? s.answers[r.command]
                                               : QByteArray(SimMicroCard::AnswerLength(r.command), '\0');
+  if (r.command == 96)
+    if (auto sub = s.mvcAnswers.find(SimDataByte(r, 1)); sub != s.mvcAnswers.end()) out = sub->second;
   // The card names the slave, output or multivoltage card it answers for.
   const int echoes = r.command == 94 || r.command == 96 ? 1 : r.command == 95 ? 2 : 0;
   for (int k = 0; k < echoes && k < out.size(); ++k) out[k] = static_cast<char>(SimDataByte(r, k));
+  if (r.command == 96) ServeMvcEcho(s, r, out);
   return out;
 }
 
@@ -83,6 +102,7 @@ SimMicroCard::SimMicroCard(SimCard& sim) {
   for (const auto& [code, length] : kMicroReplyLengths) {
     OnFull(sim, code, [](SimMicroState& s, const SimRequest& r) {
       s.requests[r.command].push_back(r.data);
+      s.frames.emplace_back(r.command, r.data);
       if (r.command == 98) s.clockSelectors.push_back(SimDataByte(r, 0));
       const std::optional<SimFault> failure = FailureFor(s, r);
       SimReply reply;
@@ -130,6 +150,22 @@ void SimMicroCard::Answer(std::uint8_t code, const QByteArray& data) {
 
 void SimMicroCard::FailCode(std::uint8_t code, SimFault fault) {
   Edit([&](SimMicroState& s) { s.failingCodes[code] = std::move(fault); });
+}
+
+std::vector<std::pair<std::uint8_t, QByteArray>> SimMicroCard::Frames() const { return State().frames; }
+
+void SimMicroCard::AnswerMvc(std::uint8_t subCommand, const QByteArray& data) {
+  Edit([&](SimMicroState& s) { s.mvcAnswers[subCommand] = data; });
+}
+
+void SimMicroCard::DropMvcEchoes(int n) {
+  Edit([n](SimMicroState& s) { s.mvcEchoDrops = n; });
+}
+
+int SimMicroCard::MvcType(int machine) const {
+  const auto& types = State().mvcTypes;
+  const auto found = types.find(machine);
+  return found == types.end() ? -1 : found->second;
 }
 
 void SimMicroCard::FailPage(int page, SimFault fault) {

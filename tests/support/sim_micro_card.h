@@ -8,6 +8,11 @@
 //  - 91 (slave status), 93 (events) and 97 (status) answer as a quiet card: every field 0,
 //    no events; every other code answers the data the test set for it (zeros of the
 //    reply's length until then), the card's own echoes put in;
+//  - 96 (multivoltage card) answers the data set for its sub-command (byte 2) before
+//    the data set for the code; a settings frame (sub-command 16, type not 254) makes
+//    the machine's card take the type code, which every later reply echoes at 33. The
+//    card can be told to drop that echo (a wrong byte at 33, the type not taken) for
+//    its next n replies;
 //  - every request's data is kept per code;
 //  - chosen codes, pages or 32-byte blocks fail whenever they are asked, silent or with
 //    any SimFaultKind; a failed request changes nothing on the card. The PC's repeat
@@ -44,6 +49,11 @@ struct SimMicroState {
   std::map<std::uint8_t, QByteArray> answers;
   // Every request's data per code, in order.
   std::map<std::uint8_t, std::vector<QByteArray>> requests;
+  // Every request in the order it came: code and data.
+  std::vector<std::pair<std::uint8_t, QByteArray>> frames;
+  std::map<std::uint8_t, QByteArray> mvcAnswers;  // 96, per sub-command
+  std::map<int, std::uint8_t> mvcTypes;             // 96, the type code per machine
+  int mvcEchoDrops = 0;                              // 96, replies left with a wrong echo
   std::map<std::uint8_t, SimFault> failingCodes;
   std::map<int, SimFault> failingPages;                   // 83, 85, 90 on the page
   std::map<std::pair<int, int>, SimFault> failingBlocks;  // 83, 85 at (page, offset)
@@ -61,10 +71,16 @@ class SimMicroCard : public SimStatefulCard<SimMicroState> {
 
   void Answer(std::uint8_t code, const QByteArray& data);
   void FailCode(std::uint8_t code, SimFault fault);
+  // 96: the reply data for one sub-command, and the next `n` replies with a wrong echo.
+  void AnswerMvc(std::uint8_t subCommand, const QByteArray& data);
+  void DropMvcEchoes(int n);
+  // 96: the type code the card of a machine took; -1 when none yet.
+  int MvcType(int machine) const;
   void FailPage(int page, SimFault fault);
   void FailBlock(int page, int offset, SimFault fault);
   void ClearFailures();
   std::vector<QByteArray> RequestsOf(std::uint8_t code) const;
+  std::vector<std::pair<std::uint8_t, QByteArray>> Frames() const;
 
   // The reply data length of a code (reply length without address, command and check).
   static int AnswerLength(std::uint8_t code);
