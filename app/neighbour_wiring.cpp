@@ -12,12 +12,14 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
 #include "tunnel/tunnel_services.h"
+#include "utilities/utility_services.h"
 #include "washer/washer_services.h"
 
 void WireNeighbourServices() {
   RegisterWasherServices();
   RegisterTunnelServices();
   RegisterReportServices();
+  RegisterUtilityServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };
