@@ -49,7 +49,7 @@ QString DrainControl::Section(int channel) const {
 
 void DrainControl::LoadSensorTimers(Sensor& s) {
   const std::int64_t now = zov::TickMs();
-  s.pHTimer = s.tempTimer = s.drumDelayTick = s.drumRepeatTick = now;
+  s.pH.timer = s.temp.timer = s.drumDelayTick = s.drumRepeatTick = now;
   s.drumLatched = false;
   s.tempTimerStarted = true;
 }
@@ -142,10 +142,10 @@ void DrainControl::CloseExtraPort() {
 }
 
 int DrainControl::PHStep(int channel, int sensor) const {
-  return channels_.at(static_cast<std::size_t>(channel - 1)).sensors.at(static_cast<std::size_t>(sensor)).pHStep;
+  return channels_.at(static_cast<std::size_t>(channel - 1)).sensors.at(static_cast<std::size_t>(sensor)).pH.step;
 }
 int DrainControl::TemperatureStep(int channel, int sensor) const {
-  return channels_.at(static_cast<std::size_t>(channel - 1)).sensors.at(static_cast<std::size_t>(sensor)).tempStep;
+  return channels_.at(static_cast<std::size_t>(channel - 1)).sensors.at(static_cast<std::size_t>(sensor)).temp.step;
 }
 
 void DrainControl::Run() {
@@ -173,7 +173,7 @@ void DrainControl::RunSensor(int m, Channel& c, int k) {
   const int temperature = k == 1 ? temp1 : temp2;
   Sensor& s = c.sensors[static_cast<std::size_t>(k)];
 
-  host_.ShowDrainValues(m, k, s.tempElapsed, s.tempStep, s.pHElapsed, s.pHStep, s.stoppP, temperature, pH);
+  host_.ShowDrainValues(m, k, s.temp.elapsed, s.temp.step, s.pH.elapsed, s.pH.step, s.stoppP, temperature, pH);
 
   if (t1Good) c.temp1.Add(temp1);
   if (t2Good) c.temp2.Add(temp2);
@@ -206,132 +206,89 @@ void DrainControl::Alarm(const QString& text, const QString& recipientsKey, int 
   host_.QueueInSmsWindow(ReadVarFil(Section(m), recipientsKey + QString::number(k), QString()), text);
 }
 
-void DrainControl::StepPH(int m, Channel& c, Sensor& s, int k, int reading, std::uint8_t inputs) {
-  const int limit = s.maxLogValueP;
-  switch (s.pHStep) {
+// The common walk of the pH and the temperature watch: validate, wait the delay, check
+// again, ask the drain signal, alarm, then wait the repeat hours or for the value to
+// fall below the limit.
+void DrainControl::StepWatch(Watch& w, const WatchLimits& l, int reading, std::uint8_t inputs,
+                             const std::function<bool()>& alarm) {
+  switch (w.step) {
     case 0:
-      if (s.pHTempMaxTim > 0) s.pHStep = 5;
+      if (l.armed) w.step = 5;
       break;
     case 5:
-      if (reading > limit) s.pHStep = 10;
-      s.pHElapsed = SecondsSince(s.pHTimer);
-      if (s.pHElapsed > kHourSeconds) s.pHTimer = zov::TickMs();
+      if (reading > l.limit) w.step = 10;
+      w.elapsed = SecondsSince(w.timer);
+      if (w.elapsed > kHourSeconds) w.timer = zov::TickMs();
       break;
     case 10:
-      s.pHTimer = zov::TickMs();
-      s.pHStep = 20;
+      w.timer = zov::TickMs();
+      w.step = 20;
       break;
     case 20:
-      s.pHElapsed = SecondsSince(s.pHTimer);
-      if (TickElapsed(s.pHTimer, s.pHTempMaxTim)) s.pHStep = 30;
+      w.elapsed = SecondsSince(w.timer);
+      if (TickElapsed(w.timer, l.delaySeconds)) w.step = 30;
       break;
     case 30:
-      s.pHStep = reading > limit ? 40 : 0;
+      w.step = reading > l.limit ? 40 : 0;
       break;
     case 40:
-      s.pHStep = s.pHWasteSignal > 0 ? 50 : 60;
+      w.step = l.wasteSignal > 0 ? 50 : 60;
       break;
     case 50:
-      s.pHStep = DrainInputOn(inputs, s.pHWasteSignal) ? 60 : 0;
+      w.step = DrainInputOn(inputs, l.wasteSignal) ? 60 : 0;
       break;
-    case 60: {
-      s.pHTimer = zov::TickMs();
-      const std::int64_t average = (k == 1 ? c.pH1 : c.pH2).Average();
-      const QString text = QStringLiteral("[(") +
-                           MessageOrMarks(ReadVarFil(Section(m), QStringLiteral("pHMessage%1").arg(k), QString())) +
-                           QStringLiteral(") (") + OneDecimalText(average * 0.1) + QStringLiteral(") (") +
-                           OneDecimalText(limit * 0.1) + QStringLiteral(") (") + QString::number(s.pHTempMaxTim) +
-                           QStringLiteral(")]");
-      if (average > limit) {
-        Alarm(text, QStringLiteral("pHSMSNumber"), m, k);
-        s.pHStep = 70;
-      } else {
-        s.pHStep = 0;
-      }
+    case 60:
+      w.timer = zov::TickMs();
+      w.step = alarm() ? 70 : 0;
       break;
-    }
     case 70:
-      s.pHStep = s.pHRepeat > 0 ? 80 : 95;
+      w.step = l.repeatHours > 0 ? 80 : 95;
       break;
     case 80:
-      s.pHElapsed = SecondsSince(s.pHTimer);
-      if (TickElapsed(s.pHTimer, static_cast<double>(s.pHRepeat) * kHourSeconds)) s.pHStep = 90;
+      w.elapsed = SecondsSince(w.timer);
+      if (TickElapsed(w.timer, static_cast<double>(l.repeatHours) * kHourSeconds)) w.step = 90;
       break;
     case 90:
-      s.pHStep = 0;
+      w.step = 0;
       break;
     case 95:
-      if (reading < limit) s.pHStep = 0;
-      s.pHElapsed = SecondsSince(s.pHTimer);
-      if (s.pHElapsed > kHourSeconds) s.pHTimer = zov::TickMs();
+      if (reading < l.limit) w.step = 0;
+      w.elapsed = SecondsSince(w.timer);
+      if (w.elapsed > kHourSeconds) w.timer = zov::TickMs();
       break;
     default:
-      s.pHStep = 0;
+      w.step = 0;
   }
 }
 
+void DrainControl::StepPH(int m, Channel& c, Sensor& s, int k, int reading, std::uint8_t inputs) {
+  const WatchLimits limits{s.pHTempMaxTim > 0, s.maxLogValueP, s.pHTempMaxTim, s.pHWasteSignal, s.pHRepeat};
+  StepWatch(s.pH, limits, reading, inputs, [&] {
+    const std::int64_t average = (k == 1 ? c.pH1 : c.pH2).Average();
+    const QString text = QStringLiteral("[(") +
+                         MessageOrMarks(ReadVarFil(Section(m), QStringLiteral("pHMessage%1").arg(k), QString())) +
+                         QStringLiteral(") (") + OneDecimalText(average * 0.1) + QStringLiteral(") (") +
+                         OneDecimalText(limits.limit * 0.1) + QStringLiteral(") (") + QString::number(s.pHTempMaxTim) +
+                         QStringLiteral(")]");
+    if (average <= limits.limit) return false;
+    Alarm(text, QStringLiteral("pHSMSNumber"), m, k);
+    return true;
+  });
+}
+
 void DrainControl::StepTemperature(int m, Channel& c, Sensor& s, int k, int reading, std::uint8_t inputs) {
-  const int limit = s.tempStoppP;
-  switch (s.tempStep) {
-    case 0:
-      if (s.tempTimerStarted) s.tempStep = 5;
-      break;
-    case 5:
-      if (reading > limit) s.tempStep = 10;
-      s.tempElapsed = SecondsSince(s.tempTimer);
-      if (s.tempElapsed > kHourSeconds) s.tempTimer = zov::TickMs();
-      break;
-    case 10:
-      s.tempTimer = zov::TickMs();
-      s.tempStep = 20;
-      break;
-    case 20:
-      s.tempElapsed = SecondsSince(s.tempTimer);
-      if (TickElapsed(s.tempTimer, s.maxTempTim)) s.tempStep = 30;
-      break;
-    case 30:
-      s.tempStep = reading > limit ? 40 : 0;
-      break;
-    case 40:
-      s.tempStep = s.tempWasteSignal > 0 ? 50 : 60;
-      break;
-    case 50:
-      s.tempStep = DrainInputOn(inputs, s.tempWasteSignal) ? 60 : 0;
-      break;
-    case 60: {
-      s.tempTimer = zov::TickMs();
-      const std::int64_t average = (k == 1 ? c.temp1 : c.temp2).Average();
-      const QString text = QStringLiteral("[(") +
-                           MessageOrMarks(ReadVarFil(Section(m), QStringLiteral("TempMessage%1").arg(k), QString())) +
-                           QStringLiteral(") (") + OneDecimalText(static_cast<double>(average)) +
-                           QStringLiteral(") (") + QString::number(limit) + QStringLiteral(") (") +
-                           QString::number(s.maxTempTim) + QStringLiteral(")]");
-      if (average > limit) {
-        Alarm(text, QStringLiteral("TempSMSNumber"), m, k);
-        s.tempStep = 70;
-      } else {
-        s.tempStep = 0;
-      }
-      break;
-    }
-    case 70:
-      s.tempStep = s.tempRepeat > 0 ? 80 : 95;
-      break;
-    case 80:
-      s.tempElapsed = SecondsSince(s.tempTimer);
-      if (TickElapsed(s.tempTimer, static_cast<double>(s.tempRepeat) * kHourSeconds)) s.tempStep = 90;
-      break;
-    case 90:
-      s.tempStep = 0;
-      break;
-    case 95:
-      if (reading < limit) s.tempStep = 0;
-      s.tempElapsed = SecondsSince(s.tempTimer);
-      if (s.tempElapsed > kHourSeconds) s.tempTimer = zov::TickMs();
-      break;
-    default:
-      s.tempStep = 0;
-  }
+  const WatchLimits limits{s.tempTimerStarted, s.tempStoppP, s.maxTempTim, s.tempWasteSignal, s.tempRepeat};
+  StepWatch(s.temp, limits, reading, inputs, [&] {
+    const std::int64_t average = (k == 1 ? c.temp1 : c.temp2).Average();
+    const QString text = QStringLiteral("[(") +
+                         MessageOrMarks(ReadVarFil(Section(m), QStringLiteral("TempMessage%1").arg(k), QString())) +
+                         QStringLiteral(") (") + OneDecimalText(static_cast<double>(average)) +
+                         QStringLiteral(") (") + QString::number(limits.limit) + QStringLiteral(") (") +
+                         QString::number(s.maxTempTim) + QStringLiteral(")]");
+    if (average <= limits.limit) return false;
+    Alarm(text, QStringLiteral("TempSMSNumber"), m, k);
+    return true;
+  });
 }
 
 void DrainControl::WatchDrumPipe(int m, Sensor& s, int k, std::uint8_t inputs) {

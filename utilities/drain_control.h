@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "utilities/plant_reading.h"
@@ -61,14 +62,25 @@ class DrainControl {
     }
     std::int64_t Average() const { return count > 0 ? sum / count : 0; }
   };
+  // One step machine with its timer and the elapsed seconds it shows.
+  struct Watch {
+    int step = 0;
+    std::int64_t timer = 0;
+    int elapsed = 0;
+  };
+  struct WatchLimits {
+    bool armed = false;  // step 0 may start
+    int limit = 0;
+    int delaySeconds = 0;
+    int wasteSignal = 0;
+    int repeatHours = 0;
+  };
   struct Sensor {
     int pHTempMaxTim = 30, maxLogValueP = 95, stoppP = 95, pHWasteSignal = 0, pHRepeat = 1;
     int tempStoppP = 95, maxTempTim = 30, tempWasteSignal = 0, tempRepeat = 1;
     int drumPipe = 0, delayTimer = 10, repeat = 1;
     bool insers = false;
-    int pHStep = 0, tempStep = 0;
-    std::int64_t pHTimer = 0, tempTimer = 0;
-    int pHElapsed = 0, tempElapsed = 0;
+    Watch pH, temp;
     bool tempTimerStarted = false;
     std::int64_t drumDelayTick = 0, drumRepeatTick = 0;
     bool drumLatched = false;
@@ -83,6 +95,9 @@ class DrainControl {
   QString Section(int channel) const;
   void LoadSensorTimers(Sensor& s);
   void RunSensor(int m, Channel& c, int k);
+  // `alarm` runs at the alarm step and tells whether it raised the alarm.
+  static void StepWatch(Watch& w, const WatchLimits& limits, int reading, std::uint8_t inputs,
+                        const std::function<bool()>& alarm);
   void StepPH(int m, Channel& c, Sensor& s, int k, int reading, std::uint8_t inputs);
   void StepTemperature(int m, Channel& c, Sensor& s, int k, int reading, std::uint8_t inputs);
   void WatchDrumPipe(int m, Sensor& s, int k, std::uint8_t inputs);
