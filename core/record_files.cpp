@@ -129,6 +129,41 @@ bool MirrorRecordFile(int lock, const QString& file, const QString& twin) {
   return CopyFileVerified(file, twin);
 }
 
+// The length of the file at the path, -1 when there is none.
+off_t FileLength(const QString& path) {
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+// Brings the twin up to the week file after an append, under the kind's lock. A twin as
+// long as the file was before the append takes only the bytes the file gained (a torn
+// record's padding too), read back from the file, in one write; a week of records is
+// megabytes, and copying it whole after every record cost more than the record. Any
+// other twin, or a failed append, gets the whole copy.
+void MirrorAppended(const QString& file, const QString& twin, off_t lengthBefore) {
+  if (InTestMode) return;
+  const QString from = zov::ResolvePath(file);
+  const QString to = zov::ResolvePath(twin);
+  const off_t lengthAfter = FileLength(from);
+  if (lengthBefore >= 0 && lengthAfter > lengthBefore && FileLength(to) == lengthBefore) {
+    QFile source(from);
+    if (source.open(QIODevice::ReadOnly) && source.seek(lengthBefore)) {
+      const QByteArray gained = source.read(lengthAfter - lengthBefore);
+      if (gained.size() == lengthAfter - lengthBefore) {
+        const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+          bool ok = WriteAll(fd, reinterpret_cast<const std::uint8_t*>(gained.constData()),
+                             static_cast<std::size_t>(gained.size()));
+          if (!ok) (void)::ftruncate(fd, lengthBefore);
+          if (::close(fd) != 0) ok = false;
+          if (ok) return;
+        }
+      }
+    }
+  }
+  CopyFileVerified(file, twin);
+}
+
 // Appends one record to the week file of `date` under the kind's lock and mirrors it.
 bool WriteWeekRecord(const QString& kind, int lock, const QDate& date, const std::uint8_t* bytes, int size,
                      Mirror mirror) {
@@ -145,10 +180,11 @@ bool WriteWeekRecord(const QString& kind, int lock, const QDate& date, const std
   bool ok;
   {
     std::lock_guard<std::mutex> guard(RecordFileLocks[lock]);
+    const off_t lengthBefore = FileLength(zov::ResolvePath(file));
     ok = AppendKindRecord(kind, file, bytes, size);
     if (mirror == Mirror::ViaTmpInsideLock) ReplaceFileViaTmp(file, twin);
+    else MirrorAppended(file, twin, lengthBefore);
   }
-  if (mirror == Mirror::VerifiedAfterLock) MirrorRecordFile(lock, file, twin);
   return ok;
 }
 
