@@ -46,6 +46,22 @@ struct RecordingEnergyDisplay : TEnergyDisplayOps {
   }
 };
 
+// The lines of a text file of the tree, without their line ends.
+inline QList<QByteArray> TextLines(const TempTree& tree, const QString& relative) {
+  QList<QByteArray> lines = tree.ReadFile(relative).split('\n');
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  for (auto& line : lines) line = line.trimmed();
+  return lines;
+}
+
+// The requests of one command to one card address.
+inline int RequestCount(const SimCard& sim, int address, int command) {
+  int count = 0;
+  for (const auto& r : sim.Requests())
+    if (r.address == address && r.command == command) ++count;
+  return count;
+}
+
 inline constexpr int kFirstCard = 33;
 inline constexpr int kSecondCard = 36;
 inline constexpr int kDrainCard = 34;
@@ -99,18 +115,8 @@ class EnergyPlantTest : public McuLineTest {
   void Passes(int count) {
     for (int k = 0; k < count; ++k) Pass();
   }
-  int RequestsOf(int address, int command) const {
-    int count = 0;
-    for (const auto& r : sim_->Requests())
-      if (r.address == address && r.command == command) ++count;
-    return count;
-  }
-  QList<QByteArray> Lines(const QString& relative) const {
-    QList<QByteArray> lines = tree_.ReadFile(relative).split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
-    for (auto& line : lines) line = line.trimmed();
-    return lines;
-  }
+  int RequestsOf(int address, int command) const { return RequestCount(*sim_, address, command); }
+  QList<QByteArray> Lines(const QString& relative) const { return TextLines(tree_, relative); }
 
   RecordingEnergyDisplay display_;
   SimMcu3Card cards_{Sim()};
