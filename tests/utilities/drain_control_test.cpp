@@ -6,6 +6,7 @@
 
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
+#include "mcu/serial_line.h"
 #include "tests/utilities/energy_fixture.h"
 
 namespace zov::test {
@@ -237,6 +238,51 @@ TEST(OneDecimalTextTest, WritesOneDecimalWithoutALeadingZero) {
   const std::vector<std::pair<double, QString>> cases = {
       {9.5, "9.5"}, {10.0, "10.0"}, {0.5, ".5"}, {0.0, ".0"}, {-0.5, "-.5"}, {70.0, "70.0"}, {12.34, "12.3"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(OneDecimalText(value), text) << value;
+}
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+constexpr int kDrainPort = 5;
+
+// Two channels on a port of their own, besides the MCU line: the thread opens that one
+// extra port, whose channels' cards answer there, and closes it at its save.
+class ExtraPortTest : public EnergyPlantTest {
+ protected:
+  ExtraPortTest()
+      : EnergyPlantTest("FilterServiceIntervall=0\r\n", {},
+                        "[pHTemp1]\r\nNumberOfpHTemp=2\r\n"
+                        "[pHSystem1_1]\r\npHTempComPort=5\r\npHTempMCUCh=34\r\npH1Active=True\r\n"
+                        "pHWasteSignal1=3:drain\r\n"
+                        "[pHSystem1_2]\r\npHTempComPort=5\r\npHTempMCUCh=35\r\npH1Active=True\r\n") {
+    drainPty_.AssignToPort(kDrainPort);
+  }
+  ~ExtraPortTest() override {
+    thread_.reset();
+    drainSim_.reset();
+    CloseComPort(kDrainPort);
+  }
+  PtyPair drainPty_;
+  std::unique_ptr<SimCard> drainSim_ = std::make_unique<SimCard>(drainPty_);
+  SimMcu3Card drainCards_{*drainSim_};
+};
+
+TEST_F(ExtraPortTest, ChannelsOnAnotherPortShareOneExtraPortThatTheSaveCloses) {
+  Pass();
+  EXPECT_TRUE(ComLineOpen(kDrainPort));
+  EXPECT_EQ(Thread().Drain().ExtraPort(), kDrainPort);
+  EXPECT_EQ(RequestCount(*drainSim_, kDrainCard, 48), 1);
+  EXPECT_EQ(RequestCount(*drainSim_, 35, 48), 1);
+  EXPECT_EQ(RequestsOf(kDrainCard, 48), 0);
+  // The load writes back what it read, and the sensor count.
+  EXPECT_EQ(ReadVarFil(QStringLiteral("pHSystem1_1"), QStringLiteral("pHWasteSignal1"), {}), QStringLiteral("3"));
+  EXPECT_EQ(ReadVarFil(QStringLiteral("pHSystem1_1"), QStringLiteral("TempWasteSignal1"), {}), QStringLiteral("0"));
+  EXPECT_EQ(ReadVarFil(QStringLiteral("pHSystem1_2"), QStringLiteral("AntpHIbruk"), {}), QStringLiteral("1"));
+  Thread().SaveState();
+  EXPECT_FALSE(ComLineOpen(kDrainPort));
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ TEST_F(EnergyPlantRunTest, OneSystemWithTwoCardsAndADrainChannelRunsThroughItsDa
       [&] { return Lines(weekLog).size() >= 4 && tree.Exists(QStringLiteral("Log/sync/1_1pHTemp2405.Rec")); },
       60000));
 
+  // The totals the web display shows, passed to the main window.
+  EXPECT_EQ(window->EnergySavedTotal, 1234);
+  EXPECT_EQ(window->EnergyCounterNow, 1234);
   const auto lines = Lines(weekLog);
   EXPECT_EQ(lines[0].count(';') + 1, 29);
   for (int k = 1; k < lines.size(); ++k) {

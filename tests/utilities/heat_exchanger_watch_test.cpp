@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ini_access.h"
+#include "mcu/main_window_services.h"
 #include "tests/utilities/energy_fixture.h"
 
 namespace zov::test {
@@ -91,6 +92,45 @@ TEST_F(BadSettingsTest, OutputsOutsideOneToEightReadOffAndNonNumbersTakeTheirDef
   Passes(10);  // LogTimer falls back to 30 s
   EXPECT_EQ(Lines(QStringLiteral("Prod/1ZOVBrundo052024.txt")).size(), 2);
 }
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+struct CountingAnalogStop : AnalogStopService {
+  int calls = 0;
+  void AnalogStopUntil() override { ++calls; }
+};
+
+struct AnalogStopCase {
+  int washers;
+  int tunnels;
+  std::uint32_t flow;
+  int calls;
+};
+
+class AnalogStopTest : public EnergyPlantTest, public ::testing::WithParamInterface<AnalogStopCase> {
+ protected:
+  AnalogStopTest() : previous_(CurrentAnalogStopService()) { SetAnalogStopService(&stop_); }
+  ~AnalogStopTest() override { SetAnalogStopService(previous_); }
+  CountingAnalogStop stop_;
+  AnalogStopService* previous_;
+};
+
+TEST_P(AnalogStopTest, AFlowKeepsTheAnalogLoggingAliveOnlyInAPlantWithoutMachines) {
+  const AnalogStopCase c = GetParam();
+  NumberOfWashers = c.washers;
+  NumberOfTunnels = c.tunnels;
+  cards_.Edit([&c](SimMcu3State& s) { s.counter1 = c.flow; });
+  Passes(2);
+  EXPECT_EQ(stop_.calls, c.calls);
+}
+INSTANTIATE_TEST_SUITE_P(Plants, AnalogStopTest,
+                         ::testing::Values(AnalogStopCase{0, 0, 250, 2}, AnalogStopCase{0, 0, 0, 0},
+                                           AnalogStopCase{1, 0, 250, 0}, AnalogStopCase{0, 1, 250, 0},
+                                           AnalogStopCase{0, 0, 3001, 0}));
 
 }  // namespace
 }  // namespace zov::test
