@@ -13,6 +13,7 @@
 #include "supervision/message_text_editor.h"
 #include "supervision/trobbel.h"
 #include "tunnel/tunnel_services.h"
+#include "utilities/utility_services.h"
 #include "washer/washer_services.h"
 
 void WireNeighbourServices() {
@@ -20,6 +21,7 @@ void WireNeighbourServices() {
   RegisterTunnelServices();
   RegisterReportServices();
   MicroDosing().CreateMicroFilTread = CreateMicroFilTread;
+  RegisterUtilityServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
   };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -151,6 +153,48 @@ void BM_ReadLogRWeek(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0) * LogRRecord::kSize);
 }
 BENCHMARK(BM_ReadLogRWeek)->Arg(5000);
+
+// An energy system's record of one poll with its mirror, into a week file and twin that
+// hold a full week of 3 s polls (about 12 MB), set against the bare append of the same 62
+// bytes to a file of that length, the two taken turn about in one run.
+void BM_WriteBrundoAnalogWeekMirrored(benchmark::State& state) {
+  ScratchFolders folders;
+  constexpr std::int64_t kWeekOfPolls = 7 * 24 * 3600 / 3;
+  BrundoAnalogRecord r;
+  WriteBrundoAnalogRecord(1, r);
+  const QDate date = r.time.Date();
+  const QString kind = QStringLiteral("1BrundoAnalog");
+  const QString file = WeekRecFileName(kind, date.year(), date.month(), date.day());
+  const QString twin = WeekRecTwinFileName(kind, date.year(), date.month(), date.day());
+  const QString plain = SynkDir + QStringLiteral("Plain.Rec");
+  FillWeek(kind, date, r, kWeekOfPolls);
+  QFile::remove(twin);
+  QFile::copy(file, twin);
+  QFile::remove(plain);
+  QFile::copy(file, plain);
+  const qint64 weekBytes = kWeekOfPolls * BrundoAnalogRecord::kSize;
+  const auto bytes = EncodeRecord(r);
+  std::int64_t mirroredNs = 0, plainNs = 0, n = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(WriteBrundoAnalogRecord(1, r));
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(AppendRecord(plain, bytes.data(), BrundoAnalogRecord::kSize));
+    const auto t2 = std::chrono::steady_clock::now();
+    mirroredNs += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+    plainNs += std::chrono::duration_cast<std::chrono::nanoseconds>(t2 - t1).count();
+    if (++n % 1024 == 0) {
+      state.PauseTiming();
+      for (const QString& f : {file, twin, plain}) Truncate(f, weekBytes);
+      state.ResumeTiming();
+    }
+  }
+  if (n == 0 || plainNs == 0) return;
+  state.counters["mirrored_us"] = static_cast<double>(mirroredNs) / static_cast<double>(n) / 1e3;
+  state.counters["plain_us"] = static_cast<double>(plainNs) / static_cast<double>(n) / 1e3;
+  state.counters["mirrored_to_plain"] = static_cast<double>(mirroredNs) / static_cast<double>(plainNs);
+}
+BENCHMARK(BM_WriteBrundoAnalogWeekMirrored);
 
 }  // namespace
 

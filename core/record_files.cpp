@@ -60,10 +60,17 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 // Appends to an open file (O_APPEND); a torn last record is first padded with zeros. A
 // failed write is cut back off, so the file never ends in a half record of our making.
-bool AppendAligned(int fd, const QString& path, const std::uint8_t* data, int size) {
+// Where an append put its bytes: the file's length before it and after it.
+struct AppendSpan {
+  off_t before = -1;
+  off_t after = -1;
+};
+
+bool AppendAligned(int fd, const QString& path, const std::uint8_t* data, int size, AppendSpan* span) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
   off_t length = st.st_size;
+  if (span) span->before = length;
   if (const off_t torn = length % size; torn != 0) {
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size - torn), 0);
     if (!WriteAll(fd, zeros.data(), zeros.size())) {
@@ -78,13 +85,17 @@ bool AppendAligned(int fd, const QString& path, const std::uint8_t* data, int si
                                         .arg(zeros.size()));
     length += static_cast<off_t>(zeros.size());
   }
-  if (WriteAll(fd, data, static_cast<std::size_t>(size))) return true;
+  if (WriteAll(fd, data, static_cast<std::size_t>(size))) {
+    if (span) span->after = length + size;
+    return true;
+  }
   (void)::ftruncate(fd, length);
   return false;
 }
 
 // AppendRecord, saying why when the record could not be written.
-bool AppendRecordWithReason(const QString& file, const void* buffer, int size, QString& reason) {
+bool AppendRecordWithReason(const QString& file, const void* buffer, int size, QString& reason,
+                            AppendSpan* span = nullptr) {
   if (size <= 0) {
     reason = QStringLiteral("no record");
     return false;
@@ -103,7 +114,7 @@ bool AppendRecordWithReason(const QString& file, const void* buffer, int size, Q
     if (fd < 0) reason = QStringLiteral("not created: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   }
   if (fd < 0) return false;
-  bool ok = AppendAligned(fd, path, static_cast<const std::uint8_t*>(buffer), size);
+  bool ok = AppendAligned(fd, path, static_cast<const std::uint8_t*>(buffer), size, span);
   if (!ok) reason = QStringLiteral("not written: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -113,9 +124,10 @@ bool AppendRecordWithReason(const QString& file, const void* buffer, int size, Q
 }
 
 // A record that is lost leaves one line naming its kind and its file.
-bool AppendKindRecord(const QString& kind, const QString& file, const void* buffer, int size) {
+bool AppendKindRecord(const QString& kind, const QString& file, const void* buffer, int size,
+                      AppendSpan* span = nullptr) {
   QString reason;
-  if (AppendRecordWithReason(file, buffer, size, reason)) return true;
+  if (AppendRecordWithReason(file, buffer, size, reason, span)) return true;
   AppendRuntimeErrorLine(kModule, QStringLiteral("%1 record lost, %2 %3").arg(kind, zov::ResolvePath(file), reason));
   return false;
 }
@@ -127,6 +139,42 @@ enum class Mirror { VerifiedAfterLock, ViaTmpInsideLock };
 bool MirrorRecordFile(int lock, const QString& file, const QString& twin) {
   std::lock_guard<std::mutex> guard(RecordFileLocks[lock]);
   return CopyFileVerified(file, twin);
+}
+
+// Brings the twin up to the week file after an append, under the kind's lock. A twin as
+// long as the file was before the append takes only the bytes the file gained, in one
+// write: the record itself, or, when a torn record was padded first, the bytes read back
+// from the file. A week of records is megabytes, and copying it whole after every record
+// cost more than the record. Any other twin, or a failed append, gets the whole copy.
+void MirrorAppended(const QString& file, const QString& twin, const AppendSpan& span, const std::uint8_t* record,
+                    int size) {
+  if (InTestMode) return;
+  if (span.before >= 0 && span.after > span.before) {
+    const QByteArray to = QFile::encodeName(zov::ResolvePath(twin));
+    struct stat twinStat;
+    if (::stat(to.constData(), &twinStat) == 0 && S_ISREG(twinStat.st_mode) && twinStat.st_size == span.before) {
+      std::vector<std::uint8_t> gained(static_cast<std::size_t>(span.after - span.before));
+      if (gained.size() == static_cast<std::size_t>(size)) {
+        std::memcpy(gained.data(), record, gained.size());
+      } else {
+        const int source = ::open(QFile::encodeName(zov::ResolvePath(file)).constData(), O_RDONLY | O_CLOEXEC);
+        if (source < 0 || ::pread(source, gained.data(), gained.size(), span.before) !=
+                              static_cast<ssize_t>(gained.size()))
+          gained.clear();
+        if (source >= 0) ::close(source);
+      }
+      if (!gained.empty()) {
+        const int target = ::open(to.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (target >= 0) {
+          bool ok = WriteAll(target, gained.data(), gained.size());
+          if (!ok) (void)::ftruncate(target, span.before);
+          if (::close(target) != 0) ok = false;
+          if (ok) return;
+        }
+      }
+    }
+  }
+  CopyFileVerified(file, twin);
 }
 
 // Appends one record to the week file of `date` under the kind's lock and mirrors it.
@@ -145,10 +193,11 @@ bool WriteWeekRecord(const QString& kind, int lock, const QDate& date, const std
   bool ok;
   {
     std::lock_guard<std::mutex> guard(RecordFileLocks[lock]);
-    ok = AppendKindRecord(kind, file, bytes, size);
+    AppendSpan span;
+    ok = AppendKindRecord(kind, file, bytes, size, &span);
     if (mirror == Mirror::ViaTmpInsideLock) ReplaceFileViaTmp(file, twin);
+    else MirrorAppended(file, twin, span, bytes, size);
   }
-  if (mirror == Mirror::VerifiedAfterLock) MirrorRecordFile(lock, file, twin);
   return ok;
 }
 

@@ -77,4 +77,53 @@ SimMcu3Card::SimMcu3Card(SimCard& sim) {
   });
 }
 
+void SimMcu3Card::On(SimCard& sim, std::uint8_t command, Answer answer) {
+  sim.OnCommand(command, [this, answer](const SimRequest& r) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto queued = faults_.find(r.address);
+    if (queued != faults_.end() && !queued->second.empty()) {
+      const SimFault fault = queued->second.front();
+      queued->second.pop_front();
+      if (fault.kind == SimFaultKind::Silence) return SimReply::Silent();
+      SimReply reply = SimReply::With(answer(StateOf(r.address), r));
+      reply.fault = fault;
+      return reply;
+    }
+    return SimReply::With(answer(StateOf(r.address), r));
+  });
+}
+
+SimMcu3State& SimMcu3Card::StateOf(int address) {
+  auto own = own_.find(address);
+  return own != own_.end() ? own->second : common_;
+}
+
+SimMcu3State SimMcu3Card::State() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return common_;
+}
+
+void SimMcu3Card::Edit(const std::function<void(SimMcu3State&)>& change) {
+  std::lock_guard<std::mutex> guard(lock_);
+  change(common_);
+}
+
+SimMcu3State SimMcu3Card::State(int address) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto own = own_.find(address);
+  return own != own_.end() ? own->second : common_;
+}
+
+void SimMcu3Card::Edit(int address, const std::function<void(SimMcu3State&)>& change) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto own = own_.find(address);
+  if (own == own_.end()) own = own_.emplace(address, common_).first;
+  change(own->second);
+}
+
+void SimMcu3Card::QueueFault(int address, SimFault fault) {
+  std::lock_guard<std::mutex> guard(lock_);
+  faults_[address].push_back(std::move(fault));
+}
+
 }  // namespace zov::test

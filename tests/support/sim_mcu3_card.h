@@ -7,6 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "tests/support/sim_card.h"
 #include "tests/support/sim_mv_card_base.h"
 
 namespace zov::test {
@@ -43,9 +49,33 @@ struct SimMcu3State {
   std::uint8_t scalerLimit = 100;
 };
 
-class SimMcu3Card : public SimStatefulCard<SimMcu3State> {
+// Until a test gives an address a state of its own, every address answers from the one
+// common state (State() and Edit() without an address), as a single card would. An
+// address given its own state (Edit(address, ...), starting from a copy of the common
+// state) answers from it, and records its set values, display and extra data there.
+class SimMcu3Card {
  public:
   explicit SimMcu3Card(SimCard& sim);
+  SimMcu3Card(const SimMcu3Card&) = delete;
+  SimMcu3Card& operator=(const SimMcu3Card&) = delete;
+
+  SimMcu3State State() const;
+  void Edit(const std::function<void(SimMcu3State&)>& change);
+  SimMcu3State State(int address) const;
+  void Edit(int address, const std::function<void(SimMcu3State&)>& change);
+  // Spoils the next reply of that address only (silence: no reply at all).
+  void QueueFault(int address, SimFault fault);
+  void QueueFault(int address, SimFaultKind kind, int amount = 0) { QueueFault(address, SimFault{kind, amount, {}}); }
+
+ private:
+  using Answer = std::function<QByteArray(SimMcu3State&, const SimRequest&)>;
+  void On(SimCard& sim, std::uint8_t command, Answer answer);
+  SimMcu3State& StateOf(int address);
+
+  mutable std::mutex lock_;
+  SimMcu3State common_;
+  std::map<int, SimMcu3State> own_;
+  std::map<int, std::deque<SimFault>> faults_;
 };
 
 }  // namespace zov::test
