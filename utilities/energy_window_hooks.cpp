@@ -1,0 +1,6 @@
+#include "utilities/energy_window_hooks.h"
+
+EnergyWindowHooks& EnergyWindows() {
+  static EnergyWindowHooks hooks;
+  return hooks;
+}
