@@ -159,9 +159,10 @@ bool TMicroPump::StartOrStop(bool start) {
          MicroSwitchOutputOnce(tag, ch, static_cast<int>(MicroValue("InverterSpin1")), start);
     bool vout = false;
     if (ok) {
-      std::uint8_t mode = 0, b13 = 0, b12 = 0;
+      // The speed is the command's output byte; the 16-bit value stays 0.
+      std::uint8_t mode = static_cast<std::uint8_t>(speed), b13 = 0, b12 = 0;
       QDateTime now = zov::Now();
-      std::uint16_t value = static_cast<std::uint16_t>(speed), w14 = 0, w16 = 0, w18 = 0, w20 = 0;
+      std::uint16_t value = 0, w14 = 0, w16 = 0, w18 = 0, w20 = 0;
       MCU4SetDateTimeVOut(tag, MicroComPort.load(), ch, 1, mode, b13, b12, now, value, w14, w16, w18, w20, vout);
       ok = vout;
     }

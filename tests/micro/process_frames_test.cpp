@@ -224,7 +224,10 @@ TEST_F(ProcessFramesTest, PumpStartSendsWaterInverterAndSpeedInOrder) {
   EXPECT_EQ(OutputCommands(), (QStringList{"0007ffff", "000affff", "0009ffff"}));
   const auto speed = card_.RequestsOf(98);
   ASSERT_EQ(speed.size(), 1u);
+  // Command 1 with the water speed 200 as its output byte; the 16-bit value at the end is 0.
   EXPECT_EQ(static_cast<std::uint8_t>(speed[0][0]), 1);
+  EXPECT_EQ(static_cast<std::uint8_t>(speed[0][1]), 200);
+  EXPECT_EQ(speed[0].right(2), QByteArray(2, '\0'));
   EXPECT_EQ(pump.VOut->text(), "40");
   EXPECT_EQ(pump.VOut->toolTip(), "VOut result:True");
   EXPECT_EQ(PictureOf(pump.Pump), "microslcpumpe1");
