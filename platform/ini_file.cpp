@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/ini_file_sections.h"
 
 #include "platform/atomic_file.h"
 #include "platform/file_paths.h"
@@ -6,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -407,6 +409,32 @@ std::vector<std::pair<QString, QString>> IniFile::SectionValues(const QString& p
       v = Unquote(v);
       if (maxLength >= 0 && v.size() > maxLength) v.truncate(maxLength);
       out.emplace_back(k, v);
+    }
+    return out;
+  });
+}
+
+std::vector<IniFile::SectionEntries> IniFileAllSections(const QString& path, int maxLength) {
+  return ReadFile(path, [&](const IniText& ini) {
+    std::vector<IniFile::SectionEntries> out;
+    QSet<QString> sections, keys;
+    std::vector<std::pair<QString, QString>>* current = nullptr;
+    QString name, k, v;
+    for (const QString& line : ini.lines) {
+      if (SectionName(line, &name)) {
+        current = nullptr;
+        if (sections.contains(name.toCaseFolded())) continue;
+        sections.insert(name.toCaseFolded());
+        keys.clear();
+        out.emplace_back(name, std::vector<std::pair<QString, QString>>{});
+        current = &out.back().second;
+        continue;
+      }
+      if (!current || !EntryOf(line, &k, &v) || keys.contains(k.toCaseFolded())) continue;
+      keys.insert(k.toCaseFolded());
+      v = Unquote(v);
+      if (maxLength >= 0 && v.size() > maxLength) v.truncate(maxLength);
+      current->emplace_back(k, v);
     }
     return out;
   });

@@ -1,0 +1,38 @@
+#include "reports/ini_snapshot.h"
+
+#include "core/directories.h"
+#include "core/ini_access.h"
+#include "core/text_conversions.h"
+#include "platform/ini_file_sections.h"
+
+QString TIniSection::Text(const QString& key, const QString& defaultValue) const {
+  if (values_ && !key.isEmpty())
+    for (const auto& [name, value] : *values_)
+      if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
+  return defaultValue;
+}
+
+int TIniSection::Int(const QString& key, int defaultValue) const {
+  QString text = Text(key, QString::number(defaultValue));
+  // As the typed reader: "12:x" is 12.
+  const int colon = text.indexOf(QLatin1Char(':'));
+  if (colon >= 0) text.truncate(colon);
+  int value = defaultValue;
+  return TextToInt(text, &value) ? value : defaultValue;
+}
+
+bool TIniSection::Bool(const QString& key, bool defaultValue) const {
+  const QString text = Text(key, defaultValue ? QStringLiteral("True") : QStringLiteral("False")).toUpper();
+  return text == QLatin1String("TRUE") || text == QLatin1String("ON") || text == QLatin1String("1");
+}
+
+TIniSnapshot::TIniSnapshot(const QString& file)
+    : sections_(zov::IniFileAllSections(IniFilePath(file, QStringLiteral(".ini")))) {}
+
+TIniSnapshot TIniSnapshot::VarFil() { return TIniSnapshot(DataDir + QStringLiteral("varfil")); }
+
+TIniSection TIniSnapshot::Section(const QString& section) const {
+  for (const auto& entry : sections_)
+    if (entry.first.compare(section, Qt::CaseInsensitive) == 0) return TIniSection(&entry.second);
+  return TIniSection();
+}
