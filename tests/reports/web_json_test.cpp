@@ -359,7 +359,7 @@ TEST_F(WebJsonTest, TheFileIsWrittenOnlyWhenTheChangeValueMoves) {
 }
 
 TEST_F(WebJsonTest, TheMinuteCallWritesNothingWhileThePlantIsIdle) {
-  clock.SetNow(kHalfPastNine.addSecs(31 * 60));
+  clock.SetNow(kHalfPastNine.addSecs(60LL * (AnalogStopMinutes() + 1)));
   writer.WriteWebJson(1, ExampleValues());
   EXPECT_FALSE(tree.Exists(QStringLiteral("Log/systemnumber.Json")));
   writer.WriteWebJson(0, ExampleValues());
