@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 
@@ -293,6 +292,93 @@ QString IniFile::Read(const QString& path, const QString& section, const QString
 
 namespace {
 
+// The lines of text[begin, end): calls visit(line start, trimmed line) until it returns false.
+template <typename Visit>
+void ForEachByteLine(QByteArrayView text, qsizetype begin, qsizetype end, Visit visit) {
+  qsizetype start = begin;
+  while (start < end) {
+    qsizetype stop = start;
+    while (stop < end && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    const QByteArrayView line = TrimmedBytes(text.sliced(start, stop - start));
+    const qsizetype at = start;
+    if (stop < end && text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n') ++stop;
+    start = stop + 1;
+    if (!visit(at, line, std::min(start, end))) return;
+  }
+}
+
+}  // namespace
+
+IniFileImage::IniFileImage(const QString& path) {
+  const QString resolved = ResolvePath(path);
+  {
+    std::lock_guard<std::mutex> guard(FileLock(resolved));
+    if (!LoadBytes(resolved, bytes_)) bytes_.clear();
+  }
+  if (bytes_.startsWith("\xEF\xBB\xBF") && IsValidUtf8(bytes_.sliced(3))) {
+    start_ = 3;
+    utf8_ = true;
+  } else {
+    utf8_ = IsValidUtf8(bytes_);
+  }
+  const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  const QByteArrayView text(bytes_);
+  Section* current = nullptr;
+  ForEachByteLine(text, start_, text.size(), [&](qsizetype at, QByteArrayView line, qsizetype next) {
+    QString name;
+    if (HasByteBeyondAscii(line)) {
+      const QString decoded = DecodeBytes(line, encoding);
+      QStringView view;
+      if (!SectionName(QStringView(decoded), &view)) return true;
+      name = view.toString();
+    } else {
+      if (!line.startsWith('[')) return true;
+      const qsizetype close = line.indexOf(']');
+      name = DecodeBytes(TrimmedBytes(close < 0 ? line.sliced(1) : line.sliced(1, close - 1)), encoding);
+    }
+    if (current) current->end = at;
+    current = nullptr;
+    for (const auto& [known, range] : sections_)
+      if (SameName(known, name)) return true;  // only the first section of a name counts
+    sections_.emplace_back(name, Section{next, text.size(), true});
+    current = &sections_.back().second;
+    return true;
+  });
+}
+
+IniFileImage::Section IniFileImage::Find(const QString& section) const {
+  for (const auto& [name, range] : sections_)
+    if (SameName(name, section)) return range;
+  return Section{};
+}
+
+QString IniFileImage::Read(const Section& section, const QString& key, const QString& defaultValue,
+                           int maxLength) const {
+  QString value = defaultValue;
+  if (section.found && !key.isEmpty()) {
+    const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    ForEachByteLine(QByteArrayView(bytes_), section.begin, section.end, [&](qsizetype, QByteArrayView line, qsizetype) {
+      if (HasByteBeyondAscii(line)) {
+        const QString decoded = DecodeBytes(line, encoding);
+        QStringView k, v;
+        if (!EntryOf(QStringView(decoded), &k, &v) || !SameName(k, key)) return true;
+        value = Unquote(v.toString());
+        return false;
+      }
+      if (line.isEmpty() || line.startsWith(';')) return true;
+      const qsizetype eq = line.indexOf('=');
+      const QByteArrayView k = TrimmedBytes(eq < 0 ? line : line.first(eq));
+      if (QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0) return true;
+      value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
+      return false;
+    });
+  }
+  if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
+  return value;
+}
+
+namespace {
+
 // One key's write on the lines of a file; false when the file already holds it so.
 bool SetKey(IniText& ini, const QString& section, const QString& key, const QString& value) {
   int begin, end;
@@ -409,32 +495,6 @@ std::vector<std::pair<QString, QString>> IniFile::SectionValues(const QString& p
       v = Unquote(v);
       if (maxLength >= 0 && v.size() > maxLength) v.truncate(maxLength);
       out.emplace_back(k, v);
-    }
-    return out;
-  });
-}
-
-std::vector<IniFile::SectionEntries> IniFileAllSections(const QString& path, int maxLength) {
-  return ReadFile(path, [&](const IniText& ini) {
-    std::vector<IniFile::SectionEntries> out;
-    QSet<QString> sections, keys;
-    std::vector<std::pair<QString, QString>>* current = nullptr;
-    QString name, k, v;
-    for (const QString& line : ini.lines) {
-      if (SectionName(line, &name)) {
-        current = nullptr;
-        if (sections.contains(name.toCaseFolded())) continue;
-        sections.insert(name.toCaseFolded());
-        keys.clear();
-        out.emplace_back(name, std::vector<std::pair<QString, QString>>{});
-        current = &out.back().second;
-        continue;
-      }
-      if (!current || !EntryOf(line, &k, &v) || keys.contains(k.toCaseFolded())) continue;
-      keys.insert(k.toCaseFolded());
-      v = Unquote(v);
-      if (maxLength >= 0 && v.size() > maxLength) v.truncate(maxLength);
-      current->emplace_back(k, v);
     }
     return out;
   });

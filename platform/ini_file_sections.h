@@ -1,13 +1,38 @@
 #pragma once
-// Every section of a settings file from one read, for a writer that takes keys of many
-// sections at one moment (each IniFile call reads the whole file again).
+// A settings file read once, for a writer that takes keys of many sections at one moment
+// (each IniFile call reads the whole file again). A key reads as IniFile::Read would
+// have read it from the file at that moment; only the keys asked for are decoded.
+#include <QByteArray>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
 #include "platform/ini_file.h"
 
 namespace zov {
 
-// The sections in file order, each with its entries as IniFile::SectionValues gives them;
-// a section named twice is given once, as its first occurrence (what a read sees).
-std::vector<IniFile::SectionEntries> IniFileAllSections(const QString& path,
-                                                        int maxLength = IniFile::kMaxValueLength);
+class IniFileImage {
+ public:
+  // Where a section's entries lie in the file; not found: every key gives its default.
+  struct Section {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool found = false;
+  };
+
+  // `path` is the full file name; a missing file has no sections.
+  explicit IniFileImage(const QString& path);
+  // The first section of that name, as a read sees it.
+  Section Find(const QString& section) const;
+  QString Read(const Section& section, const QString& key, const QString& defaultValue,
+               int maxLength = IniFile::kMaxValueLength) const;
+
+ private:
+  QByteArray bytes_;
+  qsizetype start_ = 0;  // after a byte-order mark
+  bool utf8_ = true;
+  std::vector<std::pair<QString, Section>> sections_;
+};
 
 }  // namespace zov

@@ -6,10 +6,7 @@
 #include "platform/ini_file_sections.h"
 
 QString TIniSection::Text(const QString& key, const QString& defaultValue) const {
-  if (values_ && !key.isEmpty())
-    for (const auto& [name, value] : *values_)
-      if (name.compare(key, Qt::CaseInsensitive) == 0) return value;
-  return defaultValue;
+  return image_ ? image_->Read(section_, key, defaultValue) : defaultValue;
 }
 
 int TIniSection::Int(const QString& key, int defaultValue) const {
@@ -27,12 +24,8 @@ bool TIniSection::Bool(const QString& key, bool defaultValue) const {
 }
 
 TIniSnapshot::TIniSnapshot(const QString& file)
-    : sections_(zov::IniFileAllSections(IniFilePath(file, QStringLiteral(".ini")))) {}
+    : image_(std::make_shared<const zov::IniFileImage>(IniFilePath(file, QStringLiteral(".ini")))) {}
 
 TIniSnapshot TIniSnapshot::VarFil() { return TIniSnapshot(DataDir + QStringLiteral("varfil")); }
 
-TIniSection TIniSnapshot::Section(const QString& section) const {
-  for (const auto& entry : sections_)
-    if (entry.first.compare(section, Qt::CaseInsensitive) == 0) return TIniSection(&entry.second);
-  return TIniSection();
-}
+TIniSection TIniSnapshot::Section(const QString& section) const { return TIniSection(image_, image_->Find(section)); }

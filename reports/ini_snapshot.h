@@ -1,24 +1,25 @@
 #pragma once
-// A settings file read whole once, for the minute's writer that takes keys of dozens of
+// A settings file read once, for the minute's writer that takes keys of dozens of
 // sections: the values and defaults ReadIni, ReadIniInt and ReadIniBool would give at
 // that moment.
 #include <QString>
 
-#include <utility>
-#include <vector>
+#include <memory>
 
-#include "platform/ini_file.h"
+#include "platform/ini_file_sections.h"
 
 class TIniSection {
  public:
   TIniSection() = default;
-  explicit TIniSection(const std::vector<std::pair<QString, QString>>* values) : values_(values) {}
+  TIniSection(std::shared_ptr<const zov::IniFileImage> image, zov::IniFileImage::Section section)
+      : image_(std::move(image)), section_(section) {}
   QString Text(const QString& key, const QString& defaultValue) const;
   int Int(const QString& key, int defaultValue) const;
   bool Bool(const QString& key, bool defaultValue) const;
 
  private:
-  const std::vector<std::pair<QString, QString>>* values_ = nullptr;
+  std::shared_ptr<const zov::IniFileImage> image_;
+  zov::IniFileImage::Section section_;
 };
 
 class TIniSnapshot {
@@ -26,9 +27,9 @@ class TIniSnapshot {
   // An ini identifier as ReadIni takes it ("Json", or a full name without extension).
   explicit TIniSnapshot(const QString& file);
   static TIniSnapshot VarFil();
-  // A missing section gives every key its default. Valid while the snapshot lives.
+  // A missing section gives every key its default.
   TIniSection Section(const QString& section) const;
 
  private:
-  std::vector<zov::IniFile::SectionEntries> sections_;
+  std::shared_ptr<const zov::IniFileImage> image_;
 };
