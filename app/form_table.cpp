@@ -15,6 +15,9 @@
 #include "mcu/multi_mcu_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "reports/json_counter_form.h"
+#include "reports/json_font_size_form.h"
+#include "reports/web_setup_form.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -135,6 +138,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
+      {"TJsonCounterForm", [] { return static_cast<QWidget*>(new TJsonCounterForm); }},
+      {"TWebForm", [] { return static_cast<QWidget*>(new TWebForm); }},
+      {"TJsonFontSizeForm", [] { return static_cast<QWidget*>(new TJsonFontSizeForm); }},
   };
   return table;
 }

@@ -21,3 +21,7 @@ inline constexpr char kSmsGatewayHost[] = "";
 inline constexpr char kMakerFtpHost[] = "";
 // The maker's second FTP host, whose accounts have a catalogue of their own.
 inline constexpr char kMakerSecondFtpHost[] = "";
+// The maker's production-display page (its query key "data" names the plant's system) and
+// the weather page shown beside the production by default.
+inline constexpr char kMakerWebDisplayAddress[] = "";
+inline constexpr char kDefaultWeatherPageAddress[] = "";

@@ -348,7 +348,7 @@ IniFileImage::IniFileImage(const QString& path) {
 
 IniFileImage::Section IniFileImage::Find(const QString& section) const {
   for (const auto& [name, range] : sections_)
-    if (SameName(name, section)) return range;
+    if (name.size() == section.size() && SameName(name, section)) return range;
   return Section{};
 }
 
@@ -368,7 +368,9 @@ QString IniFileImage::Read(const Section& section, const QString& key, const QSt
       if (line.isEmpty() || line.startsWith(';')) return true;
       const qsizetype eq = line.indexOf('=');
       const QByteArrayView k = TrimmedBytes(eq < 0 ? line : line.first(eq));
-      if (QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0) return true;
+      // Names equal without regard to case have the same length: most lines go at that.
+      if (k.size() != key.size() || QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0)
+        return true;
       value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
       return false;
     });

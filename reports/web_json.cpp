@@ -9,6 +9,7 @@
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/maker_values.h"
 #include "core/settings_rows.h"
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
@@ -41,6 +42,22 @@ double RealOf(QString text, double defaultValue) {
   bool ok = false;
   const double v = text.toDouble(&ok);
   return ok && std::isfinite(v) ? v : defaultValue;
+}
+
+// A target field as the field readers take it: the part before a ':', digits with an
+// optional sign; anything else is 0. Read without copies: a week holds 3,000 of them.
+int FieldNumber(QStringView field) {
+  const qsizetype colon = field.indexOf(QLatin1Char(':'));
+  if (colon >= 0) field = field.first(colon);
+  field = field.trimmed();
+  if (field.isEmpty()) return 0;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    const char16_t c = field[i].unicode();
+    if ((c < u'0' || c > u'9') && !(i == 0 && (c == u'-' || c == u'+') && field.size() > 1)) return 0;
+  }
+  bool ok = false;
+  const int v = field.toInt(&ok);
+  return ok ? v : 0;
 }
 
 // Today's kilos as the panel shows them; "0" for an empty panel.
@@ -119,13 +136,21 @@ TWebTargets::TWebTargets(const TIniSnapshot& json, const QDateTime& now)
   modeRow_ = program.Text(QStringLiteral("KgHour29"), QStringLiteral("0"));
   for (int d = 1; d <= 7; ++d) {
     const TIniSection day = json.Section(QStringLiteral("Day") + QString::number(d));
-    for (int h = 1; h <= 24; ++h) rows_[d][h] = day.Text(QStringLiteral("KgHour") + QString::number(h), QString());
+    for (int h = 1; h <= 24; ++h) {
+      // A row of fewer fields leaves the rest 0.
+      const QString row = day.Text(QStringLiteral("KgHour") + QString::number(h), QString());
+      int column = 1;
+      for (const QStringView field : QStringView(row).split(QLatin1Char(';'))) {
+        if (column >= kTargetColumns) break;
+        targets_[d][h][column++] = FieldNumber(field);
+      }
+    }
   }
 }
 
 int TWebTargets::Target(int day, int hour, int column) const {
-  if (day < 1 || day > 7 || hour < 1 || hour > 24) return 0;
-  return GetFieldInt(rows_[day][hour], column);
+  if (day < 1 || day > 7 || hour < 1 || hour > 24 || column < 1 || column >= kTargetColumns) return 0;
+  return targets_[day][hour][column];
 }
 
 void TWebTargets::HourTargetPercent(int column, double& value, int& hourTarget, int& dayTargetSoFar) const {
@@ -222,7 +247,7 @@ QString TWebJsonWriter::BuildDocument(const WebJsonPlantValues& values, const QD
                 members);
   JsonAddBool(QStringLiteral("vaskerivisible"), json.Bool(QStringLiteral("Heading"), false), members);
   JsonAddString(QStringLiteral("klokken"), now.time().toString(QStringLiteral("HH:mm")), members);
-  JsonAddString(QStringLiteral("yr"), json.Text(QStringLiteral("Url"), QString()), members);
+  JsonAddString(QStringLiteral("yr"), json.Text(QStringLiteral("Url"), QLatin1String(kDefaultWeatherPageAddress)), members);
   JsonAddString(QStringLiteral("totalkg"), todayKilos, members);
   JsonAddString(QStringLiteral("msg1"), json.Text(QStringLiteral("Msg1"), QString()), members);
   JsonAddString(QStringLiteral("msg2"), json.Text(QStringLiteral("Msg2"), QString()), members);
@@ -255,7 +280,7 @@ QString TWebJsonWriter::BuildDocument(const WebJsonPlantValues& values, const QD
     for (int n = 1; n <= washers; ++n) {
       const TIniSection washer = varFil.Section(QStringLiteral("Extractor") + QString::number(n));
       const QString production = washer.Text(QStringLiteral("Production"), QString());
-      const double kilos = GetFieldFloat(production, 1);
+      const double kilos = RealOf(GetFieldText(production, 1), 0);
       const int target = GetFieldInt(washer.Text(QStringLiteral("MachineDayTargetKilo"), QString()), 1);
       JsonAddInt(meter(n, "Percent"), percentOf(kilos, target), members);
       JsonAddString(meter(n, "Tekst1"),
@@ -277,7 +302,7 @@ QString TWebJsonWriter::BuildDocument(const WebJsonPlantValues& values, const QD
     const int count = std::clamp(GetFieldInt(machines, 1), 0, 40);
     for (int n = 1; n <= count; ++n) {
       const int first = 2 + 3 * (n - 1);
-      const double kilos = GetFieldFloat(machines, first);
+      const double kilos = RealOf(GetFieldText(machines, first), 0);
       const int target = GetFieldInt(dayTargets, n);
       const QString washTime = micro.Text(QStringLiteral("JSonMachineWashTime") + QString::number(n), QString());
       JsonAddInt(meter(n, "Percent"), percentOf(kilos, target), members);

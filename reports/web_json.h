@@ -43,7 +43,8 @@ class TWebTargets {
   int UsedHours() const { return usedHours_; }
 
  private:
-  QString rows_[8][25];  // [weekday][hour]
+  static constexpr int kTargetColumns = 20;
+  int targets_[8][25][kTargetColumns] = {};  // [weekday][hour][column]
   QString modeRow_;      // KgHour29
   int usedHours_ = 65408;
   int today_ = 1;
