@@ -10,6 +10,8 @@
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
 #include "reports/report_services.h"
+#include "reports/web_setup_form.h"
+#include "core/form_translation.h"
 #include "tests/reports/reports_fixture.h"
 #include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
@@ -24,6 +26,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -107,6 +111,11 @@ class WebJsonEndToEndTest : public ::testing::Test, protected MainWindowRig {
   QString Document() const { return QString::fromUtf8(tree.ReadFile(QStringLiteral("Log/77.Json"))); }
   // The document the plant above gives at `clockText`, with `popUp` shown.
   QString Expected(const QString& clockText, const QString& popUp = QString()) const {
+    // The day so far: the earlier hours' targets and this hour's part up to the minute,
+    // halves rounded to even.
+    const int minute = clockText.right(2).toInt();
+    const int kiloDay = 100 + static_cast<int>(std::nearbyint(30 / 60.0 * minute));
+    const int counterDay = 20 + static_cast<int>(std::nearbyint(20 / 60.0 * minute));
     const QString heading = QStringLiteral("<marquee behavior=\"alternate\" direction=\"left\"></marquee>");
     const QString vaskeri = window->Caption() + QStringLiteral(" (180kg)");
     QStringList m{Text("vaskeri", "Laundry"), Bool("vaskerivisible", true), Text("klokken", clockText), Text("yr", ""),
@@ -121,19 +130,21 @@ class WebJsonEndToEndTest : public ::testing::Test, protected MainWindowRig {
         << Text(p + "Tekst3", w[3]) << Text(p + "Tekst4", w[4]) << Text(p + "Name", w[5]) << Text("p4Vaskeri", vaskeri)
         << Text("p4Heading", heading);
     }
-    // 120 kilos in an hour of target 30; the day so far 100 + 30 x 20/60 (or 21/60: 10.5
-    // rounds to 10).
+    // 120 kilos in an hour of target 30.
     m << Bool("meter1visible", true) << Int("meter1prosent", 200) << Text("meter1tekst1", "120 kg")
-      << Text("meter1tekst2", "<b>Target</b><br>30") << Text("meter2kg", "180") << Int("meter2prosent", 164)
+      << Text("meter1tekst2", "<b>Target</b><br>30") << Text("meter2kg", "180")
+      << Int("meter2prosent", static_cast<long long>(std::nearbyint(180.0 / kiloDay * 100)))
       << Bool("meter2visible", true) << Text("meter2tekst1", "180 kg")
-      << Text("meter2tekst2", "<b>Hours target 110</b><br>Day target 130") << Int("meter3kg", 1180)
-      << Int("meter3prosent", 215) << Text("meter3tekst1", "1180 kg")
-      << Text("meter3tekst2", "<b>Week h. target 110</b><br>Total week 130") << Bool("meter3visible", true)
+      << Text("meter2tekst2", QStringLiteral("<b>Hours target %1</b><br>Day target 130").arg(kiloDay))
+      << Int("meter3kg", 1180) << Int("meter3prosent", 215) << Text("meter3tekst1", "1180 kg")
+      << Text("meter3tekst2", QStringLiteral("<b>Week h. target %1</b><br>Total week 130").arg(kiloDay))
+      << Bool("meter3visible", true)
       << Bool("meter4visible", false)
       << Text("kol1", "<div class=\"\">Water in</b><br>250/500/50.0%<br></div>")
-      // Counter 6 rose by 60 this hour against 20; the day so far 20 + 7.
+      // Counter 6 rose by 60 this hour against 20.
       << Bool("p2meter1visible", true) << Text("p2meter1tekst1", "60 Liter") << Int("p2meter1prosent", 200)
-      << Text("p2meter1tekst2", "<div class=\"\">Steam</b><br>HourTarget 20 Liter<br>DayTarget 27 Liter</div>");
+      << Text("p2meter1tekst2", QStringLiteral("<div class=\"\">Steam</b><br>HourTarget 20 Liter<br>DayTarget %1 Liter</div>")
+                                    .arg(counterDay));
     for (int column = 9; column <= 19; ++column) m << Bool(QStringLiteral("p2meter%1visible").arg(column), false);
     m << Text("p5image1Name", "Tank A") << Text("p5image1Text1", "50 %") << Text("p5image1Src", "img/a.png")
       << Text("p5image1Text2", "OK") << Text("p5image2Name", "Tank B") << Text("p5image2Text1", "10 %")
@@ -175,12 +186,51 @@ TEST_F(WebJsonEndToEndTest, TheMinuteWritesTheDocumentTheFtpThreadUploadsIt) {
   ASSERT_TRUE(uploaded.isValid());
   EXPECT_LE(QTime(10, 20, 5).secsTo(uploaded), 10);
 
-  // The next minute, nothing changed but the clock text: written again.
+  // The next minute, nothing changed but the clock text (this hour's part of the day's
+  // target, 10.5, rounds to 10 as 10 did): written again.
+  ASSERT_EQ(Expected(QStringLiteral("10:20")).replace(QStringLiteral("\"klokken\": \"10:20\""), QStringLiteral("\"klokken\": \"10:21\"")),
+            Expected(QStringLiteral("10:21")));
   MinuteAt(QTime(10, 21, 5));
   EXPECT_EQ(Document(), Expected(QStringLiteral("10:21")));
   EXPECT_EQ(JsonKey(QStringLiteral("NewStringValue")), QStringLiteral("True"));
   ASSERT_TRUE(SpinUntil([&] { return JsonKey(QStringLiteral("NewStringValue")) == QStringLiteral("False"); }));
   EXPECT_EQ(tree.ReadFile(QStringLiteral("ftproot/json/77.Json")), Document().toUtf8());
+}
+
+TEST_F(WebJsonEndToEndTest, ThePopUpSavedInTheSetupWindowShowsForItsMinutes) {
+  FtpServer server(tree.Path(QStringLiteral("ftproot")), QStringLiteral("plant"), zov::test::kFtpPassword);
+  ASSERT_TRUE(server.Started());
+  Plant(server.HostAndPort());
+  TWebForm web;
+  RegisterForm(&web);
+  Show();
+  StopTimers();
+  ASSERT_TRUE(EventPanelIdle());
+  MinuteAt(QTime(10, 20, 5));
+  ASSERT_EQ(Document(), Expected(QStringLiteral("10:20")));
+
+  // The main menu's "Web" opens the setup window; its Save starts a pop-up of 5 minutes.
+  QAction* item = window->MenuItem(QStringLiteral("Web1"));
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  ASSERT_TRUE(web.isVisible());
+  web.popup->setText(QStringLiteral("Lunch at 12"));
+  web.PopUpTimer1->setText(QStringLiteral("5"));
+  web.Button14Click();
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("Info message will be shown in :5 minutes"));
+  EXPECT_EQ(JsonKey(QStringLiteral("NewStringValue")), QStringLiteral("True"));
+
+  for (int minute = 21; minute <= 26; ++minute) {
+    const QString clockText = QStringLiteral("10:%1").arg(minute);
+    MinuteAt(QTime(10, minute, 5));
+    const QString shown = minute <= 25 ? QStringLiteral("<center>Lunch at 12</center>") : QString();
+    EXPECT_EQ(Document(), Expected(clockText, shown)) << minute;
+  }
+  EXPECT_EQ(JsonKey(QStringLiteral("PopUpTimer")), QStringLiteral("0"));
+  ASSERT_TRUE(SpinUntil([&] { return JsonKey(QStringLiteral("NewStringValue")) == QStringLiteral("False"); }));
+  EXPECT_EQ(tree.ReadFile(QStringLiteral("ftproot/json/77.Json")), Document().toUtf8());
+  web.hide();
 }
 
 }  // namespace
