@@ -358,19 +358,22 @@ QString IniFileImage::Read(const Section& section, const QString& key, const QSt
   if (section.found && !key.isEmpty()) {
     const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
     ForEachByteLine(QByteArrayView(bytes_), section.begin, section.end, [&](qsizetype, QByteArrayView line, qsizetype) {
-      if (HasByteBeyondAscii(line)) {
-        const QString decoded = DecodeBytes(line, encoding);
-        QStringView k, v;
-        if (!EntryOf(QStringView(decoded), &k, &v) || !SameName(k, key)) return true;
-        value = Unquote(v.toString());
-        return false;
-      }
       if (line.isEmpty() || line.startsWith(';')) return true;
       const qsizetype eq = line.indexOf('=');
       const QByteArrayView k = TrimmedBytes(eq < 0 ? line : line.first(eq));
-      // Names equal without regard to case have the same length: most lines go at that.
-      if (k.size() != key.size() || QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0)
-        return true;
+      // An ASCII key of another length is another key; only a candidate line is looked at
+      // whole.
+      if (!HasByteBeyondAscii(k) && k.size() != key.size()) return true;
+      if (HasByteBeyondAscii(line)) {
+        // Decoded whole and taken apart as the writer does: some characters beyond ASCII
+        // are blanks (a no-break space) that trimming removes.
+        const QString decoded = DecodeBytes(line, encoding);
+        QStringView dk, dv;
+        if (!EntryOf(QStringView(decoded), &dk, &dv) || !SameName(dk, key)) return true;
+        value = Unquote(dv.toString());
+        return false;
+      }
+      if (QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0) return true;
       value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
       return false;
     });

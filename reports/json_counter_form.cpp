@@ -10,10 +10,10 @@
 
 namespace {
 
-const QString kJson = QStringLiteral("Json");
-const QString kCounters = QStringLiteral("Counters");
+const QString kCounterJson = QStringLiteral("Json");
+const QString kCounterSection = QStringLiteral("Counters");
 
-QString Entry(int mcu, int counter, const QString& name) {
+QString CounterEntry(int mcu, int counter, const QString& name) {
   return QString::number(mcu) + QLatin1Char(';') + QString::number(counter) + QLatin1Char(';') + name;
 }
 
@@ -33,7 +33,7 @@ QStringList JsonCounterEntries() {
       const IniSectionValues mcu = IniSectionValues::VarFil(QStringLiteral("MCU") + QString::number(i));
       for (int k = 1; k <= 4; ++k)
         if ((word >> kMicroCounterBits[k - 1]) & 1u)
-          entries << Entry(i, k, mcu.Text(QStringLiteral("Input") + QString::number(k + 10), QString::number(k)));
+          entries << CounterEntry(i, k, mcu.Text(QStringLiteral("Input") + QString::number(k + 10), QString::number(k)));
     }
     return entries;
   }
@@ -42,7 +42,7 @@ QStringList JsonCounterEntries() {
       const IniSectionValues mcu = IniSectionValues::VarFil(QStringLiteral("MCU") + QString::number(i));
       for (int k = 1; k <= 6; ++k)
         if (mcu.Int(QStringLiteral("Cnt") + QString::number(k), 0) > 0)
-          entries << Entry(i, k, mcu.Text(QStringLiteral("Input") + QString::number(k + inputOffset), QString::number(k)));
+          entries << CounterEntry(i, k, mcu.Text(QStringLiteral("Input") + QString::number(k + inputOffset), QString::number(k)));
     }
   };
   cards(1, std::clamp(program.Int(QStringLiteral("NumberOfMCU1"), 0), 0, 16), 10);
@@ -74,7 +74,7 @@ void TJsonCounterForm::FormShow() {
   ComboBox1->addItems(JsonCounterEntries());
   setWindowTitle(QStringLiteral("ZOV Web config"));
   bool ok = false;
-  const int index = GetFieldText(ReadIni(kJson, kCounters, QString::number(counter_), QString()), 1).trimmed().toInt(&ok);
+  const int index = GetFieldText(ReadIni(kCounterJson, kCounterSection, QString::number(counter_), QString()), 1).trimmed().toInt(&ok);
   ComboBox1->setCurrentIndex(ok && index >= 0 && index < ComboBox1->count() ? index : -1);
   Button1->setEnabled(false);
 }
@@ -85,7 +85,7 @@ void TJsonCounterForm::Button1Click() {
   const int index = ComboBox1->currentIndex();
   if (index < 0) return;
   const QString entry = ComboBox1->currentText();
-  WriteIni(kJson, kCounters, QString::number(counter_), QString::number(index) + QLatin1Char(';') + entry);
+  WriteIni(kCounterJson, kCounterSection, QString::number(counter_), QString::number(index) + QLatin1Char(';') + entry);
   chosen_ = index;
   setToolTip(entry);
   accept();

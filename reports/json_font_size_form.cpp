@@ -8,8 +8,8 @@
 #include "core/translation.h"
 
 namespace {
-constexpr const char* kSizes[] = {"XS", "S", "M", "L", "XL", "XXL"};
-constexpr const char* kUnits[] = {"Liter", "m\u00b3", "kWt", "kg"};
+constexpr const char* kPickerSizes[] = {"XS", "S", "M", "L", "XL", "XXL"};
+constexpr const char* kPickerUnits[] = {"Liter", "m\u00b3", "kWt", "kg"};
 }  // namespace
 
 TJsonFontSizeForm::TJsonFontSizeForm(QWidget* parent) : TBasisForm(parent) {
@@ -42,9 +42,9 @@ void TJsonFontSizeForm::FormShow() {
   move(400, 300);
   ListBox1->clear();
   if (mode_ == Mode::Size) {
-    for (const char* size : kSizes) ListBox1->addItem(QLatin1String(size));
+    for (const char* size : kPickerSizes) ListBox1->addItem(QLatin1String(size));
   } else {
-    for (const char* unit : kUnits) ListBox1->addItem(TranslateText(QString::fromUtf8(unit)));
+    for (const char* unit : kPickerUnits) ListBox1->addItem(TranslateText(QString::fromUtf8(unit)));
   }
   Edit1->setVisible(mode_ == Mode::Unit);
   Edit1->setText(current_);

@@ -26,35 +26,35 @@
 
 namespace {
 
-const QString kJson = QStringLiteral("Json");
-const QString kProgram = QStringLiteral("Program");
-constexpr int kDefaultUsedHours = 65408;
+const QString kSetupJson = QStringLiteral("Json");
+const QString kSetupProgram = QStringLiteral("Program");
+constexpr int kSetupDefaultUsedHours = 65408;
 constexpr int kLastHourRow = TWebForm::kFirstHourRow + 23;
 constexpr int kCounterColumn = 7;  // the first column of counters 6 to 17 is 8
-constexpr const char* kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wedensday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kSetupDayNames[] = {"Sunday", "Monday", "Tuesday", "Wedensday", "Thursday", "Friday", "Saturday"};
 // Grid rows 26 to 31 hold the keys KgHour26 to KgHour31.
 constexpr int kUnitRow = 26;
 constexpr int kFontSizeRow = 27;
-constexpr int kKnownUnits = 4;
-constexpr const char* kUnits[kKnownUnits] = {"Liter", "m\u00b3", "kWt", "kg"};
+constexpr int kSetupKnownUnits = 4;
+constexpr const char* kSetupUnits[kSetupKnownUnits] = {"Liter", "m\u00b3", "kWt", "kg"};
 
-QString DayKey(int day) { return QStringLiteral("Day") + QString::number(day); }
-QString HourKey(int n) { return QStringLiteral("KgHour") + QString::number(n); }
-int NextDay(int day) { return day % 7 + 1; }
+QString SetupDayKey(int day) { return QStringLiteral("Day") + QString::number(day); }
+QString SetupHourKey(int n) { return QStringLiteral("KgHour") + QString::number(n); }
+int SetupNextDay(int day) { return day % 7 + 1; }
 
-QCheckBox* Check(QWidget* parent, const char* name, const char* caption) {
+QCheckBox* SetupCheck(QWidget* parent, const char* name, const char* caption) {
   auto* box = new QCheckBox(QLatin1String(caption), parent);
   box->setObjectName(QLatin1String(name));
   return box;
 }
-QLineEdit* Edit(QWidget* parent, const char* name) {
+QLineEdit* SetupEdit(QWidget* parent, const char* name) {
   auto* edit = new QLineEdit(parent);
   edit->setObjectName(QLatin1String(name));
   return edit;
 }
 
 // A cell's number; anything else counts 0.
-int CellNumber(const QString& text) {
+int SetupCellNumber(const QString& text) {
   bool ok = false;
   const int n = text.trimmed().toInt(&ok);
   return ok ? n : 0;
@@ -62,7 +62,7 @@ int CellNumber(const QString& text) {
 
 }  // namespace
 
-QString WebDayName(int day) { return TranslateText(QLatin1String(kDayNames[(day + 6) % 7])); }
+QString WebDayName(int day) { return TranslateText(QLatin1String(kSetupDayNames[(day + 6) % 7])); }
 
 TWebForm::TWebForm(QWidget* parent) : TBasisForm(parent) {
   setObjectName(QStringLiteral("WebForm"));
@@ -70,13 +70,13 @@ TWebForm::TWebForm(QWidget* parent) : TBasisForm(parent) {
   auto* layout = new QVBoxLayout(this);
 
   auto* switches = new QGridLayout;
-  WebMeter = Check(this, "WebMeter", "Web Hour Gauge");
-  WebMeter3 = Check(this, "WebMeter3", "Web Week Gauge");
-  ShowBrundoTotal = Check(this, "ShowBrundoTotal", "Show Brundo total");
-  WebHeading = Check(this, "WebHeading", "Heading");
-  HeadingSizeReduction = Check(this, "HeadingSizeReduction", "Heading font Size reduction");
-  ProdInfo4HeadingSizeReduction1 = Check(this, "ProdInfo4HeadingSizeReduction1", "HeadingSize Reduction");
-  ProdInfo4ShowError = Check(this, "ProdInfo4ShowError", "Hide Errors messages");
+  WebMeter = SetupCheck(this, "WebMeter", "Web Hour Gauge");
+  WebMeter3 = SetupCheck(this, "WebMeter3", "Web Week Gauge");
+  ShowBrundoTotal = SetupCheck(this, "ShowBrundoTotal", "Show Brundo total");
+  WebHeading = SetupCheck(this, "WebHeading", "Heading");
+  HeadingSizeReduction = SetupCheck(this, "HeadingSizeReduction", "Heading font Size reduction");
+  ProdInfo4HeadingSizeReduction1 = SetupCheck(this, "ProdInfo4HeadingSizeReduction1", "HeadingSize Reduction");
+  ProdInfo4ShowError = SetupCheck(this, "ProdInfo4ShowError", "Hide Errors messages");
   int at = 0;
   for (QCheckBox* box : {WebMeter, WebMeter3, ShowBrundoTotal, WebHeading, HeadingSizeReduction,
                          ProdInfo4HeadingSizeReduction1, ProdInfo4ShowError}) {
@@ -87,14 +87,14 @@ TWebForm::TWebForm(QWidget* parent) : TBasisForm(parent) {
   layout->addLayout(switches);
 
   auto* edits = new QGridLayout;
-  popup = Edit(this, "popup");
-  msg1 = Edit(this, "msg1");
-  msg2 = Edit(this, "msg2");
-  msg31 = Edit(this, "msg31");
-  Url = Edit(this, "Url");
-  PopUpTimer1 = Edit(this, "PopUpTimer1");
-  SystemNummer1 = Edit(this, "SystemNummer1");
-  SystemKode = Edit(this, "SystemKode");
+  popup = SetupEdit(this, "popup");
+  msg1 = SetupEdit(this, "msg1");
+  msg2 = SetupEdit(this, "msg2");
+  msg31 = SetupEdit(this, "msg31");
+  Url = SetupEdit(this, "Url");
+  PopUpTimer1 = SetupEdit(this, "PopUpTimer1");
+  SystemNummer1 = SetupEdit(this, "SystemNummer1");
+  SystemKode = SetupEdit(this, "SystemKode");
   const std::pair<const char*, QLineEdit*> labelled[] = {{"Popup", popup},       {"Message 1", msg1},
                                                          {"Message 2", msg2},    {"Message 3", msg31},
                                                          {"Url", Url},           {"Popup minutes", PopUpTimer1},
@@ -227,7 +227,7 @@ bool TWebForm::HourUsed(int hour) const { return JasonTimer->item(hour)->checkSt
 int TWebForm::ColumnTotal(int column) const {
   int total = 0;
   for (int h = 0; h < 24; ++h)
-    if (HourUsed(h)) total += column == 0 ? 1 : CellNumber(Cell(kFirstHourRow + h, column));
+    if (HourUsed(h)) total += column == 0 ? 1 : SetupCellNumber(Cell(kFirstHourRow + h, column));
   return total;
 }
 
@@ -263,7 +263,7 @@ void TWebForm::FormShow() {
   move(0, 0);
   loading_ = true;
   LoadSettings();
-  const bool energyRecovery = ReadVarFilInt(kProgram, QStringLiteral("ZOVBrundoSystems"), 0) != 0;
+  const bool energyRecovery = ReadVarFilInt(kSetupProgram, QStringLiteral("ZOVBrundoSystems"), 0) != 0;
   TimeGrid->setColumnWidth(2, energyRecovery ? 52 : 0);
   ShowBrundoTotal->setVisible(energyRecovery);
   day_ = 2;
@@ -281,7 +281,7 @@ void TWebForm::FormShow() {
 void TWebForm::LoadSettings() {
   const bool wasLoading = loading_;
   loading_ = true;
-  const IniSectionValues json(kJson, kProgram);
+  const IniSectionValues json(kSetupJson, kSetupProgram);
   WebMeter->setChecked(json.Bool(QStringLiteral("Meter1"), false));
   WebMeter3->setChecked(json.Bool(QStringLiteral("Meter3"), false));
   ShowBrundoTotal->setChecked(json.Bool(QStringLiteral("ShowBrundoTotal"), false));
@@ -296,7 +296,7 @@ void TWebForm::LoadSettings() {
   msg31->setText(json.Text(QStringLiteral("Msg3"), QString()));
   Url->setText(json.Text(QStringLiteral("Url"), QLatin1String(kDefaultWeatherPageAddress)));
   PopUpTimer1->setText(QString::number(json.Int(QStringLiteral("PopUpTimer"), 0)));
-  const int used = json.Int(QStringLiteral("JsonUsedHours"), kDefaultUsedHours);
+  const int used = json.Int(QStringLiteral("JsonUsedHours"), kSetupDefaultUsedHours);
   for (int h = 0; h < 24; ++h) JasonTimer->item(h)->setCheckState(((used >> h) & 1) ? Qt::Checked : Qt::Unchecked);
 
   // The grid's headers, labels and the rows of [Program].
@@ -311,18 +311,18 @@ void TWebForm::LoadSettings() {
   const char* const labels[] = {"Unit", "FontSize", "Bold", "Total", "Hours"};
   for (int i = 0; i < 5; ++i) SetCell(kUnitRow + i, 0, QLatin1String(labels[i]));
   for (int column = 1; column < kColumns; ++column) TimeGrid->setColumnWidth(column, 52);
-  SetRow(1, json.Text(HourKey(0), QStringLiteral("0")));
-  for (int n = 26; n <= 31; ++n) SetRow(n, json.Text(HourKey(n), QStringLiteral("0")));
+  SetRow(1, json.Text(SetupHourKey(0), QStringLiteral("0")));
+  for (int n = 26; n <= 31; ++n) SetRow(n, json.Text(SetupHourKey(n), QStringLiteral("0")));
   msg31->setVisible(GetFieldInt(RowText(1), 2) > 0);
 
   // The web system's number, from the plant's own when none is set yet.
-  QString system = ReadVarFil(kProgram, QStringLiteral("system"), QString());
+  QString system = ReadVarFil(kSetupProgram, QStringLiteral("system"), QString());
   if (system.isEmpty()) {
-    system = ReadVarFil(kProgram, QStringLiteral("SystemNumber"), QString()).section(QLatin1Char('_'), 0, 0);
-    WriteVarFil(kProgram, QStringLiteral("system"), system);
+    system = ReadVarFil(kSetupProgram, QStringLiteral("SystemNumber"), QString()).section(QLatin1Char('_'), 0, 0);
+    WriteVarFil(kSetupProgram, QStringLiteral("system"), system);
   }
   SystemNummer1->setText(system);
-  SystemKode->setText(ReadVarFil(kProgram, QStringLiteral("systemcode"), QString()));
+  SystemKode->setText(ReadVarFil(kSetupProgram, QStringLiteral("systemcode"), QString()));
   const QString page = QLatin1String(kMakerWebDisplayAddress);
   WebName->setText(page.isEmpty() ? QString() : page + QStringLiteral("?data=") + system + SystemKode->text());
   loading_ = wasLoading;
@@ -331,8 +331,8 @@ void TWebForm::LoadSettings() {
 void TWebForm::LoadDay() {
   const bool wasLoading = loading_;
   loading_ = true;
-  const IniSectionValues day(kJson, DayKey(day_));
-  for (int h = 1; h <= 24; ++h) SetRow(kFirstHourRow + h - 1, day.Text(HourKey(h), QString()));
+  const IniSectionValues day(kSetupJson, SetupDayKey(day_));
+  for (int h = 1; h <= 24; ++h) SetRow(kFirstHourRow + h - 1, day.Text(SetupHourKey(h), QString()));
   for (int h = 0; h < 24; ++h) TimeGrid->setRowHidden(kFirstHourRow + h, !HourUsed(h));
   ShowDayButtons();
   loading_ = wasLoading;
@@ -340,14 +340,14 @@ void TWebForm::LoadDay() {
 
 void TWebForm::ShowDayButtons() {
   Button1->setText(WebDayName(day_) + QStringLiteral(" ->"));
-  Button2->setText(QStringLiteral("Kopier til: ") + WebDayName(NextDay(day_)));
+  Button2->setText(QStringLiteral("Kopier til: ") + WebDayName(SetupNextDay(day_)));
   Button2->setEnabled(day_ >= 2);
 }
 
 void TWebForm::BuildCounterPanels() {
   for (int h = 0; h < 24; ++h) TimeGrid->setRowHidden(kFirstHourRow + h, !HourUsed(h));
   Button14->setEnabled(true);
-  const IniSectionValues counters(kJson, QStringLiteral("Counters"));
+  const IniSectionValues counters(kSetupJson, QStringLiteral("Counters"));
   const bool constructor = IsConstructorCode(LogonName);
   for (int n = 1; n <= kCounters; ++n) {
     QString caption = GetFieldText(counters.Text(QString::number(n), QString()), 4);
@@ -377,19 +377,19 @@ void TWebForm::SaveSettings() {
       {QStringLiteral("Msg2"), msg2->text()},
       {QStringLiteral("Msg3"), msg31->text()},
       {QStringLiteral("url"), Url->text()},
-      {QStringLiteral("PopUpTimer"), QString::number(CellNumber(PopUpTimer1->text()))},
+      {QStringLiteral("PopUpTimer"), QString::number(SetupCellNumber(PopUpTimer1->text()))},
       {QStringLiteral("JsonUsedHours"), QString::number(used)},
-      {HourKey(0), RowText(1)}};
-  for (int n = 26; n <= 31; ++n) program.emplace_back(HourKey(n), RowText(n));
+      {SetupHourKey(0), RowText(1)}};
+  for (int n = 26; n <= 31; ++n) program.emplace_back(SetupHourKey(n), RowText(n));
   std::vector<std::pair<QString, QString>> day;
   QString totals;
   for (int column = 1; column < kColumns; ++column) totals += QString::number(ColumnTotal(column)) + QLatin1Char(';');
-  for (int h = 1; h <= 24; ++h) day.emplace_back(HourKey(h), RowText(kFirstHourRow + h - 1));
+  for (int h = 1; h <= 24; ++h) day.emplace_back(SetupHourKey(h), RowText(kFirstHourRow + h - 1));
   day.emplace_back(QStringLiteral("Total"), totals);
   day.emplace_back(QStringLiteral("WeekDay"), WebDayName(day_));
-  WriteIniSectionsKeys(kJson, {{kProgram, program}, {DayKey(day_), day}});
+  WriteIniSectionsKeys(kSetupJson, {{kSetupProgram, program}, {SetupDayKey(day_), day}});
   if (!SystemKode->text().isEmpty()) {
-    WriteVarFilKeys(kProgram, {{QStringLiteral("system"), SystemNummer1->text()},
+    WriteVarFilKeys(kSetupProgram, {{QStringLiteral("system"), SystemNummer1->text()},
                                {QStringLiteral("systemcode"), SystemKode->text()}});
     const QString page = QLatin1String(kMakerWebDisplayAddress);
     WebName->setText(page.isEmpty() ? QString() : page + QStringLiteral("?data=") + SystemNummer1->text() + SystemKode->text());
@@ -400,7 +400,7 @@ void TWebForm::SaveSettings() {
 
 void TWebForm::Button14Click() {
   SaveSettings();
-  const int minutes = CellNumber(PopUpTimer1->text());
+  const int minutes = SetupCellNumber(PopUpTimer1->text());
   if (minutes > 0) {
     zov::MessageBoxRequest box;
     box.caption = TranslateText(QStringLiteral("Infomation"));
@@ -411,7 +411,7 @@ void TWebForm::Button14Click() {
     PopUpTimer1->setText(QStringLiteral("0"));
   }
   Button14->setEnabled(false);
-  WriteIni(kJson, kProgram, QStringLiteral("NewStringValue"), QStringLiteral("True"));
+  WriteIni(kSetupJson, kSetupProgram, QStringLiteral("NewStringValue"), QStringLiteral("True"));
 }
 
 void TWebForm::Button1Click() {
@@ -424,14 +424,14 @@ void TWebForm::Button1Click() {
     box.buttons = zov::BoxButtons::YesNo;
     if (zov::ShowBox(box) != zov::IdYes) return;
   }
-  day_ = NextDay(day_);
+  day_ = SetupNextDay(day_);
   LoadDay();
 }
 
 void TWebForm::Button2Click() {
   std::vector<std::pair<QString, QString>> rows;
-  for (int h = 1; h <= 24; ++h) rows.emplace_back(HourKey(h), RowText(kFirstHourRow + h - 1));
-  WriteIniKeys(kJson, DayKey(NextDay(day_)), rows);
+  for (int h = 1; h <= 24; ++h) rows.emplace_back(SetupHourKey(h), RowText(kFirstHourRow + h - 1));
+  WriteIniKeys(kSetupJson, SetupDayKey(SetupNextDay(day_)), rows);
   Button2->setEnabled(false);
 }
 
@@ -451,7 +451,7 @@ void TWebForm::TimeGridMouseDown(int row, int column) {
   } else {
     QString unit = Cell(row, column);
     bool known = false;
-    for (const char* k : kUnits) known = known || unit == TranslateText(QString::fromUtf8(k));
+    for (const char* k : kSetupUnits) known = known || unit == TranslateText(QString::fromUtf8(k));
     picker.Prepare(TJsonFontSizeForm::Mode::Unit, known ? unit : TranslateText(QStringLiteral("Liter")));
   }
   if (picker.exec() != QDialog::Accepted) return;

@@ -395,10 +395,11 @@ TEST_F(WebJsonTest, TheWholeFileSnapshotReadsWhatSingleReadsRead) {
   // A section and a key named twice, quotes, other case, a key before any section and a
   // Windows-1252 byte.
   Json("Loose=1\r\n[Program]\r\nA=\"quoted\"\r\na=second\r\nB = spaced \r\n[program]\r\nA=later\r\nC=3\r\n"
-       "[Other]\r\nName=V\xe6sk\r\nN=12:x\r\n");
+       "[Other]\r\nName=V\xe6sk\r\nN=12:x\r\n\xa0Pad=1\r\nPad2=\xa0two\xa0\r\n;Name=comment\r\n");
   const TIniSnapshot snapshot(QStringLiteral("Json"));
   const std::pair<const char*, const char*> keys[] = {{"Program", "A"}, {"PROGRAM", "b"}, {"Program", "C"},
-                                                      {"Other", "Name"}, {"Other", "N"},  {"Missing", "A"}};
+                                                      {"Other", "Name"}, {"Other", "N"},  {"Missing", "A"},
+                                                      {"Other", "Pad"},  {"Other", "Pad2"}};
   for (const auto& [section, key] : keys)
     EXPECT_EQ(snapshot.Section(QLatin1String(section)).Text(QLatin1String(key), QStringLiteral("<none>")),
               ReadIni(QStringLiteral("Json"), QLatin1String(section), QLatin1String(key), QStringLiteral("<none>")))
