@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zov {
 namespace {
@@ -295,10 +296,15 @@ namespace {
 // The lines of text[begin, end): calls visit(line start, trimmed line) until it returns false.
 template <typename Visit>
 void ForEachByteLine(QByteArrayView text, qsizetype begin, qsizetype end, Visit visit) {
+  const char* base = text.data();
   qsizetype start = begin;
   while (start < end) {
-    qsizetype stop = start;
-    while (stop < end && text[stop] != '\n' && text[stop] != '\r') ++stop;
+    // A line ends at CR LF, LF or CR: found with memchr, as a settings file may hold a
+    // line of many kilobytes.
+    const void* lf = std::memchr(base + start, '\n', static_cast<size_t>(end - start));
+    const qsizetype lfAt = lf ? static_cast<const char*>(lf) - base : end;
+    const void* cr = std::memchr(base + start, '\r', static_cast<size_t>(lfAt - start));
+    qsizetype stop = cr ? static_cast<const char*>(cr) - base : lfAt;
     const QByteArrayView line = TrimmedBytes(text.sliced(start, stop - start));
     const qsizetype at = start;
     if (stop < end && text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n') ++stop;
@@ -307,9 +313,21 @@ void ForEachByteLine(QByteArrayView text, qsizetype begin, qsizetype end, Visit 
   }
 }
 
+// The buffers of images that ended, kept per thread: a writer that reads large files
+// each minute then allocates and frees no file-sized block each time.
+thread_local std::vector<QByteArray> gImageBuffers;
+
 }  // namespace
 
+IniFileImage::~IniFileImage() {
+  if (gImageBuffers.size() < 4) gImageBuffers.push_back(std::move(bytes_));
+}
+
 IniFileImage::IniFileImage(const QString& path) {
+  if (!gImageBuffers.empty()) {
+    bytes_ = std::move(gImageBuffers.back());
+    gImageBuffers.pop_back();
+  }
   const QString resolved = ResolvePath(path);
   {
     std::lock_guard<std::mutex> guard(FileLock(resolved));
@@ -325,6 +343,9 @@ IniFileImage::IniFileImage(const QString& path) {
   const QByteArrayView text(bytes_);
   Section* current = nullptr;
   ForEachByteLine(text, start_, text.size(), [&](qsizetype at, QByteArrayView line, qsizetype next) {
+    // Only a line that starts with '[' or with a character beyond ASCII (a blank that
+    // trimming removes) can be a header.
+    if (line.isEmpty() || (line.front() != '[' && static_cast<unsigned char>(line.front()) < 0x80)) return true;
     QString name;
     if (HasByteBeyondAscii(line)) {
       const QString decoded = DecodeBytes(line, encoding);
@@ -350,6 +371,24 @@ IniFileImage::Section IniFileImage::Find(const QString& section) const {
   for (const auto& [name, range] : sections_)
     if (name.size() == section.size() && SameName(name, section)) return range;
   return Section{};
+}
+
+std::vector<std::pair<QString, QString>> IniFileImage::Entries(const Section& section, int maxLength) const {
+  std::vector<std::pair<QString, QString>> out;
+  if (!section.found) return out;
+  const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  const QString text = DecodeBytes(QByteArrayView(bytes_).sliced(section.begin, section.end - section.begin), encoding);
+  ForEachLine(QStringView(text), [&](QStringView line) {
+    QStringView k, v;
+    if (!EntryOf(line, &k, &v)) return true;
+    for (const auto& e : out)
+      if (SameName(e.first, k)) return true;
+    QString value = Unquote(v.toString());
+    if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
+    out.emplace_back(k.toString(), value);
+    return true;
+  });
+  return out;
 }
 
 QString IniFileImage::Read(const Section& section, const QString& key, const QString& defaultValue,

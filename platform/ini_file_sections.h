@@ -23,10 +23,17 @@ class IniFileImage {
 
   // `path` is the full file name; a missing file has no sections.
   explicit IniFileImage(const QString& path);
+  ~IniFileImage();
+  IniFileImage(const IniFileImage&) = delete;
+  IniFileImage& operator=(const IniFileImage&) = delete;
   // The first section of that name, as a read sees it.
   Section Find(const QString& section) const;
   QString Read(const Section& section, const QString& key, const QString& defaultValue,
                int maxLength = IniFile::kMaxValueLength) const;
+  // Every entry of the section as IniFile::SectionValues gives it, for a reader that takes
+  // most of a section's keys.
+  std::vector<std::pair<QString, QString>> Entries(const Section& section,
+                                                   int maxLength = IniFile::kMaxValueLength) const;
 
  private:
   QByteArray bytes_;

@@ -9,6 +9,10 @@ QString TIniSection::Text(const QString& key, const QString& defaultValue) const
   return image_ ? image_->Read(section_, key, defaultValue) : defaultValue;
 }
 
+std::vector<std::pair<QString, QString>> TIniSection::Entries() const {
+  return image_ ? image_->Entries(section_) : std::vector<std::pair<QString, QString>>{};
+}
+
 int TIniSection::Int(const QString& key, int defaultValue) const {
   QString text = Text(key, QString::number(defaultValue));
   // As the typed reader: "12:x" is 12.

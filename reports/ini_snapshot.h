@@ -16,6 +16,8 @@ class TIniSection {
   QString Text(const QString& key, const QString& defaultValue) const;
   int Int(const QString& key, int defaultValue) const;
   bool Bool(const QString& key, bool defaultValue) const;
+  // The section's keys and values in file order (a key named twice once).
+  std::vector<std::pair<QString, QString>> Entries() const;
 
  private:
   std::shared_ptr<const zov::IniFileImage> image_;

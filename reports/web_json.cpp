@@ -134,11 +134,16 @@ TWebTargets::TWebTargets(const TIniSnapshot& json, const QDateTime& now)
   const TIniSection program = json.Section(QStringLiteral("Program"));
   usedHours_ = program.Int(QStringLiteral("JsonUsedHours"), kDefaultUsedHours);
   modeRow_ = program.Text(QStringLiteral("KgHour29"), QStringLiteral("0"));
+  // A week of rows: each day's section is taken apart once.
+  const QLatin1StringView prefix("KgHour");
   for (int d = 1; d <= 7; ++d) {
-    const TIniSection day = json.Section(QStringLiteral("Day") + QString::number(d));
-    for (int h = 1; h <= 24; ++h) {
+    for (const auto& [key, row] : json.Section(QStringLiteral("Day") + QString::number(d)).Entries()) {
+      if (!key.startsWith(prefix, Qt::CaseInsensitive)) continue;
+      bool ok = false;
+      const int h = QStringView(key).sliced(prefix.size()).toInt(&ok);
+      // "KgHour07" is not the key KgHour7 that a reader asks for.
+      if (!ok || h < 1 || h > 24 || QString::number(h) != QStringView(key).sliced(prefix.size())) continue;
       // A row of fewer fields leaves the rest 0.
-      const QString row = day.Text(QStringLiteral("KgHour") + QString::number(h), QString());
       int column = 1;
       for (const QStringView field : QStringView(row).split(QLatin1Char(';'))) {
         if (column >= kTargetColumns) break;
@@ -240,6 +245,7 @@ QString TWebJsonWriter::BuildDocument(const WebJsonPlantValues& values, const QD
   const double today = ParseFloatText(todayKilos);
 
   QString members;
+  members.reserve(32 * 1024);  // a 40-washer plant's document is about 20,000 characters
   // Heading, clock and messages.
   const QString name = program.Text(QStringLiteral("Projectname"), QString());
   JsonAddString(QStringLiteral("vaskeri"),
