@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace web_setup_forms {
 
 using zov::test::ReportsTest;
 
@@ -284,4 +284,4 @@ TEST_F(WebFormsTest, TheCounterWindowSavesTheChosenEntry) {
   EXPECT_EQ(form->ComboBox1->currentIndex(), 1) << "the definition's index is selected";
 }
 
-}  // namespace
+}  // namespace web_setup_forms

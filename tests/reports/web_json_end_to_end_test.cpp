@@ -29,7 +29,7 @@
 
 #include <cmath>
 
-namespace {
+namespace web_json_end_to_end {
 
 using zov::test::FtpServer;
 using zov::test::MainWindowRig;
@@ -233,4 +233,4 @@ TEST_F(WebJsonEndToEndTest, ThePopUpSavedInTheSetupWindowShowsForItsMinutes) {
   web.hide();
 }
 
-}  // namespace
+}  // namespace web_json_end_to_end

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace web_json_document {
 
 using zov::test::ReportsTest;
 
@@ -387,9 +387,9 @@ TEST_F(WebJsonTest, AnUnwritableFolderKeepsTheFlagsForTheNextMinute) {
   EXPECT_EQ(JsonKey(QStringLiteral("NewStringValue")), QStringLiteral("True"));
 }
 
-}  // namespace
+}  // namespace web_json_document
 
-namespace {
+namespace web_json_document {
 
 TEST_F(WebJsonTest, TheWholeFileSnapshotReadsWhatSingleReadsRead) {
   // A section and a key named twice, quotes, other case, a key before any section and a
@@ -409,4 +409,4 @@ TEST_F(WebJsonTest, TheWholeFileSnapshotReadsWhatSingleReadsRead) {
   EXPECT_TRUE(snapshot.Section(QStringLiteral("x")).Bool(QStringLiteral("y"), true));
 }
 
-}  // namespace
+}  // namespace web_json_document
