@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 15, 30));
@@ -131,6 +133,30 @@ void BM_BareJsonAndVarFilRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareJsonAndVarFilRead);
+
+// Both in one loop, so that the other load of the machine weighs on both alike: the
+// counter "ratio" is the document's time over the bare reads' time (the goal: at most 10).
+void BM_WriteWebJsonOverBareReads(benchmark::State& state) {
+  WebPlant plant;
+  TWebJsonWriter writer;
+  const WebJsonPlantValues values = Values();
+  const QString varFil = DataDir + QStringLiteral("VarFil.ini");
+  const QString json = DataDir + QStringLiteral("Json.ini");
+  writer.WriteWebJson(0, values);
+  std::chrono::nanoseconds bare{0}, document{0};
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(zov::IniFile::Read(varFil, QStringLiteral("Program"), QStringLiteral("System"), QString()));
+    benchmark::DoNotOptimize(zov::IniFile::Read(json, QStringLiteral("Program"), QStringLiteral("NewStringValue"), QString()));
+    const auto t1 = std::chrono::steady_clock::now();
+    writer.WriteWebJson(0, values);
+    const auto t2 = std::chrono::steady_clock::now();
+    bare += t1 - t0;
+    document += t2 - t1;
+  }
+  state.counters["ratio"] = bare.count() > 0 ? static_cast<double>(document.count()) / static_cast<double>(bare.count()) : 0;
+}
+BENCHMARK(BM_WriteWebJsonOverBareReads);
 
 }  // namespace
 
