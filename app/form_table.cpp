@@ -19,6 +19,9 @@
 #include "reports/mail_list_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "reports/json_counter_form.h"
+#include "reports/json_font_size_form.h"
+#include "reports/web_setup_form.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -144,6 +147,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TCheckliste", [] { return static_cast<QWidget*>(new TCheckliste); }},
       {"TVisZovSjekkFiler", [] { return static_cast<QWidget*>(new TVisZovSjekkFiler); }},
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
+      {"TJsonCounterForm", [] { return static_cast<QWidget*>(new TJsonCounterForm); }},
+      {"TWebForm", [] { return static_cast<QWidget*>(new TWebForm); }},
+      {"TJsonFontSizeForm", [] { return static_cast<QWidget*>(new TJsonFontSizeForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
   };

@@ -25,3 +25,7 @@ inline constexpr char kMakerSecondFtpHost[] = "";
 // settings archive copied to a USB drive.
 inline constexpr char kMakerChecklistPdfShare[] = "";
 inline constexpr char kMakerChecklistZipShare[] = "";
+// The maker's production-display page (its query key "data" names the plant's system) and
+// the weather page shown beside the production by default.
+inline constexpr char kMakerWebDisplayAddress[] = "";
+inline constexpr char kDefaultWeatherPageAddress[] = "";

@@ -156,28 +156,40 @@ bool ChartGivesPulses(const QString& section, int number, double volume) {
 }
 
 void JsonAppendItem(const QString& item, QString& list) {
-  if (list.isEmpty())
-    list = item;
-  else
-    list += QStringLiteral(", ") + item;
+  if (!list.isEmpty()) list += QLatin1String(", ");
+  list += item;
 }
 
 namespace {
-QString Member(const QString& name, const QString& value) {
-  return QLatin1Char('"') + name + QStringLiteral("\": ") + value;
+// The member's name and its colon, appended in place: a document of hundreds of members
+// is built without a temporary string per member.
+void AppendMemberName(const QString& name, QString& list) {
+  if (!list.isEmpty()) list += QLatin1String(", ");
+  list += QLatin1Char('"');
+  list += name;
+  list += QLatin1String("\": ");
 }
 }  // namespace
 
 void JsonAddString(const QString& name, const QString& value, QString& list) {
-  JsonAppendItem(Member(name, value.isEmpty() ? QStringLiteral("null")
-                                              : QLatin1Char('"') + JsonEscape(value) + QLatin1Char('"')),
-                 list);
+  AppendMemberName(name, list);
+  if (value.isEmpty()) {
+    list += QLatin1String("null");
+    return;
+  }
+  list += QLatin1Char('"');
+  list += JsonEscape(value);
+  list += QLatin1Char('"');
 }
 
-void JsonAddInt(const QString& name, long long n, QString& list) { JsonAppendItem(Member(name, QString::number(n)), list); }
+void JsonAddInt(const QString& name, long long n, QString& list) {
+  AppendMemberName(name, list);
+  list += QString::number(n);
+}
 
 void JsonAddBool(const QString& name, bool b, QString& list) {
-  JsonAppendItem(Member(name, b ? QStringLiteral("true") : QStringLiteral("false")), list);
+  AppendMemberName(name, list);
+  list += b ? QLatin1String("true") : QLatin1String("false");
 }
 
 QString WasherStateName(std::uint8_t state) {

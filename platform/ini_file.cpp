@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/ini_file_sections.h"
 
 #include "platform/atomic_file.h"
 #include "platform/file_paths.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace zov {
 namespace {
@@ -284,6 +286,136 @@ QString IniFile::Read(const QString& path, const QString& section, const QString
       value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
       break;
     }
+  }
+  if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
+  return value;
+}
+
+namespace {
+
+// The lines of text[begin, end): calls visit(line start, trimmed line) until it returns false.
+template <typename Visit>
+void ForEachByteLine(QByteArrayView text, qsizetype begin, qsizetype end, Visit visit) {
+  const char* base = text.data();
+  qsizetype start = begin;
+  while (start < end) {
+    // A line ends at CR LF, LF or CR: found with memchr, as a settings file may hold a
+    // line of many kilobytes.
+    const void* lf = std::memchr(base + start, '\n', static_cast<size_t>(end - start));
+    const qsizetype lfAt = lf ? static_cast<const char*>(lf) - base : end;
+    const void* cr = std::memchr(base + start, '\r', static_cast<size_t>(lfAt - start));
+    qsizetype stop = cr ? static_cast<const char*>(cr) - base : lfAt;
+    const QByteArrayView line = TrimmedBytes(text.sliced(start, stop - start));
+    const qsizetype at = start;
+    if (stop < end && text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n') ++stop;
+    start = stop + 1;
+    if (!visit(at, line, std::min(start, end))) return;
+  }
+}
+
+// The buffers of images that ended, kept per thread: a writer that reads large files
+// each minute then allocates and frees no file-sized block each time.
+thread_local std::vector<QByteArray> gImageBuffers;
+
+}  // namespace
+
+IniFileImage::~IniFileImage() {
+  if (gImageBuffers.size() < 4) gImageBuffers.push_back(std::move(bytes_));
+}
+
+IniFileImage::IniFileImage(const QString& path) {
+  if (!gImageBuffers.empty()) {
+    bytes_ = std::move(gImageBuffers.back());
+    gImageBuffers.pop_back();
+  }
+  const QString resolved = ResolvePath(path);
+  {
+    std::lock_guard<std::mutex> guard(FileLock(resolved));
+    if (!LoadBytes(resolved, bytes_)) bytes_.clear();
+  }
+  if (bytes_.startsWith("\xEF\xBB\xBF") && IsValidUtf8(bytes_.sliced(3))) {
+    start_ = 3;
+    utf8_ = true;
+  } else {
+    utf8_ = IsValidUtf8(bytes_);
+  }
+  const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  const QByteArrayView text(bytes_);
+  Section* current = nullptr;
+  ForEachByteLine(text, start_, text.size(), [&](qsizetype at, QByteArrayView line, qsizetype next) {
+    // Only a line that starts with '[' or with a character beyond ASCII (a blank that
+    // trimming removes) can be a header.
+    if (line.isEmpty() || (line.front() != '[' && static_cast<unsigned char>(line.front()) < 0x80)) return true;
+    QString name;
+    if (HasByteBeyondAscii(line)) {
+      const QString decoded = DecodeBytes(line, encoding);
+      QStringView view;
+      if (!SectionName(QStringView(decoded), &view)) return true;
+      name = view.toString();
+    } else {
+      if (!line.startsWith('[')) return true;
+      const qsizetype close = line.indexOf(']');
+      name = DecodeBytes(TrimmedBytes(close < 0 ? line.sliced(1) : line.sliced(1, close - 1)), encoding);
+    }
+    if (current) current->end = at;
+    current = nullptr;
+    for (const auto& [known, range] : sections_)
+      if (SameName(known, name)) return true;  // only the first section of a name counts
+    sections_.emplace_back(name, Section{next, text.size(), true});
+    current = &sections_.back().second;
+    return true;
+  });
+}
+
+IniFileImage::Section IniFileImage::Find(const QString& section) const {
+  for (const auto& [name, range] : sections_)
+    if (name.size() == section.size() && SameName(name, section)) return range;
+  return Section{};
+}
+
+std::vector<std::pair<QString, QString>> IniFileImage::Entries(const Section& section, int maxLength) const {
+  std::vector<std::pair<QString, QString>> out;
+  if (!section.found) return out;
+  const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+  const QString text = DecodeBytes(QByteArrayView(bytes_).sliced(section.begin, section.end - section.begin), encoding);
+  ForEachLine(QStringView(text), [&](QStringView line) {
+    QStringView k, v;
+    if (!EntryOf(line, &k, &v)) return true;
+    for (const auto& e : out)
+      if (SameName(e.first, k)) return true;
+    QString value = Unquote(v.toString());
+    if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
+    out.emplace_back(k.toString(), value);
+    return true;
+  });
+  return out;
+}
+
+QString IniFileImage::Read(const Section& section, const QString& key, const QString& defaultValue,
+                           int maxLength) const {
+  QString value = defaultValue;
+  if (section.found && !key.isEmpty()) {
+    const TextEncoding encoding = utf8_ ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+    ForEachByteLine(QByteArrayView(bytes_), section.begin, section.end, [&](qsizetype, QByteArrayView line, qsizetype) {
+      if (line.isEmpty() || line.startsWith(';')) return true;
+      const qsizetype eq = line.indexOf('=');
+      const QByteArrayView k = TrimmedBytes(eq < 0 ? line : line.first(eq));
+      // An ASCII key of another length is another key; only a candidate line is looked at
+      // whole.
+      if (!HasByteBeyondAscii(k) && k.size() != key.size()) return true;
+      if (HasByteBeyondAscii(line)) {
+        // Decoded whole and taken apart as the writer does: some characters beyond ASCII
+        // are blanks (a no-break space) that trimming removes.
+        const QString decoded = DecodeBytes(line, encoding);
+        QStringView dk, dv;
+        if (!EntryOf(QStringView(decoded), &dk, &dv) || !SameName(dk, key)) return true;
+        value = Unquote(dv.toString());
+        return false;
+      }
+      if (QLatin1StringView(k.data(), k.size()).compare(key, Qt::CaseInsensitive) != 0) return true;
+      value = Unquote(eq < 0 ? QString() : DecodeBytes(TrimmedBytes(line.sliced(eq + 1)), encoding));
+      return false;
+    });
   }
   if (maxLength >= 0 && value.size() > maxLength) value.truncate(maxLength);
   return value;

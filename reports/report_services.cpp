@@ -13,6 +13,7 @@
 #include "reports/process_report.h"
 #include "reports/system_check_report.h"
 #include "reports/production_report.h"
+#include "reports/web_json.h"
 #include "shell/neighbour_services.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
@@ -37,6 +38,7 @@ void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
   FtpResultSink();
   Reports().CreateFtpThread = []() -> QThread* { return new TFtpThread; };
+  RegisterWebJson();
   ReportCalls().MakeProductionReport = MakeProductionReport;
   // A grid report that cannot be written is logged; a user who asked to see it is told.
   ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
