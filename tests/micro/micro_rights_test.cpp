@@ -112,7 +112,9 @@ TEST_F(MicroRightsTest, UsersSeeWhatTheirRightsAllow) {
     EXPECT_EQ(Shown("ResetFirmware"), row.service);
     EXPECT_EQ(Tab("Projects"), row.service);
     EXPECT_EQ(Tab("System"), row.advancedPage);
-    if (!row.admin) EXPECT_EQ(pages_->currentIndex(), 0);
+    if (!row.admin) {
+      EXPECT_EQ(pages_->currentIndex(), 0);
+    }
   }
 }
 

@@ -19,11 +19,11 @@ using zov::test::Bytes;
 using zov::test::SimFault;
 using zov::test::SimFaultKind;
 
-struct Notice {
+struct SetupNotice {
   bool question;
   QString text;
   int colour;
-  bool operator==(const Notice&) const = default;
+  bool operator==(const SetupNotice&) const = default;
 };
 
 class MultivoltageSetupTest : public zov::test::MicroLineTest {
@@ -44,7 +44,7 @@ class MultivoltageSetupTest : public zov::test::MicroLineTest {
   }
   bool ProjectSaved() const { return QFile::exists(MicroProjectFilePath()); }
 
-  std::vector<Notice> notices_;
+  std::vector<SetupNotice> notices_;
   bool answer_ = true;
   TMultivoltageSetup setup_{[this](bool question, const QString& text, int colour) {
     notices_.push_back({question, text, colour});
@@ -143,7 +143,7 @@ TEST_F(MultivoltageSetupTest, EdgeCases) {
   setup_.fields.steps = {};
   SetMicroValue("DesDelay", 9, 2);
   setup_.UpdateMvc();
-  EXPECT_EQ(notices_, std::vector<Notice>({{false, "Caution! No groups are selected for Machine :2", 255}}));
+  EXPECT_EQ(notices_, std::vector<SetupNotice>({{false, "Caution! No groups are selected for Machine :2", 255}}));
   EXPECT_EQ(MicroValue("DesDelay", 2), 0u);
 
   // A bleach delay other than 255 with type 2 unchecks the bleach step at load.
@@ -166,7 +166,7 @@ TEST_F(MultivoltageSetupTest, EdgeCases) {
   setup_.fields.rawLow = QStringLiteral("500");
   setup_.fields.rawHigh = QStringLiteral("540");
   EXPECT_FALSE(setup_.CalibrationPoints(10));
-  EXPECT_EQ(notices_, std::vector<Notice>({{false,
+  EXPECT_EQ(notices_, std::vector<SetupNotice>({{false,
                                             "Warning! Unlegal values used. Unit low:1. Unit high:100. Analog low:500. "
                                             "Analog high:540",
                                             255}}));
@@ -245,7 +245,7 @@ TEST_F(MultivoltageSetupTest, FiveRefusalsKeepOnlyTheDesDelay) {
 
   setup_.UpdateMvc();
 
-  EXPECT_EQ(notices_, std::vector<Notice>({{false, "Warning ! Mashine type 8 was not acepted by MVC :2. Please retry", 255}}));
+  EXPECT_EQ(notices_, std::vector<SetupNotice>({{false, "Warning ! Mashine type 8 was not acepted by MVC :2. Please retry", 255}}));
   QByteArray expected = imageBefore;
   expected[48 * 512 + 0 + 1] = 77;
   EXPECT_EQ(Image(), expected);
@@ -368,7 +368,7 @@ TEST_F(MultivoltageSetupTest, ClosingAfterASendAsks) {
   answer_ = false;
   EXPECT_FALSE(setup_.MayClose());
   EXPECT_TRUE(setup_.reading);
-  EXPECT_EQ(notices_, std::vector<Notice>({{true, "Do you whant to exit this setup menu ?", 65280}}));
+  EXPECT_EQ(notices_, std::vector<SetupNotice>({{true, "Do you whant to exit this setup menu ?", 65280}}));
 }
 
 }  // namespace
