@@ -15,6 +15,8 @@
 #include "mcu/multi_mcu_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "reports/ftp_copy_form.h"
+#include "reports/ftp_status_form.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -135,6 +137,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
+      {"TFtpVisForm", [] { return static_cast<QWidget*>(new TFtpVisForm); }},
+      {"TKopierForm", [] { return static_cast<QWidget*>(new TKopierForm); }},
   };
   return table;
 }

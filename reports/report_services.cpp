@@ -1,11 +1,13 @@
 #include "reports/report_services.h"
 
 #include "reports/ftp_result_sink.h"
+#include "reports/ftp_status_form.h"
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
 #include "shell/neighbour_services.h"
+#include "core/form_translation.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/text_logs.h"
@@ -14,6 +16,13 @@ void RegisterReportServices() {
   // The sink belongs to the main thread, where this runs.
   FtpResultSink();
   Reports().CreateFtpThread = []() -> QThread* { return new TFtpThread; };
+  // The day change empties the status window's log (or, before it exists, the sink's).
+  Reports().ClearLog = [] {
+    if (auto* form = qobject_cast<TFtpVisForm*>(RegisteredFormOfClass(QStringLiteral("TFtpVisForm"))))
+      form->ClearLog();
+    else
+      FtpResultSink().Clear();
+  };
   ReportCalls().MakeProductionReport = MakeProductionReport;
   // A grid report that cannot be written is logged; a user who asked to see it is told.
   ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
