@@ -21,3 +21,5 @@ inline constexpr char kSmsGatewayHost[] = "";
 inline constexpr char kMakerFtpHost[] = "";
 // The maker's second FTP host, whose accounts have a catalogue of their own.
 inline constexpr char kMakerSecondFtpHost[] = "";
+// The maker's web server, whose "/melbcontrol/" folder holds the upgrade packages.
+inline constexpr char kMakerWebHost[] = "";

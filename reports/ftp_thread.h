@@ -73,6 +73,14 @@ class TFtpThread : public QThread {
   // logged and kept as the result line.
   bool GetFile(TFtpClient& client, const QString& localPath);
   void SetFileToSend(const QString& path) { fileToSend_ = path; }
+  // The upgrade package from the maker's FTP server (its upgrade account).
+  void FtpUpgradeDownload();
+  // Whether the package's address on the maker's web server opens.
+  bool CheckUpgradeUrl(const QString& address, const QString& packageName);
+  void HttpDownload(const QString& address);
+  // The maker's servers (tests point them elsewhere): the FTP host and the web address
+  // the package name is appended to.
+  void SetUpgradeServers(const QString& ftpHost, const QString& webFolder);
 
   // What the loop keeps (tests).
   int Counter() const { return counter_; }
@@ -97,8 +105,7 @@ class TFtpThread : public QThread {
   void ShowResultLine();
   void ShowStatusLine();
   void PickFileToSend();
-  // Later work: the upgrade.
-  void StartUpgrade() {}
+  void StartUpgrade();
   void StartRestore() { RestoreFromFtp(); }
   void CheckJsonDocument();
   void LogTransfer(const QString& path, std::int64_t startTick);
@@ -117,6 +124,14 @@ class TFtpThread : public QThread {
   int connectTimeout_ = 15;
   int lowSpeedTimeout_ = 60;
 
+  // The fetched package and its hash put into place when both pass the check; otherwise
+  // the reason, logged and shown.
+  bool PlaceUpgradePackage(const QString& download, const QString& hashDownload);
+
+  QString upgradeFtpHost_;
+  QString upgradeWebFolder_;
+  QString upgradeAddress_;
+  QString upgradePackage_;
   QString fileToSend_;
   QString resultLine_;
   QString statusLine_;

@@ -6,6 +6,8 @@
 #include "reports/grid_report.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
+#include "reports/upgrade.h"
+#include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "core/form_translation.h"
 #include "core/message_boxes.h"
@@ -22,6 +24,14 @@ void RegisterReportServices() {
       form->ClearLog();
     else
       FtpResultSink().Clear();
+  };
+  // The install ends the program with the reboot code through the main window's close.
+  Reports().UpgradeClick = [] {
+    UpgradeClick([](int exitCode) {
+      if (!ZovMCUControl) return;
+      ZovMCUControl->RequestedExitCode = exitCode;
+      ZovMCUControl->close();
+    });
   };
   ReportCalls().MakeProductionReport = MakeProductionReport;
   // A grid report that cannot be written is logged; a user who asked to see it is told.

@@ -201,6 +201,8 @@ struct ReportServices {
   std::function<void()> ShowWaterFlushingResults;
   // Empties the log of the FTP status window (TFtpVisForm).
   std::function<void()> ClearLog;
+  // The Upgrade menu's install of a downloaded software package.
+  std::function<void()> UpgradeClick;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is
