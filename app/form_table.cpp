@@ -15,6 +15,7 @@
 #include "mcu/multi_mcu_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "reports/chat_note.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_status_form.h"
 #include "shell/about_form.h"
@@ -139,6 +140,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
       {"TFtpVisForm", [] { return static_cast<QWidget*>(new TFtpVisForm); }},
       {"TKopierForm", [] { return static_cast<QWidget*>(new TKopierForm); }},
+      {"TZovChat", [] { return static_cast<QWidget*>(new TZovChat); }},
   };
   return table;
 }

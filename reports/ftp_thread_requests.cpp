@@ -9,6 +9,7 @@
 #include "core/zip_archive.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
+#include "platform/message_box.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
@@ -19,28 +20,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QMetaObject>
 
 namespace {
 
 qint64 SizeInKb(const QString& path) {
   const QFileInfo info(zov::ResolvePath(path));
   return info.isFile() ? info.size() / 1000 : -1;
-}
-
-// Posted to the main thread without waiting: the thread goes on while the notice is up.
-void PostRestoreNotice(const QString& caption, const QString& text) {
-  QMetaObject::invokeMethod(
-      &FtpResultSink(),
-      [caption, text] {
-        auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok);
-        box->setObjectName(QStringLiteral("RestoreNotice"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-      },
-      Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -99,7 +84,9 @@ void TFtpThread::RestoreFromFtp() {
   try {
     client.ChangeDir(QStringLiteral("/realtime/"));
     if (!GetFile(client, path)) throw std::runtime_error(client.Error().toStdString());
-    PostRestoreNotice(QStringLiteral("restored data files from "), DateText(day) + QLatin1Char('\r') + path);
+    // Nobody waits for the notice: uploads, messages and the heartbeat go on meanwhile.
+    zov::ShowBoxWithoutWaiting({QStringLiteral("restored data files from "), DateText(day) + QLatin1Char('\r') + path,
+                                zov::BoxIcon::Information});
     client.Disconnect();
     ExtractRestoreEntries(path, RestoreTargets(day, today, user_));
     resultLine_ = prefix + QStringLiteral(" Restore ") + name;

@@ -36,7 +36,7 @@ class FtpRequestsTest : public ReportsTest {
   }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("RestoreNotice")) delete w;
+      if (qobject_cast<QMessageBox*>(w)) delete w;
     ReportsTest::TearDown();
   }
   void Settings(const QString& host, const QByteArray& more = QByteArray(),
@@ -54,7 +54,7 @@ class FtpRequestsTest : public ReportsTest {
   static QList<QWidget*> Notices() {
     QList<QWidget*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("RestoreNotice") && w->isVisible()) found.append(w);
+      if (qobject_cast<QMessageBox*>(w) && w->isVisible()) found.append(w);
     return found;
   }
 };
@@ -180,7 +180,7 @@ TEST_F(FtpRequestsTest, ARestoreTakesTheSettingsBackFromTheWeekArchive) {
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->isModal());
   EXPECT_EQ(box->windowTitle(), QStringLiteral("restored data files from "));
-  EXPECT_EQ(box->text(), QStringLiteral("05.03.2024\r") + DataDir + QStringLiteral("ftpdataFiles2410.zip"));
+  EXPECT_EQ(box->text(), QStringLiteral("05.03.2024\n") + DataDir + QStringLiteral("ftpdataFiles2410.zip"));
   const QDateTime before = FtpHeartbeat.load();
   thread->Pass();
   EXPECT_GT(FtpHeartbeat.load(), before);
