@@ -18,6 +18,7 @@
 #include "reports/chat_note.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_status_form.h"
+#include "reports/record_viewers.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -141,6 +142,13 @@ const std::vector<FormEntry>& FormTable() {
       {"TFtpVisForm", [] { return static_cast<QWidget*>(new TFtpVisForm); }},
       {"TKopierForm", [] { return static_cast<QWidget*>(new TKopierForm); }},
       {"TZovChat", [] { return static_cast<QWidget*>(new TZovChat); }},
+      {"TTunnelRecord", [] { return static_cast<QWidget*>(new TTunnelRecord); }},
+      {"TDigitalRecord", [] { return static_cast<QWidget*>(new TDigitalRecord); }},
+      {"TAnalogRecord", [] { return static_cast<QWidget*>(new TAnalogRecord); }},
+      {"TErrorRecord", [] { return static_cast<QWidget*>(new TErrorRecord); }},
+      {"TMachineRecord", [] { return static_cast<QWidget*>(new TMachineRecord); }},
+      {"TTidRecord", [] { return static_cast<QWidget*>(new TTidRecord); }},
+      {"TDosError", [] { return static_cast<QWidget*>(new TDosError); }},
   };
   return table;
 }
