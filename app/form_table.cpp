@@ -18,6 +18,8 @@
 #include "reports/chat_note.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_status_form.h"
+#include "reports/log_viewers.h"
+#include "reports/ras_log_form.h"
 #include "reports/record_viewers.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
@@ -149,6 +151,13 @@ const std::vector<FormEntry>& FormTable() {
       {"TMachineRecord", [] { return static_cast<QWidget*>(new TMachineRecord); }},
       {"TTidRecord", [] { return static_cast<QWidget*>(new TTidRecord); }},
       {"TDosError", [] { return static_cast<QWidget*>(new TDosError); }},
+      {"TKolForm", [] { return static_cast<QWidget*>(new TKolForm); }},
+      {"TCustomerForm", [] { return static_cast<QWidget*>(new TCustomerForm); }},
+      {"TRasLogForm", [] { return static_cast<QWidget*>(new TRasLogForm); }},
+      {"TTrykkForm", [] { return static_cast<QWidget*>(new TTrykkForm); }},
+      {"TVannSpylForm", [] { return static_cast<QWidget*>(new TVannSpylForm); }},
+      {"TrHForm", [] { return static_cast<QWidget*>(new TrHForm); }},
+      {"TDosingForm", [] { return static_cast<QWidget*>(new TDosingForm); }},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 #include "reports/ftp_status_form.h"
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
+#include "reports/log_viewers.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
 #include "reports/upgrade.h"
@@ -24,6 +25,10 @@ void RegisterReportServices() {
       form->ClearLog();
     else
       FtpResultSink().Clear();
+  };
+  Reports().ShowWaterFlushingResults = [] {
+    if (auto* form = qobject_cast<TVannSpylForm*>(RegisteredFormOfClass(QStringLiteral("TVannSpylForm"))))
+      form->FormShow();
   };
   // The install ends the program with the reboot code through the main window's close.
   Reports().UpgradeClick = [] {
