@@ -13,22 +13,12 @@ using zov::test::ReportsTest;
 
 class ChatNoteTest : public ReportsTest {
  protected:
-  void SetUp() override {
-    ReportsTest::SetUp();
-    zov::SetBoxHandler([this](const zov::MessageBoxRequest& box) {
-      boxes.append(box.caption + QLatin1Char('|') + box.text);
-      return int{zov::IdOk};
-    });
-  }
-  void TearDown() override {
-    zov::SetBoxHandler(nullptr);
-    ReportsTest::TearDown();
-  }
   void Type(TZovChat& chat, const QString& text) {
     chat.Memo1->moveCursor(QTextCursor::End);
     chat.Memo1->insertPlainText(text);
   }
-  QStringList boxes;
+  zov::test::RecordedBoxes recorded;
+  QStringList& boxes = recorded.boxes;
 };
 
 TEST_F(ChatNoteTest, EachSaveAppendsTheWholeNoteToTheYearsFile) {

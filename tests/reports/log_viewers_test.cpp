@@ -23,15 +23,7 @@ using zov::test::ReportsTest;
 
 class LogViewersTest : public ReportsTest {
  protected:
-  void SetUp() override {
-    ReportsTest::SetUp();
-    zov::SetBoxHandler([this](const zov::MessageBoxRequest& box) {
-      boxes.append(box.caption + QLatin1Char('|') + box.text);
-      return int{zov::IdOk};
-    });
-  }
   void TearDown() override {
-    zov::SetBoxHandler(nullptr);
     ClearNeighbourServices();
     ClearReportCalls();
     ReportsTest::TearDown();
@@ -45,7 +37,8 @@ class LogViewersTest : public ReportsTest {
     }
     return rows;
   }
-  QStringList boxes;
+  zov::test::RecordedBoxes recorded;
+  QStringList& boxes = recorded.boxes;
 };
 
 TEST_F(LogViewersTest, TheWaterFlushViewerListsThePickedDayAndItsFailures) {

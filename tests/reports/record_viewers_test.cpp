@@ -26,15 +26,7 @@ const QDateTime kWednesday(QDate(2024, 3, 6), QTime(0, 0, 1));
 
 class RecordViewersTest : public ReportsTest {
  protected:
-  void SetUp() override {
-    ReportsTest::SetUp();
-    zov::SetBoxHandler([this](const zov::MessageBoxRequest& box) {
-      boxes.append(box.text);
-      return int{zov::IdNo};
-    });
-  }
   void TearDown() override {
-    zov::SetBoxHandler(nullptr);
     WasherWaterChUsed = false;
     WasherEnergyChUsed = false;
     WasherTempChUsed = false;
@@ -55,7 +47,8 @@ class RecordViewersTest : public ReportsTest {
     }
     return rows;
   }
-  QStringList boxes;
+  zov::test::RecordedBoxes recorded{zov::IdNo};
+  QStringList& boxes = recorded.boxes;
 };
 
 TEST_F(RecordViewersTest, TheMachineViewerListsTodaysBatchesAndLater) {
