@@ -21,6 +21,7 @@
 #include "reports/log_viewers.h"
 #include "reports/ras_log_form.h"
 #include "reports/record_viewers.h"
+#include "reports/service_info.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -158,6 +159,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TVannSpylForm", [] { return static_cast<QWidget*>(new TVannSpylForm); }},
       {"TrHForm", [] { return static_cast<QWidget*>(new TrHForm); }},
       {"TDosingForm", [] { return static_cast<QWidget*>(new TDosingForm); }},
+      {"TZovService", [] { return static_cast<QWidget*>(new TZovService); }},
+      {"TServiceValg", [] { return static_cast<QWidget*>(new TServiceValg); }},
+      {"TImageVelger", [] { return static_cast<QWidget*>(new TImageVelger); }},
+      {"TServiceInfoForm", [] { return static_cast<QWidget*>(new TServiceInfoForm); }},
   };
   return table;
 }

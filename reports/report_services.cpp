@@ -7,6 +7,7 @@
 #include "reports/log_viewers.h"
 #include "reports/pdf_document.h"
 #include "reports/production_report.h"
+#include "reports/service_info.h"
 #include "reports/upgrade.h"
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
@@ -30,6 +31,7 @@ void RegisterReportServices() {
     if (auto* form = qobject_cast<TVannSpylForm*>(RegisteredFormOfClass(QStringLiteral("TVannSpylForm"))))
       form->FormShow();
   };
+  Reports().ShowServiceReminder = ShowServiceReminder;
   // The install ends the program with the reboot code through the main window's close.
   Reports().UpgradeClick = [] {
     UpgradeClick([](int exitCode) {
