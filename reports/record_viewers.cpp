@@ -105,12 +105,9 @@ void TRecordViewer::ListRecords(const QDate& date, const QDate& first, bool only
 
   // The records are gathered first and the grid filled in one go.
   std::vector<RecordViewerRow> rows;
-  const int firstKey = first.year() * 10000 + first.month() * 100 + first.day();
-  ReadWeek(date, [&](RecordViewerRow&& row) {
-    const int key = row.year * 10000 + row.month * 100 + row.day;
-    if (key < firstKey || (only && key != firstKey)) return;
-    rows.push_back(std::move(row));
-  });
+  firstKey_ = first.year() * 10000 + first.month() * 100 + first.day();
+  only_ = only;
+  ReadWeek(date, [&](RecordViewerRow&& row) { rows.push_back(std::move(row)); });
   if (rows.empty()) return;
   const RecordViewerRow& last = rows.back();
   setWindowTitle(captionPrefix_ + Two(last.day) + QLatin1Char('.') + Two(last.month) + QLatin1Char('.') +
@@ -161,6 +158,7 @@ void TTunnelRecord::AdjustColumns() {
 void TTunnelRecord::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogRWeek(
       [&](const LogRRecord& r) {
+        if (!Listed(r.time)) return;
         QStringList cells{StampTime(r.time),
                           Number(r.tunnel),
                           Number(r.cycle),
@@ -182,7 +180,11 @@ TDigitalRecord::TDigitalRecord(QWidget* parent)
 
 void TDigitalRecord::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogDWeek(
-      [&](const LogDRecord& r) { sink(RowOf(r.time, {StampTime(r.time), Number(r.code), Number(r.value)})); }, date);
+      [&](const LogDRecord& r) {
+        if (!Listed(r.time)) return;
+        sink(RowOf(r.time, {StampTime(r.time), Number(r.code), Number(r.value)}));
+      },
+      date);
 }
 
 TAnalogRecord::TAnalogRecord(QWidget* parent)
@@ -230,6 +232,7 @@ void TAnalogRecord::ReadClick() {
 void TAnalogRecord::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogAWeek(
       [&](const LogARecord& r) {
+        if (!Listed(r.time)) return;
         const QString when = Number(r.time.year) + QLatin1Char('/') + Number(r.time.month) + QLatin1Char('/') +
                              Number(r.time.day) + QLatin1Char(' ') + StampTime(r.time);
         sink(RowOf(r.time, {when, Number(r.code), Number(r.value)}));
@@ -255,6 +258,7 @@ void TErrorRecord::ReadWeek(const QDate& date, const RowSink& sink) {
                                        "pH Efficiency",      "Dosing Efficiency",  "Spare Efficiency"};
   ReadEfficiencyWeek(
       [&](const EfficiencyRecord& r) {
+        if (!Listed(r.time)) return;
         const QString machine = RecordMachineText(r.machine);
         const QString kind = r.kind >= 1 && r.kind <= 6 ? QLatin1String(kKinds[r.kind - 1]) : machine;
         sink(RowOf(r.time, {StampTime(r.time), machine, Number(r.cycle), Number(r.step), kind, Number(r.consequence),
@@ -290,6 +294,7 @@ void TMachineRecord::AdjustColumns() {
 void TMachineRecord::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogEWeek(
       [&](const LogERecord& r) {
+        if (!Listed(r.time)) return;
         sink(RowOf(r.time, {StampTime(r.time), Number(r.washerNumber), Number(r.cycle), Number(r.kilo),
                             Number(r.dosingGroup), r.programName, r.customerName, RecordDosingStateText(r.dosingStatus),
                             Number(r.water), Number(r.energy), Number(r.temperature), RecordPhText(r.pH)}));
@@ -310,6 +315,7 @@ TTidRecord::TTidRecord(QWidget* parent)
 void TTidRecord::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogTWeek(
       [&](const LogTRecord& r) {
+        if (!Listed(r.time)) return;
         sink(RowOf(r.time, {StampTime(r.time), Number(r.machine), Number(r.product), Number(r.dosingTime),
                             Number(r.calculatedTime), Number(r.timeout)}));
       },
@@ -326,6 +332,7 @@ TDosError::TDosError(QWidget* parent)
 void TDosError::ReadWeek(const QDate& date, const RowSink& sink) {
   ReadLogFWeek(
       [&](const LogFRecord& r) {
+        if (!Listed(r.time)) return;
         sink(RowOf(r.time, {StampTime(r.time), RecordMachineText(r.machine), Number(r.cycle)}));
       },
       date);

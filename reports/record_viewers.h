@@ -59,10 +59,19 @@ class TRecordViewer : public QWidget {
   virtual void AdjustColumns() {}
   // Lists the rows of the week of `date` from `first` on (only `first` when `only`).
   void ListRecords(const QDate& date, const QDate& first, bool only);
+  // Whether a record of that stamp is listed; the others are passed by before their cells
+  // are made.
+  template <typename Stamp>
+  bool Listed(const Stamp& t) const {
+    const int key = t.year * 10000 + t.month * 100 + t.day;
+    return key >= firstKey_ && (!only_ || key == firstKey_);
+  }
 
   QString captionPrefix_;
   std::vector<RecordViewerColumn> columns_;
   bool layoutWidths_ = false;
+  int firstKey_ = 0;
+  bool only_ = false;
 };
 
 class TTunnelRecord : public TRecordViewer {
