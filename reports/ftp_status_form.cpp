@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kFtpSection = QStringLiteral("ftp");
+const QString kStatusFtpSection = QStringLiteral("ftp");
 }
 
 TFtpVisForm::TFtpVisForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -89,8 +89,8 @@ void TFtpVisForm::showEvent(QShowEvent* event) {
 }
 
 void TFtpVisForm::FormShow() {
-  host_ = ReadVarFil(kFtpSection, QStringLiteral("FtpHost"), QString::fromLatin1(kMakerFtpHost));
-  user_ = ReadVarFil(kFtpSection, QStringLiteral("FtpUserName"), QStringLiteral("?????"));
+  host_ = ReadVarFil(kStatusFtpSection, QStringLiteral("FtpHost"), QString::fromLatin1(kMakerFtpHost));
+  user_ = ReadVarFil(kStatusFtpSection, QStringLiteral("FtpUserName"), QStringLiteral("?????"));
   const bool admin = AdminAccess;
   setWindowTitle(admin ? host_ + QLatin1Char('/') + user_ : QStringLiteral("ZOV-Ftp system"));
   FtpStatus->setEnabled(admin);
@@ -110,12 +110,12 @@ void TFtpVisForm::ClearLog() {
 
 void TFtpVisForm::TestFTPConnection1Click() {
   FtpAccount account;
-  account.host = ReadVarFil(kFtpSection, QStringLiteral("FtpHost"), QString::fromLatin1(kMakerFtpHost));
-  account.user = ReadVarFil(kFtpSection, QStringLiteral("FtpUserName"), QStringLiteral("?????"));
-  const QString stored = ReadVarFil(kFtpSection, QStringLiteral("FtpPassword"), QString());
+  account.host = ReadVarFil(kStatusFtpSection, QStringLiteral("FtpHost"), QString::fromLatin1(kMakerFtpHost));
+  account.user = ReadVarFil(kStatusFtpSection, QStringLiteral("FtpUserName"), QStringLiteral("?????"));
+  const QString stored = ReadVarFil(kStatusFtpSection, QStringLiteral("FtpPassword"), QString());
   account.password = stored.isEmpty() ? QString() : UnscramblePassword(stored);
   if (account.password.isEmpty()) account.password = ReadBuiltinPassword(BuiltinPassword::FtpDefault);
-  account.passive = ReadVarFilBool(kFtpSection, QStringLiteral("PassiveMode"), true);
+  account.passive = ReadVarFilBool(kStatusFtpSection, QStringLiteral("PassiveMode"), true);
   Image1->hide();
   TFtpClient client(account, [] { return false; });
   const QString cr = QStringLiteral("\r");

@@ -19,10 +19,10 @@
 
 namespace {
 
-QString Two(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
+QString TwoDigits(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
 
 QString StampTime(const RecordTime& t) {
-  return Two(t.hour) + QLatin1Char(':') + Two(t.minute) + QLatin1Char(':') + Two(t.second);
+  return TwoDigits(t.hour) + QLatin1Char(':') + TwoDigits(t.minute) + QLatin1Char(':') + TwoDigits(t.second);
 }
 
 RecordViewerRow RowOf(const RecordTime& t, QStringList cells) {
@@ -110,7 +110,7 @@ void TRecordViewer::ListRecords(const QDate& date, const QDate& first, bool only
   ReadWeek(date, [&](RecordViewerRow&& row) { rows.push_back(std::move(row)); });
   if (rows.empty()) return;
   const RecordViewerRow& last = rows.back();
-  setWindowTitle(captionPrefix_ + Two(last.day) + QLatin1Char('.') + Two(last.month) + QLatin1Char('.') +
+  setWindowTitle(captionPrefix_ + TwoDigits(last.day) + QLatin1Char('.') + TwoDigits(last.month) + QLatin1Char('.') +
                  Number(last.year));
   Grid->setUpdatesEnabled(false);
   Grid->SetRowCount(1 + static_cast<int>(rows.size()));
@@ -165,7 +165,7 @@ void TTunnelRecord::ReadWeek(const QDate& date, const RowSink& sink) {
                           Number(static_cast<qint64>(std::nearbyint(static_cast<double>(r.kilo)))),
                           r.programName,
                           Number(r.customerNumber),
-                          Two(r.entryHour) + QLatin1Char(':') + Two(r.entryMinute) + QLatin1Char(':') + Two(r.entrySecond),
+                          TwoDigits(r.entryHour) + QLatin1Char(':') + TwoDigits(r.entryMinute) + QLatin1Char(':') + TwoDigits(r.entrySecond),
                           r.dosingStatus != 0 ? QStringLiteral("Error") : QStringLiteral("Ok")};
         for (std::uint8_t v : r.channels) cells.append(Number(v));
         sink(RowOf(r.time, std::move(cells)));

@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "shell/neighbour_services.h"
 #include "tests/reports/canned_http_server.h"
+#include "tests/reports/reports_fixture.h"
 #include "tests/shell/main_window_rig.h"
 #include "tests/shell/shell_test_threads.h"
 #include "tests/support/waiting.h"
@@ -26,11 +27,11 @@ using zov::test::CannedHttpServer;
 using zov::test::MainWindowRig;
 using zov::test::SpinUntil;
 
-const QDateTime kStart(QDate(2024, 1, 31), QTime(10, 15, 2));
+const QDateTime kPlantStart(QDate(2024, 1, 31), QTime(10, 15, 2));
 
 class UpgradeBackupEndToEndTest : public ::testing::Test, protected MainWindowRig {
  protected:
-  UpgradeBackupEndToEndTest() : MainWindowRig(kStart) {
+  UpgradeBackupEndToEndTest() : MainWindowRig(kPlantStart) {
     QDir().mkpath(tree.Path(QStringLiteral("exe")));
     OverrideExeDirectory(tree.Path(QStringLiteral("exe")) + QLatin1Char('/'));
     FtpResultSink().Clear();
@@ -39,14 +40,8 @@ class UpgradeBackupEndToEndTest : public ::testing::Test, protected MainWindowRi
     EXPECT_TRUE(CloseAndWait());
     OverrideExeDirectory(QString());
     InitAnalogChannels();
-    FtpResultSink().Clear();
     ClearReportCalls();
-    FtpHeartbeat = QDateTime();
-    FtpLogonTestState = 0;
-    FtpUploadMinutes = 15;
-    ProductionDayNumber = 0;
-    UpgradeState = 0;
-    CFDiskBackupState = 0;
+    zov::test::ResetFtpSharedValues();
   }
   // One washer (a stand-in thread) on a usable MCU line; no uploads; the FTP thread
   // fetches upgrades from `webFolder`.
