@@ -32,8 +32,6 @@ QString ElapsedText(std::int64_t startTick) {
   return TimeText(QTime(0, 0).addMSecs(static_cast<int>(ms % (24 * 3600 * 1000))));
 }
 
-std::atomic<int> FtpRestoreRequest{0};
-
 TFtpThread::TFtpThread() { ReadSettings(); }
 
 TFtpThread::~TFtpThread() {

@@ -20,9 +20,6 @@
 // The time since `startTick` as a time of day text (a transfer's elapsed time).
 QString ElapsedText(std::int64_t startTick);
 
-// 1: the Micro screen's service commands ask for a restore from the server.
-extern std::atomic<int> FtpRestoreRequest;
-
 class TFtpThread : public QThread {
  public:
   // Unstarted; reads the settings.

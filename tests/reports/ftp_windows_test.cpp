@@ -1,12 +1,16 @@
 #include "core/directories.h"
 #include "core/form_translation.h"
 #include "core/report_calls.h"
+#include "core/text_logs.h"
+#include "core/text_window.h"
 #include "core/rights.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_status_form.h"
 #include "reports/report_services.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/ftp_server.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -120,6 +124,48 @@ TEST_F(FtpWindowsTest, TheStatusWindowShowsTheThreadsLinesAndIsClearedByTheDayCh
   // Gone, the window leaves the sink without a view.
   FtpResultSink().AddResultLine(QStringLiteral("after"));
   EXPECT_EQ(FtpResultSink().ResultLines(), QStringList{QStringLiteral("after")});
+}
+
+TEST_F(FtpWindowsTest, TheLogonTestSaysWhetherTheServerTookTheAccount) {
+  QDir().mkpath(tree.Path(QStringLiteral("ftproot")));
+  zov::test::FtpServer server(tree.Path(QStringLiteral("ftproot")), zov::test::kFtpUser, zov::test::kFtpPassword);
+  ASSERT_TRUE(server.Started());
+  zov::test::RecordedBoxes recorded;
+  struct Case {
+    QByteArray password;  // empty: none stored, the built-in one
+    QString box;
+    bool picture;
+  };
+  const Case cases[] = {
+      {zov::test::kFtpPassword.toUtf8(),
+       QStringLiteral("ZOV-FTP system|Successfully logged on to:\r\r") + server.HostAndPort() +
+           QStringLiteral("\r\rplant"),
+       true},
+      {QByteArray(), QStringLiteral("Caution!|ZOV-FTP logon Error \r\r") + server.HostAndPort() + QStringLiteral("\r\rplant"),
+       false},
+  };
+  TFtpVisForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password.toStdString());
+    VarFil("[ftp]\r\nFtpHost=" + server.HostAndPort().toUtf8() + "\r\nFtpUserName=plant\r\nFtpPassword=" +
+           (c.password.isEmpty() ? QByteArray() : ScramblePassword(QString::fromUtf8(c.password)).toUtf8()) + "\r\n");
+    recorded.boxes.clear();
+    form.TestFTPConnection1Click();
+    EXPECT_EQ(recorded.boxes, QStringList{c.box});
+    EXPECT_EQ(!form.Image1->isHidden(), c.picture);
+  }
+}
+
+TEST_F(FtpWindowsTest, FtpStatusLogOpensThisMonthsResultLogInTheTextWindow) {
+  AppendFtpResultLine(QStringLiteral("ftpdataFiles2410.zip;12kb;00:00:01"));
+  TFtpVisForm form;
+  form.FtpStatusClick();
+  TTextWindow* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* text = qobject_cast<TTextWindow*>(w); text && text->isVisible()) shown = text;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->windowTitle().contains(QStringLiteral("FTPResult_2024_3.Txt"))) << shown->windowTitle().toStdString();
+  delete shown;
 }
 
 }  // namespace
