@@ -5,8 +5,10 @@
 #include "core/grid_multi.h"
 #include "core/record_files.h"
 #include "platform/message_box.h"
+#include "core/ini_access.h"
 #include "shell/menu_windows.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/modal_dialogs.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -263,6 +265,31 @@ TEST_F(RecordViewersTest, TheAnalogViewerListsAChosenDateFromItsWeekFile) {
     viewer.Read->click();
     EXPECT_EQ(Rows(viewer), c.rows);
   }
+}
+
+// "Colums": the widths typed in the width dialog, kept in the layout file when the user
+// says so, and read back at the next show.
+TEST_F(RecordViewersTest, ColumsKeepsTheTypedWidthsWhenAsked) {
+  TColWidthForm widths;
+  TDosError viewer;
+  viewer.FormShow();
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save);
+    zov::test::RecordedBoxes answer(save ? zov::IdYes : zov::IdNo);
+    zov::test::WhenModal<TColWidthForm>([](TColWidthForm* d) {
+      d->Grid->SetCells(1, 2, QStringLiteral("155"));
+      d->OKBtn->click();
+    });
+    viewer.ColumsClick();
+    EXPECT_EQ(viewer.Grid->ColWidths(1), 155);
+    EXPECT_EQ(answer.boxes.size(), 1);
+    EXPECT_EQ(ReadIniInt(QLatin1String(kLayoutIniFile), QStringLiteral("DosError"), QStringLiteral("Col1"), -1),
+              save ? 155 : -1);
+  }
+  viewer.Grid->SetColWidths(1, 100);
+  viewer.FormShow();
+  EXPECT_EQ(viewer.Grid->ColWidths(1), 155);
+  EXPECT_EQ(viewer.Grid->ColWidths(0), 100);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include "core/global_settings.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
+#include "core/text_window.h"
 #include "reports/service_items.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/modal_dialogs.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,6 +170,37 @@ TEST_F(ServiceInfoTest, TheReminderBlinksOnlyWhenAnItemIsDue) {
   reminder.Closeserviceimage1->trigger();
   EXPECT_FALSE(reminder.isVisible());
   EXPECT_FALSE(reminder.Timer1->isActive());
+}
+
+TEST_F(ServiceInfoTest, AnAdministratorEditsTheLabelAndOpensTheServiceBook) {
+  TZovService window;
+  window.show();
+  TService* row = window.Rows()[4];
+  row->LabelNameClick();
+  EXPECT_EQ(Key(5, "LabelName"), QStringLiteral("<none>")) << "not an administrator: no question";
+  AdminAccess = true;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    zov::test::WhenModal<QInputDialog>([ok](QInputDialog* d) {
+      EXPECT_EQ(d->windowTitle(), QStringLiteral("Text Edit"));
+      EXPECT_EQ(d->labelText(), QStringLiteral("Insert new, or editer current text:"));
+      EXPECT_EQ(d->textValue(), QStringLiteral("?.??"));
+      d->setTextValue(QStringLiteral("V-12"));
+      ok ? d->accept() : d->reject();
+    });
+    row->LabelNameClick();
+    EXPECT_EQ(Key(5, "LabelName"), ok ? QStringLiteral("V-12") : QStringLiteral("<none>"));
+    EXPECT_EQ(row->LabelName->text(), ok ? QStringLiteral("V-12") : QStringLiteral("?.??"));
+  }
+
+  row->Image1Click();
+  window.ServiceBokClick();
+  TTextWindow* book = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* text = qobject_cast<TTextWindow*>(w); text && text->isVisible()) book = text;
+  ASSERT_NE(book, nullptr);
+  EXPECT_TRUE(book->windowTitle().contains(QStringLiteral("ServiceInfo.Txt"))) << book->windowTitle().toStdString();
+  delete book;
 }
 
 }  // namespace
