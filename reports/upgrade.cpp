@@ -151,7 +151,6 @@ bool UpgradeClick(const std::function<void(int exitCode)>& endProgram) {
   const QString fault = UpgradePackageFault(package, package + QStringLiteral(".sha256"));
   if (!fault.isEmpty()) {
     AppendFtpResultLine(QStringLiteral("Upgrade not installed: ") + fault);
-    UpgradeState = 0;
     return false;
   }
   std::vector<ZipEntry> entries;
@@ -159,13 +158,11 @@ bool UpgradeClick(const std::function<void(int exitCode)>& endProgram) {
     entries = ReadZipEntries(package);
   } catch (const ZipArchiveError& error) {
     AppendFtpResultLine(QStringLiteral("Upgrade not installed: ") + QString::fromStdString(error.what()));
-    UpgradeState = 0;
     return false;
   }
   for (const ZipEntry& entry : entries) {
     if (SafeEntryName(entry.name)) continue;
     AppendFtpResultLine(QStringLiteral("Upgrade not installed: entry outside the program folder: ") + entry.name);
-    UpgradeState = 0;
     return false;
   }
   const QString folder = ExeDirectory();

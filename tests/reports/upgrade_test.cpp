@@ -233,6 +233,7 @@ TEST_F(UpgradeTest, TheInstallRefusesAnythingButACheckedPackageAtStateTwo) {
     bool ended = false;
     EXPECT_FALSE(UpgradeClick([&](int) { ended = true; }));
     EXPECT_FALSE(ended);
+    EXPECT_EQ(UpgradeState.load(), c.state) << "nothing but the line";
     EXPECT_TRUE(LastLogLine().contains(c.logged)) << LastLogLine().toStdString();
     EXPECT_FALSE(tree.Exists(QStringLiteral("exe/setup.sh")));
     EXPECT_FALSE(tree.Exists(QStringLiteral("outside.txt")));
