@@ -19,8 +19,15 @@
 #include "reports/mail_list_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "reports/chat_note.h"
+#include "reports/ftp_copy_form.h"
+#include "reports/ftp_status_form.h"
 #include "reports/json_counter_form.h"
 #include "reports/json_font_size_form.h"
+#include "reports/log_viewers.h"
+#include "reports/ras_log_form.h"
+#include "reports/record_viewers.h"
+#include "reports/service_info.h"
 #include "reports/web_setup_form.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
@@ -142,10 +149,31 @@ const std::vector<FormEntry>& FormTable() {
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
+      {"TKolForm", [] { return static_cast<QWidget*>(new TKolForm); }},
+      {"TTunnelRecord", [] { return static_cast<QWidget*>(new TTunnelRecord); }},
+      {"TAnalogRecord", [] { return static_cast<QWidget*>(new TAnalogRecord); }},
+      {"TMachineRecord", [] { return static_cast<QWidget*>(new TMachineRecord); }},
+      {"TDigitalRecord", [] { return static_cast<QWidget*>(new TDigitalRecord); }},
+      {"TErrorRecord", [] { return static_cast<QWidget*>(new TErrorRecord); }},
+      {"TCustomerForm", [] { return static_cast<QWidget*>(new TCustomerForm); }},
+      {"TTidRecord", [] { return static_cast<QWidget*>(new TTidRecord); }},
+      {"TRasLogForm", [] { return static_cast<QWidget*>(new TRasLogForm); }},
+      {"TKopierForm", [] { return static_cast<QWidget*>(new TKopierForm); }},
+      {"TZovService", [] { return static_cast<QWidget*>(new TZovService); }},
+      {"TServiceValg", [] { return static_cast<QWidget*>(new TServiceValg); }},
+      {"TImageVelger", [] { return static_cast<QWidget*>(new TImageVelger); }},
+      {"TServiceInfoForm", [] { return static_cast<QWidget*>(new TServiceInfoForm); }},
       {"TMailOppsett", [] { return static_cast<QWidget*>(new TMailOppsett); }},
       {"TMailOppsettsForm", [] { return static_cast<QWidget*>(new TMailOppsettsForm); }},
+      {"TFtpVisForm", [] { return static_cast<QWidget*>(new TFtpVisForm); }},
+      {"TDosError", [] { return static_cast<QWidget*>(new TDosError); }},
+      {"TTrykkForm", [] { return static_cast<QWidget*>(new TTrykkForm); }},
+      {"TVannSpylForm", [] { return static_cast<QWidget*>(new TVannSpylForm); }},
+      {"TrHForm", [] { return static_cast<QWidget*>(new TrHForm); }},
+      {"TZovChat", [] { return static_cast<QWidget*>(new TZovChat); }},
       {"TCheckliste", [] { return static_cast<QWidget*>(new TCheckliste); }},
       {"TVisZovSjekkFiler", [] { return static_cast<QWidget*>(new TVisZovSjekkFiler); }},
+      {"TDosingForm", [] { return static_cast<QWidget*>(new TDosingForm); }},
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TJsonCounterForm", [] { return static_cast<QWidget*>(new TJsonCounterForm); }},
       {"TWebForm", [] { return static_cast<QWidget*>(new TWebForm); }},

@@ -29,3 +29,5 @@ inline constexpr char kMakerChecklistZipShare[] = "";
 // the weather page shown beside the production by default.
 inline constexpr char kMakerWebDisplayAddress[] = "";
 inline constexpr char kDefaultWeatherPageAddress[] = "";
+// The maker's web server, whose "/melbcontrol/" folder holds the upgrade packages.
+inline constexpr char kMakerWebHost[] = "";

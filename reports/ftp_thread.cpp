@@ -25,14 +25,12 @@ const QString kFtpSection = QStringLiteral("ftp");
 const QString kProgramSection = QStringLiteral("Program");
 constexpr int kFailedUploadPause = -1800;
 
+}  // namespace
+
 QString ElapsedText(std::int64_t startTick) {
   const std::int64_t ms = std::max<std::int64_t>(0, zov::TickMs() - startTick);
   return TimeText(QTime(0, 0).addMSecs(static_cast<int>(ms % (24 * 3600 * 1000))));
 }
-
-}  // namespace
-
-std::atomic<int> FtpRestoreRequest{0};
 
 TFtpThread::TFtpThread() { ReadSettings(); }
 

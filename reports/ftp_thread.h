@@ -17,8 +17,8 @@
 
 #include "reports/ftp_transfer.h"
 
-// 1: the Micro screen's service commands ask for a restore from the server.
-extern std::atomic<int> FtpRestoreRequest;
+// The time since `startTick` as a time of day text (a transfer's elapsed time).
+QString ElapsedText(std::int64_t startTick);
 
 class TFtpThread : public QThread {
  public:
@@ -55,6 +55,30 @@ class TFtpThread : public QThread {
   // The week's archive in the zip folder.
   static QString WeekZipPath(const QDate& today);
 
+  // The requests other windows post, each run to its end within one pass.
+  // The settings editor's picked file, put into the upload folder; the result text goes
+  // back to the editor.
+  void SendPickedFile();
+  void ReportFileSent(const QString& path, const QString& line);
+  // The settings of a week archive on the server taken back.
+  void RestoreFromFtp();
+  // The settings and the program files copied to the second disk when one is used.
+  void BackupToCFDisk();
+  // Marshalled to the copy window in the main thread.
+  bool CopyIfNewer(const QString& source, const QString& target, const QDateTime& sourceStamp);
+  // Gets the remote file of the same file name from the client's folder; an error is
+  // logged and kept as the result line.
+  bool GetFile(TFtpClient& client, const QString& localPath);
+  void SetFileToSend(const QString& path) { fileToSend_ = path; }
+  // The upgrade package from the maker's FTP server (its upgrade account).
+  void FtpUpgradeDownload();
+  // Whether the package's address on the maker's web server opens.
+  bool CheckUpgradeUrl(const QString& address, const QString& packageName);
+  void HttpDownload(const QString& address);
+  // The maker's servers (tests point them elsewhere): the FTP host and the web address
+  // the package name is appended to.
+  void SetUpgradeServers(const QString& ftpHost, const QString& webFolder);
+
   // What the loop keeps (tests).
   int Counter() const { return counter_; }
   int LastUploadDay() const { return lastUploadDay_; }
@@ -78,11 +102,8 @@ class TFtpThread : public QThread {
   void ShowResultLine();
   void ShowStatusLine();
   void PickFileToSend();
-  // Later work: the upgrade, the backup to the CF disk, the picked file, the restore.
-  void StartUpgrade() {}
-  void BackupToCFDisk() {}
-  void SendPickedFile() {}
-  void StartRestore() {}
+  void StartUpgrade();
+  void StartRestore() { RestoreFromFtp(); }
   void CheckJsonDocument();
   void LogTransfer(const QString& path, std::int64_t startTick);
 
@@ -100,6 +121,14 @@ class TFtpThread : public QThread {
   int connectTimeout_ = 15;
   int lowSpeedTimeout_ = 60;
 
+  // The fetched package and its hash put into place when both pass the check; otherwise
+  // the reason, logged and shown.
+  bool PlaceUpgradePackage(const QString& download, const QString& hashDownload);
+
+  QString upgradeFtpHost_;
+  QString upgradeWebFolder_;
+  QString upgradeAddress_;
+  QString upgradePackage_;
   QString fileToSend_;
   QString resultLine_;
   QString statusLine_;

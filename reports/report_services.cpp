@@ -3,18 +3,24 @@
 #include "reports/address_book.h"
 #include "reports/checklist.h"
 #include "reports/ftp_result_sink.h"
+#include "reports/ftp_status_form.h"
 #include "reports/ftp_thread.h"
 #include "reports/grid_report.h"
-#include "reports/mail_list_form.h"
-#include "reports/pdf_document.h"
 #include "reports/hygiene_stop_report.h"
 #include "reports/io_list_report.h"
+#include "reports/log_viewers.h"
+#include "reports/mail_list_form.h"
 #include "reports/monthly_report.h"
+#include "reports/pdf_document.h"
 #include "reports/process_report.h"
-#include "reports/system_check_report.h"
 #include "reports/production_report.h"
+#include "reports/service_info.h"
+#include "reports/system_check_report.h"
+#include "reports/upgrade.h"
 #include "reports/web_json.h"
+#include "shell/main_window.h"
 #include "shell/neighbour_services.h"
+#include "core/form_translation.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/rights.h"
@@ -39,6 +45,26 @@ void RegisterReportServices() {
   FtpResultSink();
   Reports().CreateFtpThread = []() -> QThread* { return new TFtpThread; };
   RegisterWebJson();
+  // The day change empties the status window's log (or, before it exists, the sink's).
+  Reports().ClearLog = [] {
+    if (auto* form = qobject_cast<TFtpVisForm*>(RegisteredFormOfClass(QStringLiteral("TFtpVisForm"))))
+      form->ClearLog();
+    else
+      FtpResultSink().Clear();
+  };
+  Reports().ShowWaterFlushingResults = [] {
+    if (auto* form = qobject_cast<TVannSpylForm*>(RegisteredFormOfClass(QStringLiteral("TVannSpylForm"))))
+      form->FormShow();
+  };
+  Reports().ShowServiceReminder = ShowServiceReminder;
+  // The install ends the program with the reboot code through the main window's close.
+  Reports().UpgradeClick = [] {
+    UpgradeClick([](int exitCode) {
+      if (!ZovMCUControl) return;
+      ZovMCUControl->RequestedExitCode = exitCode;
+      ZovMCUControl->close();
+    });
+  };
   ReportCalls().MakeProductionReport = MakeProductionReport;
   // A grid report that cannot be written is logged; a user who asked to see it is told.
   ReportCalls().MakeGridReport = [](const QList<QStringList>& rows, const QString& name,
@@ -71,7 +97,6 @@ void RegisterReportServices() {
 
 void ClearReportServices() {
   ClearReportCalls();
-  Reports().CreateFtpThread = nullptr;
-  Reports().ShowChecklist = nullptr;
+  Reports() = {};
   RightsWindowHook(RightsWindow::Checklist) = {};
 }

@@ -300,6 +300,7 @@ void TZovMCUControl::FormClose() {
   exitCode_ = kExitNormal;
   if (StopSwitchClose) exitCode_ = kExitStopSwitch;
   if (RestartRequested) exitCode_ = rebootCheckBox_->isChecked() ? kExitReboot : kExitRestart;
+  if (RequestedExitCode != kExitNormal) exitCode_ = RequestedExitCode;
   // 12
   if (WatchdogActive && WatchdogNumber == 1 && ShellStart().StopWatchdogChip) ShellStart().StopWatchdogChip();
   if (WatchdogActive && WatchdogNumber == 4 && AlarmComPort > 0) StartCCCVakt(false);

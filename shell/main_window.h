@@ -136,6 +136,9 @@ class TZovMCUControl : public TBasisForm,
   bool EndSessionClose = false;
   bool RestartRequested = false;
   bool StopSwitchClose = false;
+  // A service that ends the program with its own exit code (the upgrade's install) sets it
+  // before closing the window.
+  int RequestedExitCode = kExitNormal;
   bool ClosingDown = false;
   bool DevelopComputer = false;
   bool DontStartSmtpMail = false;

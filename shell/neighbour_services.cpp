@@ -60,6 +60,7 @@ std::atomic<int> MicroDayChangePending{0};
 std::atomic<double> PowderUsage{0};
 AtomicDateTime FtpHeartbeat;
 std::atomic<int> FtpLogonTestState{0};
+std::atomic<int> FtpRestoreRequest{0};
 std::atomic<int> UpgradeState{0};
 std::atomic<int> CFDiskBackupState{0};
 std::atomic<bool> QueueCheckEnabled{false};

@@ -201,6 +201,8 @@ struct ReportServices {
   std::function<void()> ShowWaterFlushingResults;
   // Empties the log of the FTP status window (TFtpVisForm).
   std::function<void()> ClearLog;
+  // The Upgrade menu's install of a downloaded software package.
+  std::function<void()> UpgradeClick;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is
@@ -278,6 +280,9 @@ extern std::atomic<double> PowderUsage;
 // 2 ok, 3 and more failed).
 extern AtomicDateTime FtpHeartbeat;
 extern std::atomic<int> FtpLogonTestState;
+// 1: the Micro screen's service commands ask the FTP thread for a restore from the
+// server; 0 after a restore or a refused logon, raised by one after a failed transfer.
+extern std::atomic<int> FtpRestoreRequest;
 // 1 requested by the day change, 2 when the FTP thread made the backup copy.
 extern std::atomic<int> CFDiskBackupState;
 // The state of a software upgrade (0 idle, 2 a package downloaded, ...); the close keeps

@@ -11,6 +11,7 @@
 
 #include "core/outbox_queue.h"
 #include "platform/clock.h"
+#include "platform/message_box.h"
 #include "reports/ftp_result_sink.h"
 #include "reports/ftp_thread.h"
 #include "shell/neighbour_services.h"
@@ -37,6 +38,22 @@ inline void ResetFtpSharedValues() {
   FtpRestoreRequest = 0;
   FtpResultSink().Clear();
 }
+
+// Records the message boxes ("caption|text") instead of showing them, answering each with
+// `answer`; the boxes show again when it goes.
+class RecordedBoxes {
+ public:
+  explicit RecordedBoxes(int answer = zov::IdOk) {
+    zov::SetBoxHandler([this, answer](const zov::MessageBoxRequest& box) {
+      boxes.append(box.caption + QLatin1Char('|') + box.text);
+      return answer;
+    });
+  }
+  ~RecordedBoxes() { zov::SetBoxHandler(nullptr); }
+  RecordedBoxes(const RecordedBoxes&) = delete;
+  RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+  QStringList boxes;
+};
 
 class ReportsTest : public ::testing::Test {
  protected:
