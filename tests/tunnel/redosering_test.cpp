@@ -27,7 +27,6 @@
 #include "mcu/mcu_frame.h"
 #include "shell/neighbour_services.h"
 #include "tests/mcu/mcu12_fixture.h"
-#include "tests/support/byte_time_out.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/waiting.h"
 #include "tunnel/redosing_record.h"
@@ -35,8 +34,6 @@
 
 namespace redosering_test {
 
-using zov::test::kShortByteTimeOutMs;
-using zov::test::ShortByteTimeOut;
 using zov::test::Bytes;
 using zov::test::PollUntil;
 using zov::test::SimMcu12State;
@@ -318,8 +315,6 @@ TEST_P(RedoseRunTest, FromTheRecordToItsOutcome) {
   Plant(records);
   Chart(c.chart);
   CardBehaves(c.card, c.rate);
-  // Only the silent card's row waits out byte time-outs; the others keep the program's.
-  const ShortByteTimeOut quickSilence(c.card == CardRun::FallsSilent ? kShortByteTimeOutMs : 0);
 
   TRedosering run(TabOf(1));
   EXPECT_EQ(run.Tag, QStringLiteral("Redosering1_1"));
