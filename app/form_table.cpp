@@ -48,6 +48,7 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/klor_form.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -146,6 +147,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
   };
   return table;
 }
