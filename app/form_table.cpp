@@ -49,6 +49,7 @@
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
 #include "utilities/klor_form.h"
+#include "utilities/mcu3_analog_setup.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -148,6 +149,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
       {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
+      {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
+      {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
   };
   return table;
 }
