@@ -50,6 +50,7 @@
 #include "tunnel/view_windows.h"
 #include "utilities/klor_form.h"
 #include "utilities/mcu3_analog_setup.h"
+#include "utilities/mcu3_io_form.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -149,6 +150,12 @@ const std::vector<FormEntry>& FormTable() {
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
       {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
+      {"TMCU3IOForm",
+       [] {
+         auto* form = new TMCU3IOForm;
+         RegisterMcu3IoWindow(form);
+         return static_cast<QWidget*>(form);
+       }},
       {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
       {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
   };
