@@ -51,6 +51,7 @@
 #include "utilities/klor_form.h"
 #include "utilities/mcu3_analog_setup.h"
 #include "utilities/mcu3_io_form.h"
+#include "utilities/ph_temp_form.h"
 #include "utilities/pump_chart.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
@@ -160,6 +161,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
       {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
       {"TPumpChart", [] { return static_cast<QWidget*>(new TPumpChart); }},
+      {"TpHTempForm", [] { return static_cast<QWidget*>(new TpHTempForm); }},
   };
   return table;
 }
