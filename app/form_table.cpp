@@ -53,6 +53,7 @@
 #include "utilities/mcu3_io_form.h"
 #include "utilities/ph_temp_form.h"
 #include "utilities/pump_chart.h"
+#include "utilities/vis_energi.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -151,6 +152,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TVisEnergi", [] { return static_cast<QWidget*>(new TVisEnergi); }},
       {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
       {"TMCU3IOForm",
        [] {
