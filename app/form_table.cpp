@@ -58,6 +58,12 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/klor_form.h"
+#include "utilities/mcu3_analog_setup.h"
+#include "utilities/mcu3_io_form.h"
+#include "utilities/ph_temp_form.h"
+#include "utilities/pump_chart.h"
+#include "utilities/vis_energi.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -180,6 +186,18 @@ const std::vector<FormEntry>& FormTable() {
       {"TJsonFontSizeForm", [] { return static_cast<QWidget*>(new TJsonFontSizeForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TVisEnergi", [] { return static_cast<QWidget*>(new TVisEnergi); }},
+      {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
+      {"TMCU3IOForm",
+       [] {
+         auto* form = new TMCU3IOForm;
+         RegisterMcu3IoWindow(form);
+         return static_cast<QWidget*>(form);
+       }},
+      {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
+      {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
+      {"TPumpChart", [] { return static_cast<QWidget*>(new TPumpChart); }},
+      {"TpHTempForm", [] { return static_cast<QWidget*>(new TpHTempForm); }},
   };
   return table;
 }
