@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ini_access.h"
+#include "core/translation.h"
+#include "micro/pump_logs.h"
 #include "micro/pump_results.h"
+#include "micro/status_snapshot.h"
 #include "micro/status_poll.h"
 #include "tests/micro/micro_batch_fixture.h"
 
@@ -208,6 +211,121 @@ TEST_F(StatusPollTest, MvcResetIsLoggedOncePerReset) {
   const QByteArray log = YearLog(QStringLiteral("ResetMVC_"));
   EXPECT_TRUE(log.startsWith("DateTime;MVC\r\n"));
   EXPECT_EQ(log.count(";2\r\n"), 2);
+}
+
+
+// Every reply byte holds its position: each snapshot field shows where it was read.
+TEST_F(StatusPollTest, SnapshotTakesEachFieldFromItsPlace) {
+  card_.Answer(91, PositionBytes(65));
+  std::uint8_t code = 0;
+  Mcu4SlaveStatus s;
+  MCU4LesSlaveStatus(QStringLiteral("test"), kMcuTestPort, 33, code, s);
+  ASSERT_EQ(code, 0);
+  std::array<std::array<std::uint16_t, 4>, 12> mvc{};
+  mvc[3] = {11, 12, 13, 14};
+  const MicroStatusSnapshot m = MicroSnapshotOf(s, 0x47, mvc);
+  EXPECT_EQ(m.StatusValid, 1);
+  EXPECT_EQ(m.ActiveMachine, 26);
+  EXPECT_EQ(m.ActiveProduct, 7);
+  EXPECT_EQ(m.ProcessState, 27);
+  EXPECT_EQ(m.ReportColumn, 10);
+  EXPECT_EQ(m.AlarmBits, 5u | 6u << 8 | 7u << 16 | (8u & 0x3F) << 24);
+  EXPECT_EQ(m.SensorBits, 46);
+  EXPECT_EQ(m.LineStatus, 45);
+  EXPECT_EQ(m.BubbleAlarm, 64);
+  EXPECT_EQ(m.TmcOk, 59);
+  EXPECT_EQ(m.PowerOk, 58);
+  EXPECT_EQ(m.PumpSpeed, 13);
+  EXPECT_EQ(m.PressureWord, 14 << 8 | 15);
+  EXPECT_EQ(m.PumpTimer, 35 << 8 | 36);
+  EXPECT_EQ(m.PumpPulses, 37 << 8 | 38);
+  EXPECT_EQ(m.PumpTimeout, 39 << 8 | 40);
+  EXPECT_EQ(m.WaterPulses, 50 << 8 | 51);
+  EXPECT_EQ(m.InputBits, 3 | 4 << 8);
+  EXPECT_EQ(m.MachineBlock, 12u);
+  EXPECT_EQ(m.MachineSteps, (std::array<std::uint8_t, 5>{28, 29, 30, 31, 32}));
+  EXPECT_EQ(m.MachineIO[0], 16 << 8 | 17);
+  EXPECT_EQ(m.MvcIO, (std::array<std::uint8_t, 25>{}));
+  // Values 2, 1, 4, 3 of washer 4.
+  EXPECT_EQ(m.MvcValues[0][3], 12);
+  EXPECT_EQ(m.MvcValues[1][3], 11);
+  EXPECT_EQ(m.MvcValues[2][3], 14);
+  EXPECT_EQ(m.MvcValues[3][3], 13);
+}
+
+TEST_F(StatusPollTest, CursorWashersMultivoltageStatusIsKept) {
+  SetMicroValue("MultiVoltageCards", 1);
+  SetMicroValue("MultiVoltageIO", 0x04, 1);
+  StatusData mv;
+  mv.bytes = QByteArray(31, '\0');
+  mv.Word(3, 0x0102).Word(5, 0x0304).Word(8, 0x0506).Word(10, 0x0708);
+  card_.Answer(96, mv.bytes);
+  Poll(2);
+  ASSERT_EQ(card_.RequestsOf(96).size(), 1u);
+  EXPECT_EQ(static_cast<std::uint8_t>(card_.RequestsOf(96)[0].at(0)), 1);
+  EXPECT_EQ(Thread().Poll.mvcValues[0], (std::array<std::uint16_t, 4>{0x0102, 0x0304, 0x0506, 0x0708}));
+}
+
+TEST_F(StatusPollTest, WashTimeTextsAndWashCompletedOnce) {
+  Thread().IntakeWashEvents(Batch({Event(1, 31, 8, 0, 4, 0, 55, 28), Event(1, 31, 8, 10, 4, 0, 0, 1)}));
+  clock_.Advance(65 * 1000);
+  Poll();
+  const QString key = QStringLiteral("JSonMachineWashTime4");
+  EXPECT_EQ(ReadVarFil(QStringLiteral("ZovMicro"), key, QString()),
+            QStringLiteral("[10:15:02] Washtime: 00:01:05;") + TranslatedEventText(1));
+  Thread().IntakeWashEvents(Batch({Event(1, 31, 9, 0, 4, 0, 0, 16)}));
+  Poll();
+  const QString completed = ReadVarFil(QStringLiteral("ZovMicro"), key, QString());
+  EXPECT_TRUE(completed.startsWith(QStringLiteral("[10:15:02] Washtime: 00:01:0"))) << completed.toStdString();
+  EXPECT_TRUE(completed.endsWith(QStringLiteral(";Wash completed")));
+  EXPECT_EQ(Thread().Washer(4).step, -1);
+  WriteVarFil(QStringLiteral("ZovMicro"), key, QStringLiteral("kept"));
+  Poll();
+  EXPECT_EQ(ReadVarFil(QStringLiteral("ZovMicro"), key, QString()), QStringLiteral("kept"));
+}
+
+TEST_F(StatusPollTest, MotorAndIoValuesAreLoggedWhenTheyChange) {
+  SetMicroValue("OptionBits", 1, 0);
+  card_.Answer(91, StatusData().Byte(44, 0x40 | 2).bytes);
+  StatusData a1;
+  a1.bytes = QByteArray(64, '\0');
+  const std::array<int, 8> motors = {1024, 1024, 65535, 5, 2048, 0, 0, 0};
+  for (int k = 0; k < 8; ++k) a1.Word(2 * k, motors[static_cast<std::size_t>(k)]);
+  a1.Word(16, 1).Word(18, 2).Word(20, 3).Word(22, 1).Word(24, 2).Word(26, 3);
+  card_.Answer(107, a1.bytes);
+  Poll();
+  const QByteArray motor = QFile(PumpLogFile(PumpLogKind::Motor, QDate(2024, 1, 31))).exists()
+                               ? tree_.ReadFile(QStringLiteral("Error/") +
+                                                QFileInfo(PumpLogFile(PumpLogKind::Motor, QDate(2024, 1, 31))).fileName())
+                               : QByteArray();
+  // Each line after its time of day.
+  auto fields = [](const QByteArray& log) {
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(log).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+      out << line.section(QLatin1Char(';'), 1);
+    return out;
+  };
+  EXPECT_EQ(fields(motor), (QStringList{QStringLiteral("50.0;Detergent;1024"), QStringLiteral("100.0;Detergent;2048")}));
+  const QByteArray io = tree_.ReadFile(QStringLiteral("Error/") +
+                                       QFileInfo(PumpLogFile(PumpLogKind::InOut, QDate(2024, 1, 31))).fileName());
+  EXPECT_EQ(fields(io), (QStringList{QStringLiteral("1;2;3;"), QStringLiteral("0;0;0;")}));
+}
+
+TEST_F(StatusPollTest, WaterFlushLineAndItsErrorBelowTheFullDose) {
+  card_.Answer(91, StatusData().Byte(43, 254).Byte(23, 4).bytes);
+  StatusData x;
+  x.bytes = QByteArray(42, '\0');
+  x.Long(2, 200).Word(6, 50).Word(8, 7).Word(12, 150).Byte(14, 80);
+  card_.Answer(105, x.bytes);
+  Poll();
+  const QStringList lines =
+      QString::fromUtf8(tree_.ReadFile(QStringLiteral("Log/") + QFileInfo(PumpResultsFile(QDate(2024, 1, 31))).fileName()))
+          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("W.Flush;150;200;75;7;50;40;31.01.2024 10:15:"))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral(";4")));
+  EXPECT_EQ(Numbers(), (std::vector<int>{75}));
+  EXPECT_TRUE(YearLog(QStringLiteral("system_errors")).contains("[(Waterflush) (200) (7) (50) (40) (75)]"));
 }
 
 }  // namespace
