@@ -37,10 +37,33 @@ TEST(WashEventDecodeTest, DatesTakeThePcsFieldsOrNow) {
   }
 }
 
+TEST(WashEventDecodeTest, FailureRuleFollowsTheFirmware) {
+  struct Case {
+    int v;
+    bool oldFirmware;
+    bool failed;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{99, false, true}, Case{100, false, false},
+                        Case{251, false, true}, Case{252, false, true}, Case{253, false, false},
+                        Case{251, true, false}, Case{50, true, true}})
+    EXPECT_EQ(MicroColumnFailed(c.v, c.oldFirmware), c.failed) << c.v << ' ' << c.oldFirmware;
+}
+
 class WashEventTest : public MicroBatchTest {
  protected:
   WashEventTest() { PutBatchPlant(); }
 };
+
+TEST_F(WashEventTest, AmountListScalesByResultAndLeavesUnusedColumnsZero) {
+  EXPECT_FALSE(MicroOldFirmware());
+  SetMicroValue("RecipeValue", 33, 7, 2);  // a value in a column of width 0
+  SetMicroValue("ColumnResult", 0, 4, 0);    // not dosed: taken as the full dose
+  SetMicroValue("ColumnResult", 50, 4, 1);
+  EXPECT_EQ(DosingAmountList(4, 7), QStringLiteral("2.5;2;") + QStringLiteral("0;").repeated(22));
+  SetMicroValue("ColumnResult", 33, 4, 1);
+  EXPECT_EQ(DosingAmountList(4, 7).section(QLatin1Char(';'), 1, 1), QStringLiteral("1.3"));
+  EXPECT_EQ(RecipeNameField(7), QStringLiteral("Towels 60;"));
+}
 
 TEST_F(WashEventTest, ProgramStartOfTheDecodeExample) {
   SetMicroValue("MachineCount", 4);
@@ -154,6 +177,9 @@ TEST_F(WashEventTest, DecemberBatchReadInJanuaryStaysInLastYear) {
   const QByteArray prod = tree_.ReadFile(QStringLiteral("Error/ProdDateFromMCU2024.txt"));
   EXPECT_TRUE(prod.contains(";30.12.2023;")) << prod.toStdString();
   EXPECT_FALSE(prod.contains("2022"));
+  const QByteArray days = tree_.ReadFile(QStringLiteral("Error/FlashUpload2024.Txt"));
+  EXPECT_EQ(days.count(";30.12.2023;"), 3) << days.toStdString();
+  EXPECT_FALSE(days.contains("2022"));
 }
 
 }  // namespace
