@@ -156,6 +156,23 @@ TEST_F(StatusPollTest, ShortStatusIsOneLengthErrorAndNoEventRead) {
   EXPECT_FALSE(tree_.Exists(QStringLiteral("Error/ResetMVC_2024.txt")));
 }
 
+TEST_F(StatusPollTest, WrongEchoesAreNamedAndReadNoEvents) {
+  card_.QueueEvents({Event(1, 31, 9, 0, 4, 0, 0, 16)});
+  struct Case {
+    int address, command;
+    const char* text;
+  };
+  for (const Case& c : {Case{34, 91, "LesStatus 5B error :Wrong MCU"}, Case{33, 92, "LesStatus 5B error :Wrong command"}}) {
+    QByteArray payload;
+    payload.append(static_cast<char>(c.address)).append(static_cast<char>(c.command)).append(QByteArray(62, '\0'));
+    card_.FailCode(91, SimFault{SimFaultKind::Raw, 0, SimCard::Frame(payload)});
+    Poll();
+    EXPECT_TRUE(YearLog(QStringLiteral("mcu_errors")).contains(c.text)) << c.text;
+  }
+  EXPECT_TRUE(card_.RequestsOf(93).empty());
+  EXPECT_EQ(Thread().Poll.errorCount, 2);
+}
+
 TEST_F(StatusPollTest, ErrorTexts) {
   EXPECT_EQ(SlaveStatusErrorText(1), QStringLiteral("Com driver error"));
   EXPECT_EQ(SlaveStatusErrorText(2), QStringLiteral("Length error"));
