@@ -84,12 +84,14 @@ QByteArray Serve(SimMicroState& s, const SimRequest& r) {
       return out;
     }
     case 93: {
+      if (s.answers.count(93)) break;  // a reply the test set stands
       QByteArray out;
       for (std::size_t k = 0; k < 4; ++k)
         for (int i = 0; i < 9; ++i) SimPutByte(out, k < s.events.size() ? s.events[k][i] : 0);
       return out;
     }
     case 102: {
+      if (s.answers.count(102)) break;
       const int selector = SimDataByte(r, 0);
       if (selector > 0) s.preparedCounter = selector;
       const int echo = s.counterEchoes ? s.preparedCounter : 0;

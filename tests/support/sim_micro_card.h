@@ -57,6 +57,7 @@ struct SimMicroState {
   std::map<std::uint8_t, SimFault> failingCodes;
   std::map<int, SimFault> failingPages;                   // 83, 85, 90 on the page
   std::map<std::pair<int, int>, SimFault> failingBlocks;  // 83, 85 at (page, offset)
+  // 93 and 102 answer as below unless the test set their reply data.
   // 93: the wash events the card holds, oldest first. 93 answers the first four, padded
   // with empty records; 97 with b = 4 drops them; while events wait, 91 sets bit 1 of
   // its data byte 8.
