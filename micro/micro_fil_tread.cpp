@@ -23,6 +23,8 @@
 
 TMicroScreenOps* MicroFilScreen = nullptr;
 TMicroMessageIntake* MicroFilIntake = nullptr;
+TMicroStatusDisplay* MicroFilStatus = nullptr;
+TMicroPressure* MicroFilPressure = nullptr;
 
 namespace {
 
@@ -136,9 +138,6 @@ void MicroFilTread::Turn() {
   StepTransfer();
   ++turns_;
 }
-
-void MicroFilTread::PollCardStatus() { ++statusPolls; }
-void MicroFilTread::RunDaySummary() { ++daySummaries; }
 
 void MicroFilTread::WaitSeconds(int n) {
   for (int i = 0; i < n; ++i)
@@ -419,8 +418,9 @@ void MicroFilTread::ShowPageProgress(int page, bool adding) {
 void MicroFilTread::ReportEvent(int kind, int washer, QDateTime time, const QString& text, int eventNumber,
                                 int colour) {
   const QDate today = zov::Now().date();
-  // The card's events carry no year.
-  if (today.month() < time.date().month()) time = time.addMonths(-12);
+  // The card's events carry no year; a time the caller already placed in an earlier year
+  // stays where it is.
+  if (time.date().year() == today.year() && today.month() < time.date().month()) time = time.addMonths(-12);
   if (time.date() != today) {
     ++historicalCount_;
     const QString defaultText = kind == 1 ? TranslatedErrorText(eventNumber) : TranslatedEventText(eventNumber);

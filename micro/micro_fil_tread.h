@@ -12,16 +12,28 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
+#include "core/record_layouts.h"
+#include "mcu/mcu4_commands.h"
 #include "mcu/mcu_thread.h"
 
 class TMicroScreenOps;
 class TMicroMessageIntake;
+class TMicroStatusDisplay;
+class TMicroPressure;
 
 // The Micro screen's controls and event intake as the card thread reaches them (main
 // thread). Set by the screen when it is built; nullptr leaves the calls out.
 extern TMicroScreenOps* MicroFilScreen;
 extern TMicroMessageIntake* MicroFilIntake;
+// The screen's status display and its pressure panel (main thread), set as the two above.
+extern TMicroStatusDisplay* MicroFilStatus;
+extern TMicroPressure* MicroFilPressure;
+
+inline constexpr int kWashEventSize = 9;
+inline constexpr int kWashEventBatchSize = 4 * kWashEventSize;
+using WashEventBatch = std::array<std::uint8_t, kWashEventBatchSize>;
 
 inline constexpr int kMicroWasherSlots = 12;
 
@@ -70,11 +82,44 @@ class MicroFilTread : public TMCU {
   int TotalGrams = 0;
   int LoggChk = 0;
 
-  // The status poll and the day summary; until they are filled in they only count.
+  // The status poll and the day summary; each also counts its calls.
   virtual void PollCardStatus();
   virtual void RunDaySummary();
   std::atomic<int> statusPolls{0};
   std::atomic<int> daySummaries{0};
+
+  // What the status poll keeps from one turn to the next.
+  struct PollState {
+    int cursor = 1;      // the washer of this poll's measurement list and card status
+    int errorCount = 0;  // failed slave-status reads in a row
+    int activeProduct = 0;
+    int column = 0;
+    int runId = 0;
+    std::uint32_t motorSum = 0;
+    int motorValue = 0;
+    std::uint32_t ioSum = 0;
+    std::array<std::array<std::uint16_t, 4>, kMicroWasherSlots> mvcValues{};
+    std::uint16_t mvcResetMask = 0;
+    int pumpCursor = 1;
+    bool counterRead = false;  // a pump counter came in since the start
+    Mcu4SlaveStatus last;      // the last good slave status
+  };
+  PollState Poll;
+
+  // The wash events of one batch of four records, in order.
+  void IntakeWashEvents(const WashEventBatch& batch);
+  // A LogE record of a program start or a dosing step.
+  void WriteWashStepRecord(int washer, int code, const QDateTime& time, const QString& recipeNameField, int recipe);
+  // The report data, the end record, the dosing-error record and the production count of
+  // a finished batch.
+  void WriteBatchReport(int washer, int code, const QDateTime& endTime, const QString& amounts,
+                        const QString& recipeNameField, int kilo, int recipe);
+  // The record buffers of the batch records; each writer sets the fields it owns.
+  LogERecord LogE;
+  LogFRecord LogF;
+  // A batch taken in whose confirm the card never got: when the card hands the same bytes
+  // again it is only confirmed.
+  std::optional<WashEventBatch> unconfirmedBatch;
 
  protected:
   void Execute() override;
@@ -90,6 +135,19 @@ class MicroFilTread : public TMCU {
   void ReadRecipeNamePages();
   void WriteMarkedPage();
   void AdvanceWholeImagePage();
+
+  void ProgramStart(int washer, std::uint8_t* record, const QDateTime& time);
+  void DosingStep(int washer, const std::uint8_t* record, const QDateTime& time);
+  void CardMessage(int washer, const std::uint8_t* record, const QDateTime& time);
+  void ProgramEnd(int washer, const std::uint8_t* record, QDateTime time);
+  void ReadWashEvents(bool statusRead);
+  void ShowCardStatus(const Mcu4SlaveStatus& s);
+  void WriteWashTimeTexts();
+  void ReadNextPumpCounter();
+  void WriteCounterRecords();
+  void LogMvcResets(int group, const std::array<std::uint16_t, 5>& words);
+  void LogMotorAndIoValues();
+  void WriteCountersDayFile();
 
   void ShowCaption(const QString& text);
   void ShowPageProgress(int page, bool adding);

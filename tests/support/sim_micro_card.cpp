@@ -83,6 +83,30 @@ QByteArray Serve(SimMicroState& s, const SimRequest& r) {
       for (std::uint16_t w : s.clockWords) SimPutWord(out, w);
       return out;
     }
+    case 93: {
+      if (s.answers.count(93)) break;  // a reply the test set stands
+      QByteArray out;
+      for (std::size_t k = 0; k < 4; ++k)
+        for (int i = 0; i < 9; ++i) SimPutByte(out, k < s.events.size() ? s.events[k][i] : 0);
+      return out;
+    }
+    case 102: {
+      if (s.answers.count(102)) break;
+      const int selector = SimDataByte(r, 0);
+      if (selector > 0) s.preparedCounter = selector;
+      const int echo = s.counterEchoes ? s.preparedCounter : 0;
+      QByteArray out;
+      SimPutByte(out, static_cast<std::uint8_t>(echo));
+      const auto value = s.counters.count(echo) ? s.counters[echo] : 0u;
+      SimPutWord(out, static_cast<std::uint16_t>(value >> 16));
+      SimPutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
+      SimPutWord(out, 0);
+      SimPutWord(out, 0);
+      return out;
+    }
+    case 97:
+      if (SimDataByte(r, 0) == 4) s.events.erase(s.events.begin(), s.events.begin() + std::min<std::size_t>(4, s.events.size()));
+      break;
     default: break;
   }
   QByteArray out = s.answers.count(r.command) ? s.answers[r.command]
@@ -93,6 +117,7 @@ QByteArray Serve(SimMicroState& s, const SimRequest& r) {
   const int echoes = r.command == 94 || r.command == 96 ? 1 : r.command == 95 ? 2 : 0;
   for (int k = 0; k < echoes && k < out.size(); ++k) out[k] = static_cast<char>(SimDataByte(r, k));
   if (r.command == 96) ServeMvcEcho(s, r, out);
+  if (r.command == 91 && !s.events.empty() && out.size() > 8) out[8] = static_cast<char>(out[8] | 0x02);
   return out;
 }
 
@@ -104,7 +129,11 @@ SimMicroCard::SimMicroCard(SimCard& sim) {
       s.requests[r.command].push_back(r.data);
       s.frames.emplace_back(r.command, r.data);
       if (r.command == 98) s.clockSelectors.push_back(SimDataByte(r, 0));
-      const std::optional<SimFault> failure = FailureFor(s, r);
+      std::optional<SimFault> failure = FailureFor(s, r);
+      if (!failure && r.command == 97 && SimDataByte(r, 0) == 4 && s.refusedConfirms > 0) {
+        --s.refusedConfirms;
+        failure = SimFault{SimFaultKind::Silence};
+      }
       SimReply reply;
       if (failure) {
         reply.fault = failure;
@@ -117,6 +146,18 @@ SimMicroCard::SimMicroCard(SimCard& sim) {
       return reply;
     });
   }
+}
+
+void SimMicroCard::QueueEvents(const std::vector<std::array<std::uint8_t, 9>>& events) {
+  Edit([&](SimMicroState& s) { s.events.insert(s.events.end(), events.begin(), events.end()); });
+}
+
+void SimMicroCard::RefuseConfirms(int n) {
+  Edit([n](SimMicroState& s) { s.refusedConfirms = n; });
+}
+
+std::size_t SimMicroCard::EventsLeft() const {
+  return State().events.size();
 }
 
 int SimMicroCard::AnswerLength(std::uint8_t code) {

@@ -57,6 +57,17 @@ struct SimMicroState {
   std::map<std::uint8_t, SimFault> failingCodes;
   std::map<int, SimFault> failingPages;                   // 83, 85, 90 on the page
   std::map<std::pair<int, int>, SimFault> failingBlocks;  // 83, 85 at (page, offset)
+  // 93 and 102 answer as below unless the test set their reply data.
+  // 93: the wash events the card holds, oldest first. 93 answers the first four, padded
+  // with empty records; 97 with b = 4 drops them; while events wait, 91 sets bit 1 of
+  // its data byte 8.
+  std::vector<std::array<std::uint8_t, 9>> events;
+  int refusedConfirms = 0;  // 97 with b = 4: the next n requests (the line's repeats too) stay silent
+  // 102: a selector above 0 prepares that counter; selector 0 answers the prepared one,
+  // its number at 3 and its value at 4. `counterEchoes` false: the echo stays 0.
+  std::map<int, std::uint32_t> counters;
+  int preparedCounter = 0;
+  bool counterEchoes = true;
 };
 
 class SimMicroCard : public SimStatefulCard<SimMicroState> {
@@ -70,6 +81,10 @@ class SimMicroCard : public SimStatefulCard<SimMicroState> {
   QByteArray Page(int page) const;
 
   void Answer(std::uint8_t code, const QByteArray& data);
+  // 93: wash events to hand out; 97 with b = 4: the next n confirms go unanswered.
+  void QueueEvents(const std::vector<std::array<std::uint8_t, 9>>& events);
+  void RefuseConfirms(int n);
+  std::size_t EventsLeft() const;
   void FailCode(std::uint8_t code, SimFault fault);
   // 96: the reply data for one sub-command, and the next `n` replies with a wrong echo.
   void AnswerMvc(std::uint8_t subCommand, const QByteArray& data);

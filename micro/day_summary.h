@@ -1,0 +1,9 @@
+#pragma once
+// The Micro card thread's day summary: the washers' day figures into the yearly Stop
+// and WasherKilo files, the I/O logging period, the week's counters file with the card's
+// counter reset, and the screen's pressure day.
+#include <QDate>
+#include <QString>
+
+// ProdDir + "Energy" + ISO week (2 digits) + week-year + ".txt" of the counting day.
+QString MicroCountersFile(const QDate& day);
