@@ -61,6 +61,8 @@
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
 #include "washer/washer_status_form.h"
+#include "utilities/dag_tank_form.h"
+#include "utilities/dag_tank_setups.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -146,6 +148,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TDagTankForm", [] { return static_cast<QWidget*>(new TDagTankForm); }},
+      {"TDayTankSetups", [] { return static_cast<QWidget*>(new TDayTankSetups); }},
+      {"TDagTankSetupForm", [] { return static_cast<QWidget*>(new TDagTankSetupForm); }},
   };
   return table;
 }
