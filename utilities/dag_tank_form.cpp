@@ -326,6 +326,7 @@ TDagTankForm::TDagTankForm(QWidget* parent) : TBasisForm(parent) {
 
   Bakgrunn = new QScrollArea(this);
   Bakgrunn->setObjectName(QStringLiteral("Bakgrunn"));
+  Bakgrunn->setFrameShape(QFrame::NoFrame);
   auto* inside = new QWidget;
   Frames.assign(1, nullptr);
   int rightEdge = 0;

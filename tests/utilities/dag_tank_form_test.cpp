@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{0, 5, "ImageStop"}, PictureCase{0, 6, "ImageService"},
                       PictureCase{0, 7, "ImagePumpeLL"}, PictureCase{0, 0, ""}));
 
+TEST_F(DagTankFormTest, EveryPictureOfAFrameIsInTheDemoPlant) {
+  ASSERT_GT(UseDemoPictures(), 0);
+  TDagTankFrame* f = Form().Frame(1);
+  for (QLabel* picture : f->PumpPictures()) EXPECT_FALSE(picture->pixmap().isNull()) << picture->objectName().toStdString();
+  for (QLabel* picture : f->LevelPictures()) EXPECT_FALSE(picture->pixmap().isNull()) << picture->objectName().toStdString();
+}
+
 TEST_F(DagTankFormTest, TheManualPumpNeedsTheRightAndIsSwitchedOnTheMcuLine) {
   WriteVarFil(QStringLiteral("DayTank1"), QStringLiteral("Pump"), QStringLiteral("5"));
   TDagTankForm& form = Form();
@@ -415,12 +422,7 @@ TEST_F(DagTankFormTest, TheThreadsKeepTheirFramesUpToDate) {
                                                {QStringLiteral("PumpMCU"), QStringLiteral("2")},
                                                {QStringLiteral("Pump"), QStringLiteral("5")},
                                                {QStringLiteral("Name4"), QStringLiteral("Acid")}});
-  // Pictures for the review picture only: plain coloured squares.
-  for (const char* name : {"dagtankok", "dagtankHL", "pumpeAv", "pumpePaa"}) {
-    QImage picture(48, 48, QImage::Format_RGB32);
-    picture.fill(QString::fromLatin1(name).startsWith(QLatin1String("pumpe")) ? Qt::darkGray : Qt::blue);
-    picture.save(BmpDir + QString::fromLatin1(name) + QStringLiteral(".bmp"));
-  }
+  ASSERT_GT(UseDemoPictures(), 0);
   TDagTankForm& form = Form();
   const std::int64_t start = zov::TickMs();
   cards_.Set(kLevelCard, [start](SimMcu12State& s) {

@@ -8,10 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+
+#include "core/directories.h"
 #include "core/global_settings.h"
 #include "platform/clock.h"
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
+#include "tests/support/demo_plant.h"
 #include "tests/support/sim_mcu12_card.h"
 #include "utilities/day_tank.h"
 #include "utilities/day_tank_state.h"
@@ -38,6 +43,15 @@ struct RecordingDayTankDisplay : DayTankDisplay {
     return out;
   }
 };
+
+// The demo plant's pictures into the tree's picture folder; how many were copied.
+inline int UseDemoPictures() {
+  const QDir demo(DemoPlantFolder() + QStringLiteral("/Pictures"));
+  int copied = 0;
+  for (const QString& name : demo.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+    if (QFile::copy(demo.filePath(name), BmpDir + name)) ++copied;
+  return copied;
+}
 
 // Inputs of the level card: HL 1, HHL 2, LL 3 (the defaults); the pump on output 5.
 inline constexpr int kLevelCard = 1;

@@ -14,6 +14,7 @@
 #include "tests/mcu/mcu_line_fixture.h"
 #include "tests/mcu/mcu_thread_recording_services.h"
 #include "tests/support/sim_mcu12_card.h"
+#include "tests/utilities/day_tank_fixture.h"
 #include "tests/support/window_picture.h"
 #include "utilities/tank_frames.h"
 #include "utilities/tank_state.h"
@@ -227,7 +228,12 @@ class PlantRigTest : public PlantViewTest {
 };
 
 TEST_F(PlantRigTest, TheViewPollsOnItsTicksAndWritesTankRecEveryThirty) {
+  ASSERT_GT(UseDemoPictures(), 0);
   TPlantForm& form = Form();
+  auto* light = dynamic_cast<TTrafikkFrame*>(form.Frames.at(1));
+  ASSERT_NE(light, nullptr);
+  for (QLabel* picture : {light->RedImage, light->YellowImage, light->GreenImage})
+    EXPECT_FALSE(picture->pixmap().isNull()) << picture->objectName().toStdString();
   ASSERT_EQ(form.Frames.size(), 3u);
   EXPECT_EQ(form.Frames[0]->objectName(), QStringLiteral("Meter1"));
   EXPECT_EQ(form.Frames[1]->objectName(), QStringLiteral("Trafikk2"));
