@@ -63,6 +63,7 @@
 #include "washer/washer_status_form.h"
 #include "utilities/dag_tank_form.h"
 #include "utilities/dag_tank_setups.h"
+#include "utilities/meter_status.h"
 #include "utilities/plant_form.h"
 
 #include <QApplication>
@@ -149,10 +150,12 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TMeterStatus", [] { return static_cast<QWidget*>(new TMeterStatus); }},
       {"TPlantForm", [] { return static_cast<QWidget*>(new TPlantForm); }},
       {"TDagTankForm", [] { return static_cast<QWidget*>(new TDagTankForm); }},
       {"TDayTankSetups", [] { return static_cast<QWidget*>(new TDayTankSetups); }},
       {"TDagTankSetupForm", [] { return static_cast<QWidget*>(new TDagTankSetupForm); }},
+      {"Ttlfform", [] { return static_cast<QWidget*>(new Ttlfform); }},
   };
   return table;
 }

@@ -14,6 +14,7 @@
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "utilities/dag_tank_form.h"
+#include "utilities/meter_status.h"
 #include "utilities/tank_frames.h"
 #include "utilities/tank_state.h"
 
@@ -119,8 +120,8 @@ void TPlantForm::FormShow() {
     count = kMaxTankSystems;
   }
   count = std::max(count, 0);
-  if (count != static_cast<int>(Frames.size()) || PlantSettingsSaved || rebuild_) BuildFrames(count);
-  PlantSettingsSaved = false;
+  if (count != static_cast<int>(Frames.size()) || TMeterStatus::SettingsSaved || rebuild_) BuildFrames(count);
+  TMeterStatus::SettingsSaved = false;
   rebuild_ = false;
   Tick = 0;
   ApplyUserRights();

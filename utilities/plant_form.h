@@ -54,5 +54,3 @@ class TPlantForm : public TBasisForm {
 };
 
 extern TPlantForm* PlantForm;
-// Set by the tank setup when it saved: the view rebuilds its frames at its next show.
-inline bool PlantSettingsSaved = false;

@@ -18,6 +18,7 @@
 #include "mcu/analog_channels.h"
 #include "mcu/input_cache.h"
 #include "mcu/mcu_exchange.h"
+#include "utilities/meter_status.h"
 #include "utilities/tank_state.h"
 
 namespace {
@@ -244,10 +245,27 @@ bool TTankFrame::ReadCode(bool askContact, int& code) {
   return ok;
 }
 
+void TTankFrame::OpenSetupOnClick(std::initializer_list<QWidget*> widgets) {
+  for (QWidget* widget : widgets) {
+    setupClicks_.append(widget);
+    widget->installEventFilter(this);
+  }
+}
+
+void TTankFrame::OpenSetup() {
+  if (MeterStatus) MeterStatus->ShowTank(TankSystem, Large);
+  LoadSettings();
+}
+
 bool TTankFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TopLabel && Large && event->type() == QEvent::MouseButtonPress &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  const bool click =
+      event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  if (click && watched == TopLabel && Large) {
     EditLabel();
+    return true;
+  }
+  if (click && setupClicks_.contains(qobject_cast<QWidget*>(watched))) {
+    OpenSetup();
     return true;
   }
   return TProsessFrame::eventFilter(watched, event);
@@ -277,6 +295,7 @@ TMeterFrame::TMeterFrame(QWidget* parent, bool largeTanks) : TTankFrame(parent, 
   LoadControlBitmap(Position, QStringLiteral("position"));
   Position->resize(12, 10);
   Position->setScaledContents(true);
+  OpenSetupOnClick({FramePanel, PaintBox});
 }
 
 void TMeterFrame::Init(int tankSystem, int columns) {
@@ -351,6 +370,7 @@ TTrafikkFrame::TTrafikkFrame(QWidget* parent, bool largeTanks) : TTankFrame(pare
   LoadControlBitmap(YellowImage, QStringLiteral("trafikk_gul") + size);
   LoadControlBitmap(RedImage, QStringLiteral("trafikk_rod") + size);
   LoadControlBitmap(GreenImage, QStringLiteral("trafikk_gronn") + size);
+  OpenSetupOnClick({FramePanel, RedImage, YellowImage, GreenImage});
 }
 
 void TTrafikkFrame::Init(int tankSystem, int columns) {
@@ -387,6 +407,7 @@ TMeterLitenFrame::TMeterLitenFrame(QWidget* parent) : TTankFrame(parent, false) 
   resize(146, 30);
   Nivaa = new QLabel(FramePanel);
   Nivaa->setObjectName(QStringLiteral("Nivaa"));
+  OpenSetupOnClick({FramePanel, TopLabel});
 }
 
 void TMeterLitenFrame::Init(int tankSystem) {
@@ -431,6 +452,7 @@ TTrafikkLitenFrame::TTrafikkLitenFrame(QWidget* parent) : TTankFrame(parent, fal
     palette.setColor(QPalette::Window, colour);
     picture->setPalette(palette);
   }
+  OpenSetupOnClick({TopLabel});
 }
 
 void TTrafikkLitenFrame::Init(int tankSystem) {

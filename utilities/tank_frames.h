@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QString>
 
+#include <QList>
+
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/prosess_frame.h"
 
@@ -57,6 +60,12 @@ class TTankFrame : public TProsessFrame {
   // A large frame's label: an administrator renames the tank.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void EditLabel();
+  // Clicks on these open the tank setup for this tank system.
+  void OpenSetupOnClick(std::initializer_list<QWidget*> widgets);
+  void OpenSetup();
+
+ private:
+  QList<QWidget*> setupClicks_;
 };
 
 class TMeterFrame : public TTankFrame {

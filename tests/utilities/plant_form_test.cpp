@@ -16,6 +16,7 @@
 #include "tests/support/sim_mcu12_card.h"
 #include "tests/utilities/day_tank_fixture.h"
 #include "tests/support/window_picture.h"
+#include "utilities/meter_status.h"
 #include "utilities/tank_frames.h"
 #include "utilities/tank_state.h"
 
@@ -45,14 +46,14 @@ class PlantViewTest : public McuLineTest {
   explicit PlantViewTest(const QByteArray& varfil = QByteArray()) : McuLineTest(varfil) {
     ResetTankState();
     ClearAnalogCache();
-    PlantSettingsSaved = false;
+    TMeterStatus::SettingsSaved = false;
   }
   ~PlantViewTest() override {
     form_.reset();
     ClearAnalogCache();
     ResetTankState();
     for (int n = 1; n <= kMaxTankSystems; ++n) TankRedAlarmCount(n) = 0;
-    PlantSettingsSaved = false;
+    TMeterStatus::SettingsSaved = false;
     ResetMcuAnswered();
   }
   TPlantForm& Form() {
