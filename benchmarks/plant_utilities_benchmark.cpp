@@ -140,18 +140,32 @@ void BM_PlantViewActingTick(benchmark::State& state) {
   std::int64_t viewNs = 0;
   std::int64_t bareNs = 0;
   QElapsedTimer timer;
+  int round = 0;
   for (auto _ : state) {
-    view->Tick = 0;  // the next tick acts
-    timer.start();
-    view->TimerTimer();
-    viewNs += timer.nsecsElapsed();
-    timer.start();
-    for (int n = 1; n <= kMeters; ++n) {
-      double value = 0;
-      bool ok = false;
-      ReadAnalogSmoothed(QStringLiteral("Meter"), 1 + (n - 1) / 8, 1 + (n - 1) % 8, value, ok);
+    // The two in turn, each first every other round, so that neither gains from the
+    // line's or the cards' state the other left.
+    const auto viewTick = [&] {
+      view->Tick = 0;  // the next tick acts
+      timer.start();
+      view->TimerTimer();
+      viewNs += timer.nsecsElapsed();
+    };
+    const auto bareReads = [&] {
+      timer.start();
+      for (int n = 1; n <= kMeters; ++n) {
+        double value = 0;
+        bool ok = false;
+        ReadAnalogSmoothed(QStringLiteral("Meter"), 1 + (n - 1) / 8, 1 + (n - 1) % 8, value, ok);
+      }
+      bareNs += timer.nsecsElapsed();
+    };
+    if (round++ % 2 == 0) {
+      viewTick();
+      bareReads();
+    } else {
+      bareReads();
+      viewTick();
     }
-    bareNs += timer.nsecsElapsed();
   }
   view.reset();
   ClearAnalogCache();

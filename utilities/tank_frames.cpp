@@ -150,9 +150,13 @@ void TTankFrame::ClearMessageLatches() {
 void TTankFrame::StoreWebString(const QString& picture, const QString& level) {
   const QString text = TopLabel->text() + QLatin1Char(';') + S.secondLabel + QLatin1Char(';') + picture +
                        QLatin1Char(';') + level;
+  // The file is read only until the frame knows what it holds: the string is the same
+  // reading after reading, and the view must not parse the settings file every tick.
+  if (text == webString_) return;
   const QString section = TankSystemSection(TankSystem);
   if (ReadVarFil(section, QStringLiteral("JSonString"), QString()) != text)
     WriteVarFil(section, QStringLiteral("JSonString"), text);
+  webString_ = text;
 }
 
 void TTankFrame::ShowMeterLevel(double x) {

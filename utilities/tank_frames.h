@@ -66,6 +66,7 @@ class TTankFrame : public TProsessFrame {
 
  private:
   QList<QWidget*> setupClicks_;
+  QString webString_;  // as last stored
 };
 
 class TMeterFrame : public TTankFrame {
