@@ -35,7 +35,7 @@ int TankInt(const IniSectionValues& v, const char* key, int defaultValue) {
   return TextToInt(text, &value) ? value : defaultValue;
 }
 
-int Whole(double x) { return static_cast<int>(std::lround(x)); }
+int RoundedLevel(double x) { return static_cast<int>(std::lround(x)); }
 
 // Large frames side by side, TankCol to a row.
 QRect LargePlace(int n, int columns, bool largeTanks) {
@@ -71,7 +71,7 @@ class MeterScale : public QWidget {
     p.setFont(font);
     const int bars = std::max(s.bars, 1);
     for (int i = 0; i <= bars; ++i) {
-      const int v = Whole(static_cast<double>(s.topPoint - s.startPoint) / bars * i + s.startPoint);
+      const int v = RoundedLevel(static_cast<double>(s.topPoint - s.startPoint) / bars * i + s.startPoint);
       const int y = frame_.LevelToY(v);
       p.drawLine(3, y, 3 + w, y);
       if (i > 0) p.drawText(3 + w - 2, y - 5 + p.fontMetrics().ascent(), QString::number(v));
@@ -161,8 +161,8 @@ void TTankFrame::StoreWebString(const QString& picture, const QString& level) {
 
 void TTankFrame::ShowMeterLevel(double x) {
   const int previous = TankState[static_cast<size_t>(TankSystem)];
-  const QString level = QString::number(Whole(x));
-  TankLevel[static_cast<size_t>(TankSystem)] = Whole(x);
+  const QString level = QString::number(RoundedLevel(x));
+  TankLevel[static_cast<size_t>(TankSystem)] = RoundedLevel(x);
   if (x <= S.redLevel) {
     QString message = TranslateText(QStringLiteral("Product Empty")) + QLatin1Char(' ') + TopLabel->text();
     if (Large) message += QLatin1Char(' ') + TopLabel->toolTip();
@@ -326,7 +326,7 @@ int TMeterFrame::LevelToY(double level) const {
   const int h = BarPanel->height() - 10;
   // A scale without height puts every level at the top.
   if (S.topPoint == S.startPoint) return 4;
-  return Whole((S.topPoint - level) / (S.topPoint - S.startPoint) * h) + 4;
+  return RoundedLevel((S.topPoint - level) / (S.topPoint - S.startPoint) * h) + 4;
 }
 
 void TMeterFrame::ShowState(double value) {
@@ -334,7 +334,7 @@ void TMeterFrame::ShowState(double value) {
     Position->move(PaintBox->width(), LevelToY(value) - Position->height() / 2);
   else
     Position->move(PaintBox->width(), 0);
-  PaintBox->setToolTip(QString::number(Whole(value)));
+  PaintBox->setToolTip(QString::number(RoundedLevel(value)));
   ShowMeterLevel(value);
 }
 
@@ -394,7 +394,7 @@ void TTrafikkFrame::LoadSettings() {
 }
 
 void TTrafikkFrame::ShowState(double value) {
-  const int code = Whole(value);
+  const int code = RoundedLevel(value);
   ShowLight(RedImage, YellowImage, GreenImage, code);
   ShowTrafficCode(code);
 }
@@ -430,7 +430,7 @@ void TMeterLitenFrame::LoadSettings() {
 }
 
 void TMeterLitenFrame::ShowState(double value) {
-  Nivaa->setText(QString::number(Whole(value)));
+  Nivaa->setText(QString::number(RoundedLevel(value)));
   ShowMeterLevel(value);
 }
 
@@ -475,7 +475,7 @@ void TTrafikkLitenFrame::LoadSettings() {
 }
 
 void TTrafikkLitenFrame::ShowState(double value) {
-  const int code = Whole(value);
+  const int code = RoundedLevel(value);
   ShowLight(RedImage, YellowImage, GreenImage, code);
   ShowTrafficCode(code);
 }
