@@ -16,6 +16,7 @@
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/prompt_player.h"
 #include "tests/support/window_picture.h"
 #include "tests/utilities/day_tank_fixture.h"
@@ -383,6 +384,21 @@ TEST_F(DagTankFormTest, TheTankSetupWalksTheTanksAndSavesIntoTableAndFrame) {
   EXPECT_TRUE(DayTankSettings(2).HHLNC.load());
   EXPECT_EQ(form.Frame(2)->FillTimer->text(), QStringLiteral("40"));
   EXPECT_TRUE(form.Frame(2)->HHLNC->isChecked());
+}
+
+TEST_F(DagTankFormTest, TheTimersAndLevelPicturesOpenTheSetupOfTheirTank) {
+  TDagTankForm& form = Form();
+  int opened = 0;
+  for (QLabel* target : {form.Frame(2)->Name3, form.Frame(2)->ImageHL}) {
+    form.ShowLevelPicture(2, 2);
+    WhenModal<TDagTankSetupForm>([&](TDagTankSetupForm* setup) {
+      EXPECT_EQ(setup->CurrentTank, 2);
+      ++opened;
+      setup->reject();
+    });
+    Click(target);
+  }
+  EXPECT_EQ(opened, 2);
 }
 
 TEST_F(DagTankFormTest, TheTankSetupIsReadOnlyWithoutAdminAccess) {

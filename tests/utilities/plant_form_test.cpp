@@ -1,5 +1,6 @@
 #include "utilities/plant_form.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QTimer>
@@ -9,6 +10,7 @@
 
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/rights.h"
 #include "mcu/analog_channels.h"
 #include "mcu/mcu_frame.h"
 #include "tests/mcu/mcu_line_fixture.h"
@@ -331,6 +333,45 @@ TEST_F(PlantViewTest, WithoutTanksTankRecIsStillWrittenWithZeros) {
   Form();
   Ticks(30);
   EXPECT_EQ(tree_.ReadFile(QStringLiteral("Log/sync/Tank.Rec")), QByteArray(200, '\0'));
+}
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+TEST_F(PlantViewTest, ThePopupFollowsTheSymbolsAndTheRights) {
+  WriteVarFilKeys(QStringLiteral("Program"), {{QStringLiteral("TankSystem"), QStringLiteral("False")},
+                                              {QStringLiteral("NumberOfTanks"), QStringLiteral("2")}});
+  TPlantForm& form = Form();
+  EXPECT_TRUE(form.ColumnsItem->isVisible()) << "Columns shows without small symbols";
+  form.PreparePopup();
+  EXPECT_TRUE(form.ShowAll->isVisible());
+  EXPECT_FALSE(form.SmallSymbolsItem->isVisible());
+  AdminAccess = true;
+  form.PreparePopup();
+  EXPECT_TRUE(form.SmallSymbolsItem->isVisible());
+  AdminAccess = false;
+
+  form.ShowAll->trigger();
+  EXPECT_EQ(form.height(), 320);
+  EXPECT_TRUE(form.OnlyProducts->isVisible());
+  EXPECT_FALSE(form.ShowAll->isVisible());
+  form.PreparePopup();
+  EXPECT_FALSE(form.Hide->isEnabled());
+  form.OnlyProducts->trigger();
+  EXPECT_EQ(form.height(), 65);
+  EXPECT_TRUE(form.ShowAll->isVisible());
+
+  // Small symbols: the setting is written and the frames are made again.
+  form.SmallSymbolsItem->trigger();
+  EXPECT_EQ(ReadVarFil(QStringLiteral("Program"), QStringLiteral("TankSystem"), QString()), QStringLiteral("True"));
+  ASSERT_EQ(form.Frames.size(), 2u);
+  EXPECT_EQ(form.Frames[0]->objectName(), QStringLiteral("MeterLiten1"));
+  form.PreparePopup();
+  EXPECT_FALSE(form.ShowAll->isVisible());
+  EXPECT_FALSE(form.ColumnsItem->isVisible());
 }
 
 }  // namespace
