@@ -77,6 +77,10 @@
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
 #include "washer/washer_status_form.h"
+#include "utilities/dag_tank_form.h"
+#include "utilities/dag_tank_setups.h"
+#include "utilities/meter_status.h"
+#include "utilities/plant_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -186,8 +190,13 @@ const std::vector<FormEntry>& FormTable() {
       {"TJsonFontSizeForm", [] { return static_cast<QWidget*>(new TJsonFontSizeForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"TMeterStatus", [] { return static_cast<QWidget*>(new TMeterStatus); }},
+      {"TPlantForm", [] { return static_cast<QWidget*>(new TPlantForm); }},
+      {"TDagTankForm", [] { return static_cast<QWidget*>(new TDagTankForm); }},
+      {"TDayTankSetups", [] { return static_cast<QWidget*>(new TDayTankSetups); }},
       {"TVisEnergi", [] { return static_cast<QWidget*>(new TVisEnergi); }},
       {"TKlorForm", [] { return static_cast<QWidget*>(new TKlorForm); }},
+      {"Ttlfform", [] { return static_cast<QWidget*>(new Ttlfform); }},
       {"TMCU3IOForm",
        [] {
          auto* form = new TMCU3IOForm;
@@ -198,6 +207,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
       {"TPumpChart", [] { return static_cast<QWidget*>(new TPumpChart); }},
       {"TpHTempForm", [] { return static_cast<QWidget*>(new TpHTempForm); }},
+      {"TDagTankSetupForm", [] { return static_cast<QWidget*>(new TDagTankSetupForm); }},
   };
   return table;
 }
