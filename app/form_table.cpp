@@ -19,6 +19,7 @@
 #include "reports/mail_list_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "micro/micro_form.h"
 #include "shell/about_form.h"
 #include "shell/cpu_last_form.h"
 #include "shell/emergency_dialogs.h"
@@ -139,6 +140,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TPumpsAndCnt", [] { return static_cast<QWidget*>(new TPumpsAndCnt); }},
       {"TFlashUpdate", [] { return static_cast<QWidget*>(new TFlashUpdate); }},
       {"TMessageForm", [] { return static_cast<QWidget*>(new TMessageForm); }},
+      {"TMicroForm", [] { return static_cast<QWidget*>(new TMicroForm); }},
       {"TMailOppsett", [] { return static_cast<QWidget*>(new TMailOppsett); }},
       {"TMailOppsettsForm", [] { return static_cast<QWidget*>(new TMailOppsettsForm); }},
       {"TCheckliste", [] { return static_cast<QWidget*>(new TCheckliste); }},

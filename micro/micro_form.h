@@ -1,0 +1,162 @@
+#pragma once
+// The Micro screen: the settings of the Micro card's flash image as tabs of controls and
+// tables, their Saves, and the screen's start (Init1). The work of each tab lives in
+// its own plain file (system_setup_tab, machine_product_tables, recipe_tables,
+// micro_charts); this window holds the controls and runs every Save the same way: check
+// every cell, write the image, save the project file, disable the Save, mark the pages.
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <string_view>
+
+#include "core/basis_form.h"
+#include "micro/message_intake.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class TMultiGrid;
+class TAskForm;
+class TMicroRights;
+
+class TMicroForm : public TBasisForm, public TMicroScreenOps {
+  Q_OBJECT
+
+ public:
+  explicit TMicroForm(QWidget* parent = nullptr);
+  ~TMicroForm() override;
+
+  // Loads the project file and fills every control and table from the image.
+  void Init1();
+
+  // The Saves. False when the Save refused (a cell that is no number, named in an error
+  // box; the image and the project file are untouched and the Save stays enabled) or the
+  // project file could not be written.
+  bool LageSystemOppsettClick();
+  bool LagremaskinOppsettClick();
+  bool LagreProduktOppsettClick();
+  bool LageColOppsettClick(bool recipeColumns);
+  bool DoseringerLagretClick();
+  bool MaskinProgramLagreClick();
+  bool LagreStepNamesClick();
+  bool LagreMaxTidClick();
+  bool MultiVoltSaveClick();
+  bool BitBtn8Click();   // chart Save
+  bool SavePCapClick();  // "Save P.Cap"
+  void BitBtn38Click();  // "Recalc P.Cap"
+  void LagreChartClick();  // "Save Chart"
+  // The ON-time switch; `automatic` skips the confirmation (after a counter error).
+  void Panel80Click(bool automatic = false);
+  // The system number dialog of the "Admin-Setup" sheet.
+  void Label63Click();
+  // The dependent rules of a changed setting control (by its name).
+  void ProjectNameChange(const QString& control);
+  // The recipe and program cells checked when left.
+  void CheckCell1(int col, int row);
+  void CheckCell2(int col, int row);
+  void OppdatermaskinGrid(int washer);
+  void FillFlowCharts(bool twentySeconds);
+  void PostMicroEvent(const QString& text);
+
+  // A page-0 control by its field name (nullptr when the field has none).
+  QLineEdit* Page0Edit(std::string_view field) const;
+  QPushButton* SaveButton(std::string_view save) const;
+  int MachineCount() const { return machineCount_; }
+  int SelectedWasher() const { return selectedWasher_; }
+  TAskForm& Prompt();
+  TMicroMessageIntake& Intake() { return *intake_; }
+
+  // TMicroScreenOps
+  void SetComErrorVisible(bool visible) override;
+  void SetComErrorCaption(const QString& caption) override;
+  int ComErrorHelpContext() const override { return comErrorContext_; }
+  void SetComErrorHelpContext(int context) override { comErrorContext_ = context; }
+  void SetCardControlsOn(bool on) override;
+  void SetIndicator(Indicator which, const QString& picture, const QString& hint) override;
+  void SetCheckingText(const QString& text) override;
+  void ResetProcessPicture(int machineCount) override;
+  void SetCaption(const QString& caption) override;
+  void SwitchToTimeDosing() override { Panel80Click(true); }
+  void EnableMultivoltageSave() override;
+  QString LowSpeedLabel() const override;
+
+  QTabWidget* Pages;
+  QCheckBox* Update;
+  QLineEdit* ProjectName;
+  QLineEdit* Sted;
+  QComboBox* Country;
+  QComboBox* System1;
+  QComboBox* Kaltyp;
+  QListWidget* MultiVoltageBox;
+  QListWidget* MultiVoltageCards;
+  QCheckBox* AnalogPressure1;
+  QCheckBox* BoubleActive;
+  QCheckBox* SilentMode;
+  QCheckBox* Pask;
+  QCheckBox* ShowAllProductValves;
+  QCheckBox* DisactivateSPI;
+  QCheckBox* MCULogg;
+  QCheckBox* TempLogging;
+  QCheckBox* FlashHygieneRestartBlokkert;
+  QLineEdit* TestMaskNummer;
+  QLineEdit* EkstraAudibleAlarmTimer1;
+  QLineEdit* FlashLightTimer;
+  QPushButton* Panel80;
+  QLabel* Panel9;
+  QLabel* Label63;
+  QLabel* Label93;
+  QLabel* HzWater;
+  QLabel* HzLow;
+  QLabel* HzVeryLow;
+  QLabel* Memo;
+  QComboBox* ProductValg;
+  TMultiGrid* Grid1;   // recipes
+  TMultiGrid* Grid2;   // programs of one washer
+  TMultiGrid* Grid3;   // products
+  TMultiGrid* Grid4;   // machines
+  TMultiGrid* Grid9;   // step names
+  TMultiGrid* Grid13;  // output maximum times
+  TMultiGrid* Grid10High;
+  TMultiGrid* Grid10Low;
+  TMultiGrid* Grid14High;
+  TMultiGrid* Grid14Low;
+
+ private:
+  void BuildControls();
+  QWidget* BuildSystemTab();
+  void FillPage0Controls();
+  void FillStepNames();
+  void FillMaxTimes();
+  void FillCharts();
+  void ShowDosingMode();
+  void RefreshSpeedLabels();
+  void ApplyRowCounts();
+  void WriteProductLists();
+  bool Finish(std::string_view save, const QList<int>& editedPages = {});
+  bool Refuse(std::string_view save, const QString& cell);
+  bool IsZadav() const;
+  void AskSystemNumberAtStart();
+
+  std::map<std::string, QLineEdit*> page0Edits_;
+  std::map<std::string, QPushButton*> saves_;
+  std::unique_ptr<TMicroMessageIntake> intake_;
+  std::unique_ptr<TMicroRights> rights_;
+  TAskForm* prompt_ = nullptr;
+  int machineCount_ = 0;
+  int selectedWasher_ = 1;
+  int comErrorContext_ = 0;
+  int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
+  int lowSpeedAtSave_ = -1;
+  bool filled_ = false;
+};
+
+// The one Micro screen, created by ShowMicroForm; nullptr before.
+extern TMicroForm* MicroForm;
+// Creates the screen once, runs Init1 and shows it; the card thread reaches it from then on.
+void ShowMicroForm();
