@@ -360,6 +360,7 @@ void TMicroForm::Init1() {
   ShowDosingMode();
   machineCount_ = std::min(machineCount_, kMaxMachines);
   SetMicroValue("MachineCount", static_cast<std::uint32_t>(machineCount_));
+  Grid4->SetRowCount(12);
   Grid4->SetColCount(machineCount_ + 1);
   FillMachineGrid(*Grid4);
 
