@@ -172,6 +172,19 @@ QWidget* TMicroForm::BuildSystemTab() {
   Panel80->setObjectName(QStringLiteral("Panel80"));
   connect(Panel80, &QPushButton::clicked, this, [this] { Panel80Click(); });
   form->addRow(Panel80);
+  Edit1 = new QLineEdit(QStringLiteral("0,01"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  form->addRow(QStringLiteral("A4 factor"), Edit1);
+  A4Label = new QLabel;
+  A4Label->setObjectName(QStringLiteral("A4Label"));
+  auto* readA3 = new QPushButton(QStringLiteral("Read A3"));
+  readA3->setObjectName(QStringLiteral("ReadA3"));
+  connect(readA3, &QPushButton::clicked, this, [this] { ReadA3Click(); });
+  auto* calibrateA4 = new QPushButton(QStringLiteral("Calibrate A4"));
+  calibrateA4->setObjectName(QStringLiteral("Button33"));
+  connect(calibrateA4, &QPushButton::clicked, this, [this] { Button33Click(); });
+  form->addRow(readA3, calibrateA4);
+  form->addRow(A4Label);
   Panel9 = new QLabel;
   Panel9->setObjectName(QStringLiteral("Panel9"));
   form->addRow(Panel9);
@@ -714,6 +727,18 @@ void TMicroForm::Label63Click() {
     PostMicroEvent(answer + QStringLiteral(" not a valid, please just enter numbers"));
   }
   PostMicroEvent(QStringLiteral("Please RESTART software to reload the new systemnumber"));
+  saves_["LageSystemOppsett"]->setEnabled(true);
+}
+
+void TMicroForm::ReadA3Click() {
+  if (const auto value = ReadMicroA3()) ShowMessageBox(QStringLiteral("A3"), QStringLiteral("AIn :%1").arg(*value));
+  else ShowErrorBox(QStringLiteral("Error"), QStringLiteral("Reading A3"));
+}
+
+void TMicroForm::Button33Click() {
+  const auto raw = ReadMicroA4();
+  if (!raw) return;
+  A4Label->setText(A4LabelText(*raw, Edit1->text()));
   saves_["LageSystemOppsett"]->setEnabled(true);
 }
 

@@ -55,6 +55,9 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void Panel80Click(bool automatic = false);
   // The system number dialog of the "Admin-Setup" sheet.
   void Label63Click();
+  // "Read A3" and "Calibrate A4" of the "Admin-Setup" sheet.
+  void ReadA3Click();
+  void Button33Click();
   // The dependent rules of a changed setting control (by its name).
   void ProjectNameChange(const QString& control);
   // The recipe and program cells checked when left.
@@ -115,6 +118,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   QLabel* HzLow;
   QLabel* HzVeryLow;
   QLabel* Memo;
+  QLineEdit* Edit1;  // the A4 factor
+  QLabel* A4Label;
   QComboBox* ProductValg;
   TMultiGrid* Grid1;   // recipes
   TMultiGrid* Grid2;   // programs of one washer

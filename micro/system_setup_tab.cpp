@@ -9,6 +9,9 @@
 #include <cmath>
 
 #include "core/directories.h"
+#include "core/global_settings.h"
+#include "mcu/mcu4_commands.h"
+#include "micro/hygiene_stop.h"
 #include "core/ini_access.h"
 #include "core/text_logs.h"
 #include "micro/flash_image.h"
@@ -170,4 +173,31 @@ void SwitchMicroToVolumeDosing() {
   AppendYearLog(QStringLiteral("OFF"), QString(), QStringLiteral("silent_mode"));
   SetMicroValue("DosingMode", 0, 1);
   MicroTimeDosingForced = false;
+}
+
+std::optional<std::uint32_t> ReadMicroA3() {
+  std::uint8_t b4 = 0, b6 = 0;
+  std::uint32_t value = 0;
+  bool ok = false;
+  MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), 103, 0, 0, 0, b4, b6, value, ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+std::optional<int> ReadMicroA4() {
+  std::uint8_t mode = 0, b13 = 0, b12 = 0;
+  QDateTime clock;
+  std::uint16_t analogue = 0, w14 = 0, w16 = 0, w18 = 0, w20 = 0;
+  bool ok = false;
+  MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), 0, mode, b13, b12, clock, analogue, w14,
+                      w16, w18, w20, ok);
+  if (!ok) return std::nullopt;
+  return analogue;
+}
+
+QString A4LabelText(int raw, const QString& factor) {
+  bool ok = false;
+  double f = QString(factor).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  if (!ok) f = 0.01;
+  return QStringLiteral("%1 Analog. %2 Bar").arg(raw).arg(raw * f, 0, 'f', 1);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -71,3 +72,12 @@ bool SilentModeOn();
 // The pages are marked (with "Update") by the caller's finish of the "Panel80" row.
 void SwitchMicroToTimeDosing();
 void SwitchMicroToVolumeDosing();
+
+// The analogue readouts of the "Admin-Setup" sheet, one exchange each on the Micro line
+// to the master card: A3 through the slave-input read (selector 103), A4 with the card's
+// clock read. Nothing when the card did not answer.
+std::optional<std::uint32_t> ReadMicroA3();
+std::optional<int> ReadMicroA4();
+// "<raw> Analog. <raw x factor, one decimal> Bar"; the factor typed with ',' or '.'
+// (no number: 0.01).
+QString A4LabelText(int raw, const QString& factor);

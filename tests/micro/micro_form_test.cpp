@@ -302,4 +302,28 @@ TEST_F(MicroFormCardTest, ProductSaveReloadsTheCardAfterPageTwo) {
   EXPECT_EQ(card_.Page(2), PageOf(ImageBytes(), 2));
 }
 
+TEST_F(MicroFormCardTest, AnalogueReadoutsAskTheCard) {
+  TMicroForm form;
+  zov::test::BoxRecorder boxes;
+  QByteArray a3(zov::test::SimMicroCard::AnswerLength(94), '\0');
+  a3[4] = 0x02;  // L7 = 0x0200 from position 7 on
+  card_.Edit([&](zov::test::SimMicroState& s) {
+    s.answers[94] = a3;
+    s.analogue = 412;
+  });
+  form.ReadA3Click();
+  ASSERT_EQ(card_.RequestsOf(94).size(), 1U);
+  EXPECT_EQ(static_cast<std::uint8_t>(card_.RequestsOf(94)[0][0]), 103);
+  ASSERT_EQ(boxes.Boxes().size(), 1U);
+  EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("A3"));
+  EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(QStringLiteral("AIn :")));
+  form.Edit1->setText(QStringLiteral("0,5"));
+  form.Button33Click();
+  EXPECT_EQ(card_.RequestsOf(98).size(), 1U);
+  EXPECT_EQ(form.A4Label->text(), QStringLiteral("412 Analog. 206.0 Bar"));
+  card_.FailCode(94, {zov::test::SimFaultKind::Silence});
+  form.ReadA3Click();
+  EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("Reading A3"));
+}
+
 }  // namespace
