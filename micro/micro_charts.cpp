@@ -155,6 +155,7 @@ void RecalcCapacity(TStringGridDraw& grid) {
 
 CapacitySaveResult StoreCapacityCharts(TStringGridDraw& high, TStringGridDraw& low, bool zadav) {
   CapacitySaveResult result;
+  (void)zadav;  // both pages are written; only their transfer depends on the type
   RecalcCapacity(high);
   RecalcCapacity(low);
   if ((result.badCell = FirstNonNumber(high, "High")) || (result.badCell = FirstNonNumber(low, "Low"))) return result;
@@ -165,7 +166,6 @@ CapacitySaveResult StoreCapacityCharts(TStringGridDraw& high, TStringGridDraw& l
     bool high;
   } charts[] = {{high, "HighCapacityChart", 20, true}, {low, "LowCapacityChart", 1, false}};
   for (const auto& chart : charts) {
-    if (!chart.high && !zadav) continue;
     for (int p = 1; p <= kChartProducts; ++p) {
       if (!RowShown(chart.grid, p)) continue;
       for (int c = 1; c <= kMicroChartColumns; ++c) {
@@ -235,4 +235,56 @@ int ViscosityProfile(int viscosity) {
   if (viscosity >= 11 && viscosity <= 100) return 2;
   if (viscosity >= 101 && viscosity <= 200) return 3;
   return 4;
+}
+
+QStringList StoredCalibrations(bool zadav) {
+  const QString section = zadav ? QStringLiteral("Macro") : QStringLiteral("Micro");
+  QStringList list;
+  for (int key = 1;; ++key) {
+    const QString value = ReadIni(QStringLiteral("calibratedata"), section, QString::number(key), QString());
+    if (value.isEmpty()) break;
+    list << value;
+  }
+  list.sort();
+  return list;
+}
+
+std::optional<QString> CalibrationValveQuestion(const QString& comboText, int row) {
+  const QString valve = comboText.section(QLatin1Char(';'), 1, 1).trimmed();
+  if (valve == QString::number(row)) return std::nullopt;
+  return QStringLiteral("Productvalve mistake.%1\r\rSeleced product is calibrated for Productvalve :%2\r\r"
+                        "This X-Ref is only posible for low viscosety products\r\rPress <Yes> button to overwrite")
+      .arg(valve)
+      .arg(row);
+}
+
+bool TakeStoredCalibration(TStringGridDraw& count, TStringGridDraw& capacity, int row, const QString& comboText,
+                           bool high, bool zadav) {
+  if (row <= 0) return false;
+  const QString section = QStringLiteral("Chart_%1%2").arg(zadav ? QStringLiteral("Macro") : QStringLiteral("Micro"),
+                                                           high ? QStringLiteral("High") : QStringLiteral("Low"));
+  const QString key = comboText.section(QLatin1Char(';'), 0, 0).trimmed();
+  const QStringList fields = ReadIni(QStringLiteral("calibratedata"), section, key, QString()).split(QLatin1Char(';'));
+  if (key.isEmpty() || fields.size() < 2) return false;
+  int total = 0;
+  for (int c = 1; c <= kMicroChartColumns; ++c) {
+    const QString counted = fields.value(c - 1).trimmed();
+    count.SetCells(c, row, counted);
+    total += counted.toInt();
+    capacity.SetCells(c, row, fields.value(c + kMicroChartColumns - 1).trimmed());
+  }
+  count.SetCells(kCountTotalCol, row, QString::number(total));
+  return true;
+}
+
+int CopyCapacityRow(TStringGridDraw& capacity, TStringGridDraw* count, int row) {
+  if (row < 1 || row > kChartProducts) return 1;
+  const QString first = capacity.Cells(1, row);
+  for (int c = 2; c <= kMicroChartColumns; ++c) capacity.SetCells(c, row, first);
+  capacity.SetCells(kCapPCapCol, row, QString::number(CellNumber(capacity, 1, row) * 60));
+  if (count) {
+    const QString counted = count->Cells(1, row);
+    for (int c = 2; c <= kMicroChartColumns; ++c) count->SetCells(c, row, counted);
+  }
+  return row % kChartProducts + 1;
 }

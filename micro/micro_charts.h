@@ -57,3 +57,18 @@ ChartApproval ApproveCountCharts(TStringGridDraw& high, TStringGridDraw& low, bo
 
 // The viscosity profile the "Devide P.Cap" factors are chosen by.
 int ViscosityProfile(int viscosity);
+
+// The stored calibrations of "calibratedata" ([Micro], on ZADAV systems [Macro]): keys
+// "1", "2", ... until an empty one, sorted.
+QStringList StoredCalibrations(bool zadav);
+// The question before a calibration made for another product valve (field 2 of the
+// combo text) is put on row `row`; nothing when the valve matches.
+std::optional<QString> CalibrationValveQuestion(const QString& comboText, int row);
+// Takes the stored calibration named by field 1 of the combo text into row `row`: the
+// capacity row from fields 37..72, the count row from fields 1..36 and its "Total". False
+// when the row is 0 or the key holds nothing.
+bool TakeStoredCalibration(TStringGridDraw& count, TStringGridDraw& capacity, int row, const QString& comboText,
+                           bool high, bool zadav);
+// CopyCap: columns 2..36 of the row take column 1, "P-Cap" := column 1 x 60; with a count
+// chart given its row likewise. The next row (1..14, after 14 back to 1).
+int CopyCapacityRow(TStringGridDraw& capacity, TStringGridDraw* count, int row);

@@ -221,6 +221,24 @@ void TMicroForm::BuildControls() {
   Grid14Low = NewGrid(this, "Grid14Low");
   ProductValg = new QComboBox;
   ProductValg->setObjectName(QStringLiteral("ProductValg"));
+  ProductChartHigh = new QComboBox;
+  ProductChartHigh->setObjectName(QStringLiteral("ProductChartHigh"));
+  ProductChartLow = new QComboBox;
+  ProductChartLow->setObjectName(QStringLiteral("ProductChartLow"));
+  connect(ProductChartHigh, &QComboBox::activated, this, [this] { ProductChartChange(true); });
+  connect(ProductChartLow, &QComboBox::activated, this, [this] { ProductChartChange(false); });
+  IncludeChart = new QCheckBox(QStringLiteral("Include Chart"));
+  IncludeChart->setObjectName(QStringLiteral("IncludeChart"));
+  LagreChart = new QPushButton(QStringLiteral("Save Chart"));
+  LagreChart->setObjectName(QStringLiteral("LagreChart"));
+  LagreChart->setEnabled(false);
+  connect(LagreChart, &QPushButton::clicked, this, [this] { LagreChartClick(); });
+  auto* copyCap = new QPushButton(QStringLiteral("CopyCap"));
+  copyCap->setObjectName(QStringLiteral("CopyCap"));
+  connect(copyCap, &QPushButton::clicked, this, [this] { CopyCapClick(); });
+  auto* recalc = new QPushButton(QStringLiteral("Recalc P.Cap"));
+  recalc->setObjectName(QStringLiteral("BitBtn38"));
+  connect(recalc, &QPushButton::clicked, this, [this] { BitBtn38Click(); });
   Memo = new QLabel;
   Memo->setObjectName(QStringLiteral("Memo"));
   for (const char* name : kSaves) {
@@ -235,7 +253,8 @@ void TMicroForm::BuildControls() {
       {Grid1, saves_["DoseringerLagret"], saves_["LageColOppsett"], Grid2, saves_["MaskinProgramLagre"]});
   tab(QStringLiteral("Steps and times"), {Grid9, saves_["LagreStepNames"], Grid13, saves_["LagreMaxTid"]});
   tab(QStringLiteral("FlowChart"), {Grid10High, Grid10Low, saves_["BitBtn8"], Grid14High, Grid14Low, ProductValg,
-                                    saves_["BitBtn30"], Memo});
+                                    saves_["BitBtn30"], recalc, LagreChart, ProductChartHigh, ProductChartLow,
+                                    IncludeChart, copyCap, Memo});
   layout->addWidget(saves_["LageSystemOppsett"]);
   layout->addWidget(saves_["MultiVoltSave"]);
 
@@ -513,6 +532,7 @@ void TMicroForm::FillCharts() {
   for (int p = 1; p <= 14; ++p)
     if (Grid14High->RowHeights(p) > 0) ProductValg->addItem(QStringLiteral("%1:%2").arg(p).arg(Grid14High->Cells(0, p)));
   ProductValg->setCurrentIndex(0);
+  OppdaterValgBoks();
 }
 
 void TMicroForm::FillFlowCharts(bool twentySeconds) { FillCountCharts(*Grid10High, *Grid10Low, twentySeconds); }
@@ -728,6 +748,37 @@ void TMicroForm::Label63Click() {
   }
   PostMicroEvent(QStringLiteral("Please RESTART software to reload the new systemnumber"));
   saves_["LageSystemOppsett"]->setEnabled(true);
+}
+
+void TMicroForm::OppdaterValgBoks() {
+  ProductChartHigh->clear();
+  ProductChartHigh->addItems(StoredCalibrations(IsZadav()));
+  ProductChartHigh->setCurrentIndex(ProductChartHigh->count() > 0 ? 0 : -1);
+  ProductChartLow->clear();
+  if (IsZadav()) ProductChartLow->addItems(StoredCalibrations(true));
+  ProductChartLow->setCurrentIndex(ProductChartLow->count() > 0 ? 0 : -1);
+}
+
+void TMicroForm::ProductChartChange(bool high) {
+  TMultiGrid* capacity = high ? Grid14High : Grid14Low;
+  TMultiGrid* count = high ? Grid10High : Grid10Low;
+  const QString text = (high ? ProductChartHigh : ProductChartLow)->currentText();
+  const int row = capacity->Row();
+  if (row <= 0) return;
+  if (const auto question = CalibrationValveQuestion(text, row))
+    if (zov::ShowBox({QStringLiteral("Warning !"), *question, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) != zov::IdYes)
+      return;
+  if (!TakeStoredCalibration(*count, *capacity, row, text, high, IsZadav())) return;
+  const QString key = text.section(QLatin1Char(';'), 0, 0);
+  ShowMessageBox(QStringLiteral("Info"), QStringLiteral("Product pump capacity and counter chart for product :%1.\r\r"
+                                                        "Updated by data from file").arg(key));
+  LagreChart->setEnabled(true);
+}
+
+void TMicroForm::CopyCapClick() {
+  TMultiGrid* capacity = CapacityViewHigh ? Grid14High : Grid14Low;
+  TMultiGrid* count = CapacityViewHigh ? Grid10High : Grid10Low;
+  CopyRow = CopyCapacityRow(*capacity, IncludeChart->isChecked() ? count : nullptr, CopyRow);
 }
 
 void TMicroForm::ReadA3Click() {

@@ -55,6 +55,11 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void Panel80Click(bool automatic = false);
   // The system number dialog of the "Admin-Setup" sheet.
   void Label63Click();
+  // The stored calibration charts: the combo boxes filled, a choice taken into the
+  // selected capacity-chart row; CopyCap on the capacity chart of the current speed view.
+  void OppdaterValgBoks();
+  void ProductChartChange(bool high);
+  void CopyCapClick();
   // "Read A3" and "Calibrate A4" of the "Admin-Setup" sheet.
   void ReadA3Click();
   void Button33Click();
@@ -118,6 +123,12 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   QLabel* HzLow;
   QLabel* HzVeryLow;
   QLabel* Memo;
+  QComboBox* ProductChartHigh;
+  QComboBox* ProductChartLow;
+  QCheckBox* IncludeChart;
+  QPushButton* LagreChart;  // "Save Chart"
+  int CopyRow = 1;
+  bool CapacityViewHigh = true;
   QLineEdit* Edit1;  // the A4 factor
   QLabel* A4Label;
   QComboBox* ProductValg;

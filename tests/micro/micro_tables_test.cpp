@@ -366,6 +366,42 @@ TEST_F(MicroTablesTest, SaveChartRefusesALowAverageAndCopiesTheRest) {
   EXPECT_TRUE(ApproveCountCharts(high, low, false, 2).noneSelected);
 }
 
+TEST_F(MicroTablesTest, StoredCalibrationFillsBothChartRows) {
+  QStringList fields;
+  for (int i = 1; i <= 72; ++i) fields << QString::number(i <= 36 ? 2 : 7);
+  WriteIni("calibratedata", "Micro", "1", "Soap 12;3;2026");
+  WriteIni("calibratedata", "Micro", "2", "Acid 4;5;2026");
+  WriteIni("calibratedata", "Chart_MicroHigh", "Soap 12", fields.join(';') + ';');
+  EXPECT_EQ(StoredCalibrations(false), (QStringList{"Acid 4;5;2026", "Soap 12;3;2026"}));
+  EXPECT_TRUE(StoredCalibrations(true).isEmpty());
+  EXPECT_FALSE(CalibrationValveQuestion("Soap 12;3;2026", 3));
+  const auto question = CalibrationValveQuestion("Soap 12;3;2026", 5);
+  ASSERT_TRUE(question);
+  EXPECT_TRUE(question->startsWith(QStringLiteral("Productvalve mistake.3\r\rSeleced product is calibrated for Productvalve :5")));
+  TMultiGrid count, capacity;
+  SetUpCountChart(count);
+  SetUpCapacityChart(capacity);
+  ASSERT_TRUE(TakeStoredCalibration(count, capacity, 3, "Soap 12;3;2026", true, false));
+  EXPECT_EQ(count.Cells(36, 3), QStringLiteral("2"));
+  EXPECT_EQ(count.Cells(kCountTotalCol, 3), QStringLiteral("72"));
+  EXPECT_EQ(capacity.Cells(1, 3), QStringLiteral("7"));
+  EXPECT_FALSE(TakeStoredCalibration(count, capacity, 3, "Acid 4;5;2026", true, false));  // no chart stored
+  EXPECT_FALSE(TakeStoredCalibration(count, capacity, 0, "Soap 12;3;2026", true, false));
+}
+
+TEST_F(MicroTablesTest, CopyCapSpreadsColumnOneAndStepsOn) {
+  TMultiGrid count, capacity;
+  SetUpCountChart(count);
+  SetUpCapacityChart(capacity);
+  capacity.SetCells(1, 14, QStringLiteral("6"));
+  count.SetCells(1, 14, QStringLiteral("3"));
+  EXPECT_EQ(CopyCapacityRow(capacity, &count, 14), 1);
+  EXPECT_EQ(capacity.Cells(36, 14), QStringLiteral("6"));
+  EXPECT_EQ(capacity.Cells(kCapPCapCol, 14), QStringLiteral("360"));
+  EXPECT_EQ(count.Cells(20, 14), QStringLiteral("3"));
+  EXPECT_EQ(CopyCapacityRow(capacity, nullptr, 2), 3);
+}
+
 TEST_F(MicroTablesTest, ViscosityProfiles) {
   const std::pair<int, int> rows[] = {{0, 4}, {1, 1}, {10, 1}, {11, 2}, {100, 2}, {101, 3}, {200, 3}, {201, 4}};
   for (const auto& [viscosity, profile] : rows) EXPECT_EQ(ViscosityProfile(viscosity), profile) << viscosity;
