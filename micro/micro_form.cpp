@@ -221,6 +221,12 @@ void TMicroForm::BuildControls() {
   Grid14Low = NewGrid(this, "Grid14Low");
   ProductValg = new QComboBox;
   ProductValg->setObjectName(QStringLiteral("ProductValg"));
+  Next = new QPushButton(QStringLiteral(">"));
+  Next->setObjectName(QStringLiteral("Next"));
+  Previous = new QPushButton(QStringLiteral("<"));
+  Previous->setObjectName(QStringLiteral("Previous"));
+  connect(Next, &QPushButton::clicked, this, [this] { NextClick(); });
+  connect(Previous, &QPushButton::clicked, this, [this] { PreviousClick(); });
   ProductChartHigh = new QComboBox;
   ProductChartHigh->setObjectName(QStringLiteral("ProductChartHigh"));
   ProductChartLow = new QComboBox;
@@ -250,7 +256,7 @@ void TMicroForm::BuildControls() {
   tab(QStringLiteral("Machine setup"), {Grid4, saves_["LagremaskinOppsett"]});
   tab(QStringLiteral("Product setup"), {Grid3, saves_["LagreProduktOppsett"], saves_["LagreProduktKol"]});
   tab(QStringLiteral("RecipeTable"),
-      {Grid1, saves_["DoseringerLagret"], saves_["LageColOppsett"], Grid2, saves_["MaskinProgramLagre"]});
+      {Grid1, saves_["DoseringerLagret"], saves_["LageColOppsett"], Previous, Next, Grid2, saves_["MaskinProgramLagre"]});
   tab(QStringLiteral("Steps and times"), {Grid9, saves_["LagreStepNames"], Grid13, saves_["LagreMaxTid"]});
   tab(QStringLiteral("FlowChart"), {Grid10High, Grid10Low, saves_["BitBtn8"], Grid14High, Grid14Low, ProductValg,
                                     saves_["BitBtn30"], recalc, LagreChart, ProductChartHigh, ProductChartLow,
@@ -287,6 +293,27 @@ void TMicroForm::BuildControls() {
     connect(e.grid, &QTableWidget::cellChanged, this, [this, save = e.save] {
       if (filled_) saves_[save]->setEnabled(true);
     });
+  // A cell is checked when it is left.
+  connect(Grid1, &QTableWidget::currentCellChanged, this,
+          [this](int, int, int previousRow, int previousCol) { CheckCell1(previousCol, previousRow); });
+  connect(Grid2, &QTableWidget::currentCellChanged, this,
+          [this](int, int, int previousRow, int previousCol) { CheckCell2(previousCol, previousRow); });
+  Grid1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    int col = -1, row = -1;
+    Grid1->MouseToCell(QPoint(x, y), col, row);
+    if (button == Qt::LeftButton) Grid1MouseDown(col, row);
+  };
+  Grid1->DefaultText = false;
+  Grid1->OnDrawCell = [this](int col, int row, const QRect& rect, GridDrawState) {
+    DrawColumnColour(Grid1, col, row, rect, static_cast<int>(ReadMicroNumber(43 * TFlash::kPageSize + 74 + col, 1)));
+  };
+  ColumnSet recipeColumn;
+  recipeColumn.set(1);
+  Grid2->SetComboColumns(this, recipeColumn);
+  Grid3->DefaultText = false;
+  Grid3->OnDrawCell = [this](int col, int row, const QRect& rect, GridDrawState) {
+    DrawColumnColour(Grid3, col, row, rect, col >= 1 && col <= 14 ? static_cast<int>(MicroValue("ProductColor", col)) : 0);
+  };
   connect(Grid1, &QTableWidget::cellChanged, this, [this](int row, int col) {
     if (!filled_) return;
     saves_[row >= 1 && row <= 3 && col >= kMicroFirstValueCol ? "LageColOppsett" : "DoseringerLagret"]->setEnabled(true);
@@ -468,7 +495,13 @@ void TMicroForm::OppdatermaskinGrid(int washer) {
   const bool was = filled_;
   filled_ = false;
   FillProgramTable(*Grid2, washer, static_cast<int>(MicroValue("Grid2SpinEdit")));
+  // The recipe column's drop-down: every recipe row, number and name.
+  Grid2->ClearComboItems(1, font().pointSize());
+  const int recipes = std::min(Grid1->RowCount() - kMicroRecipeFirstRow, kMicroRecipeCount);
+  for (int k = 1; k <= recipes; ++k)
+    Grid2->AddComboItem(1, QString::number(k) + QLatin1Char(';') + Grid1->Cells(1, k + kMicroRecipeFirstRow - 1).trimmed());
   filled_ = was;
+  ShowWasherButtons();
 }
 
 void TMicroForm::WriteProductLists() {
@@ -748,6 +781,106 @@ void TMicroForm::Label63Click() {
   }
   PostMicroEvent(QStringLiteral("Please RESTART software to reload the new systemnumber"));
   saves_["LageSystemOppsett"]->setEnabled(true);
+}
+
+void TMicroForm::DrawColumnColour(TMultiGrid* grid, int col, int row, const QRect& rect, int colourIndex) {
+  GridCanvas& canvas = grid->Canvas();
+  const bool fixed = row < grid->FixedRows() || col < grid->FixedCols();
+  canvas.brushColor = fixed ? palette().color(QPalette::Button) : MicroPaletteColour(colourIndex);
+  canvas.fontColor = QColor(Qt::black);
+  grid->DrawTextLeft(col, row, rect);
+}
+
+void TMicroForm::Grid1MouseDown(int col, int row) {
+  if (col < kMicroFirstValueCol || col > kMicroLastValueCol) return;
+  if (row == 3) {
+    if (MicroPValgForm == nullptr) MicroPValgForm = new TMicroPValgForm;
+    MicroPValgForm->Preselect = Grid1->Cells(col, 3).toInt();
+    MicroPValgForm->Tag = MicroPValgForm->Preselect;
+    MicroPValgForm->exec();
+    const int product = MicroPValgForm->Tag;
+    Grid1->SetCells(col, 3, QString::number(product));
+    Grid1->SetCells(col, 0, product > 0 ? MicroProductName(product) : QString());
+    saves_["LageColOppsett"]->setEnabled(true);
+  } else if (row == 1) {
+    auto group = [this](int c) {
+      const int g = Grid1->Cells(c, 1).toInt();
+      return g > 128 ? g - 128 : g;
+    };
+    int next = 0, previous = 1;
+    for (int c = col + 1; c <= kMicroLastValueCol; ++c)
+      if (Grid1->ColWidths(c) > 0) {
+        next = group(c);
+        break;
+      }
+    for (int c = col - 1; c >= kMicroFirstValueCol; --c)
+      if (Grid1->ColWidths(c) > 0) {
+        previous = group(c);
+        break;
+      }
+    if (GruppeValgForm == nullptr) GruppeValgForm = new TGruppeValgForm;
+    GruppeValgForm->Prepare(group(col), next, previous);
+    GruppeValgForm->exec();
+    Grid1->SetCells(col, 1, QString::number(GruppeValgForm->Value));
+    saves_["LageColOppsett"]->setEnabled(true);
+  }
+}
+
+void TMicroForm::Colours1Click(bool recipeTable) {
+  TMultiGrid* grid = recipeTable ? Grid1 : Grid3;
+  const int col = grid->Col();
+  if (FontValg == nullptr) FontValg = new TFontValg;
+  FontValg->Result = 0;
+  FontValg->exec();
+  const int colour = FontValg->Result;
+  if (colour < 1 || colour > 12) return;
+  if (recipeTable && col >= kMicroFirstValueCol && col <= kMicroLastValueCol) {
+    SetMicroValue("DosingColColor", static_cast<std::uint32_t>(colour), col - kMicroFirstValueCol);
+    saves_["LageColOppsett"]->setEnabled(true);
+  } else if (!recipeTable && col >= 1 && col <= 14) {
+    SetMicroValue("ProductColor", static_cast<std::uint32_t>(colour), col);
+    saves_["LagreProduktKol"]->setEnabled(true);
+  }
+  grid->viewport()->update();
+}
+
+void TMicroForm::OpenSetupsClick(bool configure) {
+  for (int row = 1; row < kMicroRecipeFirstRow; ++row) Grid1->setRowHidden(row, !configure);
+  for (int row = kMicroRecipeFirstRow; row < Grid1->RowCount(); ++row) Grid1->setRowHidden(row, configure);
+}
+
+void TMicroForm::ShowWasherButtons() {
+  Previous->setEnabled(selectedWasher_ > 1);
+  Next->setEnabled(selectedWasher_ < machineCount_);
+  // Columns by the washer's settings: "Kilo" unless kilo comes from the terminal, "l/w"
+  // with water dosing, "Stop" with a hygiene product, "Hyg" with temperature logging.
+  Grid2->setColumnHidden(2, MicroValue("KiloType", selectedWasher_) == 1);
+  Grid2->setColumnHidden(3, MicroValue("WaterDos", selectedWasher_) != 1);
+  Grid2->setColumnHidden(4, MicroValue("HygieneProduktNr") == 0);
+  Grid2->setColumnHidden(5, MicroValue("OptionBits", 2) == 0);
+}
+
+void TMicroForm::NextClick() {
+  if (selectedWasher_ >= machineCount_) return;
+  OppdatermaskinGrid(++selectedWasher_);
+}
+
+void TMicroForm::PreviousClick() {
+  if (selectedWasher_ <= 1) return;
+  OppdatermaskinGrid(--selectedWasher_);
+}
+
+void TMicroForm::CopyCellClick() {
+  copiedCell_ = Grid2->Cells(Grid2->Col(), Grid2->Row());
+  Grid2->SetEditorMode(false);
+}
+
+void TMicroForm::LiminnigridClick() {
+  const GridRect range = Grid2->Selection();
+  for (int col = range.left; col <= range.right; ++col)
+    for (int row = std::max(range.top, 1); row <= range.bottom; ++row) Grid2->SetCells(col, row, copiedCell_);
+  Grid2->SetEditorMode(true);
+  saves_["MaskinProgramLagre"]->setEnabled(true);
 }
 
 void TMicroForm::OppdaterValgBoks() {

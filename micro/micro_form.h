@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRect;
 class QTabWidget;
 class TMultiGrid;
 class TAskForm;
@@ -55,6 +56,18 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void Panel80Click(bool automatic = false);
   // The system number dialog of the "Admin-Setup" sheet.
   void Label63Click();
+  // Recipe table header clicks: row 3 picks the product, row 1 the dosing group.
+  void Grid1MouseDown(int col, int row);
+  // "Colors" of the recipe (recipe) or product table's current column.
+  void Colours1Click(bool recipeTable);
+  // "Configurate": the column setup rows shown and the recipe rows hidden, or back.
+  void OpenSetupsClick(bool configure);
+  // The washer whose programs are shown.
+  void NextClick();
+  void PreviousClick();
+  // "Copy Cell" and "Paste in cells" of the program table.
+  void CopyCellClick();
+  void LiminnigridClick();
   // The stored calibration charts: the combo boxes filled, a choice taken into the
   // selected capacity-chart row; CopyCap on the capacity chart of the current speed view.
   void OppdaterValgBoks();
@@ -123,6 +136,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   QLabel* HzLow;
   QLabel* HzVeryLow;
   QLabel* Memo;
+  QPushButton* Next;
+  QPushButton* Previous;
   QComboBox* ProductChartHigh;
   QComboBox* ProductChartLow;
   QCheckBox* IncludeChart;
@@ -151,6 +166,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void FillMaxTimes();
   void FillCharts();
   void ShowDosingMode();
+  void ShowWasherButtons();
+  void DrawColumnColour(TMultiGrid* grid, int col, int row, const QRect& rect, int colourIndex);
   void RefreshSpeedLabels();
   void ApplyRowCounts();
   void WriteProductLists();
@@ -170,6 +187,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
+  QString copiedCell_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QPushButton>
 
 #include "core/ask_form.h"
@@ -324,6 +325,60 @@ TEST_F(MicroFormCardTest, AnalogueReadoutsAskTheCard) {
   card_.FailCode(94, {zov::test::SimFaultKind::Silence});
   form.ReadA3Click();
   EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("Reading A3"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, WasherButtonsStayInRangeAndShowTheWashersColumns) {
+  PutPlant(0b1);
+  SetMicroValue("KiloType", 1, 2);
+  SetMicroValue("ProgramKiloWord", 3097, 2, 1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  EXPECT_EQ(form.SelectedWasher(), 1);
+  EXPECT_FALSE(form.Previous->isEnabled());
+  EXPECT_TRUE(form.Next->isEnabled());
+  form.NextClick();
+  EXPECT_EQ(form.Grid2->Cells(1, 0), QStringLiteral("Program WEx:2"));
+  EXPECT_EQ(form.Grid2->Cells(2, 1), QStringLiteral("25"));
+  EXPECT_TRUE(form.Grid2->isColumnHidden(2));  // kilo from the terminal
+  for (int i = 0; i < 10; ++i) form.NextClick();
+  EXPECT_EQ(form.SelectedWasher(), 5);
+  EXPECT_FALSE(form.Next->isEnabled());
+  EXPECT_EQ(form.Grid2->ComboBox(1)->count(), 20);  // one choice per recipe row shown
+}
+
+TEST_F(MicroFormTest, LeavingARecipeCellHoldsItAtMaxGrams) {
+  PutPlant(0b1);
+  SetMicroValue("DosingMaxGram", 50, 0);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  form.Grid1->SetCells(2, kMicroRecipeFirstRow, QStringLiteral("75"));
+  form.CheckCell1(2, kMicroRecipeFirstRow);
+  EXPECT_EQ(form.Grid1->Cells(2, kMicroRecipeFirstRow), QStringLiteral("50"));
+  ASSERT_EQ(boxes_.Boxes().size(), 1U);
+  EXPECT_EQ(boxes_.Boxes()[0].text, QStringLiteral("Dosing Value above max :50.0\rMax value therfore inserted"));
+  form.Grid2->SetCells(3, 1, QStringLiteral("400"));
+  form.CheckCell2(3, 1);
+  EXPECT_EQ(form.Grid2->Cells(3, 1), QStringLiteral("255"));
+}
+
+TEST_F(MicroFormTest, PastedCellFillsTheSelectedRange) {
+  PutPlant(0b1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  form.Grid2->SetCells(2, 1, QStringLiteral("33"));
+  form.Grid2->SetCurrentCell(2, 1);
+  form.CopyCellClick();
+  form.Grid2->SetSelection({2, 2, 2, 4});
+  form.LiminnigridClick();
+  for (int row = 2; row <= 4; ++row) EXPECT_EQ(form.Grid2->Cells(2, row), QStringLiteral("33")) << row;
+  EXPECT_TRUE(form.SaveButton("MaskinProgramLagre")->isEnabled());
 }
 
 }  // namespace
