@@ -21,6 +21,7 @@
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
+#include "core/report_calls.h"
 #include "core/rights.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -255,8 +256,11 @@ void TMicroForm::BuildControls() {
   }
   tab(QStringLiteral("Machine setup"), {Grid4, saves_["LagremaskinOppsett"]});
   tab(QStringLiteral("Product setup"), {Grid3, saves_["LagreProduktOppsett"], saves_["LagreProduktKol"]});
-  tab(QStringLiteral("RecipeTable"),
-      {Grid1, saves_["DoseringerLagret"], saves_["LageColOppsett"], Previous, Next, Grid2, saves_["MaskinProgramLagre"]});
+  auto* pdf = new QPushButton(QStringLiteral("PDF"));
+  pdf->setObjectName(QStringLiteral("RecipePdf"));
+  connect(pdf, &QPushButton::clicked, this, [this] { RecipePdfClick(); });
+  tab(QStringLiteral("RecipeTable"), {Grid1, saves_["DoseringerLagret"], saves_["LageColOppsett"], pdf, Previous, Next,
+                                      Grid2, saves_["MaskinProgramLagre"]});
   tab(QStringLiteral("Steps and times"), {Grid9, saves_["LagreStepNames"], Grid13, saves_["LagreMaxTid"]});
   tab(QStringLiteral("FlowChart"), {Grid10High, Grid10Low, saves_["BitBtn8"], Grid14High, Grid14Low, ProductValg,
                                     saves_["BitBtn30"], recalc, LagreChart, ProductChartHigh, ProductChartLow,
@@ -881,6 +885,21 @@ void TMicroForm::LiminnigridClick() {
     for (int row = std::max(range.top, 1); row <= range.bottom; ++row) Grid2->SetCells(col, row, copiedCell_);
   Grid2->SetEditorMode(true);
   saves_["MaskinProgramLagre"]->setEnabled(true);
+}
+
+void TMicroForm::RecipePdfClick() {
+  if (!ReportCalls().MakeGridReport) return;
+  QList<QStringList> rows;
+  GridReportOptions options;
+  for (int c = 0; c < Grid1->ColCount(); ++c) options.columnWidths << Grid1->ColWidths(c);
+  for (int row = 0; row < Grid1->RowCount(); ++row) {
+    if (row > 0 && (Grid1->isRowHidden(row) || row < kMicroRecipeFirstRow)) continue;
+    QStringList cells;
+    for (int c = 0; c < Grid1->ColCount(); ++c) cells << Grid1->Cells(c, row);
+    rows << cells;
+  }
+  options.showPdf = true;
+  ReportCalls().MakeGridReport(rows, QStringLiteral("Dosing"), options);
 }
 
 void TMicroForm::OppdaterValgBoks() {

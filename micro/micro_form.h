@@ -68,6 +68,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   // "Copy Cell" and "Paste in cells" of the program table.
   void CopyCellClick();
   void LiminnigridClick();
+  // The recipe table's "PDF": the table as the grid report "Dosing".
+  void RecipePdfClick();
   // The stored calibration charts: the combo boxes filled, a choice taken into the
   // selected capacity-chart row; CopyCap on the capacity chart of the current speed view.
   void OppdaterValgBoks();

@@ -13,6 +13,7 @@
 
 #include "core/ask_form.h"
 #include "core/grid_multi.h"
+#include "core/report_calls.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -379,6 +380,29 @@ TEST_F(MicroFormTest, PastedCellFillsTheSelectedRange) {
   form.LiminnigridClick();
   for (int row = 2; row <= 4; ++row) EXPECT_EQ(form.Grid2->Cells(2, row), QStringLiteral("33")) << row;
   EXPECT_TRUE(form.SaveButton("MaskinProgramLagre")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, RecipePdfIsTheDosingGridReport) {
+  PutPlant(0b1);
+  SetMicroText("RecipeName", QStringLiteral("Towels"), 1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  QList<QStringList> rows;
+  QString name;
+  ReportCalls().MakeGridReport = [&](const QList<QStringList>& r, const QString& n, const GridReportOptions&) {
+    rows = r;
+    name = n;
+  };
+  form.RecipePdfClick();
+  ClearReportCalls();
+  EXPECT_EQ(name, QStringLiteral("Dosing"));
+  ASSERT_EQ(rows.size(), 21);  // the heading and the 20 recipe rows shown
+  EXPECT_EQ(rows[1][1], QStringLiteral("Towels"));
 }
 
 }  // namespace
