@@ -15,7 +15,9 @@
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
+#include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
+#include "micro/project_files.h"
 #include "micro/system_setup_tab.h"
 
 namespace {
@@ -237,4 +239,28 @@ std::optional<QString> CheckProgramCell(int washer, int col, const QString& cell
   if (*value > high) return QString::number(high);
   if (*value < low) return QString::number(low);
   return std::nullopt;
+}
+
+bool ApplyMicroStartProjectDefaults(TStringGridDraw& recipes, TStringGridDraw& programs, int washerShown) {
+  const QString start = QDir(DataDir).filePath(QStringLiteral("macro_start.rec"));
+  if (QDir::cleanPath(MicroProjectFilePath()).compare(QDir::cleanPath(start), Qt::CaseInsensitive) != 0) return false;
+  SetMicroText("RecipeName", QString(), 1);
+  recipes.SetCells(1, kMicroRecipeFirstRow, QString());
+  for (int j = 0; j < 4; ++j) {
+    SetMicroValue("RecipeValue", 0, 1, j);
+    recipes.SetCells(kMicroFirstValueCol + j, kMicroRecipeFirstRow, QStringLiteral("0"));
+  }
+  SetMicroValue("ProgramRecipe", 1, 1, 1);
+  SetMicroValue("ProgramKiloWord", PackMicroProgramWord({10, false, false}), 1, 1);
+  if (washerShown == 1 && programs.RowCount() > 1 && programs.ColCount() > 2) {
+    programs.SetCells(1, 1, QStringLiteral("1;"));
+    programs.SetCells(2, 1, QStringLiteral("10"));
+  }
+  for (int j : {0, 1}) {
+    SetMicroValue("DosingColProdNo", 1, j);
+    recipes.SetCells(kMicroFirstValueCol + j, 3, QStringLiteral("1"));
+  }
+  MicroPageDirty[43] = true;
+  MarkMicroPageDirty(43);
+  return true;
 }

@@ -62,3 +62,9 @@ int WaterPerKiloOfCell(const QString& cell, QString* heldCell = nullptr);
 void StoreProgramTable(TStringGridDraw& grid, int washer);
 // The silent check of a program cell when it is left: the corrected text, or nothing.
 std::optional<QString> CheckProgramCell(int washer, int col, const QString& cell);
+
+// The commissioning test's start-project defaults, only while the project file is the
+// start project "macro_start.rec" of the data folder: recipe 1 without a name and with
+// its first four values 0, washer 1's program 1 on recipe 1 with 10 kilo, value columns 2
+// and 3 on product 1; page 43 marked. False when the project is another one.
+bool ApplyMicroStartProjectDefaults(TStringGridDraw& recipes, TStringGridDraw& programs, int washerShown);

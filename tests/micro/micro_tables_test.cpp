@@ -402,6 +402,56 @@ TEST_F(MicroTablesTest, CopyCapSpreadsColumnOneAndStepsOn) {
   EXPECT_EQ(CopyCapacityRow(capacity, nullptr, 2), 3);
 }
 
+TEST_F(MicroTablesTest, StartProjectDefaultsOnlyForTheStartProject) {
+  SetMicroText("RecipeName", QStringLiteral("Old"), 1);
+  SetMicroValue("RecipeValue", 55, 1, 2);
+  TMultiGrid recipes, programs;
+  FillRecipeTable(recipes);
+  FillProgramTable(programs, 1, 5);
+  EXPECT_FALSE(ApplyMicroStartProjectDefaults(recipes, programs, 1));  // "MicroData.Rec"
+  EXPECT_EQ(MicroRecipeName(1), QStringLiteral("Old"));
+  WriteVarFil("ZovMicro", "ProjectFile", "macro_start.rec");
+  ASSERT_TRUE(ApplyMicroStartProjectDefaults(recipes, programs, 1));
+  EXPECT_EQ(MicroRecipeName(1), QString());
+  EXPECT_EQ(MicroRecipeValue(1, 2), 0);
+  EXPECT_EQ(recipes.Cells(4, kMicroRecipeFirstRow), QStringLiteral("0"));
+  EXPECT_EQ(programs.Cells(1, 1), QStringLiteral("1;"));
+  EXPECT_EQ(MicroValue("ProgramKiloWord", 1, 1), 10U);
+  EXPECT_EQ(MicroValue("DosingColProdNo", 1), 1U);
+  EXPECT_TRUE(MicroPageDirty[43].load());
+  ClearMicroPageDirty();
+}
+
+TEST_F(MicroTablesTest, MachineDosingFileFollowsTheTable) {
+  TMultiGrid grid;
+  FillRecipeTable(grid);
+  grid.SetCells(1, kMicroRecipeFirstRow + 1, QStringLiteral("Towels"));
+  grid.SetCells(2, kMicroRecipeFirstRow + 1, QStringLiteral("12.5"));
+  grid.SetCells(2, 3, QStringLiteral("4"));
+  WriteMachineDosingFile(grid, 5);
+  EXPECT_EQ(ReadIni("MachineDosing", "MachineDosing", "2", "").left(12), QStringLiteral("Towels;12.5;"));
+  EXPECT_TRUE(ReadIni("MachineDosing", "MachineDosing", "Products", "").startsWith(QStringLiteral("4;")));
+  EXPECT_EQ(ReadIni("MachineDosing", "MachineDosing", "6", "x"), QStringLiteral("x"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "DosingRows", ""), QStringLiteral("5"));
+  EXPECT_EQ(ReadIni("MachineDosing", "Heading", "ColWidths", "").count(';'), 26);
+}
+
+TEST_F(MicroTablesTest, RecipeColumnSaveRebuildsTheVisibleMask) {
+  TMultiGrid grid;
+  FillRecipeTable(grid);
+  for (int c = 0; c <= 25; ++c) grid.SetColWidths(c, 30);
+  for (int i = 0; i <= 21; ++i) SetMicroValue("VisibleColumns", 1, i);
+  grid.SetColWidths(6, 0);
+  grid.SetCells(6, 2, QStringLiteral("x"));
+  grid.SetCells(3, 1, QStringLiteral("130"));
+  StoreRecipeColumns(grid, true);
+  EXPECT_EQ(MicroValue("VisibleColumns", 4), 0U);
+  EXPECT_EQ(MicroValue("VisibleColumns", 3), 1U);
+  EXPECT_EQ(MicroValue("DosingMaxGram", 4), 0U);  // no number stores 0
+  EXPECT_EQ(MicroValue("DosingColGroup", 1), 130U);
+  EXPECT_EQ(MicroValue("DosingColWidth", 6), 0U);
+}
+
 TEST_F(MicroTablesTest, ViscosityProfiles) {
   const std::pair<int, int> rows[] = {{0, 4}, {1, 1}, {10, 1}, {11, 2}, {100, 2}, {101, 3}, {200, 3}, {201, 4}};
   for (const auto& [viscosity, profile] : rows) EXPECT_EQ(ViscosityProfile(viscosity), profile) << viscosity;
