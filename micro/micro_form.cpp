@@ -163,6 +163,25 @@ QWidget* TMicroForm::BuildSystemTab() {
   Label93 = new QLabel;
   Label93->setObjectName(QStringLiteral("Label93"));
   form->addRow(QStringLiteral("Hygiene product"), Label93);
+  auto label = [&](const char* name, QLabel*& field) {
+    field = new QLabel;
+    field->setObjectName(QLatin1String(name));
+    form->addRow(QLatin1String(name), field);
+  };
+  label("Label68", Label68);
+  label("Label70", Label70);
+  label("Label71", Label71);
+  label("Label78", Label78);
+  label("Label95", Label95);
+  edit("SpinEdit8", SpinEdit8);
+  edit("SpinEdit9", SpinEdit9);
+  edit("SpinEdit10", SpinEdit10);
+  label("Label50", Label50);
+  // The analogue limits and the bar range start above what the card can hold, so the
+  // first fill takes the page's values.
+  Page0Edit("AnalogMin")->setText(QStringLiteral("211"));
+  Page0Edit("AnalogMax")->setText(QStringLiteral("211"));
+  Page0Edit("MaxBar")->setText(QStringLiteral("60"));
   HzWater = new QLabel;
   HzLow = new QLabel;
   HzVeryLow = new QLabel;
@@ -452,6 +471,11 @@ void TMicroForm::Init1() {
   SetMicroValue("AlarmLatch", 0);
   intake_->ShowSystemCaption();
   RefreshSpeedLabels();
+  const int bubbleProduct = ReadVarFilInt(kZovMicro, QStringLiteral("BoubleSencorProductTestNr"), 1);
+  SpinEdit8->setText(QString::number(bubbleProduct));
+  Label50->setText(MicroProductName(bubbleProduct));
+  SpinEdit10->setText(QString::number(MicroValue("Sensitive", bubbleProduct)));
+  SpinEdit9->setText(ReadVarFil(kZovMicro, QStringLiteral("BoubleSencorProductTestTimer"), QStringLiteral("10")));
   WriteVarFil(kZovMicro, QStringLiteral("AntPaskIO"), QStringLiteral("0"));
   lowSpeedAtSave_ = static_cast<int>(MicroValue("LowSpeedVOut"));
   filled_ = true;
@@ -469,8 +493,16 @@ void TMicroForm::FillPage0Controls() {
   MCULogg->setChecked(MicroValue("OptionBits", 1) != 0);
   TempLogging->setChecked(MicroValue("OptionBits", 2) != 0);
   FlashHygieneRestartBlokkert->setChecked(MicroValue("OptionBits", 3) != 0);
-  if (MicroValue("MaxBar") <= 10) SetMicroValue("MaxBar", 40);
+  const int analogMin = Page0Edit("AnalogMin")->text().toInt();
+  const int analogMax = Page0Edit("AnalogMax")->text().toInt();
+  const QString maxBar = Page0Edit("MaxBar")->text();
+  const bool maxBarDefault = MicroValue("MaxBar") <= 10;
+  if (maxBarDefault) SetMicroValue("MaxBar", 40);
   for (auto& [name, edit] : page0Edits_) edit->setText(QString::number(MicroValue(name)));
+  if (analogMin <= 150) Page0Edit("AnalogMin")->setText(QStringLiteral("150"));
+  if (analogMax >= 1028) Page0Edit("AnalogMax")->setText(QStringLiteral("1028"));
+  if (maxBarDefault) Page0Edit("MaxBar")->setText(maxBar);
+  RefreshPressureLabels();
   const int hygiene = static_cast<int>(MicroValue("HygieneProduktNr"));
   Label93->setText(hygiene < 1 ? QStringLiteral("Chemical OFF") : MicroProductName(hygiene));
   Label63->setText(QString::number(MicroValue("SystemNumber")));
@@ -582,6 +614,17 @@ void TMicroForm::RefreshSpeedLabels() {
   HzWater->setText(hz("EditAOutWater"));
   HzLow->setText(hz("LowSpeedVOut"));
   HzVeryLow->setText(hz("VeryLowSpeedVOut"));
+}
+
+void TMicroForm::RefreshPressureLabels() {
+  const struct {
+    QLabel* label;
+    const char* field;
+  } labels[] = {{Label68, "StartWaterThreshold"}, {Label70, "BlockFilterThreshold"}, {Label71, "BlockLineThreshold"},
+                {Label78, "MaxDePressure"}};
+  for (const auto& l : labels) l.label->setText(PressureLabelText(static_cast<int>(MicroValue(l.field))));
+  const int air = static_cast<int>(MicroValue("CompressedAir"));
+  Label95->setText(BarText(air < static_cast<int>(MicroValue("AnalogMin")) ? 0.0 : air * 0.006064));
 }
 
 QString TMicroForm::LowSpeedLabel() const { return HzLow->text(); }
@@ -971,9 +1014,13 @@ void TMicroForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
 void ShowMicroForm() {
   if (MicroForm == nullptr) new TMicroForm;
   static bool installed = false;
-  if (!installed) InstallMicroSetupWindows(MicroForm);
+  if (!installed) {
+    InstallMicroSetupWindows(MicroForm);
+    MicroForm->Rights().Register();
+  }
   installed = true;
   MicroForm->Init1();
+  MicroForm->Rights().ApplyUserRights(false);
   MicroFilScreen = MicroForm;
   MicroFilIntake = &MicroForm->Intake();
   MicroForm->show();

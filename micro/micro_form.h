@@ -94,6 +94,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int SelectedWasher() const { return selectedWasher_; }
   TAskForm& Prompt();
   TMicroMessageIntake& Intake() { return *intake_; }
+  TMicroRights& Rights() { return *rights_; }
 
   // TMicroScreenOps
   void SetComErrorVisible(bool visible) override;
@@ -134,6 +135,15 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   QLabel* Panel9;
   QLabel* Label63;
   QLabel* Label93;
+  QLabel* Label68;  // the pressure labels
+  QLabel* Label70;
+  QLabel* Label71;
+  QLabel* Label78;
+  QLabel* Label95;
+  QLineEdit* SpinEdit8;  // the bubble test: product, timer, its sensitivity and name
+  QLineEdit* SpinEdit9;
+  QLineEdit* SpinEdit10;
+  QLabel* Label50;
   QLabel* HzWater;
   QLabel* HzLow;
   QLabel* HzVeryLow;
@@ -171,6 +181,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void ShowWasherButtons();
   void DrawColumnColour(TMultiGrid* grid, int col, int row, const QRect& rect, int colourIndex);
   void RefreshSpeedLabels();
+  void RefreshPressureLabels();
   void ApplyRowCounts();
   void WriteProductLists();
   bool Finish(std::string_view save, const QList<int>& editedPages = {});

@@ -14,6 +14,7 @@
 #include "core/ask_form.h"
 #include "core/grid_multi.h"
 #include "core/report_calls.h"
+#include "core/rights.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -403,6 +404,74 @@ TEST_F(MicroFormTest, RecipePdfIsTheDosingGridReport) {
   EXPECT_EQ(name, QStringLiteral("Dosing"));
   ASSERT_EQ(rows.size(), 21);  // the heading and the 20 recipe rows shown
   EXPECT_EQ(rows[1][1], QStringLiteral("Towels"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, StartFillsThePageZeroControlsByTheirRules) {
+  PutPlant(0b11);
+  SetMicroValue("MaxBar", 0);
+  SetMicroValue("AnalogMin", 100);
+  SetMicroValue("AnalogMax", 900);
+  SetMicroValue("System1", 3);
+  SetMicroValue("ValveDelay", 17);
+  SetMicroValue("OptionBits", 1, 1);
+  SetMicroText("MachineName", QStringLiteral("WEX 1"), 1);
+  SetMicroText("StepName", QStringLiteral("Prewash"), 1);
+  SetMicroValue("MaxRunTime", 0xFFFF, 3);
+  SetMicroValue("MaxRunTime", 40, 4);
+  SetMicroValue("ProductOutPutNo", 4, 2);
+  SetMicroValue("ProductGridColWidth", 5, 3);  // too narrow to count as used
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  EXPECT_EQ(MicroValue("MaxBar"), 40U);
+  EXPECT_EQ(form.Page0Edit("MaxBar")->text(), QStringLiteral("60"));
+  EXPECT_EQ(form.Page0Edit("AnalogMin")->text(), QStringLiteral("100"));
+  EXPECT_EQ(form.Page0Edit("AnalogMax")->text(), QStringLiteral("900"));
+  EXPECT_EQ(form.Page0Edit("ValveDelay")->text(), QStringLiteral("17"));
+  EXPECT_TRUE(form.MCULogg->isChecked());
+  EXPECT_FALSE(form.TempLogging->isChecked());
+  EXPECT_EQ(form.System1->currentIndex(), 2);
+  EXPECT_EQ(form.Label93->text(), QStringLiteral("Chemical OFF"));
+  EXPECT_EQ(form.Label63->text(), QStringLiteral("812"));
+  EXPECT_EQ(form.MachineCount(), 10);
+  EXPECT_EQ(form.Grid9->Cells(0, 1), QStringLiteral(" 1:Group:1"));
+  EXPECT_EQ(form.Grid9->Cells(0, 17), QStringLiteral("17:New program"));
+  EXPECT_EQ(form.Grid9->Cells(0, 31), QStringLiteral("31:Free"));
+  EXPECT_EQ(form.Grid9->Cells(1, 1), QStringLiteral("Prewash"));
+  EXPECT_EQ(form.Grid13->Cells(1, 3), QStringLiteral("*"));
+  EXPECT_EQ(form.Grid13->Cells(1, 4), QStringLiteral("40"));
+  EXPECT_EQ(form.Grid13->Cells(0, 4), QStringLiteral("4 :Prod2"));
+  EXPECT_EQ(form.Grid13->Cells(0, 30), QStringLiteral("30 :Pumpe"));
+  EXPECT_FALSE(ReadVarFil("ZovMicro", "UsedProductSt", "").contains(QStringLiteral("Prod3;")));
+  EXPECT_TRUE(ReadVarFil("ZovMicro", "MachineSt", "").startsWith(QStringLiteral("WEX 1;")));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "MachineSt", "").count(';'), 10);
+  // A second start keeps the analogue minimum at 150 once the control shows 150 or less.
+  form.Init1();
+  EXPECT_EQ(form.Page0Edit("AnalogMin")->text(), QStringLiteral("150"));
+}
+
+TEST_F(MicroFormTest, SystemNumberDialogIsForTheConstructorAndRefusesLargeNumbers) {
+  PutPlant(0b1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  zov::test::PromptPlayer player(form.Prompt());
+  form.Label63Click();
+  EXPECT_TRUE(player.seen.empty());  // not for other users
+  ConstructorAccess = true;
+  player.Queue("70000");
+  player.Queue("4464");
+  form.Label63Click();
+  ConstructorAccess = false;
+  EXPECT_EQ(player.seen.size(), 2U);
+  EXPECT_EQ(player.seen[0].text, QStringLiteral("812"));
+  EXPECT_EQ(MicroValue("SystemNumber"), 4464U);
+  EXPECT_EQ(ReadVarFil("ftp", "FtpUserName", ""), QStringLiteral("4464"));
+  EXPECT_TRUE(form.SaveButton("LageSystemOppsett")->isEnabled());
 }
 
 }  // namespace
