@@ -154,7 +154,6 @@ void WriteMachineDosingFile(const TStringGridDraw& grid, int rowsShown) {
     products += grid.Cells(c, 3).trimmed() + QLatin1Char(';');
     groups += grid.Cells(c, 1).trimmed() + QLatin1Char(';');
   }
-  WriteIniKeys(file, QStringLiteral("Heading"), {{QStringLiteral("ColWidths"), widths}, {QStringLiteral("Marker"), marker}});
   std::vector<std::pair<QString, QString>> rows = {{QStringLiteral("Products"), products},
                                                    {QStringLiteral("Groups"), groups}};
   for (int k = 1; k <= rowsShown && k <= kMicroRecipeCount; ++k) {
@@ -163,7 +162,9 @@ void WriteMachineDosingFile(const TStringGridDraw& grid, int rowsShown) {
     for (int c = 1; c <= kMicroLastValueCol && c < grid.ColCount(); ++c) line += grid.Cells(c, row).trimmed() + QLatin1Char(';');
     rows.emplace_back(QString::number(k), line);
   }
-  WriteIniKeys(file, QStringLiteral("MachineDosing"), rows);
+  // One write of the file for both sections.
+  WriteIniSectionsKeys(file, {{QStringLiteral("Heading"), {{QStringLiteral("ColWidths"), widths}, {QStringLiteral("Marker"), marker}}},
+                              {QStringLiteral("MachineDosing"), rows}});
   WriteVarFil(QStringLiteral("ZovMicro"), QStringLiteral("DosingRows"), QString::number(rowsShown));
 }
 
