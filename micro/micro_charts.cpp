@@ -31,7 +31,7 @@ int CellNumber(const TStringGridDraw& grid, int col, int row) {
 }
 
 // "Awg" cells are read by their digits, as typed averages may carry a unit.
-int DigitsOf(const QString& text) {
+int ChartCellDigits(const QString& text) {
   QString digits;
   for (QChar ch : text)
     if (ch.isDigit()) digits += ch;
@@ -211,7 +211,7 @@ ChartApproval ApproveCountCharts(TStringGridDraw& high, TStringGridDraw& low, bo
     if (!chart.run) continue;
     for (int p = 1; p <= kChartProducts; ++p) {
       if (!RowShown(chart.grid, p) || chart.grid.Cells(kCountOkCol, p) != QLatin1String("1")) continue;
-      const int average = DigitsOf(chart.grid.Cells(kCountAwgCol, p));
+      const int average = ChartCellDigits(chart.grid.Cells(kCountAwgCol, p));
       if (average < averageMin) {
         approval.warnings << MicroTr("Error in Col Awr") + QLatin1Char('\r') + MicroTr("Product") + QStringLiteral(" :") +
                                  chart.grid.Cells(0, p) + QLatin1Char('\r') + MicroTr("Value found") +

@@ -43,9 +43,9 @@ TMicroForm* MicroForm = nullptr;
 
 namespace {
 
-const QString kZovMicro = QStringLiteral("ZovMicro");
-constexpr int kGreen = 0x008000;
-constexpr int kMaxMachines = 12;
+const QString kScreenSection = QStringLiteral("ZovMicro");
+constexpr int kPlantEventGreen = 0x008000;
+constexpr int kScreenMaxMachines = 12;
 
 // Page-0 fields shown by a control of their own kind, or kept by the card and the
 // screen's other parts; every other single page-0 number gets a decimal edit.
@@ -373,7 +373,7 @@ void TMicroForm::PostMicroEvent(const QString& text) {
   message.machine = machineCount_ + 1;
   message.time = QDateTime::currentDateTime();
   message.detail = text;
-  message.colour = kGreen;
+  message.colour = kPlantEventGreen;
   intake_->TakeMessage(message);
 }
 
@@ -401,24 +401,24 @@ void TMicroForm::AskSystemNumberAtStart() {
   }
   StoreSystemNumber(number.value_or(0));
   PostMicroEvent(QStringLiteral("Please RESTART software to reload the new variables"));
-  WriteVarFil(kZovMicro, QStringLiteral("GetSystemNumberfromMCU"), QStringLiteral("False"));
+  WriteVarFil(kScreenSection, QStringLiteral("GetSystemNumberfromMCU"), QStringLiteral("False"));
 }
 
 void TMicroForm::Init1() {
   filled_ = false;
   selectedWasher_ = 1;
-  Kaltyp->setCurrentIndex(std::clamp(ReadVarFilInt(kZovMicro, QStringLiteral("CalibrateLength"), 0), 0, 1));
-  Pask->setChecked(ReadVarFilBool(kZovMicro, QStringLiteral("Pask"), false));
-  ShowAllProductValves->setChecked(ReadVarFilBool(kZovMicro, QStringLiteral("ShowAllProductValves"), false));
-  TestMaskNummer->setText(ReadVarFil(kZovMicro, QStringLiteral("TestMaskNummer"), QStringLiteral("1")));
-  EkstraAudibleAlarmTimer1->setText(ReadVarFil(kZovMicro, QStringLiteral("EkstraAudibleAlarmTimer"), QStringLiteral("10")));
-  FlashLightTimer->setText(ReadVarFil(kZovMicro, QStringLiteral("FlashLightTimer"), QStringLiteral("10")));
+  Kaltyp->setCurrentIndex(std::clamp(ReadVarFilInt(kScreenSection, QStringLiteral("CalibrateLength"), 0), 0, 1));
+  Pask->setChecked(ReadVarFilBool(kScreenSection, QStringLiteral("Pask"), false));
+  ShowAllProductValves->setChecked(ReadVarFilBool(kScreenSection, QStringLiteral("ShowAllProductValves"), false));
+  TestMaskNummer->setText(ReadVarFil(kScreenSection, QStringLiteral("TestMaskNummer"), QStringLiteral("1")));
+  EkstraAudibleAlarmTimer1->setText(ReadVarFil(kScreenSection, QStringLiteral("EkstraAudibleAlarmTimer"), QStringLiteral("10")));
+  FlashLightTimer->setText(ReadVarFil(kScreenSection, QStringLiteral("FlashLightTimer"), QStringLiteral("10")));
 
   const QString project = MicroProjectFilePath();
   if (QFileInfo::exists(project)) LoadMicroImage(project);
   else ShowMessageBox(QStringLiteral("Not found"), project);
 
-  if (ReadVarFilBool(kZovMicro, QStringLiteral("GetSystemNumberfromMCU"), false) && MicroValue("SystemNumber") == 0)
+  if (ReadVarFilBool(kScreenSection, QStringLiteral("GetSystemNumberfromMCU"), false) && MicroValue("SystemNumber") == 0)
     AskSystemNumberAtStart();
   if (MicroValue("SystemNumber") == 0) {
     SetMicroValue("SystemNumber", static_cast<std::uint32_t>(FallbackSystemNumber()));
@@ -427,7 +427,7 @@ void TMicroForm::Init1() {
                       QStringLiteral("System number not found\rDownload data from TMC flash memory ??"),
                       zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) == zov::IdYes) {
       FlashRequest = 2;
-      WriteVarFil(kZovMicro, QStringLiteral("GetSystemNumberfromMCU"), QStringLiteral("True"));
+      WriteVarFil(kScreenSection, QStringLiteral("GetSystemNumberfromMCU"), QStringLiteral("True"));
     }
   }
   FillPage0Controls();
@@ -440,7 +440,7 @@ void TMicroForm::Init1() {
     if (on) machineCount_ += 5;
   }
   ShowDosingMode();
-  machineCount_ = std::min(machineCount_, kMaxMachines);
+  machineCount_ = std::min(machineCount_, kScreenMaxMachines);
   SetMicroValue("MachineCount", static_cast<std::uint32_t>(machineCount_));
   Grid4->SetRowCount(12);
   Grid4->SetColCount(machineCount_ + 1);
@@ -455,7 +455,7 @@ void TMicroForm::Init1() {
   QString productSt;
   for (int c = kMicroFirstValueCol; c <= kMicroLastValueCol; ++c)
     productSt += (Grid1->ColWidths(c) < 1 ? QStringLiteral("####") : Grid1->Cells(c, 0).trimmed()) + QLatin1Char(';');
-  WriteVarFil(kZovMicro, QStringLiteral("ProductSt"), productSt);
+  WriteVarFil(kScreenSection, QStringLiteral("ProductSt"), productSt);
   OppdatermaskinGrid(selectedWasher_);
 
   Grid3->SetColCount(15);
@@ -471,12 +471,12 @@ void TMicroForm::Init1() {
   SetMicroValue("AlarmLatch", 0);
   intake_->ShowSystemCaption();
   RefreshSpeedLabels();
-  const int bubbleProduct = ReadVarFilInt(kZovMicro, QStringLiteral("BoubleSencorProductTestNr"), 1);
+  const int bubbleProduct = ReadVarFilInt(kScreenSection, QStringLiteral("BoubleSencorProductTestNr"), 1);
   SpinEdit8->setText(QString::number(bubbleProduct));
   Label50->setText(MicroProductName(bubbleProduct));
   SpinEdit10->setText(QString::number(MicroValue("Sensitive", bubbleProduct)));
-  SpinEdit9->setText(ReadVarFil(kZovMicro, QStringLiteral("BoubleSencorProductTestTimer"), QStringLiteral("10")));
-  WriteVarFil(kZovMicro, QStringLiteral("AntPaskIO"), QStringLiteral("0"));
+  SpinEdit9->setText(ReadVarFil(kScreenSection, QStringLiteral("BoubleSencorProductTestTimer"), QStringLiteral("10")));
+  WriteVarFil(kScreenSection, QStringLiteral("AntPaskIO"), QStringLiteral("0"));
   lowSpeedAtSave_ = static_cast<int>(MicroValue("LowSpeedVOut"));
   filled_ = true;
   for (auto& [name, button] : saves_) button->setEnabled(false);
@@ -512,7 +512,7 @@ void TMicroForm::FillPage0Controls() {
 void TMicroForm::ShowDosingMode() {
   SilentMode->setChecked(SilentModeOn());
   SilentMode->setProperty("helpContext",
-                          SilentMode->isChecked() ? ReadVarFilInt(kZovMicro, QStringLiteral("TimeOutCounter"), 0) : 0);
+                          SilentMode->isChecked() ? ReadVarFilInt(kScreenSection, QStringLiteral("TimeOutCounter"), 0) : 0);
   const bool time = TimeDosingOn();
   dosingModeContext_ = time ? 1 : 0;
   Panel80->setText(time ? QStringLiteral("ON Time dosing") : QStringLiteral("ON Volume dosing"));
@@ -545,7 +545,7 @@ void TMicroForm::WriteProductLists() {
   for (int p = 1; p <= 14; ++p)
     if (Grid3->ColWidths(p) > 10) used += MicroProductName(p).trimmed() + QLatin1Char(';');
   for (int m = 1; m <= machineCount_; ++m) machines += MicroMachineName(m).trimmed() + QLatin1Char(';');
-  WriteVarFilKeys(kZovMicro, {{QStringLiteral("UsedProductSt"), used}, {QStringLiteral("MachineSt"), machines}});
+  WriteVarFilKeys(kScreenSection, {{QStringLiteral("UsedProductSt"), used}, {QStringLiteral("MachineSt"), machines}});
 }
 
 void TMicroForm::FillStepNames() {
@@ -645,7 +645,7 @@ void TMicroForm::ProjectNameChange(const QString& control) {
       "ComputerStopTimerSpinEdit", "PrepumpTime", "PrepumpPulses", "StandardPrgSpinEdit", "CounterInput1",
       "PumpOutPutSpin", "OutPutAirvalveSpin", "OutPutWatervalveSpin", "PumpTubeLeakage", "InverterSpin1",
       "PumpLeakageThreshold", "EmergencyStop", "InverterSignal", "DeCompressTim", "HighPressure", "InitCalProduct"};
-  if (reboot.contains(control)) WriteVarFil(kZovMicro, QStringLiteral("MCURestart"), QStringLiteral("True"));
+  if (reboot.contains(control)) WriteVarFil(kScreenSection, QStringLiteral("MCURestart"), QStringLiteral("True"));
 }
 
 // ---- Saves ----
@@ -663,15 +663,15 @@ bool TMicroForm::LageSystemOppsettClick() {
   }
   lowSpeedAtSave_ = lowSpeed;
   SetMicroText("ProjectName", ProjectName->text().left(20));
-  WriteVarFil(kZovMicro, QStringLiteral("ProjectName"), MicroText("ProjectName"));
+  WriteVarFil(kScreenSection, QStringLiteral("ProjectName"), MicroText("ProjectName"));
   WriteVarFil(QStringLiteral("Program"), QStringLiteral("Projectname"), MicroText("ProjectName"));
-  WriteVarFilKeys(kZovMicro, {{QStringLiteral("EkstraAudibleAlarmTimer"), EkstraAudibleAlarmTimer1->text()},
+  WriteVarFilKeys(kScreenSection, {{QStringLiteral("EkstraAudibleAlarmTimer"), EkstraAudibleAlarmTimer1->text()},
                               {QStringLiteral("FlashLightTimer"), FlashLightTimer->text()}});
   std::vector<std::pair<QString, QString>> active;
   for (int n = 1; n <= MultiVoltageCards->count() && n <= 15; ++n)
     active.emplace_back(QStringLiteral("Active%1").arg(n),
                         MultiVoltageCards->item(n - 1)->checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False"));
-  if (!active.empty()) WriteVarFilKeys(kZovMicro, active);
+  if (!active.empty()) WriteVarFilKeys(kScreenSection, active);
   SetMicroValue("System1", static_cast<std::uint32_t>(SystemTypeOfItem(System1->currentIndex())));
   if (Country->currentIndex() >= 0) SetMicroValue("Country", static_cast<std::uint32_t>(Country->currentIndex()));
   SetMicroText("Sted", Sted->text());
@@ -695,11 +695,11 @@ bool TMicroForm::LageSystemOppsettClick() {
   }
   StoreDosingMode(SilentMode->isChecked(), dosingModeContext_ == 1);
   if (SilentMode->isChecked())
-    WriteVarFil(kZovMicro, QStringLiteral("TimeOutCounter"), QString::number(SilentMode->property("helpContext").toInt()));
+    WriteVarFil(kScreenSection, QStringLiteral("TimeOutCounter"), QString::number(SilentMode->property("helpContext").toInt()));
   const bool saved = Finish("LageSystemOppsett");
   ApplyRowCounts();
   OppdatermaskinGrid(selectedWasher_);
-  if (ReadVarFilBool(kZovMicro, QStringLiteral("MCURestart"), false)) {
+  if (ReadVarFilBool(kScreenSection, QStringLiteral("MCURestart"), false)) {
     if (RestartForm == nullptr) RestartForm = new TRestartForm;
     RestartForm->show();
   }
@@ -716,7 +716,7 @@ bool TMicroForm::LagreProduktOppsettClick() {
   const ProductSaveResult result = StoreProductTable(*Grid3);
   if (result.badCell) return Refuse("LagreProduktOppsett", *result.badCell);
   const bool saved = Finish("LagreProduktOppsett");
-  if (ReadVarFilBool(kZovMicro, QStringLiteral("MCURestart"), false)) {
+  if (ReadVarFilBool(kScreenSection, QStringLiteral("MCURestart"), false)) {
     if (RestartForm == nullptr) RestartForm = new TRestartForm;
     RestartForm->show();
   }
@@ -784,7 +784,7 @@ bool TMicroForm::SavePCapClick() {
 }
 
 void TMicroForm::LagreChartClick() {
-  const int minimum = std::clamp(ReadVarFilInt(kZovMicro, QStringLiteral("AwerageMin"), 2), 2, 255);
+  const int minimum = std::clamp(ReadVarFilInt(kScreenSection, QStringLiteral("AwerageMin"), 2), 2, 255);
   const ChartApproval approval = ApproveCountCharts(*Grid10High, *Grid10Low, IsZadav(), minimum);
   if (approval.noneSelected) {
     ShowErrorBox(MicroTr("Caution") + QStringLiteral("!!"), MicroTr("No product selected for MCU chart update"));

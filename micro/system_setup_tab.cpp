@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr int kOutputs = 30;
+constexpr int kMaxTimeOutputs = 30;
 constexpr int kSteps = 31;
-constexpr int kProducts = 14;
+constexpr int kSetupProducts = 14;
 constexpr std::uint32_t kNoMaxTime = 0xFFFF;
 
 std::uint32_t FieldLargest(const MicroFieldLayout& field) {
@@ -97,7 +97,7 @@ int FallbackSystemNumber() {
 }
 
 void StoreMaxTimes(const QStringList& cells) {
-  for (int o = 1; o <= kOutputs && o <= cells.size(); ++o) {
+  for (int o = 1; o <= kMaxTimeOutputs && o <= cells.size(); ++o) {
     const QString cell = cells[o - 1].trimmed();
     if (cell == QLatin1String("*")) {
       SetMicroValue("MaxRunTime", kNoMaxTime, o);
@@ -146,7 +146,7 @@ bool SilentModeOn() { return MicroValue("DosingMode", 0) != 0; }
 void SwitchMicroToTimeDosing() {
   const QString section = QStringLiteral("ZovMicro");
   QString kept;
-  for (int p = 1; p <= kProducts; ++p) {
+  for (int p = 1; p <= kSetupProducts; ++p) {
     kept += QString::number(MicroValue("TimeoutPercent", p)) + QLatin1Char(';');
     SetMicroValue("TimeoutPercent", 100, p);
   }
@@ -162,7 +162,7 @@ void SwitchMicroToTimeDosing() {
 void SwitchMicroToVolumeDosing() {
   const QString section = QStringLiteral("ZovMicro");
   const QStringList kept = ReadVarFil(section, QStringLiteral("TimeOutValues"), QString()).split(QLatin1Char(';'));
-  for (int p = 1; p <= kProducts; ++p) {
+  for (int p = 1; p <= kSetupProducts; ++p) {
     const auto value = p <= kept.size() ? MicroWholeNumber(kept[p - 1]) : std::nullopt;
     SetMicroValue("TimeoutPercent", value && *value >= 101 && *value <= 255 ? static_cast<std::uint32_t>(*value) : 150,
                   p);
