@@ -330,6 +330,13 @@ void TMicroForm::BuildControls() {
   Grid1->OnDrawCell = [this](int col, int row, const QRect& rect, GridDrawState) {
     DrawColumnColour(Grid1, col, row, rect, static_cast<int>(ReadMicroNumber(43 * TFlash::kPageSize + 74 + col, 1)));
   };
+  for (TMultiGrid* chart : {Grid10High, Grid10Low})
+    chart->OnMouseDown = [this, chart](Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y) {
+      int col = -1, row = -1;
+      chart->MouseToCell(QPoint(x, y), col, row);
+      if (button == Qt::LeftButton) Grid10MouseDown(chart == Grid10High, col, row, keys & Qt::ControlModifier);
+    };
+  connect(AnalogPressure1, &QCheckBox::toggled, this, [this] { ProjectNameChange(QStringLiteral("AnalogPressure1")); });
   ColumnSet recipeColumn;
   recipeColumn.set(1);
   Grid2->SetComboColumns(this, recipeColumn);
@@ -641,6 +648,15 @@ void TMicroForm::ProjectNameChange(const QString& control) {
     if (const auto pulses = PrePumpPulses(number("PrepumpTime"), number("PreWaterPulses"), number("PreWaterTimer")))
       Page0Edit("PrepumpPulses")->setText(QString::number(*pulses));
   }
+  if (control == QLatin1String("AnalogPressure1")) {
+    // Analogue pressure replaces the pre water and pre pump pulses.
+    const bool analogue = AnalogPressure1->isChecked();
+    Page0Edit("PreWaterPulses")->setText(analogue ? QStringLiteral("0") : QStringLiteral("25"));
+    Page0Edit("PrepumpPulses")->setText(analogue ? QStringLiteral("0") : QStringLiteral("208"));
+    Page0Edit("WaterCheckDelay1")->setText(analogue ? QStringLiteral("3") : QStringLiteral("10"));
+    Page0Edit("PrepumpPulses")->setVisible(!analogue || ConstructorAccess);
+    ShowPressurePanels(this, analogue);
+  }
   static const std::set<QString> reboot = {
       "ComputerStopTimerSpinEdit", "PrepumpTime", "PrepumpPulses", "StandardPrgSpinEdit", "CounterInput1",
       "PumpOutPutSpin", "OutPutAirvalveSpin", "OutPutWatervalveSpin", "PumpTubeLeakage", "InverterSpin1",
@@ -943,6 +959,19 @@ void TMicroForm::RecipePdfClick() {
   }
   options.showPdf = true;
   ReportCalls().MakeGridReport(rows, QStringLiteral("Dosing"), options);
+}
+
+void TMicroForm::Grid10MouseDown(bool high, int col, int row, bool ctrl) {
+  if (ctrl || col < 30 || col > kMicroChartColumns || row < 1 || row > 14) return;
+  TMultiGrid* chart = high ? Grid10High : Grid10Low;
+  chart->SetCells(kCountAwgCol, row, QString::number(ChartAverage(*chart, row, col)));
+  LagreChart->setEnabled(true);
+}
+
+void TMicroForm::Button24Click() {
+  CapacityViewHigh = !CapacityViewHigh;
+  Grid14High->setVisible(CapacityViewHigh);
+  Grid14Low->setVisible(!CapacityViewHigh);
 }
 
 void TMicroForm::OppdaterValgBoks() {

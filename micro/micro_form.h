@@ -75,6 +75,10 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void OppdaterValgBoks();
   void ProductChartChange(bool high);
   void CopyCapClick();
+  // A click on a count chart's column 30..36 of a product row averages from there on.
+  void Grid10MouseDown(bool high, int col, int row, bool ctrl);
+  // The capacity view between high and low speed.
+  void Button24Click();
   // "Read A3" and "Calibrate A4" of the "Admin-Setup" sheet.
   void ReadA3Click();
   void Button33Click();

@@ -18,6 +18,7 @@
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
+#include "micro/micro_charts.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
 #include "micro/recipe_tables.h"
@@ -472,6 +473,39 @@ TEST_F(MicroFormTest, SystemNumberDialogIsForTheConstructorAndRefusesLargeNumber
   EXPECT_EQ(MicroValue("SystemNumber"), 4464U);
   EXPECT_EQ(ReadVarFil("ftp", "FtpUserName", ""), QStringLiteral("4464"));
   EXPECT_TRUE(form.SaveButton("LageSystemOppsett")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, AnalogPressureReplacesThePrePulses) {
+  PutPlant(0b1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  form.AnalogPressure1->setChecked(true);
+  EXPECT_EQ(form.Page0Edit("PreWaterPulses")->text(), QStringLiteral("0"));
+  EXPECT_EQ(form.Page0Edit("WaterCheckDelay1")->text(), QStringLiteral("3"));
+  form.AnalogPressure1->setChecked(false);
+  EXPECT_EQ(form.Page0Edit("PreWaterPulses")->text(), QStringLiteral("25"));
+  EXPECT_EQ(form.Page0Edit("PrepumpPulses")->text(), QStringLiteral("208"));
+  EXPECT_EQ(form.Page0Edit("WaterCheckDelay1")->text(), QStringLiteral("10"));
+  form.ProjectNameChange(QStringLiteral("EmergencyStop"));
+  EXPECT_TRUE(ReadVarFilBool("ZovMicro", "MCURestart", false));
+}
+
+TEST_F(MicroFormTest, ClickOnAChartColumnAveragesToTheEnd) {
+  PutPlant(0b1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  for (int c = 1; c <= 36; ++c) form.Grid10High->SetCells(c, 2, QString::number(c));
+  form.Grid10MouseDown(true, 36, 2, false);
+  EXPECT_EQ(form.Grid10High->Cells(kCountAwgCol, 2), QStringLiteral("36"));
+  form.Grid10MouseDown(true, 30, 2, false);
+  EXPECT_EQ(form.Grid10High->Cells(kCountAwgCol, 2), QStringLiteral("33"));
+  EXPECT_TRUE(form.LagreChart->isEnabled());
 }
 
 }  // namespace
