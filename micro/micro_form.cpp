@@ -265,6 +265,8 @@ void TMicroForm::BuildControls() {
   auto* recalc = new QPushButton(QStringLiteral("Recalc P.Cap"));
   recalc->setObjectName(QStringLiteral("BitBtn38"));
   connect(recalc, &QPushButton::clicked, this, [this] { BitBtn38Click(); });
+  InfoPanel = new QLabel;
+  InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
   Memo = new QLabel;
   Memo->setObjectName(QStringLiteral("Memo"));
   for (const char* name : kSaves) {
@@ -284,6 +286,7 @@ void TMicroForm::BuildControls() {
   tab(QStringLiteral("FlowChart"), {Grid10High, Grid10Low, saves_["BitBtn8"], Grid14High, Grid14Low, ProductValg,
                                     saves_["BitBtn30"], recalc, LagreChart, ProductChartHigh, ProductChartLow,
                                     IncludeChart, copyCap, Memo});
+  layout->addWidget(InfoPanel);
   layout->addWidget(saves_["LageSystemOppsett"]);
   layout->addWidget(saves_["MultiVoltSave"]);
 
@@ -337,6 +340,11 @@ void TMicroForm::BuildControls() {
       if (button == Qt::LeftButton) Grid10MouseDown(chart == Grid10High, col, row, keys & Qt::ControlModifier);
     };
   connect(AnalogPressure1, &QCheckBox::toggled, this, [this] { ProjectNameChange(QStringLiteral("AnalogPressure1")); });
+  Grid4->OnMouseMove = [this](Qt::KeyboardModifiers, int x, int y) {
+    int col = -1, row = -1;
+    Grid4->MouseToCell(QPoint(x, y), col, row);
+    Grid4MouseMove(col, row);
+  };
   ColumnSet recipeColumn;
   recipeColumn.set(1);
   Grid2->SetComboColumns(this, recipeColumn);
@@ -661,6 +669,11 @@ void TMicroForm::ProjectNameChange(const QString& control) {
       "ComputerStopTimerSpinEdit", "PrepumpTime", "PrepumpPulses", "StandardPrgSpinEdit", "CounterInput1",
       "PumpOutPutSpin", "OutPutAirvalveSpin", "OutPutWatervalveSpin", "PumpTubeLeakage", "InverterSpin1",
       "PumpLeakageThreshold", "EmergencyStop", "InverterSignal", "DeCompressTim", "HighPressure", "InitCalProduct"};
+  // The product table's rows depend on the hardware version.
+  if (control == QLatin1String("HardwareVersion")) {
+    SetMicroValue("HardwareVersion", static_cast<std::uint32_t>(std::clamp(number("HardwareVersion"), 0, 255)));
+    FillProductGrid(*Grid3);
+  }
   if (reboot.contains(control)) WriteVarFil(kScreenSection, QStringLiteral("MCURestart"), QStringLiteral("True"));
 }
 
@@ -966,6 +979,20 @@ void TMicroForm::Grid10MouseDown(bool high, int col, int row, bool ctrl) {
   TMultiGrid* chart = high ? Grid10High : Grid10Low;
   chart->SetCells(kCountAwgCol, row, QString::number(ChartAverage(*chart, row, col)));
   LagreChart->setEnabled(true);
+}
+
+void TMicroForm::Grid4MouseMove(int col, int row) {
+  if (col < 1 || col >= Grid4->ColCount()) return;
+  const QString cell = Grid4->Cells(col, row);
+  switch (row) {
+    case 1: InfoPanel->setText(QStringLiteral("Name of actual washingmachine :") + cell); break;
+    case 2: InfoPanel->setText(QStringLiteral("Active Machine protocol : ") + cell); break;
+    case 3: InfoPanel->setText(QStringLiteral("Final waterflush timer after last product")); break;
+    case 4: InfoPanel->setText(QStringLiteral("Final air timer after watertimer")); break;
+    case 5: InfoPanel->setText(QStringLiteral("Machine valve output number")); break;
+    case 6: InfoPanel->setText(QStringLiteral("Temperature lable shown in the washer if checked")); break;
+    default: break;
+  }
 }
 
 void TMicroForm::Button24Click() {

@@ -79,6 +79,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void Grid10MouseDown(bool high, int col, int row, bool ctrl);
   // The capacity view between high and low speed.
   void Button24Click();
+  // The machine table's hover help for the cell under the mouse, in the info panel.
+  void Grid4MouseMove(int col, int row);
   // "Read A3" and "Calibrate A4" of the "Admin-Setup" sheet.
   void ReadA3Click();
   void Button33Click();
@@ -152,6 +154,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   QLabel* HzLow;
   QLabel* HzVeryLow;
   QLabel* Memo;
+  QLabel* InfoPanel;
   QPushButton* Next;
   QPushButton* Previous;
   QComboBox* ProductChartHigh;

@@ -509,3 +509,23 @@ TEST_F(MicroFormTest, ClickOnAChartColumnAveragesToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, HardwareVersionRefillsTheProductRowsAndTheMachineTableExplainsItsRows) {
+  PutPlant(0b1);
+  SaveProject();
+  TMicroForm form;
+  form.Init1();
+  EXPECT_EQ(form.Grid3->RowHeights(5), 0);  // "Pump and Waterflush" needs hardware above 2
+  form.Page0Edit("HardwareVersion")->setText(QStringLiteral("3"));
+  form.ProjectNameChange(QStringLiteral("HardwareVersion"));
+  EXPECT_GT(form.Grid3->RowHeights(5), 0);
+  form.Grid4->SetCells(1, 1, QStringLiteral("WEX 1"));
+  form.Grid4MouseMove(1, 1);
+  EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("Name of actual washingmachine :WEX 1"));
+  form.Grid4MouseMove(2, 5);
+  EXPECT_EQ(form.InfoPanel->text(), QStringLiteral("Machine valve output number"));
+}
+
+}  // namespace
