@@ -207,7 +207,6 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
-  QString copiedCell_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.

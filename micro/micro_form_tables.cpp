@@ -3,6 +3,8 @@
 // stored calibrations, the analogue readouts and the cell checks. The window and its
 // Saves are in micro_form.cpp.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,14 +112,15 @@ void TMicroForm::PreviousClick() {
 }
 
 void TMicroForm::CopyCellClick() {
-  copiedCell_ = Grid2->Cells(Grid2->Col(), Grid2->Row());
+  QGuiApplication::clipboard()->setText(Grid2->Cells(Grid2->Col(), Grid2->Row()));
   Grid2->SetEditorMode(false);
 }
 
 void TMicroForm::LiminnigridClick() {
+  const QString copied = QGuiApplication::clipboard()->text();
   const GridRect range = Grid2->Selection();
   for (int col = range.left; col <= range.right; ++col)
-    for (int row = std::max(range.top, 1); row <= range.bottom; ++row) Grid2->SetCells(col, row, copiedCell_);
+    for (int row = std::max(range.top, 1); row <= range.bottom; ++row) Grid2->SetCells(col, row, copied);
   Grid2->SetEditorMode(true);
   saves_["MaskinProgramLagre"]->setEnabled(true);
 }

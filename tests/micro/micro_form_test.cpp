@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -375,13 +377,16 @@ TEST_F(MicroFormTest, PastedCellFillsTheSelectedRange) {
   SaveProject();
   TMicroForm form;
   form.Init1();
+  const QString clipboard = QGuiApplication::clipboard()->text();
   form.Grid2->SetCells(2, 1, QStringLiteral("33"));
   form.Grid2->SetCurrentCell(2, 1);
   form.CopyCellClick();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("33"));
   form.Grid2->SetSelection({2, 2, 2, 4});
   form.LiminnigridClick();
   for (int row = 2; row <= 4; ++row) EXPECT_EQ(form.Grid2->Cells(2, row), QStringLiteral("33")) << row;
   EXPECT_TRUE(form.SaveButton("MaskinProgramLagre")->isEnabled());
+  QGuiApplication::clipboard()->setText(clipboard);
 }
 
 }  // namespace
