@@ -534,3 +534,25 @@ TEST_F(MicroFormTest, HardwareVersionRefillsTheProductRowsAndTheMachineTableExpl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MicroFormTest, SystemNumberPromptCancelledAtOnceFallsBackToTheDownloadQuestion) {
+  PutPlant(0b1);
+  SetMicroValue("SystemNumber", 0);
+  SaveProject();
+  WriteVarFil("ZovMicro", "GetSystemNumberfromMCU", "True");
+  boxes_.SetAnswer(zov::IdNo);
+  TMicroForm form;
+  zov::test::PromptPlayer player(form.Prompt());  // no reply: the prompt is left by Exit
+  form.Init1();
+  EXPECT_EQ(player.seen.size(), 1U);
+  EXPECT_EQ(MicroValue("SystemNumber"), 0U);
+  EXPECT_EQ(ReadVarFil("ftp", "FtpUserName", ""), QStringLiteral("0"));
+  EXPECT_FALSE(ReadVarFilBool("ZovMicro", "GetSystemNumberfromMCU", true));
+  ASSERT_EQ(boxes_.Boxes().size(), 1U);
+  EXPECT_EQ(boxes_.Boxes()[0].text, QStringLiteral("System number not found\rDownload data from TMC flash memory ??"));
+  EXPECT_EQ(FlashRequest.load(), 0);
+}
+
+}  // namespace
