@@ -19,6 +19,7 @@
 #include "reports/mail_list_form.h"
 #include "micro/flash_update.h"
 #include "micro/message_intake.h"
+#include "micro/micro_form.h"
 #include "reports/chat_note.h"
 #include "reports/ftp_copy_form.h"
 #include "reports/ftp_status_form.h"
@@ -173,6 +174,7 @@ const std::vector<FormEntry>& FormTable() {
       {"TServiceValg", [] { return static_cast<QWidget*>(new TServiceValg); }},
       {"TImageVelger", [] { return static_cast<QWidget*>(new TImageVelger); }},
       {"TServiceInfoForm", [] { return static_cast<QWidget*>(new TServiceInfoForm); }},
+      {"TMicroForm", [] { return static_cast<QWidget*>(new TMicroForm); }},
       {"TMailOppsett", [] { return static_cast<QWidget*>(new TMailOppsett); }},
       {"TMailOppsettsForm", [] { return static_cast<QWidget*>(new TMailOppsettsForm); }},
       {"TFtpVisForm", [] { return static_cast<QWidget*>(new TFtpVisForm); }},

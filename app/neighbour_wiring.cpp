@@ -4,6 +4,7 @@
 #include "mcu/plc_server.h"
 #include "mcu/watchdog_chip.h"
 #include "micro/micro_fil_tread.h"
+#include "micro/micro_form.h"
 #include "reports/report_services.h"
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
@@ -21,6 +22,7 @@ void WireNeighbourServices() {
   RegisterTunnelServices();
   RegisterReportServices();
   MicroDosing().CreateMicroFilTread = CreateMicroFilTread;
+  MicroDosing().InitAndShowMicroForm = ShowMicroForm;
   RegisterUtilityServices();
   Supervision().CreateTrobbel = [](int mcuLine, const QDate& productionDate) -> QThread* {
     return new TTrobbel(mcuLine, productionDate);
