@@ -2,6 +2,7 @@
 
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
+#include "utilities/heat_exchanger_form.h"
 #include "utilities/heat_exchanger_tread.h"
 
 void RegisterUtilityServices() {
@@ -9,5 +10,11 @@ void RegisterUtilityServices() {
   utilities.CreateHeatExchangerTread = [](int plant) -> QThread* {
     if (plant < 1 || plant > kMaxEnergyPlants) return nullptr;
     return new HeatExchangerTread(plant);
+  };
+  utilities.CreateHeatExchangerForm = [](int plant) -> QWidget* {
+    if (plant < 1 || plant > kMaxEnergyPlants) return nullptr;
+    auto* form = new THeatExchangerForm(nullptr, plant);
+    EnergyDisplay(plant) = form;
+    return form;
   };
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Tvaskeoppsett: the washing schedule of one grey-water tank t of energy system n.
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+class Tvaskeoppsett : public QDialog {
+  Q_OBJECT
+
+ public:
+  Tvaskeoppsett(QWidget* parent, int n, int tank);
+
+  const int System;
+  const int Tank;
+
+  QListWidget* DagBox;
+  QLineEdit* CleanStartTime;
+  QSpinBox* CleanTimer;
+  QSpinBox* DrainTimer;
+  QSpinBox* StartCleanLevel;
+  QCheckBox* WashDone;
+  QPushButton* Button1;  // Save
+  QLabel* Label4;        // the washing history
+
+  void FormShow();
+  void Button1Click();
+  bool Saved() const { return saved_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QString Section() const { return QStringLiteral("HeatExchanger%1").arg(System); }
+  bool saved_ = false;
+};
