@@ -8,7 +8,6 @@
 
 #include <array>
 #include <climits>
-#include <cmath>
 
 #include "core/global_settings.h"
 #include "mcu/mcu3_commands.h"
@@ -49,12 +48,19 @@ int ParameterFactor(const QString& keyword) {
   return 1;
 }
 
-long long RoundHalfEven(double x) {
-  const double down = std::floor(x);
-  const double rest = x - down;
-  long long r = static_cast<long long>(down);
-  if (rest > 0.5 || (rest == 0.5 && (r % 2 != 0))) ++r;
-  return r;
+long long DivideHalfEven(long long numerator, long long denominator) {
+  if (denominator < 0) {
+    numerator = -numerator;
+    denominator = -denominator;
+  }
+  long long quotient = numerator / denominator;
+  long long rest = numerator % denominator;
+  if (rest < 0) {
+    --quotient;
+    rest += denominator;
+  }
+  if (2 * rest > denominator || (2 * rest == denominator && quotient % 2 != 0)) ++quotient;
+  return quotient;
 }
 
 TSaveMCU::TSaveMCU(QWidget* parent) : QDialog(parent) {
@@ -127,8 +133,9 @@ void TSaveMCU::FormShow() {
     MCU3EkstraData1Read(kSaveMcuTag, McuComPort, Address, static_cast<std::uint8_t>(code->block), values, ok);
     if (!ok) return Fail(QStringLiteral("MCU-Error: ") + QString::number(code->block));
     const int item = code->item >= 1 && code->item <= 5 ? code->item : 1;
-    const double raw = values[item - 1];
-    const long long shown = RoundHalfEven(Factor == 255 ? raw / 2.55 : raw / std::max(Factor, 1));
+    const long long raw = values[item - 1];
+    // Percent of 255 is raw / 2.55, kept in whole numbers so that halves stay halves.
+    const long long shown = Factor == 255 ? DivideHalfEven(raw * 100, 255) : DivideHalfEven(raw, std::max(Factor, 1));
     SpinEdit1->setValue(static_cast<int>(shown));
     Panel2->setText(QStringLiteral("Value readed from EEprom :%1 faktor:%2").arg(shown).arg(Factor));
   }
@@ -138,7 +145,7 @@ void TSaveMCU::SaveToMCUClick() {
   const auto code = ParseParameterCode(ParamCode);
   if (!code) return;
   const long long v = SpinEdit1->value();
-  const long long word = code->calibration || Factor != 255 ? v * Factor : RoundHalfEven(v * 2.55);
+  const long long word = code->calibration || Factor != 255 ? v * Factor : DivideHalfEven(v * 255, 100);
   // The card holds 16-bit words: a value that does not fit would be stored as another.
   if (word < 0 || word > kLargestWord || (!code->calibration && (v < 0 || v > kLargestWord))) {
     Panel2->setText(QStringLiteral("Value out of range, not saved: %1 (the card holds 0..65535)").arg(word));
@@ -149,8 +156,7 @@ void TSaveMCU::SaveToMCUClick() {
   bool ok = false;
   if (code->calibration) {
     std::array<std::uint16_t, 6> values{};
-    MCU3Kalibrering(kSaveMcuTag, McuComPort, Address, static_cast<std::uint8_t>(code->address),
-                    static_cast<std::uint8_t>(w >> 8), static_cast<std::uint16_t>((w & 0xFF) << 8), 0, values, ok);
+    MCU3Kalibrering(kSaveMcuTag, McuComPort, Address, static_cast<std::uint8_t>(code->address), 0, w, 0, values, ok);
   } else {
     const auto value = static_cast<std::uint16_t>(v);
     MCU3EkstraData1Write(kSaveMcuTag, McuComPort, Address, static_cast<std::uint8_t>(code->control), w, value, value,

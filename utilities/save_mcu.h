@@ -21,8 +21,8 @@ struct Mcu3ParameterCode {
 std::optional<Mcu3ParameterCode> ParseParameterCode(const QString& code);
 // The factor of a display keyword such as "33-09-09-09".
 int ParameterFactor(const QString& keyword);
-// Whole number nearest to x, halves to the even one.
-long long RoundHalfEven(double x);
+// The whole number nearest to numerator / denominator, halves to the even one.
+long long DivideHalfEven(long long numerator, long long denominator);
 
 class TSaveMCU : public QDialog {
   Q_OBJECT
