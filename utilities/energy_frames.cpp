@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QFile>
 #include <QGridLayout>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProgressBar>
@@ -25,6 +26,7 @@
 #include "supervision/supervision_state.h"
 #include "utilities/energy_display_ops.h"
 #include "utilities/energy_files.h"
+#include "utilities/energy_window_hooks.h"
 
 namespace {
 
@@ -247,6 +249,23 @@ TpHSystem::TpHSystem(QWidget* parent, const QString& name) : QFrame(parent) {
   grid->addWidget(Panel2, 3, 0, 1, 2);
   grid->addWidget(Info1, 4, 0, 1, 2);
   setFixedHeight(120);
+  for (QWidget* w : {static_cast<QWidget*>(Info1), static_cast<QWidget*>(Info2), static_cast<QWidget*>(Info3),
+                     static_cast<QWidget*>(pH1), static_cast<QWidget*>(Temp1), static_cast<QWidget*>(Panel2)})
+    w->installEventFilter(this);
+}
+
+bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return QFrame::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool plain = mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier);
+  if (watched == Info1 || watched == Info2 || watched == Info3) {
+    if (plain && AdminAccess)
+      if (const auto& open = EnergyWindows().openDrainSetup) open(n_, m_);
+    return true;
+  }
+  if (plain)
+    if (const auto& open = EnergyWindows().openPhTempChart) open(n_, m_);
+  return true;
 }
 
 void TpHSystem::Init(int n, int m) {

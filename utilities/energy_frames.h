@@ -113,6 +113,10 @@ class TpHSystem : public QFrame {
   QLabel* Info3 = nullptr;
   QFrame* Panel2 = nullptr;
 
+ protected:
+  // An Info text opens the channel's set-up (administrators), the values its chart.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   int n_ = 1, m_ = 1;
 };

@@ -327,6 +327,12 @@ void THeatExchangerForm::Build() {
   switchable(OutLetValveGreyColdWater, QStringLiteral("outletvalve"));
   switchable(backflushvalve, QStringLiteral("flushvalve"));
   switchable(greyhotwaterpipe, QStringLiteral("greyhotwaterpipe"));
+  // The pumps' speed curves: the card (33 the first) and its analog output.
+  for (auto [pump, keyword] : {std::pair{PitFrame1->PitPump, "33-2"}, std::pair{GreyWaterPump, "34-1"},
+                               std::pair{WaterPump, "34-2"}}) {
+    pump->setWhatsThis(QLatin1String(keyword));
+    pump->installEventFilter(this);
+  }
   TotalKwt->installEventFilter(this);
   TankFrame1->Panel2->installEventFilter(this);
   TankFrame2->Panel2->installEventFilter(this);
@@ -758,6 +764,14 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (std::find(parameters_.begin(), parameters_.end(), label) != parameters_.end()) {
     if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) OpenParameter(label);
+    return true;
+  }
+  if (label == PitFrame1->PitPump || label == GreyWaterPump || label == WaterPump) {
+    const QString keyword = label->whatsThis();
+    if (Button5->isEnabled() && keyword.size() >= 4)
+      if (const auto& open = EnergyWindows().openPumpChart)
+        open(keyword.startsWith(QLatin1String("33")) ? firstCard_ : secondCard_, keyword.mid(3, 1).toInt(), true,
+             label->objectName());
     return true;
   }
   if (label == PitFrame1->filterservice) {

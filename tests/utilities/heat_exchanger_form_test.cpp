@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -12,6 +13,9 @@
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/window_picture.h"
 #include "tests/utilities/energy_display_fixture.h"
+#include "shell/neighbour_services.h"
+#include "utilities/energy_window_hooks.h"
+#include "utilities/utility_services.h"
 
 namespace zov::test {
 namespace {
@@ -322,6 +326,59 @@ TEST_F(EnergyDisplayTest, ThreadAndDisplayTogetherShowOnePass) {
   EXPECT_EQ(Pic(f.Drift1), "heater\\on");
   EXPECT_EQ(Pic(f.TankFrame1->Vaskesymbol), "heater\\Cleaning0");
   EnergyDisplay(1) = &display_;
+}
+
+TEST_F(EnergyDisplayTest, TheRegisteredDisplayIsTheSystemsAndTakesTheRightsAfterEachLogOn) {
+  ClearNeighbourServices();
+  RegisterUtilityServices();
+  ASSERT_TRUE(PlantUtilities().CreateHeatExchangerForm);
+  EXPECT_EQ(PlantUtilities().CreateHeatExchangerForm(0), nullptr);
+  std::unique_ptr<QWidget> widget(PlantUtilities().CreateHeatExchangerForm(1));
+  auto* form = dynamic_cast<THeatExchangerForm*>(widget.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(EnergyDisplay(1), form);
+  AdminAccess = true;
+  ApplyWindowRights(RightsWindow::EnergyWindows);
+  EXPECT_FALSE(form->Button3->isHidden());
+  AdminAccess = false;
+  ApplyWindowRights(RightsWindow::EnergyWindows);
+  EXPECT_TRUE(form->Button3->isHidden());
+  widget.reset();
+  EXPECT_EQ(EnergyDisplay(1), nullptr);
+  EnergyDisplay(1) = &display_;
+  ClearNeighbourServices();
+  ClearRightsWindowHooks();
+}
+
+}  // namespace
+}  // namespace zov::test
+
+namespace zov::test {
+namespace {
+
+void Click(QWidget* w) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
+  std::vector<std::string> opened;
+  EnergyWindows().openDrainSetup = [&](int n, int m) { opened.push_back("setup " + std::to_string(n * 10 + m)); };
+  EnergyWindows().openPhTempChart = [&](int n, int m) { opened.push_back("chart " + std::to_string(n * 10 + m)); };
+  EnergyWindows().openPumpChart = [&](int address, int output, bool percent, const QString& title) {
+    opened.push_back("pump " + std::to_string(address) + "." + std::to_string(output) + (percent ? " %" : "") + " " +
+                     title.toStdString());
+  };
+  THeatExchangerForm& f = Form();
+  f.show();
+  Click(f.DrainFrames()[1]->Info2);  // not an administrator: nothing
+  AdminAccess = true;
+  Click(f.DrainFrames()[1]->Info2);
+  Click(f.DrainFrames()[2]->pH1);
+  Click(f.GreyWaterPump);
+  EXPECT_EQ(opened, (std::vector<std::string>{"setup 12", "chart 13", "pump 34.1 % GreyWaterPump"}));
+  EnergyWindows() = EnergyWindowHooks();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/rights.h"
+
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
 #include "mcu/mcu3_commands.h"
@@ -68,6 +70,7 @@ TEST_F(EnergyPlantTest, RegistrationCreatesTheSystemsThread) {
   EXPECT_EQ(energy->Tag, QStringLiteral("HeatExchangerTread"));
   EXPECT_EQ(energy->Port, 3);
   ClearNeighbourServices();
+  ClearRightsWindowHooks();
 }
 
 TEST_F(EnergyPlantTest, FirstPassSendsTheCodesInOrder) {
