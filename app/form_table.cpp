@@ -61,6 +61,9 @@
 #include "washer/washer_program_table.h"
 #include "washer/washer_recipe_table.h"
 #include "washer/washer_status_form.h"
+#include "utilities/heat_exchange_menu.h"
+#include "utilities/save_mcu.h"
+#include "utilities/tank_washing_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -146,6 +149,9 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"Theatmenu", [] { return static_cast<QWidget*>(heatmenu = new Theatmenu); }},
+      {"Tvaskeoppsett", [] { return static_cast<QWidget*>(vaskeoppsett = new Tvaskeoppsett); }},
+      {"TSaveMCU", [] { return static_cast<QWidget*>(SaveMCU = new TSaveMCU); }},
   };
   return table;
 }

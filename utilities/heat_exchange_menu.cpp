@@ -50,6 +50,12 @@ int SpinValueOf(const QString& text, int defaultValue) {
 
 }  // namespace
 
+Theatmenu* heatmenu = nullptr;
+
+Theatmenu::~Theatmenu() {
+  if (heatmenu == this) heatmenu = nullptr;
+}
+
 Theatmenu::Theatmenu(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("heatmenu"));
   auto* layout = new QVBoxLayout(this);
@@ -246,6 +252,11 @@ void Theatmenu::LagreClick() {
 }
 
 void ShowHeatMenu(QWidget* parent, int n) {
+  if (heatmenu) {
+    heatmenu->System = n;
+    heatmenu->exec();
+    return;
+  }
   Theatmenu menu(parent);
   menu.System = n;
   menu.exec();

@@ -17,6 +17,7 @@ class Theatmenu : public QDialog {
 
  public:
   explicit Theatmenu(QWidget* parent = nullptr);
+  ~Theatmenu() override;
 
   // Set by the opener before showing.
   int System = 1;
@@ -45,6 +46,9 @@ class Theatmenu : public QDialog {
   void ShowNextService();
   bool loading_ = false;
 };
+
+// The program's one settings window (none before the form table made it).
+extern Theatmenu* heatmenu;
 
 // The display's Setup: the settings window of system n, modal.
 void ShowHeatMenu(QWidget* parent, int n);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
@@ -791,9 +792,12 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
   }
   for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
     if (label == tank->Panel2) {
-        Tvaskeoppsett dialog(this, System, tank->Type());
-        dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" ") + tank->TankText->text());
-        dialog.exec();
+      std::unique_ptr<Tvaskeoppsett> own;
+      if (!vaskeoppsett) own = std::make_unique<Tvaskeoppsett>(this);
+      Tvaskeoppsett& dialog = own ? *own : *vaskeoppsett;
+      dialog.Open(System, tank->Type());
+      dialog.setWindowTitle(TranslateText(QStringLiteral("Washing")) + QStringLiteral(" ") + tank->TankText->text());
+      dialog.exec();
       return true;
     }
   }

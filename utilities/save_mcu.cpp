@@ -8,6 +8,7 @@
 
 #include <array>
 #include <climits>
+#include <memory>
 
 #include "core/global_settings.h"
 #include "mcu/mcu3_commands.h"
@@ -61,6 +62,12 @@ long long DivideHalfEven(long long numerator, long long denominator) {
   }
   if (2 * rest > denominator || (2 * rest == denominator && quotient % 2 != 0)) ++quotient;
   return quotient;
+}
+
+TSaveMCU* SaveMCU = nullptr;
+
+TSaveMCU::~TSaveMCU() {
+  if (SaveMCU == this) SaveMCU = nullptr;
 }
 
 TSaveMCU::TSaveMCU(QWidget* parent) : QDialog(parent) {
@@ -175,7 +182,9 @@ void TSaveMCU::SaveToMCUClick() {
 
 void OpenParameterDialog(QWidget* parent, QLabel* text, int firstCard, int secondCard) {
   const QString keyword = text->property("keyword").toString();
-  TSaveMCU dialog(parent);
+  std::unique_ptr<TSaveMCU> own;
+  if (!SaveMCU) own = std::make_unique<TSaveMCU>(parent);
+  TSaveMCU& dialog = own ? *own : *SaveMCU;
   dialog.ParamCode = keyword.size() >= 4 ? keyword.mid(3) : QString();
   dialog.Address = keyword.left(2) == QLatin1String("33") ? firstCard : secondCard;
   dialog.Factor = ParameterFactor(keyword);

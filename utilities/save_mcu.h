@@ -29,6 +29,7 @@ class TSaveMCU : public QDialog {
 
  public:
   explicit TSaveMCU(QWidget* parent = nullptr);
+  ~TSaveMCU() override;
 
   // Set by the opener before showing.
   QString ParamCode;
@@ -54,6 +55,9 @@ class TSaveMCU : public QDialog {
   void Fail(const QString& text);
   bool IsCalibration() const { return ParamCode.startsWith(QLatin1Char('A')); }
 };
+
+// The program's one parameter dialog (none before the form table made it).
+extern TSaveMCU* SaveMCU;
 
 // The display's way in: the dialog for the parameter behind `text` (its "keyword"
 // property), on the first card for "33", else the second; the text shows the dialog's

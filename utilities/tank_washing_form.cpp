@@ -29,6 +29,19 @@ QSpinBox* WashSpin(QWidget* parent, const char* name, int low, int high) {
 
 }  // namespace
 
+Tvaskeoppsett* vaskeoppsett = nullptr;
+
+Tvaskeoppsett::~Tvaskeoppsett() {
+  if (vaskeoppsett == this) vaskeoppsett = nullptr;
+}
+
+void Tvaskeoppsett::Open(int n, int tank) {
+  System = n;
+  Tank = tank;
+  saved_ = false;
+  FormShow();
+}
+
 Tvaskeoppsett::Tvaskeoppsett(QWidget* parent, int n, int tank) : QDialog(parent), System(n), Tank(tank) {
   setObjectName(QStringLiteral("vaskeoppsett"));
   setWindowTitle(TranslateText(QStringLiteral("Washing")));

@@ -14,10 +14,14 @@ class Tvaskeoppsett : public QDialog {
   Q_OBJECT
 
  public:
-  Tvaskeoppsett(QWidget* parent, int n, int tank);
+  explicit Tvaskeoppsett(QWidget* parent = nullptr, int n = 1, int tank = 1);
+  ~Tvaskeoppsett() override;
 
-  const int System;
-  const int Tank;
+  int System;
+  int Tank;
+
+  // Takes tank t of system n and shows its schedule.
+  void Open(int n, int tank);
 
   QListWidget* DagBox;
   QLineEdit* CleanStartTime;
@@ -39,3 +43,6 @@ class Tvaskeoppsett : public QDialog {
   QString Section() const { return QStringLiteral("HeatExchanger%1").arg(System); }
   bool saved_ = false;
 };
+
+// The program's one washing dialog (none before the form table made it).
+extern Tvaskeoppsett* vaskeoppsett;
