@@ -328,6 +328,9 @@ void THeatExchangerForm::Build() {
   switchable(OutLetValveGreyColdWater, QStringLiteral("outletvalve"));
   switchable(backflushvalve, QStringLiteral("flushvalve"));
   switchable(greyhotwaterpipe, QStringLiteral("greyhotwaterpipe"));
+  // The frames' own switchable pictures work the same way.
+  switchable(PitFrame1->FilterMotor, QStringLiteral("filtermotor"));
+  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) switchable(tank->waterfilling, QStringLiteral("waterfilling"));
   // The pumps' speed curves: the card (33 the first) and its analog output.
   for (auto [pump, keyword] : {std::pair{PitFrame1->PitPump, "33-2"}, std::pair{GreyWaterPump, "34-1"},
                                std::pair{WaterPump, "34-2"}}) {
@@ -425,6 +428,15 @@ void THeatExchangerForm::FormShow() {
   valve(backflushvalve, 1, firstCard_);
   greyhotwaterpipe->setProperty("output", v.Int(QStringLiteral("greyhotwaterpipeOutPut"), 0));
   greyhotwaterpipe->setProperty("card", v.Int(QStringLiteral("greyhotwaterpipeMCUCh"), firstCard_));
+  PitFrame1->FilterMotor->setProperty("output", v.Int(QStringLiteral("FilterMotorOutPut"), 3));
+  PitFrame1->FilterMotor->setProperty("card", v.Int(QStringLiteral("FilterMotorMCUCh"), 33));
+  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
+    const QString t = QString::number(tank->Type());
+    const int fillingDefault = tank->Type() == 1 ? 0 : (tank->Type() == 2 ? 4 : 3);
+    tank->waterfilling->setProperty("output", v.Int(QStringLiteral("tankfillingvalve") + t + QStringLiteral("OutPut"),
+                                                    fillingDefault));
+    tank->waterfilling->setProperty("card", v.Int(QStringLiteral("tankfillingvalve") + t + QStringLiteral("MCUCh"), 33));
+  }
   PitTank->setText(TranslateText(QStringLiteral("PitTank")));
   Greywater->setText(TranslateText(QStringLiteral("Grey water")));
   MainWater->setText(TranslateText(QStringLiteral("Process Water")));

@@ -252,6 +252,23 @@ TEST_F(EnergyDisplayTest, ARefusedSwitchKeepsThePictureStateSoTheNextClickAsksFo
   EXPECT_EQ(sent, (std::vector<QByteArray>{"200000002000", "200000002000"}));  // output 6 on, twice
 }
 
+TEST_F(EnergyDisplayTest, TheFramesOwnPicturesSwitchOnlyWhenTheCardAccepts) {
+  AdminAccess = true;
+  RightActivateOutputs = true;
+  THeatExchangerForm& f = Form();
+  f.show();
+  QLabel* motor = f.PitFrame1->FilterMotor;
+  cards_.QueueFault(kFirstCard, SimFaultKind::OtherCommand);
+  f.SwitchPicture(motor);
+  EXPECT_EQ(motor->property("state").toInt(), 0);
+  WhenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+  f.SwitchPicture(motor);
+  EXPECT_EQ(motor->property("state").toInt(), 1);
+  EXPECT_EQ(Pic(motor), "heater\\filtermotor1");
+  // Output 3 on: the mask 0x04 in the on position.
+  EXPECT_EQ(cards_.State().setValues, (std::array<std::uint8_t, 6>{32, 0, 0, 0, 4, 0}));
+}
+
 TEST_F(EnergyDisplayTest, LimitsShowsTheParameterTextsAndTheRightsHideThemAgain) {
   AdminAccess = true;
   THeatExchangerForm& f = Form();
