@@ -49,7 +49,8 @@ QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
 }  // namespace
 
 void ShowHeaterPicture(QLabel* label, const QString& name) {
-  if (!label) return;
+  // Most passes repeat the pictures already shown; only a change reads a file.
+  if (!label || label->property("picture").toString() == name) return;
   if (!QFile::exists(zov::ResolvePath(BmpDir + name + QStringLiteral(".bmp")))) return;
   const qint64 before = label->pixmap().cacheKey();
   LoadControlBitmap(label, name);

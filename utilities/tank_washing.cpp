@@ -20,7 +20,7 @@ int WashSettingInt(const IniSectionValues& v, const QString& key, int defaultVal
   return TextToInt(CutAtColon(v.Text(key, QString::number(defaultValue))).trimmed(), &value) ? value : defaultValue;
 }
 
-QString Num(long long value) { return QString::number(value); }
+QString WashNum(long long value) { return QString::number(value); }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ void TankWashing::Load(const IniSectionValues& v) {
   }
 }
 
-QString TankWashing::SystemSuffix() const { return QStringLiteral(". System:") + Num(system_) + QLatin1Char('.'); }
+QString TankWashing::SystemSuffix() const { return QStringLiteral(". System:") + WashNum(system_) + QLatin1Char('.'); }
 
 int TankWashing::SecondsSince(const TankState& tank) const {
   const std::int64_t ms = zov::TickMs() - tank.tick;
@@ -78,15 +78,15 @@ void TankWashing::Tell(const QString& text) {
 
 void TankWashing::WashingLine(int next, const QString& message, const QString& fields) {
   AppendLogLine(WashingFile(system_), kWashingHeader,
-                DateTimeText(zov::Now()) + QLatin1Char(';') + Num(next) + QLatin1Char(';') + message + fields);
+                DateTimeText(zov::Now()) + QLatin1Char(';') + WashNum(next) + QLatin1Char(';') + message + fields);
 }
 
 void TankWashing::WashHotTank(const WashPlant& p) {
   TankState& tank = hot_;
   const int a = p.firstCard;
-  const QString mcu = QStringLiteral(";MCU:") + Num(a);
+  const QString mcu = QStringLiteral(";MCU:") + WashNum(a);
   const QString s = SystemSuffix();
-  const auto levelFields = [&] { return QLatin1Char(';') + Num(p.levelHot) + QLatin1Char(';') + Num(tank.startCleanLevel); };
+  const auto levelFields = [&] { return QLatin1Char(';') + WashNum(p.levelHot) + QLatin1Char(';') + WashNum(tank.startCleanLevel); };
   const int washSeconds = tank.cleanTimer * 60;
   switch (tank.step) {
     case 1:
@@ -110,10 +110,10 @@ void TankWashing::WashHotTank(const WashPlant& p) {
     case 7:
       if (host_.SetOperatingMode(a, 2)) {
         tank.step = 10;
-        WashingLine(10, QStringLiteral("Stopp program for vask sendt til MCU:") + Num(a) + s, mcu);
+        WashingLine(10, QStringLiteral("Stopp program for vask sendt til MCU:") + WashNum(a) + s, mcu);
       } else {
         const QString text =
-            QStringLiteral("Klarer ikke å stoppe varm gråvanns system for vask. System:") + Num(system_) + '.';
+            QStringLiteral("Klarer ikke å stoppe varm gråvanns system for vask. System:") + WashNum(system_) + '.';
         Tell(text);
         tank.step = 1;
         WashingLine(1, text, mcu);
@@ -126,12 +126,12 @@ void TankWashing::WashHotTank(const WashPlant& p) {
         tank.step = 20;
         const QString text = QStringLiteral("Tømmer Varm gråvannstank");
         Tell(text);
-        WashingLine(20, text, mcu + QStringLiteral(" Out:") + Num(p.outletHot) + QLatin1Char(';') + levelFields());
+        WashingLine(20, text, mcu + QStringLiteral(" Out:") + WashNum(p.outletHot) + QLatin1Char(';') + levelFields());
       }
       break;
     case 20: {
       const int e = SecondsSince(tank);
-      host_.ShowCardText(a, QStringLiteral("Ut:") + Num(kDrainLimitSeconds) + QStringLiteral(". ") + Num(e));
+      host_.ShowCardText(a, QStringLiteral("Ut:") + WashNum(kDrainLimitSeconds) + QStringLiteral(". ") + WashNum(e));
       if (TickElapsed(tank.tick, kDrainLimitSeconds)) tank.step = 25;
       if (tank.startCleanLevel >= p.levelHot) tank.step = 40;
       host_.ShowCode(29, e, kDrainLimitSeconds);
@@ -139,7 +139,7 @@ void TankWashing::WashHotTank(const WashPlant& p) {
     }
     case 25: {
       const QString text =
-          QStringLiteral("Klarer ikke å tømme varm gråvannstank for vann. System:") + Num(system_) + QStringLiteral(". Vask avbrutt");
+          QStringLiteral("Klarer ikke å tømme varm gråvannstank for vann. System:") + WashNum(system_) + QStringLiteral(". Vask avbrutt");
       Tell(text);
       tank.step = 77;
       WashingLine(77, text, mcu + levelFields());
@@ -149,15 +149,15 @@ void TankWashing::WashHotTank(const WashPlant& p) {
       tank.tick = zov::TickMs();
       if (host_.SwitchOutput(a, p.cleaningHot, true)) {
         tank.step = 50;
-        const QString text = QStringLiteral("Vask av varm gråvanns tank startet. System:") + Num(system_) +
-                             QStringLiteral(". Vasketid i Min :") + Num(tank.cleanTimer);
+        const QString text = QStringLiteral("Vask av varm gråvanns tank startet. System:") + WashNum(system_) +
+                             QStringLiteral(". Vasketid i Min :") + WashNum(tank.cleanTimer);
         Tell(text);
         WashingLine(50, text, mcu + levelFields());
       }
       break;
     case 50: {
       const int e = SecondsSince(tank);
-      host_.ShowCardText(a, QStringLiteral("Va:") + Num(washSeconds) + QStringLiteral(". ") + Num(e));
+      host_.ShowCardText(a, QStringLiteral("Va:") + WashNum(washSeconds) + QStringLiteral(". ") + WashNum(e));
       if (TickElapsed(tank.tick, washSeconds)) tank.step = 60;
       host_.ShowCode(29, e, washSeconds);
       break;
@@ -168,7 +168,7 @@ void TankWashing::WashHotTank(const WashPlant& p) {
         tank.step = 70;
         const QString text = QStringLiteral("Tømmer varm gråvanns tank etter vask");
         Tell(text);
-        WashingLine(70, text, mcu + QLatin1Char(';') + Num(p.levelHot));
+        WashingLine(70, text, mcu + QLatin1Char(';') + WashNum(p.levelHot));
       }
       break;
     case 70:
@@ -208,7 +208,7 @@ void TankWashing::WashHotTank(const WashPlant& p) {
       host_.AppendEvent(text);
       tank.step = 1;
       AppendLogLine(WashStatusFile(), kWashStatusHeader,
-                    DateText(zov::Now().date()) + QLatin1Char(';') + Num(system_) + QLatin1Char(';') + text);
+                    DateText(zov::Now().date()) + QLatin1Char(';') + WashNum(system_) + QLatin1Char(';') + text);
       WashingLine(1, text, mcu);
       break;
     }
@@ -255,7 +255,7 @@ void TankWashing::WashColdTank(const WashPlant& p) {
       break;
     case 20: {
       const int e = SecondsSince(tank);
-      host_.ShowCardText(b, QStringLiteral("T: ") + Num(kDrainLimitSeconds) + QStringLiteral(". ") + Num(e));
+      host_.ShowCardText(b, QStringLiteral("T: ") + WashNum(kDrainLimitSeconds) + QStringLiteral(". ") + WashNum(e));
       host_.ShowCode(55, e, kDrainLimitSeconds);
       if (TickElapsed(tank.tick, kDrainLimitSeconds)) tank.step = 25;
       if (tank.startCleanLevel >= p.levelCold) tank.step = 40;
@@ -269,12 +269,12 @@ void TankWashing::WashColdTank(const WashPlant& p) {
       tank.tick = zov::TickMs();
       if (host_.SwitchOutput(b, p.cleaningCold, true)) {
         tank.step = 50;
-        Tell(QStringLiteral("Vask av kald gråvanns tank startet. Vasketid Min :") + Num(tank.cleanTimer));
+        Tell(QStringLiteral("Vask av kald gråvanns tank startet. Vasketid Min :") + WashNum(tank.cleanTimer));
       }
       break;
     case 50: {
       const int e = SecondsSince(tank);
-      host_.ShowCardText(b, QStringLiteral("Vasker: (") + Num(washSeconds) + QStringLiteral(") (") + Num(e) + ')');
+      host_.ShowCardText(b, QStringLiteral("Vasker: (") + WashNum(washSeconds) + QStringLiteral(") (") + WashNum(e) + ')');
       if (TickElapsed(tank.tick, washSeconds)) tank.step = 60;
       host_.ShowCode(55, e, washSeconds);
       break;
@@ -311,7 +311,7 @@ void TankWashing::WashColdTank(const WashPlant& p) {
       break;
     case 90:
       host_.AppendEvent(host_.SetOperatingMode(b, 1)
-                            ? QStringLiteral("Startet kaldt gråvanns system etter vask. MCU:") + Num(b)
+                            ? QStringLiteral("Startet kaldt gråvanns system etter vask. MCU:") + WashNum(b)
                             : QStringLiteral("Klarer ikke å starte kaldt gråvanns system etter vask"));
       tank.step = 1;
       break;
