@@ -60,6 +60,7 @@ void ShowHeaterPicture(QLabel* label, const QString& name) {
 QString ShownPicture(const QLabel* label) { return label ? label->property("picture").toString() : QString(); }
 
 void SetTextColour(QLabel* label, const QColor& colour) {
+  if (TextColour(label) == colour) return;
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);

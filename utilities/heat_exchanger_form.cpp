@@ -343,6 +343,13 @@ void THeatExchangerForm::Build() {
   TankFrame3->Panel2->installEventFilter(this);
   PitFrame1->filterservice->installEventFilter(this);
 
+  // The flow animation swaps two pictures every second; their places stay, so the
+  // window is not laid out again for it.
+  for (QLabel* flow : {Flow0, Flow1}) {
+    QSizePolicy policy = flow->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    flow->setSizePolicy(policy);
+  }
   Timer1.setInterval(1000);
   connect(&Timer1, &QTimer::timeout, this, [this] {
     flowPhase_ = !flowPhase_;
