@@ -171,9 +171,6 @@ TZovMCUControl::~TZovMCUControl() {
   CurrentScreenTargets() = ScreenTargets();
   if (tunnelView_ && TunnelDosing().FreeTunnelView) TunnelDosing().FreeTunnelView(tunnelView_);
   tunnelView_ = nullptr;
-  // The energy displays run their closing actions when they go.
-  for (QWidget* form : energyForms_) delete form;
-  energyForms_.clear();
   if (ZovMCUControl == this) ZovMCUControl = nullptr;
 }
 

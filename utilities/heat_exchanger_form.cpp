@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -128,6 +129,9 @@ THeatExchangerForm::THeatExchangerForm(QWidget* owner, int n)
   setObjectName(QStringLiteral("HeatExchangerForm"));
   Build();
   FormCreate();
+  // The display lives until the program ends; its closing actions run then too.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { FormClose(); });
 }
 
 THeatExchangerForm::~THeatExchangerForm() {
