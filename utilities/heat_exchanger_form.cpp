@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/ask_form.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
 #include "core/ini_access.h"
@@ -342,6 +343,10 @@ void THeatExchangerForm::Build() {
     pump->installEventFilter(this);
   }
   TotalKwt->installEventFilter(this);
+  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
+    tank->lr->installEventFilter(this);
+    tank->WashTime->installEventFilter(this);
+  }
   TankFrame1->Panel2->installEventFilter(this);
   TankFrame2->Panel2->installEventFilter(this);
   TankFrame3->Panel2->installEventFilter(this);
@@ -762,6 +767,43 @@ void THeatExchangerForm::SwitchPicture(QLabel* picture) {
                                QString::number(state));
 }
 
+QString THeatExchangerForm::ValveKey(const QLabel* picture) const {
+  // The tank frames' filling valves are kept per tank.
+  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3})
+    if (picture == tank->waterfilling) return QStringLiteral("tankfillingvalve") + QString::number(tank->Type());
+  return picture->objectName();
+}
+
+void THeatExchangerForm::EditValve(QLabel* picture, const QString& what) {
+  if (!AdminAccess || !RightActivateOutputs || !AskForm) return;
+  const bool address = what == QLatin1String("MCUCh");
+  const QString key = ValveKey(picture) + what;
+  QString answer = QString::number(picture->property(address ? "card" : "output").toInt());
+  bool ok = false;
+  AskForm->Ask(QStringLiteral("I/O Edit"),
+               address ? TranslateText(QStringLiteral("MCUCh")) + QStringLiteral(": ") : TranslateText(QStringLiteral("Output")),
+               answer, ok, false);
+  if (!ok) return;
+  int value = 0;
+  // A text that is no number keeps the old value.
+  if (!TextToInt(answer.trimmed(), &value)) return;
+  WriteVarFil(section_, key, QString::number(value));
+  LagreClick();
+}
+
+void THeatExchangerForm::EditVolume(TTankFrame* tank) {
+  if (!AdminAccess || !AskForm) return;
+  QString answer = QString::number(tank->Volume());
+  bool ok = false;
+  AskForm->Ask(QStringLiteral("Volum Edit"), QStringLiteral("Tank volume of the : ") + tank->TankText->text(), answer,
+               ok, false);
+  if (!ok) return;
+  int volume = 0;
+  if (!TextToInt(answer.trimmed(), &volume)) volume = 2000;
+  WriteVarFil(section_, QStringLiteral("Volume%1").arg(tank->Type()), QString::number(volume));
+  tank->Init(tank->Type(), System);
+}
+
 void THeatExchangerForm::Reset1Click() {
   if (!AdminAccess) return;
   Reset2->setEnabled(false);
@@ -783,8 +825,16 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
   const auto* mouse = static_cast<QMouseEvent*>(event);
   if (!label) return false;
   if (std::find(switchable_.begin(), switchable_.end(), label) != switchable_.end()) {
-    if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) SwitchPicture(label);
+    if (mouse->modifiers() & Qt::ControlModifier) EditValve(label, QStringLiteral("MCUCh"));
+    else if (mouse->button() == Qt::RightButton) EditValve(label, QStringLiteral("OutPut"));
+    else SwitchPicture(label);
     return true;
+  }
+  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
+    if (label == tank->lr || label == tank->WashTime) {
+      EditVolume(tank);
+      return true;
+    }
   }
   if (std::find(parameters_.begin(), parameters_.end(), label) != parameters_.end()) {
     if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) OpenParameter(label);

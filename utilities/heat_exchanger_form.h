@@ -43,6 +43,9 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   // The card's parameter behind a value text, in the parameter dialog.
   void OpenParameter(QLabel* text);
   void Reset1Click();
+  // Ctrl on a switchable picture edits its card address, the right button its output.
+  void EditValve(QLabel* picture, const QString& what);
+  void EditVolume(TTankFrame* tank);
 
   // The parameter texts with their keywords (hidden until Limits is ticked).
   std::vector<QLabel*> ParameterTexts() const { return parameters_; }
@@ -82,6 +85,7 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   void ShowFlowAnimation(bool on);
   void ShowFilterRest();
   QString Section() const { return section_; }
+  QString ValveKey(const QLabel* picture) const;
 
   const QString section_;
   int firstCard_ = 33, secondCard_ = 34, filterType_ = 0;

@@ -5,11 +5,13 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "core/ini_access.h"
+#include "core/ask_form.h"
 #include "tests/support/modal_dialogs.h"
 #include "tests/support/window_picture.h"
 #include "tests/utilities/energy_display_fixture.h"
@@ -267,6 +269,47 @@ TEST_F(EnergyDisplayTest, TheFramesOwnPicturesSwitchOnlyWhenTheCardAccepts) {
   EXPECT_EQ(Pic(motor), "heater\\filtermotor1");
   // Output 3 on: the mask 0x04 in the on position.
   EXPECT_EQ(cards_.State().setValues, (std::array<std::uint8_t, 6>{32, 0, 0, 0, 4, 0}));
+}
+
+void Press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, modifiers);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+// Answers the next question with `text` and OK.
+void AnswerNext(const QString& text) {
+  WhenModal<TAskForm>([text](TAskForm* ask) {
+    ask->Answer->setText(text);
+    ask->OK->click();
+  });
+}
+
+TEST_F(EnergyDisplayTest, AddressOutputAndVolumeEditsTakeTheirFallbacks) {
+  AdminAccess = true;
+  RightActivateOutputs = true;
+  TAskForm ask;
+  AskForm = &ask;
+  THeatExchangerForm& f = Form();
+  f.show();
+  AnswerNext("seven");  // no number: the old output stays
+  Press(f.OutLetValveGreyHotWater, Qt::RightButton);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "OutLetValveGreyHotWaterOutPut", "none"), "none");
+  AnswerNext("7");
+  Press(f.OutLetValveGreyHotWater, Qt::RightButton);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "OutLetValveGreyHotWaterOutPut", ""), "7");
+  EXPECT_EQ(f.OutLetValveGreyHotWater->property("output").toInt(), 7);
+  EXPECT_TRUE(EnergySettingsChanged[1].exchange(false));
+  AnswerNext("35");
+  Press(f.TankFrame2->waterfilling, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "tankfillingvalve2MCUCh", ""), "35");
+  AnswerNext("lots");  // no number: the default volume
+  Press(f.TankFrame1->lr, Qt::LeftButton);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "Volume1", ""), "2000");
+  AnswerNext("1000");
+  Press(f.TankFrame1->lr, Qt::LeftButton);
+  f.ShowCode(1, 500, 0);
+  EXPECT_EQ(f.TankFrame1->Pr->text(), "50%");
+  AskForm = nullptr;
 }
 
 TEST_F(EnergyDisplayTest, LimitsShowsTheParameterTextsAndTheRightsHideThemAgain) {
