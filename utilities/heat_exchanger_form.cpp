@@ -343,6 +343,9 @@ void THeatExchangerForm::Build() {
     pump->installEventFilter(this);
   }
   TotalKwt->installEventFilter(this);
+  ZOVBrundo->installEventFilter(this);
+  Gjennvunnetkwt->installEventFilter(this);
+  pHTempText->installEventFilter(this);
   for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
     tank->lr->installEventFilter(this);
     tank->WashTime->installEventFilter(this);
@@ -380,6 +383,11 @@ void THeatExchangerForm::FormCreate() {
   pHTempText->setText(v.Text(QStringLiteral("pHTempText"), QStringLiteral("pHTempText")));
   for (QLabel* text : parameters_)
     if (IsStored(text)) text->setText(v.Text(text->objectName(), QStringLiteral("0")));
+  for (QLabel* text : {ZOVBrundo, pHTempText, Gjennvunnetkwt}) {
+    bool ok = false;
+    const int colour = v.Text(text->objectName() + QStringLiteral("colour"), QString()).trimmed().toInt(&ok);
+    if (ok) SetTextColour(text, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  }
   ShowHeaterPicture(HeaterTop, H("heatexchangercold"));
   ShowHeaterPicture(backflushvalve, H("flushvalve0"));
   ShowHeaterPicture(Flow0, H("flow"));
@@ -804,6 +812,27 @@ void THeatExchangerForm::EditVolume(TTankFrame* tank) {
   tank->Init(tank->Type(), System);
 }
 
+void THeatExchangerForm::EditCaption(QLabel* title) {
+  if (!AdminAccess || !AskForm) return;
+  QString answer = title->text();
+  bool ok = false;
+  AskForm->Ask(TranslateText(QStringLiteral("Text Edit")), TranslateText(QStringLiteral("Insert new, or editer current text:")),
+               answer, ok, false);
+  if (!ok) return;
+  title->setText(answer);
+  WriteVarFil(section_, title->objectName(), answer);
+}
+
+void THeatExchangerForm::ChooseColour(QLabel* text) {
+  if (!AdminAccess) return;
+  const QColor colour = QColorDialog::getColor(TextColour(text), this);
+  if (!colour.isValid()) return;
+  SetTextColour(text, colour);
+  // Kept as the Windows colour value: blue in the high byte.
+  WriteVarFil(section_, text->objectName() + QStringLiteral("colour"),
+              QString::number(colour.red() | colour.green() << 8 | colour.blue() << 16));
+}
+
 void THeatExchangerForm::Reset1Click() {
   if (!AdminAccess) return;
   Reset2->setEnabled(false);
@@ -835,6 +864,15 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
       EditVolume(tank);
       return true;
     }
+  }
+  if (label == Gjennvunnetkwt) {
+    if (mouse->button() == Qt::RightButton) ChooseColour(Gjennvunnetkwt);
+    return true;
+  }
+  if (label == ZOVBrundo || label == pHTempText) {
+    if (mouse->modifiers() & Qt::ControlModifier) EditCaption(label);
+    else if (mouse->button() == Qt::RightButton) ChooseColour(label);
+    return true;
   }
   if (std::find(parameters_.begin(), parameters_.end(), label) != parameters_.end()) {
     if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) OpenParameter(label);

@@ -46,6 +46,9 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   // Ctrl on a switchable picture edits its card address, the right button its output.
   void EditValve(QLabel* picture, const QString& what);
   void EditVolume(TTankFrame* tank);
+  // The titles: Ctrl edits the caption, the right button chooses the colour.
+  void EditCaption(QLabel* title);
+  void ChooseColour(QLabel* text);
 
   // The parameter texts with their keywords (hidden until Limits is ticked).
   std::vector<QLabel*> ParameterTexts() const { return parameters_; }

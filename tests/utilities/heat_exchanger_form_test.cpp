@@ -309,6 +309,10 @@ TEST_F(EnergyDisplayTest, AddressOutputAndVolumeEditsTakeTheirFallbacks) {
   Press(f.TankFrame1->lr, Qt::LeftButton);
   f.ShowCode(1, 500, 0);
   EXPECT_EQ(f.TankFrame1->Pr->text(), "50%");
+  AnswerNext("Brundo Nord");
+  Press(f.ZOVBrundo, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(f.ZOVBrundo->text(), "Brundo Nord");
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "ZOVBrundo", ""), "Brundo Nord");
   AskForm = nullptr;
 }
 
@@ -336,11 +340,13 @@ TEST_F(EnergyDisplayTest, LimitsShowsTheParameterTextsAndTheRightsHideThemAgain)
 
 TEST_F(EnergyDisplayTest, ParameterTextsAreReadAtCreationAndWrittenAtClosing) {
   WriteVarFil("HeatExchanger1", "FlushTime", "17");
+  WriteVarFil("HeatExchanger1", "ZOVBrundocolour", QString::number(0xFF0000));  // blue
   THeatExchangerForm& f = Form();
   auto* text = f.findChild<QLabel*>("FlushTime");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text(), "17");
   EXPECT_EQ(text->property("keyword").toString(), "33-10-10-10");
+  EXPECT_EQ(TextColour(f.ZOVBrundo), QColor(0, 0, 255));
   text->setText("21");
   f.close();
   EXPECT_EQ(ReadVarFil("HeatExchanger1", "FlushTime", ""), "21");
