@@ -316,6 +316,27 @@ TEST_F(EnergyDisplayTest, AddressOutputAndVolumeEditsTakeTheirFallbacks) {
   AskForm = nullptr;
 }
 
+class FilterServiceDisplayTest : public EnergyDisplayTest {
+ protected:
+  FilterServiceDisplayTest() : EnergyDisplayTest("FilterServiceIntervall=14\r\nFilterMessage=True\r\n") {}
+};
+
+TEST_F(FilterServiceDisplayTest, ConfirmingTheServiceBooksItAndTellsTheThread) {
+  WriteVarFil("Program", "ActiveUser", "Kari");
+  THeatExchangerForm& f = Form();
+  f.ShowNotice(QString(), 3, 0);
+  f.PitFrame1->filterserviceClick();  // without the right nothing happens
+  EXPECT_FALSE(f.PitFrame1->filterservice->isHidden());
+  RightActivateOutputs = true;
+  f.PitFrame1->filterserviceClick();
+  EXPECT_TRUE(f.PitFrame1->filterservice->isHidden());
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "NextFilterService", ""), "14.02.2024");
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "FilterMessage", ""), "False");
+  EXPECT_TRUE(EnergySettingsChanged[1].load());
+  EXPECT_EQ(Lines(QStringLiteral("Prod/1FilterService.txt")),
+            (QList<QByteArray>{"DateTime;NextService;User", "31.01.2024 10:15:02;14.02.2024;Kari"}));
+}
+
 TEST_F(EnergyDisplayTest, LimitsShowsTheParameterTextsAndTheRightsHideThemAgain) {
   AdminAccess = true;
   THeatExchangerForm& f = Form();
