@@ -80,8 +80,11 @@
 #include "washer/washer_status_form.h"
 #include "utilities/dag_tank_form.h"
 #include "utilities/dag_tank_setups.h"
+#include "utilities/heat_exchange_menu.h"
 #include "utilities/meter_status.h"
 #include "utilities/plant_form.h"
+#include "utilities/save_mcu.h"
+#include "utilities/tank_washing_form.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -205,8 +208,11 @@ const std::vector<FormEntry>& FormTable() {
          RegisterMcu3IoWindow(form);
          return static_cast<QWidget*>(form);
        }},
+      {"Theatmenu", [] { return static_cast<QWidget*>(heatmenu = new Theatmenu); }},
       {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
+      {"Tvaskeoppsett", [] { return static_cast<QWidget*>(vaskeoppsett = new Tvaskeoppsett); }},
       {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
+      {"TSaveMCU", [] { return static_cast<QWidget*>(SaveMCU = new TSaveMCU); }},
       {"TPumpChart", [] { return static_cast<QWidget*>(new TPumpChart); }},
       {"TpHTempForm", [] { return static_cast<QWidget*>(new TpHTempForm); }},
       {"TDagTankSetupForm", [] { return static_cast<QWidget*>(new TDagTankSetupForm); }},

@@ -76,7 +76,64 @@ TANK_PICTURES = [
     for size in (0, 1)
 ]
 
-PICTURE_LISTS = [TANK_PICTURES]
+# The energy-recovery display and its frames, under the picture folder's "heater"
+# folder: a black frame around the colour of the state.
+H_GREY = (160, 160, 160)
+H_GREEN = (40, 180, 60)
+H_BLUE = (60, 110, 220)
+H_RED = (210, 50, 40)
+H_YELLOW = (230, 200, 40)
+HEATER_COLOURS = [
+    ("heater/heatexchangercold", H_BLUE),
+    ("heater/heatexchangerhot", H_RED),
+    ("heater/heatexchangerOff", H_GREY),
+    ("heater/flushvalve0", H_GREY),
+    ("heater/flushvalve1", H_YELLOW),
+    ("heater/flushvalve2", H_GREEN),
+    ("heater/flow", H_BLUE),
+    ("heater/flow1", H_GREEN),
+    ("heater/pit_pump0", H_GREY),
+    ("heater/main_pump0", H_GREY),
+    ("heater/main_pump1", H_GREEN),
+    ("heater/Water_pump0", H_GREY),
+    ("heater/water_pump1", H_GREEN),
+    ("heater/GreyWater_pump0", H_GREY),
+    ("heater/greywater_pump1", H_GREEN),
+    ("heater/Off", H_GREY),
+    ("heater/on", H_GREEN),
+    ("heater/man", H_YELLOW),
+    ("heater/cleaning", H_BLUE),
+    ("heater/Cleaning0", H_GREY),
+    ("heater/Cleaning1", H_GREEN),
+    ("heater/OutLetValve0", H_GREY),
+    ("heater/outletvalve1", H_GREEN),
+    ("heater/greyhotwaterpipe0", H_GREY),
+    ("heater/greyhotwaterpipe1", H_RED),
+    ("heater/pit-pump0", H_GREY),
+    ("heater/pit-pump1", H_GREEN),
+    ("heater/filterUnit0", H_GREY),
+    ("heater/filterUnit1", H_GREEN),
+    ("heater/FilterPipe0", H_GREY),
+    ("heater/FilterPipe1", H_GREEN),
+    ("heater/filter_flow_cleaning", H_BLUE),
+    ("heater/filter_flow_cleaning_error", H_RED),
+    ("heater/filtermotor0", H_GREY),
+    ("heater/filtermotor1", H_GREEN),
+    ("heater/filter1", H_BLUE),
+    ("heater/filter2", H_YELLOW),
+    ("heater/TankTopFilling0", H_GREY),
+    ("heater/TankTopFilling1", H_BLUE),
+    ("heater/TankCleaning0", H_GREY),
+    ("heater/tankcleaning1", H_GREEN),
+    ("heater/waterfilling0", H_GREY),
+    ("heater/waterfilling1", H_GREEN),
+    ("heater/filterservice", H_RED),
+]
+
+HEATER_PICTURES = [(name, 32, 32, [rect(0, 0, 32, 32, BLACK), rect(1, 1, 31, 31, colour)])
+                   for name, colour in HEATER_COLOURS]
+
+PICTURE_LISTS = [TANK_PICTURES, HEATER_PICTURES]
 
 
 def pixel(shapes, x, y):
@@ -115,7 +172,9 @@ def main():
     os.makedirs(folder, exist_ok=True)
     for pictures in PICTURE_LISTS:
         for name, width, height, shapes in pictures:
-            write_bmp(os.path.join(folder, name + ".bmp"), width, height, shapes)
+            path = os.path.join(folder, *name.split("/")) + ".bmp"
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            write_bmp(path, width, height, shapes)
 
 
 if __name__ == "__main__":

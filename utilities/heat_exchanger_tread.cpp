@@ -38,7 +38,8 @@ int Rounded(double x) { return static_cast<int>(std::lround(x)); }
 HeatExchangerTread::HeatExchangerTread(int system, QObject* parent)
     : TMCU(ReadVarFilInt(kProgramSection, QStringLiteral("MCUCom"), 1), kHeatExchangerTag, parent),
       System(system),
-      drain_(system, *this) {
+      drain_(system, *this),
+      washing_(system, *this) {
   LoadPlantSettings();
   lastCsvTick_ = zov::TickMs();
   lastScadaTick_ = lastCsvTick_;
@@ -101,6 +102,7 @@ void HeatExchangerTread::LoadPlantSettings() {
   const IniSectionValues program = IniSectionValues::VarFil(kProgramSection);
   s.scadaSystem = SettingInt(program, QStringLiteral("ScadaSystemNummer"), 0);
   s_ = s;
+  washing_.Load(v);
   drain_.Load();
 }
 
@@ -151,8 +153,8 @@ bool HeatExchangerTread::ReadDrainCard(int port, int address, PlantReading& read
 
 void HeatExchangerTread::PollPlant() {
   snapshot_ = EnergySnapshot();
-  snapshot_.washCode1 = 255;
-  snapshot_.washCode2 = 255;
+  snapshot_.washCode1 = washing_.LastCode(1);
+  snapshot_.washCode2 = washing_.LastCode(2);
   PollFirstCard();
   secondText_.clear();
   if (s_.brundoMCUCh2 > 0) PollSecondCard();
@@ -506,9 +508,49 @@ void HeatExchangerTread::AppendEvent(const QString& text) {
   AppendLogLine(EnergyEventsFile(System, now.date()), kEnergyEventsHeader, DateTimeText(now) + QLatin1Char(';') + text);
 }
 
-// The tank washing steps come with the washing itself; until then the tanks show no step.
-void HeatExchangerTread::WashHotTank() {}
-void HeatExchangerTread::WashColdTank() {}
+void HeatExchangerTread::WashHotTank() {
+  washing_.WashHotTank(WashPlantNow());
+}
+
+void HeatExchangerTread::WashColdTank() {
+  washing_.WashColdTank(WashPlantNow());
+}
+
+WashPlant HeatExchangerTread::WashPlantNow() const {
+  WashPlant p;
+  p.firstCard = s_.brundoMCUCh;
+  p.secondCard = s_.brundoMCUCh2;
+  p.outletHot = s_.outletHot;
+  p.outletCold = s_.outletCold;
+  p.cleaningHot = s_.tankCleaning1;
+  p.cleaningCold = s_.tankCleaning2;
+  p.modeFirst = mode1_;
+  p.modeSecond = mode2_;
+  p.levelHot = tank1Level_;
+  p.levelCold = tank2Level_;
+  return p;
+}
+
+bool HeatExchangerTread::SetOperatingMode(int address, int mode) {
+  bool ok = false;
+  MCU3SetValues(Tag, McuComPort, address, {16, 0, 0, static_cast<std::uint8_t>(mode), 0, 0}, ok);
+  return ok;
+}
+
+// An output outside 1..8 has no bit on the card; such a command is not sent and fails.
+bool HeatExchangerTread::SwitchOutput(int address, int output, bool on) {
+  if (output < 1 || output > 8) return false;
+  const auto mask = static_cast<std::uint8_t>(1u << (output - 1));
+  bool ok = false;
+  MCU3SetValues(Tag, McuComPort, address, {32, 0, 0, 0, on ? mask : std::uint8_t{0}, on ? std::uint8_t{0} : mask},
+                ok);
+  return ok;
+}
+
+void HeatExchangerTread::ShowCardText(int address, const QString& text) {
+  bool ok = false;
+  MCU3Melding(Tag, McuComPort, address, text, ok);
+}
 
 void HeatExchangerTread::SaveState() {
   WriteVarFilKeys(Section(), {{QStringLiteral("SavedEnergy"), QString::number(energyTotal_)},

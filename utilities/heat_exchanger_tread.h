@@ -14,8 +14,9 @@
 #include "utilities/drain_control.h"
 #include "utilities/energy_files.h"
 #include "utilities/plant_reading.h"
+#include "utilities/tank_washing.h"
 
-class HeatExchangerTread : public TMCU, private DrainHost {
+class HeatExchangerTread : public TMCU, private DrainHost, private WashHost {
   Q_OBJECT
 
  public:
@@ -35,13 +36,13 @@ class HeatExchangerTread : public TMCU, private DrainHost {
   void SendDailyReport();
   // Queues a drain message only inside the system's message window.
   void QueueInSmsWindow(const QString& recipients, const QString& text) override;
-  void AppendEvent(const QString& text);
+  void AppendEvent(const QString& text) override;
   // The grey-water tank washing, one step each.
   void WashHotTank();
   void WashColdTank();
 
   // The marshalled calls into the main thread.
-  void ShowCode(int code, int number = -1, int number2 = -1);
+  void ShowCode(int code, int number = -1, int number2 = -1) override;
   void ShowNotice(const QString& text, int kind, int message) override;
   void ShowDrainValues(int channel, int sensor, int temperatureElapsed, int temperatureStep, int pHElapsed,
                        int pHStep, int stoppP, int temperature, int pH) override;
@@ -60,6 +61,7 @@ class HeatExchangerTread : public TMCU, private DrainHost {
   int FirstFailures() const { return fail1_; }
   int SecondFailures() const { return fail2_; }
   const DrainControl& Drain() const { return drain_; }
+  const TankWashing& Washing() const { return washing_; }
 
  protected:
   void Execute() override;
@@ -82,6 +84,10 @@ class HeatExchangerTread : public TMCU, private DrainHost {
 
   bool ReadDrainCard(int port, int address, PlantReading& reading) override;
   bool ReadCard(int address, PlantReading& reading);
+  bool SetOperatingMode(int address, int mode) override;
+  bool SwitchOutput(int address, int output, bool on) override;
+  void ShowCardText(int address, const QString& text) override;
+  WashPlant WashPlantNow() const;
   void PollFirstCard();
   void PollSecondCard();
   void HandleFirstOutputs(const PlantReading& r);
@@ -91,6 +97,7 @@ class HeatExchangerTread : public TMCU, private DrainHost {
 
   Settings s_;
   DrainControl drain_;
+  TankWashing washing_;
 
   int fail1_ = 0, fail2_ = 0;
   int lastOutputs1_ = 0, lastOutputs2_ = 0;
@@ -104,7 +111,6 @@ class HeatExchangerTread : public TMCU, private DrainHost {
   bool resetFirst_ = false, resetSecond_ = false;
   std::int64_t lastCsvTick_ = 0, lastScadaTick_ = 0, filterWashTick_ = 0, lowPerformanceTick_ = 0;
   bool dailyMessage_ = false;
-  int washState1_ = 1, washState2_ = 1;
   int tank1Level_ = 0, tank2Level_ = 0;
 
   // This pass's texts and values.

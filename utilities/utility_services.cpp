@@ -4,16 +4,17 @@
 
 #include <algorithm>
 
+#include "core/rights.h"
 #include "shell/main_window.h"
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
 #include "utilities/div_tread.h"
-#include "utilities/heat_exchanger_tread.h"
+#include "utilities/heat_exchanger_form.h"
 #include "utilities/day_tank.h"
 #include "utilities/day_tank_state.h"
+#include "utilities/heat_exchanger_tread.h"
 #include "utilities/plant_form.h"
-#include "core/rights.h"
 
 void RegisterUtilityServices() {
   PlantUtilityServices& utilities = PlantUtilities();
@@ -42,5 +43,16 @@ void RegisterUtilityServices() {
   };
   RightsWindowHook(RightsWindow::PlantWindow).ApplyRights = [] {
     if (PlantForm) PlantForm->ApplyUserRights();
+  };
+  utilities.CreateHeatExchangerForm = [](int plant) -> QWidget* {
+    if (plant < 1 || plant > kMaxEnergyPlants) return nullptr;
+    auto* form = new THeatExchangerForm(nullptr, plant);
+    EnergyDisplay(plant) = form;
+    return form;
+  };
+  // After each log-on the displays take the new user's rights.
+  RightsWindowHook(RightsWindow::EnergyWindows).ApplyRights = [] {
+    for (int n = 1; n <= kMaxEnergyPlants; ++n)
+      if (auto* form = dynamic_cast<THeatExchangerForm*>(EnergyDisplay(n))) form->ApplyUserRights();
   };
 }

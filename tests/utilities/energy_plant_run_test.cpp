@@ -58,6 +58,8 @@ class EnergyPlantRunTest : public ::testing::Test, protected MainWindowRig {
     });
     EnergyDisplay(1) = &display;
     RegisterUtilityServices();
+    // This run watches the codes the thread sends; the display has runs of its own.
+    PlantUtilities().CreateHeatExchangerForm = nullptr;
     Supervision().CreateTrobbel = [](int line, const QDate& date) -> QThread* { return new TTrobbel(line, date); };
     // The day's energy line reads the day's values when the supervision thread logs it.
     DayEnergyLogger() = [this](const QDate& day) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/rights.h"
+
 #include "core/ini_access.h"
 #include "core/outbox_queue.h"
 #include "mcu/mcu3_commands.h"
@@ -68,11 +70,13 @@ TEST_F(EnergyPlantTest, RegistrationCreatesTheSystemsThread) {
   EXPECT_EQ(energy->Tag, QStringLiteral("HeatExchangerTread"));
   EXPECT_EQ(energy->Port, 3);
   ClearNeighbourServices();
+  ClearRightsWindowHooks();
 }
 
 TEST_F(EnergyPlantTest, FirstPassSendsTheCodesInOrder) {
   Pass();
-  const std::vector<int> expected = {7, 1, 2, 5, 6, 21, 10, 19, 26, 22};
+  // The poll's codes, then both tanks' washing codes: no washing today.
+  const std::vector<int> expected = {7, 1, 2, 5, 6, 21, 10, 19, 26, 22, 13, 53};
   EXPECT_EQ(display_.CodeNumbers(), expected);
   EXPECT_EQ(display_.Last(7), (std::array<int, 3>{7, 1234, 1234}));
   EXPECT_EQ(display_.Last(1), (std::array<int, 3>{1, 1200, 11}));
@@ -106,8 +110,9 @@ TEST_F(EnergyScadaTest, WithoutASecondCardTheLogLineEndsInAnEmptyFieldAndScadaIs
   const QByteArray snapshot = tree_.ReadFile(QStringLiteral("Log/sync/1brundo.Rec"));
   ASSERT_EQ(snapshot.size(), 125);
   EXPECT_EQ(tree_.ReadFile(QStringLiteral("Log/sync2/1brundo.Rec")), snapshot);
-  EXPECT_EQ(static_cast<std::uint8_t>(snapshot[79]), 255);
-  EXPECT_EQ(static_cast<std::uint8_t>(snapshot[80]), 255);
+  // The washing codes last shown: no washing today for either tank.
+  EXPECT_EQ(static_cast<std::uint8_t>(snapshot[79]), 13);
+  EXPECT_EQ(static_cast<std::uint8_t>(snapshot[80]), 53);
 }
 
 TEST_F(EnergyPlantTest, ASilentFirstCardPausesAfterFiveFailuresAndIsTriedAgain) {

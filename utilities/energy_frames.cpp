@@ -1,0 +1,338 @@
+#include "utilities/energy_frames.h"
+
+#include <QColorDialog>
+#include <QDate>
+#include <QFile>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+#include "core/date_time_utils.h"
+#include "core/directories.h"
+#include "core/ini_access.h"
+#include "platform/file_paths.h"
+#include "core/rights.h"
+#include "core/text_conversions.h"
+#include "core/text_logs.h"
+#include "core/translation.h"
+#include "core/utilities.h"
+#include "platform/clock.h"
+#include "supervision/supervision_state.h"
+#include "utilities/energy_display_ops.h"
+#include "utilities/energy_files.h"
+#include "utilities/energy_window_hooks.h"
+
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = QString()) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  return label;
+}
+
+QColor ColourFrom(const IniSectionValues& v, const QString& key, const QColor& defaultColour) {
+  const QString text = v.Text(key, QString()).trimmed();
+  int value = 0;
+  // Stored as the Windows colour value: blue in the high byte.
+  if (!TextToInt(text, &value)) return defaultColour;
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
+
+}  // namespace
+
+void ShowHeaterPicture(QLabel* label, const QString& name) {
+  // Most passes repeat the pictures already shown; only a change reads a file.
+  if (!label || label->property("picture").toString() == name) return;
+  if (!QFile::exists(zov::ResolvePath(BmpDir + name + QStringLiteral(".bmp")))) return;
+  const qint64 before = label->pixmap().cacheKey();
+  LoadControlBitmap(label, name);
+  if (label->pixmap().cacheKey() != before) label->setProperty("picture", name);
+}
+
+QString ShownPicture(const QLabel* label) { return label ? label->property("picture").toString() : QString(); }
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  if (TextColour(label) == colour) return;
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void TankFill::SetFill(int percent, const QColor& colour) {
+  percent_ = percent;
+  colour_ = colour;
+  update();
+}
+
+void TankFill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int top = static_cast<int>(std::lround((1.0 - std::clamp(percent_, 0, 100) / 100.0) * height()));
+  painter.fillRect(QRect(0, top, width(), height() - top), colour_);
+  painter.setPen(Qt::black);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TLevelFrame::BuildLevel() {
+  auto* layout = new QVBoxLayout(this);
+  TankText = NewLabel(this, QStringLiteral("TankText"));
+  Pr = NewLabel(this, QStringLiteral("Pr"), QStringLiteral("0%"));
+  lr = NewLabel(this, QStringLiteral("lr"), QStringLiteral("0"));
+  PaintBox = new TankFill(this);
+  PaintBox->setObjectName(QStringLiteral("PaintBox"));
+  PaintBox->setMinimumSize(60, 80);
+  layout->addWidget(TankText);
+  layout->addWidget(PaintBox);
+  layout->addWidget(Pr);
+  layout->addWidget(lr);
+}
+
+void TLevelFrame::ShowLevel(int level) {
+  const int percent = level > 0 && volume_ > 0 ? static_cast<int>(std::lround(100.0 * level / volume_)) : 0;
+  Pr->setText(QString::number(percent) + QLatin1Char('%'));
+  lr->setText(QString::number(level));
+  PaintBox->SetFill(percent, colour_);
+}
+
+// ---------------------------------------------------------------------------- tanks
+
+TTankFrame::TTankFrame(QWidget* parent, const QString& name) : TLevelFrame(parent) {
+  setObjectName(name);
+  BuildLevel();
+  Vaskesymbol = NewLabel(this, QStringLiteral("Vaskesymbol"));
+  TankCleaning = NewLabel(this, QStringLiteral("TankCleaning"));
+  waterfilling = NewLabel(this, QStringLiteral("waterfilling"));
+  TankTopFilling = NewLabel(this, QStringLiteral("TankTopFilling"));
+  WashTime = NewLabel(this, QStringLiteral("WashTime"));
+  Panel2 = NewLabel(this, QStringLiteral("Panel2"), TranslateText(QStringLiteral("Washing")));
+  TankCleaning->setProperty("keyword", QStringLiteral("TankCleaning"));
+  waterfilling->setProperty("keyword", QStringLiteral("waterfilling"));
+  WashTime->hide();
+  for (QWidget* w : {static_cast<QWidget*>(Vaskesymbol), static_cast<QWidget*>(TankCleaning),
+                     static_cast<QWidget*>(waterfilling), static_cast<QWidget*>(TankTopFilling),
+                     static_cast<QWidget*>(WashTime), static_cast<QWidget*>(Panel2)})
+    layout()->addWidget(w);
+}
+
+void TTankFrame::Init(int type, int n) {
+  type_ = type;
+  n_ = n;
+  const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
+  const QString t = QString::number(type);
+  TankText->setText(v.Text(QStringLiteral("TankText") + t, t));
+  int volume = 2000;
+  volume_ = TextToInt(v.Text(QStringLiteral("Volume") + t, QStringLiteral("2000")).trimmed(), &volume) ? volume : 2000;
+  TankText->setToolTip(QString::number(volume_) + QStringLiteral(" liter"));
+  colour_ = ColourFrom(v, QStringLiteral("Color") + t, QColor(128, 255, 255));
+  SetTextColour(TankText, ColourFrom(v, QStringLiteral("TextColor") + t, TextColour(TankText)));
+  ShowHeaterPicture(TankCleaning, QStringLiteral("heater\\TankCleaning0"));
+  ShowHeaterPicture(Vaskesymbol, QStringLiteral("heater\\cleaning"));
+  ShowHeaterPicture(waterfilling, QStringLiteral("heater\\waterfilling0"));
+  ShowHeaterPicture(TankTopFilling, QStringLiteral("heater\\TankTopFilling0"));
+  TankTopFilling->setVisible(v.Bool(QStringLiteral("PitToppFilling") + t, false));
+  const bool cleaning = v.Int(QStringLiteral("TankCleaning%1OutPut").arg(type), 5) > 0;
+  TankCleaning->setVisible(cleaning);
+  Vaskesymbol->setVisible(cleaning);
+  const int fillingDefault = type == 1 ? 0 : (type == 2 ? 4 : 3);
+  waterfilling->setVisible(v.Int(QStringLiteral("tankfillingvalve%1OutPut").arg(type), fillingDefault) > 0);
+  ShowLevel(0);
+}
+
+// ---------------------------------------------------------------------------- pit
+
+TPitFrame::TPitFrame(QWidget* parent, const QString& name) : TLevelFrame(parent) {
+  setObjectName(name);
+  BuildLevel();
+  filterUnit = NewLabel(this, QStringLiteral("filterUnit"));
+  FilterMotor = NewLabel(this, QStringLiteral("FilterMotor"));
+  filter = NewLabel(this, QStringLiteral("filter"));
+  FilterPipe = NewLabel(this, QStringLiteral("FilterPipe"));
+  PitPump = NewLabel(this, QStringLiteral("PitPump"));
+  PitGauge = new QProgressBar(this);
+  PitGauge->setObjectName(QStringLiteral("PitGauge"));
+  PitGauge->setRange(0, 100);
+  PitGauge->setValue(0);
+  filterservice = NewLabel(this, QStringLiteral("filterservice"));
+  filterservice->hide();
+  FilterMotor->setProperty("keyword", QStringLiteral("FilterMotor"));
+  for (QWidget* w : {static_cast<QWidget*>(filterUnit), static_cast<QWidget*>(FilterMotor), static_cast<QWidget*>(filter),
+                     static_cast<QWidget*>(FilterPipe), static_cast<QWidget*>(PitPump), static_cast<QWidget*>(PitGauge),
+                     static_cast<QWidget*>(filterservice)})
+    layout()->addWidget(w);
+  Timer1.setInterval(1000);
+  QObject::connect(&Timer1, &QTimer::timeout, this, [this] {
+    rotorPhase_ = !rotorPhase_;
+    ShowHeaterPicture(filter, rotorPhase_ ? QStringLiteral("heater\\filter2") : QStringLiteral("heater\\filter1"));
+  });
+}
+
+void TPitFrame::Init(int n) {
+  n_ = n;
+  const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
+  int volume = 100;
+  volume_ = TextToInt(v.Text(QStringLiteral("PitTankVolume"), QStringLiteral("100")).trimmed(), &volume) ? volume : 100;
+  colour_ = ColourFrom(v, QStringLiteral("PitTankColor"), QColor(128, 255, 255));
+  TankText->setText(v.Text(QStringLiteral("PitTankText"), TankText->text()));
+  SetTextColour(TankText, ColourFrom(v, QStringLiteral("PitTextColor"), TextColour(TankText)));
+  filterType_ = v.Int(QStringLiteral("FilterType"), 0);
+  PitPump->setVisible(!v.Bool(QStringLiteral("RemovePitPump"), false));
+  PitGauge->setVisible(PitPump->isVisibleTo(this));
+  const bool tank = !v.Bool(QStringLiteral("RemovePitTank"), false);
+  PaintBox->setVisible(tank);
+  Pr->setVisible(tank);
+  lr->setVisible(tank);
+  TankText->setVisible(!v.Bool(QStringLiteral("RemovePitText"), false));
+  if (filterType_ == 0) {
+    ShowHeaterPicture(filterUnit, QStringLiteral("heater\\filterUnit0"));
+    ShowHeaterPicture(FilterMotor, QStringLiteral("heater\\filtermotor0"));
+    ShowHeaterPicture(filter, QStringLiteral("heater\\filter1"));
+    ShowHeaterPicture(PitPump, QStringLiteral("heater\\pit-pump0"));
+  } else {
+    ShowHeaterPicture(FilterPipe, QStringLiteral("heater\\FilterPipe0"));
+  }
+  filterUnit->setVisible(filterType_ == 0);
+  FilterMotor->setVisible(filterType_ == 0);
+  filter->setVisible(filterType_ == 0);
+  FilterPipe->setVisible(filterType_ != 0);
+  ShowLevel(0);
+}
+
+void TPitFrame::SetRotor(bool on) {
+  if (on) Timer1.start();
+  else Timer1.stop();
+}
+
+void TPitFrame::filterserviceClick() {
+  if (!RightActivateOutputs) return;
+  filterservice->hide();
+  filterservice->setToolTip(TranslateText(QStringLiteral("The Zurazodizizu need service")));
+  const QString section = SectionOf(n_);
+  const int interval = ReadVarFilInt(section, QStringLiteral("FilterServiceIntervall"), 30);
+  const QDateTime now = zov::Now();
+  const QString next = DateText(now.date().addDays(interval));
+  AppendLogLine(FilterServiceFile(n_), kFilterServiceHeader,
+                DateTimeText(now) + QLatin1Char(';') + next + QLatin1Char(';') + ReadActiveUser());
+  WriteVarFilKeys(section, {{QStringLiteral("NextFilterService"), next},
+                            {QStringLiteral("FilterMessage"), BoolToText(false)}});
+  if (n_ >= 1 && n_ <= kMaxEnergyPlants) EnergySettingsChanged[n_] = true;
+}
+
+// ---------------------------------------------------------------------------- drain channel
+
+TpHSystem::TpHSystem(QWidget* parent, const QString& name) : QFrame(parent) {
+  setObjectName(name);
+  setFrameShape(QFrame::Box);
+  auto* grid = new QGridLayout(this);
+  Info1 = NewLabel(this, QStringLiteral("Info1"));
+  Info2 = NewLabel(this, QStringLiteral("Info2"), QStringLiteral("pH/Temp wastewater tank"));
+  Info3 = NewLabel(this, QStringLiteral("Info3"), QStringLiteral("pH/Temp wastewater tank"));
+  pH1 = NewLabel(this, QStringLiteral("pH1"));
+  Temp1 = NewLabel(this, QStringLiteral("Temp1"));
+  Panel2 = new QFrame(this);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  auto* second = new QHBoxLayout(Panel2);
+  pH2 = NewLabel(Panel2, QStringLiteral("pH2"));
+  Temp2 = NewLabel(Panel2, QStringLiteral("Temp2"));
+  second->addWidget(pH2);
+  second->addWidget(Temp2);
+  grid->addWidget(Info2, 0, 0, 1, 2);
+  grid->addWidget(pH1, 1, 0);
+  grid->addWidget(Temp1, 1, 1);
+  grid->addWidget(Info3, 2, 0, 1, 2);
+  grid->addWidget(Panel2, 3, 0, 1, 2);
+  grid->addWidget(Info1, 4, 0, 1, 2);
+  setFixedHeight(120);
+  for (QWidget* w : {static_cast<QWidget*>(Info1), static_cast<QWidget*>(Info2), static_cast<QWidget*>(Info3),
+                     static_cast<QWidget*>(pH1), static_cast<QWidget*>(Temp1), static_cast<QWidget*>(Panel2)})
+    w->installEventFilter(this);
+}
+
+bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return QFrame::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool plain = mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier);
+  if (watched == Info1 || watched == Info2 || watched == Info3) {
+    if (plain && AdminAccess)
+      if (const auto& open = EnergyWindows().openDrainSetup) open(n_, m_);
+    return true;
+  }
+  if (plain)
+    if (const auto& open = EnergyWindows().openPhTempChart) open(n_, m_);
+  return true;
+}
+
+void TpHSystem::Init(int n, int m) {
+  n_ = n;
+  m_ = m;
+  const IniSectionValues v = IniSectionValues::VarFil(QStringLiteral("pHSystem%1_%2").arg(n).arg(m));
+  pH1->setVisible(v.Bool(QStringLiteral("pH1Active"), false));
+  Temp1->setVisible(v.Bool(QStringLiteral("Temp1Active"), false));
+  pH2->setVisible(v.Bool(QStringLiteral("pH2Active"), false));
+  Temp2->setVisible(v.Bool(QStringLiteral("Temp2Active"), false));
+  Info2->setText(v.Text(QStringLiteral("Info2"), Info2->text()));
+  Info3->setText(v.Text(QStringLiteral("Info3"), Info3->text()));
+  const bool second = pH2->isVisibleTo(this) || Temp2->isVisibleTo(this);
+  Panel2->setVisible(second);
+  Info3->setVisible(second);
+}
+
+// ---------------------------------------------------------------------------- pressure
+
+namespace {
+
+class NeedleBox : public QWidget {
+ public:
+  NeedleBox(QWidget* parent, const TTrykkFrame& frame) : QWidget(parent), frame_(frame) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto points = TTrykkFrame::Needle(frame_.Value(), width(), height());
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::yellow);
+    painter.drawPolygon(points.data(), 3);
+  }
+
+ private:
+  const TTrykkFrame& frame_;
+};
+
+}  // namespace
+
+TTrykkFrame::TTrykkFrame(QWidget* parent) : TProsessFrame(parent) {
+  setObjectName(QStringLiteral("TrykkFrame1"));
+  auto* layout = new QVBoxLayout(FramePanel);
+  Lerret = new NeedleBox(FramePanel, *this);
+  Lerret->setObjectName(QStringLiteral("Lerret"));
+  Lerret->setMinimumSize(80, 50);
+  SignalNavn = new QLabel(FramePanel);
+  SignalNavn->setObjectName(QStringLiteral("SignalNavn"));
+  layout->addWidget(Lerret);
+  layout->addWidget(SignalNavn);
+}
+
+void TTrykkFrame::ShowState(double value) {
+  value_ = value;
+  Lerret->update();
+  SignalNavn->setText(QString::number(std::lround(value)));
+}
+
+std::array<QPointF, 3> TTrykkFrame::Needle(double value, double width, double height) {
+  const double a = (150.0 - 1.2 * value) * std::numbers::pi / 180.0;
+  const double r = height * 0.75;
+  const QPointF base(width / 2, height);
+  const QPointF tip(base.x() + std::cos(a) * r, height - std::sin(a) * r);
+  // Across the needle: perpendicular to its direction.
+  const QPointF across(std::sin(a) * 6, std::cos(a) * 6);
+  return {tip, base + across, base - across};
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The frames of an energy system's display: the three grey-water and water tanks, the
+// pit tank with its filter, one panel per drain-control channel and the pressure gauge.
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+
+#include "core/prosess_frame.h"
+
+class QProgressBar;
+
+// Shows a picture of the "heater\" set by its name, when the file is there; the name
+// shown is kept in the label's "picture" property (a missing file keeps the old one).
+void ShowHeaterPicture(QLabel* label, const QString& name);
+QString ShownPicture(const QLabel* label);
+void SetTextColour(QLabel* label, const QColor& colour);
+QColor TextColour(const QLabel* label);
+
+// The fill of a tank: the lower `percent` of the box in the tank's colour.
+class TankFill : public QWidget {
+ public:
+  explicit TankFill(QWidget* parent = nullptr) : QWidget(parent) {}
+  void SetFill(int percent, const QColor& colour);
+  int Percent() const { return percent_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int percent_ = 0;
+  QColor colour_;
+};
+
+// What the tank and pit frames share: caption, percent, litres and fill.
+class TLevelFrame : public QFrame {
+ public:
+  explicit TLevelFrame(QWidget* parent) : QFrame(parent) {}
+  // percent = level / volume rounded (0 for no level), the litres, the fill.
+  void ShowLevel(int level);
+  int Volume() const { return volume_; }
+
+  QLabel* TankText = nullptr;
+  QLabel* Pr = nullptr;
+  QLabel* lr = nullptr;
+  TankFill* PaintBox = nullptr;
+
+ protected:
+  void BuildLevel();
+  int volume_ = 2000;
+  QColor colour_{128, 255, 255};
+};
+
+class TTankFrame : public TLevelFrame {
+ public:
+  explicit TTankFrame(QWidget* parent, const QString& name);
+  // Type 1 the hot grey-water tank, 2 the cold one, 3 the water tank, of system n.
+  void Init(int type, int n);
+  int Type() const { return type_; }
+
+  QLabel* Vaskesymbol = nullptr;       // the washing symbol
+  QLabel* TankCleaning = nullptr;      // the cleaning valve
+  QLabel* waterfilling = nullptr;      // the filling valve
+  QLabel* TankTopFilling = nullptr;
+  QLabel* WashTime = nullptr;          // the washing time text
+  QLabel* Panel2 = nullptr;            // opens the washing dialog
+
+ private:
+  int type_ = 1, n_ = 1;
+};
+
+class TPitFrame : public TLevelFrame {
+ public:
+  explicit TPitFrame(QWidget* parent, const QString& name);
+  void Init(int n);
+  int FilterType() const { return filterType_; }
+  // The rotor animation of the filter motor.
+  void SetRotor(bool on);
+  bool RotorOn() const { return Timer1.isActive(); }
+  // Hides the service picture and books the filter service (right to activate outputs).
+  void filterserviceClick();
+
+  QLabel* filterUnit = nullptr;
+  QLabel* FilterMotor = nullptr;
+  QLabel* filter = nullptr;  // the rotor
+  QLabel* FilterPipe = nullptr;
+  QLabel* PitPump = nullptr;
+  QProgressBar* PitGauge = nullptr;
+  QLabel* filterservice = nullptr;
+  QTimer Timer1;
+
+ private:
+  int n_ = 1, filterType_ = 0;
+  bool rotorPhase_ = false;
+};
+
+// One drain-control channel m of system n.
+class TpHSystem : public QFrame {
+ public:
+  TpHSystem(QWidget* parent, const QString& name);
+  void Init(int n, int m);
+  int Channel() const { return m_; }
+
+  QLabel* pH1 = nullptr;
+  QLabel* Temp1 = nullptr;
+  QLabel* pH2 = nullptr;
+  QLabel* Temp2 = nullptr;
+  QLabel* Info1 = nullptr;
+  QLabel* Info2 = nullptr;
+  QLabel* Info3 = nullptr;
+  QFrame* Panel2 = nullptr;
+
+ protected:
+  // An Info text opens the channel's set-up (administrators), the values its chart.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int n_ = 1, m_ = 1;
+};
+
+// The grey-water pressure: a needle over a half dial.
+class TTrykkFrame : public TProsessFrame {
+ public:
+  explicit TTrykkFrame(QWidget* parent = nullptr);
+  void ShowState(double value) override;
+  double Value() const { return value_; }
+  // The needle for a box of that size: the tip, then the two base points.
+  static std::array<QPointF, 3> Needle(double value, double width, double height);
+
+  QWidget* Lerret = nullptr;
+  QLabel* SignalNavn = nullptr;
+
+ private:
+  double value_ = 0;
+};
