@@ -48,6 +48,7 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/energy_log_viewers.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
 #include "washer/maskinprosess.h"
@@ -146,6 +147,10 @@ const std::vector<FormEntry>& FormTable() {
       {"TAutoReportForm", [] { return static_cast<QWidget*>(new TAutoReportForm); }},
       {"TFellesMailForm", [] { return static_cast<QWidget*>(new TFellesMailForm); }},
       {"TMailListeForm", [] { return static_cast<QWidget*>(new TMailListeForm); }},
+      {"THeatExchangerloggform", [] { return static_cast<QWidget*>(new THeatExchangerloggform); }},
+      {"TEventLogg", [] { return static_cast<QWidget*>(new TEventLogg); }},
+      {"THeatExchangerSaveForm", [] { return static_cast<QWidget*>(new THeatExchangerSaveForm); }},
+      {"TFilterserviceForm", [] { return static_cast<QWidget*>(new TFilterserviceForm); }},
   };
   return table;
 }

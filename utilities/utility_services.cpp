@@ -2,6 +2,7 @@
 
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
+#include "utilities/energy_log_viewers.h"
 #include "utilities/heat_exchanger_tread.h"
 
 void RegisterUtilityServices() {
@@ -10,4 +11,5 @@ void RegisterUtilityServices() {
     if (plant < 1 || plant > kMaxEnergyPlants) return nullptr;
     return new HeatExchangerTread(plant);
   };
+  RegisterEnergyLogViewers();
 }
