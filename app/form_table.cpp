@@ -48,6 +48,7 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/energy_charts.h"
 #include "utilities/energy_log_viewers.h"
 #include "washer/all_machine_form.h"
 #include "washer/calibrer_form.h"
@@ -151,6 +152,8 @@ const std::vector<FormEntry>& FormTable() {
       {"TEventLogg", [] { return static_cast<QWidget*>(new TEventLogg); }},
       {"THeatExchangerSaveForm", [] { return static_cast<QWidget*>(new THeatExchangerSaveForm); }},
       {"TFilterserviceForm", [] { return static_cast<QWidget*>(new TFilterserviceForm); }},
+      {"TEnergiChartForm", [] { return static_cast<QWidget*>(new TEnergiChartForm); }},
+      {"TpHTempChartForm", [] { return static_cast<QWidget*>(new TpHTempChartForm); }},
   };
   return table;
 }

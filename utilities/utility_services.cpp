@@ -2,6 +2,7 @@
 
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
+#include "utilities/energy_charts.h"
 #include "utilities/energy_log_viewers.h"
 #include "utilities/heat_exchanger_tread.h"
 
@@ -12,4 +13,5 @@ void RegisterUtilityServices() {
     return new HeatExchangerTread(plant);
   };
   RegisterEnergyLogViewers();
+  RegisterEnergyCharts();
 }
