@@ -48,6 +48,7 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/checklist_brundo.h"
 #include "utilities/energy_charts.h"
 #include "utilities/energy_log_viewers.h"
 #include "washer/all_machine_form.h"
@@ -153,6 +154,7 @@ const std::vector<FormEntry>& FormTable() {
       {"THeatExchangerSaveForm", [] { return static_cast<QWidget*>(new THeatExchangerSaveForm); }},
       {"TFilterserviceForm", [] { return static_cast<QWidget*>(new TFilterserviceForm); }},
       {"TEnergiChartForm", [] { return static_cast<QWidget*>(new TEnergiChartForm); }},
+      {"TCheckListBrundo", [] { return static_cast<QWidget*>(new TCheckListBrundo); }},
       {"TpHTempChartForm", [] { return static_cast<QWidget*>(new TpHTempChartForm); }},
   };
   return table;

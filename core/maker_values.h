@@ -25,3 +25,5 @@ inline constexpr char kMakerSecondFtpHost[] = "";
 // settings archive copied to a USB drive.
 inline constexpr char kMakerChecklistPdfShare[] = "";
 inline constexpr char kMakerChecklistZipShare[] = "";
+// The maker's checklist FTP server, where the energy system's inspection checklists go.
+inline constexpr char kMakerChecklistFtpHost[] = "";

@@ -2,6 +2,7 @@
 
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
+#include "utilities/checklist_brundo.h"
 #include "utilities/energy_charts.h"
 #include "utilities/energy_log_viewers.h"
 #include "utilities/heat_exchanger_tread.h"
@@ -14,4 +15,5 @@ void RegisterUtilityServices() {
   };
   RegisterEnergyLogViewers();
   RegisterEnergyCharts();
+  RegisterBrundoChecklist();
 }
