@@ -20,20 +20,18 @@
 #include "reports/checklist_frame.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/temp_tree.h"
+#include "tests/utilities/energy_windows_fixture.h"
 #include "utilities/energy_window_hooks.h"
 #include "utilities/utility_services.h"
 
 namespace zov::test {
 namespace {
 
-class BrundoChecklistTest : public ::testing::Test {
+class BrundoChecklistTest : public EnergyWindowsTest {
  protected:
+  BrundoChecklistTest() : EnergyWindowsTest(QDateTime(QDate(2024, 3, 5), QTime(10, 0))) {}
   void SetUp() override {
-    tree.UseStandardDirectories();
-    SetClock(&clock);
-    SetLanguageFile(QString());
-    savedHooks_ = EnergyWindows();
-    RegisterUtilityServices();
+    EnergyWindowsTest::SetUp();
     tree.WriteFile(QStringLiteral("Data/VarFil.ini"),
                    "[Program]\r\nBrundoSystemNumber=4711\r\nZOVBrundoSystems=2\r\nProjectname=Acme Laundry\r\n"
                    "[BrundoChecklist]\r\nCheckList1Name=Pump seals\r\nCheckList2Name=Valve V3\r\nCheckList3Name=\r\n"
@@ -44,16 +42,12 @@ class BrundoChecklistTest : public ::testing::Test {
   }
   void TearDown() override {
     form.close();
-    EnergyWindows() = savedHooks_;
-    SetClock(nullptr);
+    EnergyWindowsTest::TearDown();
   }
   void Choose(TFrame1& row, int result) {
     row.ComboBox1->setCurrentIndex(result);
     emit row.ComboBox1->activated(result);
   }
-  TempTree tree;
-  ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
-  EnergyWindowHooks savedHooks_;
   BoxRecorder boxes;
   TCheckListBrundo form;
 };

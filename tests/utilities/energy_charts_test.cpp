@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/window_picture.h"
+#include "tests/utilities/energy_windows_fixture.h"
 #include "utilities/energy_window_hooks.h"
 #include "utilities/utility_services.h"
 
@@ -94,22 +95,9 @@ TEST(EnergyChartWeekTest, WeeksMondaysAndFileNames) {
   EXPECT_EQ(PhTempChartFileName(2, 3, 24, 12), QStringLiteral("2_3pHTemp2412.rec"));
 }
 
-class EnergyChartTest : public ::testing::Test {
+class EnergyChartTest : public EnergyWindowsTest {
  protected:
-  void SetUp() override {
-    tree.UseStandardDirectories();
-    SetClock(&clock);
-    SetLanguageFile(QString());
-    savedHooks_ = EnergyWindows();
-    RegisterUtilityServices();
-  }
-  void TearDown() override {
-    EnergyWindows() = savedHooks_;
-    SetClock(nullptr);
-  }
-  TempTree tree;
-  ManualClock clock{QDateTime(QDate(2024, 1, 31), QTime(10, 0))};
-  EnergyWindowHooks savedHooks_;
+  EnergyChartTest() : EnergyWindowsTest(QDateTime(QDate(2024, 1, 31), QTime(10, 0))) {}
   BoxRecorder boxes;  // a box a test does not expect fails it instead of waiting
 };
 

@@ -16,6 +16,7 @@
 #include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/window_picture.h"
+#include "tests/utilities/energy_windows_fixture.h"
 #include "utilities/energy_files.h"
 #include "utilities/energy_window_hooks.h"
 #include "utilities/utility_services.h"
@@ -37,31 +38,23 @@ QString WeekLine(const QString& time, std::initializer_list<std::pair<int, QStri
   return all.join(QLatin1Char(';'));
 }
 
-class EnergyViewersTest : public ::testing::Test {
+class EnergyViewersTest : public EnergyWindowsTest {
  protected:
+  EnergyViewersTest() : EnergyWindowsTest(QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30))) {}
   void SetUp() override {
-    tree.UseStandardDirectories();
-    SetClock(&clock);
-    SetLanguageFile(QString());
+    EnergyWindowsTest::SetUp();
     AdminAccess = false;
     RightCalibratePumps = false;
-    savedHooks_ = EnergyWindows();
-    RegisterUtilityServices();
   }
   void TearDown() override {
     AdminAccess = false;
     RightCalibratePumps = false;
-    EnergyWindows() = savedHooks_;
-    SetClock(nullptr);
+    EnergyWindowsTest::TearDown();
   }
   void Write(const QString& path, const QStringList& lines) {
     tree.WriteFile(QString(path).remove(tree.Root()), (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
   }
   QDate Today() const { return clock.Now().date(); }
-
-  TempTree tree;
-  ManualClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30))};
-  EnergyWindowHooks savedHooks_;
 };
 
 TEST(EnergyViewerGridTest, LinesComeNewestFirstAndFillWhatTheyHave) {
