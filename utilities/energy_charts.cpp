@@ -44,10 +44,28 @@ constexpr qint64 kMsPerDay = 24LL * 3600 * 1000;
 
 QString TwoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
-qreal MomentOf(const RecordTime& t) {
-  const QDateTime moment(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
-  return moment.isValid() ? static_cast<qreal>(moment.toMSecsSinceEpoch()) : -1;
-}
+// Places the records of one day on the time axis. The zone is consulted once for the day,
+// not per record, unless the day is not 24 hours long (a clock change).
+class DayClock {
+ public:
+  explicit DayClock(const QDate& day)
+      : day_(day),
+        start_(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()),
+        plain_(QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch() - start_ == kMsPerDay) {}
+  // The moment of a record of this day; nothing for another day or a broken stamp.
+  std::optional<qreal> Moment(const RecordTime& t) const {
+    if (t.year != day_.year() || t.month != day_.month() || t.day != day_.day()) return std::nullopt;
+    if (t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+    if (plain_) return static_cast<qreal>(start_ + ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL);
+    const QDateTime moment(day_, QTime(t.hour, t.minute, t.second));
+    return static_cast<qreal>(moment.toMSecsSinceEpoch());
+  }
+
+ private:
+  QDate day_;
+  qint64 start_;
+  bool plain_;
+};
 
 qint64 TornBytes(const QString& file, int recordSize) {
   const QFileInfo info(file);
@@ -57,7 +75,6 @@ qint64 TornBytes(const QString& file, int recordSize) {
 DayChartData EmptyDay(int series) {
   DayChartData data;
   data.points.resize(static_cast<std::size_t>(series));
-  data.labels.resize(static_cast<std::size_t>(series));
   return data;
 }
 
@@ -125,8 +142,7 @@ QString PhTempChartFileName(int n, int m, int aar, int uke) {
 
 DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
   DayChartData data = EmptyDay(kEnergySeries);
-  const qreal from = static_cast<qreal>(DayStart(day).toMSecsSinceEpoch());
-  const qreal to = static_cast<qreal>(DayStart(day.addDays(1)).toMSecsSinceEpoch());
+  const DayClock clock(day);
   bool first = true;
   double t3 = 0, t4 = 0;
   ReadBrundoAnalogFile(file, [&](const BrundoAnalogRecord& r) {
@@ -139,24 +155,14 @@ DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
       t4 = r.fastAnalog[3];
     }
     first = false;
-    const qreal x = MomentOf(r.time);
-    if (x < from || x >= to) return;
-    const double temperatures[4] = {r.fastAnalog[0], r.fastAnalog[1], t3, t4};
-    for (int s = 0; s < 4; ++s) {
-      data.points[s].append(QPointF(x, temperatures[s]));
-      data.labels[s].append(QString::number(temperatures[s], 'f', 2));
-    }
-    for (int s = 0; s < 5; ++s) {
-      data.points[4 + s].append(QPointF(x, r.analogSecond[s]));
-      data.labels[4 + s].append(QString::number(r.analogSecond[s]));
-    }
-    const int outputs = r.outputs & 0x0F;
-    data.points[kInputSeries].append(QPointF(x, r.inputs));
-    data.labels[kInputSeries].append(QString::number(r.inputs));
-    data.points[kOutputSeries].append(QPointF(x, outputs));
-    data.labels[kOutputSeries].append(QString::number(outputs));
-    data.points[kSpeedSeries].append(QPointF(x, r.analogOut1 / 10));
-    data.labels[kSpeedSeries].append(QString::number(r.analogOut1));
+    const std::optional<qreal> x = clock.Moment(r.time);
+    if (!x) return;
+    const double values[kEnergySeries] = {r.fastAnalog[0],   r.fastAnalog[1],   t3,
+                                          t4,                r.analogSecond[0], r.analogSecond[1],
+                                          r.analogSecond[2], r.analogSecond[3], r.analogSecond[4],
+                                          double(r.inputs),  double(r.outputs & 0x0F), double(r.analogOut1 / 10)};
+    for (int s = 0; s < kEnergySeries; ++s) data.points[static_cast<std::size_t>(s)].append(QPointF(*x, values[s]));
+    data.speedPercent.append(r.analogOut1);
   });
   data.tornBytes = TornBytes(file, BrundoAnalogRecord::kSize);
   return data;
@@ -164,19 +170,13 @@ DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
 
 DayChartData PhTempDayData(const QString& file, const QDate& day) {
   DayChartData data = EmptyDay(kPhTempSeries);
-  const qreal from = static_cast<qreal>(DayStart(day).toMSecsSinceEpoch());
-  const qreal to = static_cast<qreal>(DayStart(day.addDays(1)).toMSecsSinceEpoch());
+  const DayClock clock(day);
   ReadPHTempFile(file, [&](const PHTempRecord& r) {
-    const qreal x = MomentOf(r.time);
-    if (x < from || x >= to) return;
-    const double temperatures[2] = {r.fastAnalog3Mean, r.fastAnalog4Mean};
-    const int ph[2] = {r.analogSecond3Mean, r.analogSecond4Mean};
-    for (int s = 0; s < 2; ++s) {
-      data.points[s].append(QPointF(x, temperatures[s]));
-      data.labels[s].append(QString::number(temperatures[s], 'f', 2));
-      data.points[2 + s].append(QPointF(x, ph[s]));
-      data.labels[2 + s].append(QString::number(ph[s]));
-    }
+    const std::optional<qreal> x = clock.Moment(r.time);
+    if (!x) return;
+    const double values[kPhTempSeries] = {r.fastAnalog3Mean, r.fastAnalog4Mean, double(r.analogSecond3Mean),
+                                          double(r.analogSecond4Mean)};
+    for (int s = 0; s < kPhTempSeries; ++s) data.points[static_cast<std::size_t>(s)].append(QPointF(*x, values[s]));
   });
   data.tornBytes = TornBytes(file, PHTempRecord::kSize);
   return data;
@@ -239,7 +239,6 @@ TDayChartForm::TDayChartForm(QWidget* parent, const char* name, const QString& c
     connect(item, &QAction::triggered, this, [this, i] { MenuItemClick(static_cast<int>(i)); });
     MenuItems.push_back(item);
   }
-  labels_.resize(itemNames.size());
   ChartView = new QChartView(Chart, this);
   ChartView->setObjectName(QStringLiteral("Chart"));
   ChartView->setMouseTracking(true);
@@ -379,7 +378,7 @@ void TDayChartForm::DrawDay() {
       any = true;
     }
   }
-  labels_ = data.labels;
+  speedPercent_ = data.speedPercent;
   LeftAxis->setRange(std::min(low, 0.0), high > low ? high : low + 1);
   BottomAxis->setTickCount(25);
   BottomAxis->setRange(DayStart(shownDay_), DayStart(shownDay_.addDays(1)));
@@ -388,8 +387,14 @@ void TDayChartForm::DrawDay() {
 bool TDayChartForm::SeriesListed(int s) const { return MenuItems[static_cast<std::size_t>(s)]->isChecked(); }
 
 void TDayChartForm::ListSeries(int s, int index, QStringList& lines) const {
-  lines << Series[static_cast<std::size_t>(s)]->name() + QLatin1Char(':') +
-               labels_[static_cast<std::size_t>(s)].value(index);
+  lines << Series[static_cast<std::size_t>(s)]->name() + QLatin1Char(':') + PointLabel(s, index);
+}
+
+QString TDayChartForm::PointLabel(int s, int index) const {
+  const QLineSeries* series = Series[static_cast<std::size_t>(s)];
+  if (index < 0 || index >= series->count()) return QString();
+  const double y = series->at(index).y();
+  return s < temperatureSeries_ ? QString::number(y, 'f', 2) : QString::number(static_cast<long long>(y));
 }
 
 void TDayChartForm::ChartMouseMove(const QDateTime& x, double y) {
@@ -398,9 +403,9 @@ void TDayChartForm::ChartMouseMove(const QDateTime& x, double y) {
   const int base = IndexSeries();
   if (base >= 0) {
     const QList<QPointF> points = Series[static_cast<std::size_t>(base)]->points();
-    const auto after = std::upper_bound(points.begin(), points.end(), at,
+    const auto after = std::upper_bound(points.cbegin(), points.cend(), at,
                                         [](qreal v, const QPointF& p) { return v < p.x(); });
-    index = static_cast<int>(after - points.begin()) - 1;
+    index = static_cast<int>(after - points.cbegin()) - 1;
   }
   const QString yText = QString::number(y, 'f', 1);
   ChartView->setToolTip(yText + QLatin1Char(' ') + x.toString(QStringLiteral("hh:mm")));
@@ -447,6 +452,7 @@ TEnergiChartForm::TEnergiChartForm(QWidget* parent)
     : TDayChartForm(parent, "EnergiChartForm", QStringLiteral("ZOV-Brundo Chart"), QStringLiteral("Energi"),
                     std::vector<const char*>(std::begin(kEnergyItems), std::end(kEnergyItems))) {
   if (!EnergiChartForm) EnergiChartForm = this;
+  temperatureSeries_ = 4;
   Slutt->hide();
   smooth_out = new QCheckBox(QStringLiteral("Smooth out"), this);
   smooth_out->setObjectName(QStringLiteral("smooth_out"));
@@ -503,6 +509,11 @@ QString TEnergiChartForm::FileFor(int aar, int uke) const {
 
 DayChartData TEnergiChartForm::ReadDay() const { return EnergyDayData(FilePath(), ShownDay(), smooth_out->isChecked()); }
 
+QString TEnergiChartForm::PointLabel(int s, int index) const {
+  if (s == kSpeedSeries) return index >= 0 && index < speedPercent_.size() ? QString::number(speedPercent_[index]) : QString();
+  return TDayChartForm::PointLabel(s, index);
+}
+
 bool TEnergiChartForm::SeriesListed(int s) const { return s == kSpeedSeries || TDayChartForm::SeriesListed(s); }
 
 void TEnergiChartForm::ListSeries(int s, int index, QStringList& lines) const {
@@ -510,9 +521,9 @@ void TEnergiChartForm::ListSeries(int s, int index, QStringList& lines) const {
     TDayChartForm::ListSeries(s, index, lines);
     return;
   }
-  const QList<QPointF> points = Series[static_cast<std::size_t>(s)]->points();
-  if (index >= points.size()) return;
-  const int bits = static_cast<int>(points[index].y());
+  const QLineSeries* series = Series[static_cast<std::size_t>(s)];
+  if (index >= series->count()) return;
+  const int bits = static_cast<int>(series->at(index).y());
   const QString prefix = s == kInputSeries ? QStringLiteral("InPut") : QStringLiteral("OutPut");
   const QString title = Series[static_cast<std::size_t>(s)]->name();
   for (int b = 0; b < 8; ++b)
@@ -527,6 +538,7 @@ TpHTempChartForm::TpHTempChartForm(QWidget* parent)
                     QStringLiteral("pH and temp wastewater"),
                     std::vector<const char*>(std::begin(kPhItems), std::end(kPhItems))) {
   if (!pHTempChartForm) pHTempChartForm = this;
+  temperatureSeries_ = 2;
   for (int i = 0; i < kPhTempSeries; ++i) {
     MenuItems[static_cast<std::size_t>(i)]->setText(QLatin1String(kPhCaptions[i]));
     Series[static_cast<std::size_t>(i)]->setName(QLatin1String(kPhCaptions[i]));

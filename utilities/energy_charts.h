@@ -45,10 +45,11 @@ QString EnergyChartFileName(int n, int aar, int uke);
 QString PhTempChartFileName(int n, int m, int aar, int uke);
 
 // One day of a record file as the series draw it: per series the points (x: the moment
-// in ms since the epoch) and each point's label.
+// in ms since the epoch). A point's label is its value (temperatures with two decimals),
+// except the pump speed's, which is the undivided percent kept beside.
 struct DayChartData {
   std::vector<QList<QPointF>> points;
-  std::vector<QStringList> labels;
+  QList<int> speedPercent;
   qint64 tornBytes = 0;  // bytes after the last whole record
 };
 inline constexpr int kEnergySeries = 12;
@@ -112,12 +113,16 @@ class TDayChartForm : public TBasisForm {
   virtual DayChartData ReadDay() const = 0;
   // The lines of the hover list for series s at point `index`.
   virtual void ListSeries(int s, int index, QStringList& lines) const;
+  // The label of point `index` of series s.
+  virtual QString PointLabel(int s, int index) const;
+  // Series 0 .. count - 1 carry temperatures, labelled with two decimals.
+  int temperatureSeries_ = 0;
   virtual bool SeriesListed(int s) const;
   virtual int IndexSeries() const { return 0; }
   virtual bool ValueLabelsWithStart() const { return false; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   int cardAddress_ = 33;
-  std::vector<QStringList> labels_;
+  QList<int> speedPercent_;
 
  private:
   void SetLegend(bool on);
@@ -143,6 +148,7 @@ class TEnergiChartForm : public TDayChartForm {
   QString FileFor(int aar, int uke) const override;
   DayChartData ReadDay() const override;
   void ListSeries(int s, int index, QStringList& lines) const override;
+  QString PointLabel(int s, int index) const override;
   bool SeriesListed(int s) const override;
 
  private:

@@ -98,10 +98,10 @@ QString TwoDigitsOneDecimal(double x) {
 }
 
 // value / divisor in "0.00" when the value is above 0; a divisor of 0 leaves the file's text.
-void DivideColumn(TStringGridDraw& grid, int col, int row, int divisor) {
+void DivideColumn(QString& cell, int divisor) {
   if (divisor == 0) return;
-  const double value = FieldToFloat(grid.Cells(col, row));
-  grid.SetCells(col, row, value > 0 ? FormatFixed(value / divisor, 0, 2).trimmed() : QString());
+  const double value = FieldToFloat(cell);
+  cell = value > 0 ? FormatFixed(value / divisor, 0, 2).trimmed() : QString();
 }
 
 QPushButton* ViewerButton(QWidget* parent, const char* name, const QString& caption) {
@@ -117,21 +117,36 @@ QString DataVarFil() { return DataDir + QStringLiteral("VarFil"); }
 
 // ---------------------------------------------------------------- plain steps
 
-void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines) {
-  const int shown = fileLines.size() > 1 ? static_cast<int>(fileLines.size()) - 1 : 0;
-  if (shown == 0) {
+GridRows RowsNewestFirst(const QStringList& fileLines, int columns) {
+  GridRows rows;
+  const qsizetype shown = fileLines.size() > 1 ? fileLines.size() - 1 : 0;
+  rows.reserve(shown);
+  for (qsizetype i = fileLines.size() - 1; i >= 1; --i) {
+    QStringList fields = fileLines[i].split(QLatin1Char(';'));
+    if (fields.size() > columns) fields.resize(columns);
+    while (fields.size() < columns) fields.append(QString());
+    rows.append(std::move(fields));
+  }
+  return rows;
+}
+
+void FillGridRows(TStringGridDraw& grid, const GridRows& rows) {
+  if (rows.isEmpty()) {
     grid.SetFixedRows(0);
     grid.SetRowCount(1);
     return;
   }
-  grid.SetRowCount(shown + 1);
+  grid.SetRowCount(static_cast<int>(rows.size()) + 1);
   grid.SetFixedRows(1);
   const int columns = grid.ColCount();
-  for (int row = 1; row <= shown; ++row) {
-    const QStringList fields = fileLines[fileLines.size() - row].split(QLatin1Char(';'));
-    for (int col = 0; col < columns; ++col)
-      grid.SetCells(col, row, col < fields.size() ? fields[col] : QString());
+  for (int row = 1; row <= rows.size(); ++row) {
+    const QStringList& fields = rows[row - 1];
+    for (int col = 0; col < columns; ++col) grid.SetCells(col, row, fields.value(col));
   }
+}
+
+void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines) {
+  FillGridRows(grid, RowsNewestFirst(fileLines, grid.ColCount()));
 }
 
 int DivisorFromText(const QString& text) {
@@ -139,23 +154,23 @@ int DivisorFromText(const QString& text) {
   return TextToInt(text.trimmed(), &value) ? value : 100;
 }
 
-void CalculateWeekLogColumns(TStringGridDraw& grid, const WeekLogDivisors& divisors, bool energyDifferences) {
-  const int rows = grid.RowCount();
-  if (grid.FixedRows() == 0 || grid.ColCount() < kWeekLogColumns) return;
-  for (int row = 1; row < rows; ++row) {
-    DivideColumn(grid, 10, row, divisors.d10);
-    const double speed = FieldToFloat(grid.Cells(11, row));
-    grid.SetCells(11, row, speed > 0 ? QString::number(static_cast<long long>(std::nearbyint(speed / 2.55))) : QString());
-    DivideColumn(grid, 12, row, divisors.d12);
-    DivideColumn(grid, 25, row, divisors.d25);
-    if (!energyDifferences || row + 1 >= rows) continue;
+void CalculateWeekLogColumns(GridRows& rows, const WeekLogDivisors& divisors, bool energyDifferences) {
+  const qsizetype count = rows.size();
+  for (qsizetype r = 0; r < count; ++r) {
+    QStringList& row = rows[r];
+    if (row.size() < kWeekLogColumns) continue;
+    DivideColumn(row[10], divisors.d10);
+    const double speed = FieldToFloat(row[11]);
+    row[11] = speed > 0 ? QString::number(static_cast<long long>(std::nearbyint(speed / 2.55))) : QString();
+    DivideColumn(row[12], divisors.d12);
+    DivideColumn(row[25], divisors.d25);
+    if (!energyDifferences || r + 1 >= count || rows[r + 1].size() < kWeekLogColumns) continue;
     // The next row is older and not yet rewritten.
-    const double energy = FieldToFloat(grid.Cells(13, row)) - FieldToFloat(grid.Cells(13, row + 1));
-    grid.SetCells(13, row, WholeOrEmpty(energy));
-    if (energy > 0) {
-      const double production = FieldToFloat(grid.Cells(14, row)) - FieldToFloat(grid.Cells(14, row + 1));
-      grid.SetCells(14, row, TwoDigitsOneDecimal(production / energy));
-    }
+    const QStringList& older = rows[r + 1];
+    const double energy = FieldToFloat(row[13]) - FieldToFloat(older[13]);
+    const double production = FieldToFloat(row[14]) - FieldToFloat(older[14]);
+    row[13] = WholeOrEmpty(energy);
+    if (energy > 0) row[14] = TwoDigitsOneDecimal(production / energy);
   }
 }
 
@@ -172,16 +187,15 @@ QString WeekLogColumnStatus(int column, const QString& text) {
          QString::number(column) + QStringLiteral("].");
 }
 
-void CalculateSavedEnergyDays(TStringGridDraw& grid) {
-  const int rows = grid.RowCount();
-  if (grid.FixedRows() == 0 || grid.ColCount() < 3) return;
-  for (int row = 1; row < rows; ++row) {
-    if (row + 1 >= rows) {
-      grid.SetCells(1, row, QString());
+void CalculateSavedEnergyDays(GridRows& rows) {
+  const qsizetype count = rows.size();
+  for (qsizetype r = 0; r < count; ++r) {
+    if (rows[r].size() < 3) continue;
+    if (r + 1 >= count) {
+      rows[r][1].clear();
       continue;
     }
-    const int day = TextDigitsToInt(grid.Cells(2, row)) - TextDigitsToInt(grid.Cells(2, row + 1));
-    grid.SetCells(1, row, QString::number(day));
+    rows[r][1] = QString::number(TextDigitsToInt(rows[r][2]) - TextDigitsToInt(rows[r + 1].value(2)));
   }
 }
 
@@ -298,8 +312,9 @@ bool TEnergyLogViewer::LoadFile(const QString& path) {
   BeforeLoad();
   if (!keepCaption_) setWindowTitle(path);
   shownFile_ = path;
-  FillGridNewestFirst(*Grid, ReadTextFileLines(path));
-  AfterLoad();
+  GridRows rows = RowsNewestFirst(ReadTextFileLines(path), Grid->ColCount());
+  AdjustRows(rows);
+  FillGridRows(*Grid, rows);
   return true;
 }
 
@@ -373,7 +388,9 @@ void THeatExchangerloggform::FormShow() {
   LoadFile(EnergyWeekLogFile(n_, zov::Now().date()));
 }
 
-void THeatExchangerloggform::AfterLoad() { CalculateWeekLogColumns(*Grid, divisors_, CheckBox1->isChecked()); }
+void THeatExchangerloggform::AdjustRows(GridRows& rows) {
+  CalculateWeekLogColumns(rows, divisors_, CheckBox1->isChecked());
+}
 
 void THeatExchangerloggform::CheckBox1Click() { LoadFile(EnergyWeekLogFile(n_, zov::Now().date())); }
 
@@ -477,7 +494,7 @@ void THeatExchangerSaveForm::BeforeLoad() {
   kwt_ = factor("KwTFactor", "0.75", 0.75);
 }
 
-void THeatExchangerSaveForm::AfterLoad() { CalculateSavedEnergyDays(*Grid); }
+void THeatExchangerSaveForm::AdjustRows(GridRows& rows) { CalculateSavedEnergyDays(rows); }
 
 void THeatExchangerSaveForm::GridMouseMove(int col, int row) {
   if (col < 1 || row < 0 || col >= Grid->ColCount() || row >= Grid->RowCount()) return;

@@ -5,6 +5,7 @@
 // sets the system number by opening them.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include "core/basis_form.h"
 
@@ -18,9 +19,14 @@ class TStringGridDraw;
 
 // --- Plain steps of the viewers, apart from their windows ---
 
-// Puts the lines of a ';' file into the grid, the newest (last) line first and the
-// heading line left out. Fields past the grid's columns are dropped, missing ones left
-// empty. The heading row is fixed only when a line is shown.
+// The lines of a ';' file as grid rows, the newest (last) line first and the heading
+// line left out, each cut or filled with empty fields to `columns`.
+using GridRows = QVector<QStringList>;
+GridRows RowsNewestFirst(const QStringList& fileLines, int columns);
+// Puts the rows into the grid below its heading row, which is fixed only when a row is
+// shown.
+void FillGridRows(TStringGridDraw& grid, const GridRows& rows);
+// Both steps at once.
 void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines);
 
 // The divisors of the week log's calculated columns 10, 12 and 25.
@@ -31,19 +37,19 @@ struct WeekLogDivisors {
 };
 // A stored divisor text as the view uses it: a whole number, 100 when it is none.
 int DivisorFromText(const QString& text);
-// Rewrites the calculated columns of every data row of the week log grid. With
+// Rewrites the calculated columns of every row of the week log (newest first). With
 // `energyDifferences`, columns 13 and 14 of every row but the oldest become the change
 // since the next older row.
-void CalculateWeekLogColumns(TStringGridDraw& grid, const WeekLogDivisors& divisors, bool energyDifferences);
+void CalculateWeekLogColumns(GridRows& rows, const WeekLogDivisors& divisors, bool energyDifferences);
 // The status line of the week log for cell text `text` of column c (c >= 1).
 QString WeekLogColumnStatus(int column, const QString& text);
 // The heading of column c of the week log.
 QString WeekLogHeading(int column);
 inline constexpr int kWeekLogColumns = 29;
 
-// Column 1 of the saved-energy grid as day differences of column 2; the oldest row's
+// Column 1 of the saved-energy rows as day differences of column 2; the oldest row's
 // column 1 emptied.
-void CalculateSavedEnergyDays(TStringGridDraw& grid);
+void CalculateSavedEnergyDays(GridRows& rows);
 // The caption and the status line shown while the mouse is over row `row` of the saved
 // energy grid.
 struct SavedEnergyHover {
@@ -89,9 +95,9 @@ class TEnergyLogViewer : public TBasisForm {
   // Column widths under "<FormName><n>Col<i>" (perSystem) or "<FormName>Col<i>".
   void ReadColumnWidths(bool perSystem);
   void WriteColumnWidths(bool perSystem);
-  // Runs just before an existing file is read, and after it is in the grid.
+  // Runs just before an existing file is read, and on its rows before they go to the grid.
   virtual void BeforeLoad() {}
-  virtual void AfterLoad() {}
+  virtual void AdjustRows(GridRows& /*rows*/) {}
   virtual void AvsluttClick();
   virtual void Historical() {}
   void AddHistoricalButton();
@@ -123,7 +129,7 @@ class THeatExchangerloggform : public TEnergyLogViewer {
   const WeekLogDivisors& Divisors() const { return divisors_; }
 
  protected:
-  void AfterLoad() override;
+  void AdjustRows(GridRows& rows) override;
   void Historical() override;
 
  private:
@@ -158,7 +164,7 @@ class THeatExchangerSaveForm : public TEnergyLogViewer {
 
  protected:
   void BeforeLoad() override;
-  void AfterLoad() override;
+  void AdjustRows(GridRows& rows) override;
   void Historical() override;
 
  private:

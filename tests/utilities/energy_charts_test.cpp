@@ -114,14 +114,12 @@ TEST_F(EnergyChartTest, SmoothingSeesEveryRecordAndOnlyTheDayIsDrawn) {
   EXPECT_NEAR(t3[0], 21.0, 1e-9);
   EXPECT_NEAR(t3[1], 21.9, 1e-9);
   EXPECT_NEAR(t3[2], 22.71, 1e-9);
-  EXPECT_EQ(smooth.labels[2][2], QStringLiteral("22.71"));
   EXPECT_EQ(Ys(smooth.points[3]), (std::vector<double>{12, 12, 12}));  // smoothed too, but steady
   // Inputs as read, outputs 1..4 only, the speed divided by 10 with the percent as label.
   EXPECT_EQ(plain.points[9][0].y(), 5);
   EXPECT_EQ(plain.points[10][0].y(), 3);
   EXPECT_EQ(plain.points[11][0].y(), 8);
-  EXPECT_EQ(plain.labels[11][0], QStringLiteral("80"));
-  EXPECT_EQ(plain.labels[4][0], QStringLiteral("100"));
+  EXPECT_EQ(plain.speedPercent[0], 80);
   EXPECT_EQ(plain.tornBytes, 0);
 }
 
