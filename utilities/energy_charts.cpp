@@ -33,6 +33,7 @@
 #include "core/text_logs.h"
 #include "core/translation.h"
 #include "platform/clock.h"
+#include "platform/file_paths.h"
 #include "utilities/energy_window_hooks.h"
 
 TEnergiChartForm* EnergiChartForm = nullptr;
@@ -125,10 +126,12 @@ ChartWeek DefaultChartWeek(const QDate& today) {
 }
 
 QString RecordFileWhereWritten(const QString& name) {
-  const QString written = SynkDir + name;
-  if (QFileInfo::exists(written)) return written;
-  const QString logged = LoggDir + name;
-  return QFileInfo::exists(logged) ? logged : written;
+  // The writer names its files ".Rec"; any spelling of the name is the file.
+  for (const QString& folder : {SynkDir, LoggDir}) {
+    const QString found = zov::ResolvePath(folder + name);
+    if (QFileInfo::exists(found)) return found;
+  }
+  return SynkDir + name;
 }
 
 QString EnergyChartFileName(int n, int aar, int uke) {
