@@ -12,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ask_form.h"
 #include "core/builtin_passwords.h"
+#include "core/col_width_form.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
 #include "core/translation.h"
 #include "platform/clock.h"
 #include "reports/checklist_frame.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 #include "tests/utilities/energy_windows_fixture.h"
 #include "utilities/energy_window_hooks.h"
@@ -158,6 +161,30 @@ TEST_F(BrundoChecklistTest, NoItemsGiveOnlyTheFrameHeadingsAndSignature) {
   EXPECT_TRUE(text.contains(QStringLiteral("CheckItems")));
   EXPECT_TRUE(text.contains(QStringLiteral("Checked by:")));
   EXPECT_FALSE(text.contains(QStringLiteral("Pump")));
+}
+
+TEST_F(BrundoChecklistTest, ACommentIsAskedForAndTheGeometryKeptByClose) {
+  TAskForm ask;
+  PromptPlayer prompts(ask);
+  form.ShowFor(1);
+  prompts.Queue(QStringLiteral("worn"));
+  form.Row(2)->OnTextMouseDown(*form.Row(2), Qt::NoModifier);
+  ASSERT_EQ(prompts.seen.size(), 1u);
+  EXPECT_EQ(prompts.seen[0].heading, QStringLiteral("Valve V3"));
+  EXPECT_EQ(form.Row(2)->Comment(), QStringLiteral("worn"));
+  EXPECT_TRUE(form.Button1->isEnabled());
+  form.Row(2)->OnTextMouseDown(*form.Row(2), Qt::ControlModifier);  // no administrator: no text edit
+  EXPECT_EQ(prompts.seen.size(), 1u);
+
+  form.resize(640, 480);
+  form.Button2->click();
+  const QString layout = QLatin1String(kLayoutIniFile);
+  EXPECT_EQ(ReadIniInt(layout, QStringLiteral("Program"), QStringLiteral("CheckListBrundoWidth"), 0), 640);
+  EXPECT_EQ(ReadIniInt(layout, QStringLiteral("Program"), QStringLiteral("CheckListBrundoHeight"), 0), 480);
+  TCheckListBrundo again;
+  again.ShowFor(1);
+  EXPECT_EQ(again.size(), QSize(640, 480));
+  again.close();
 }
 
 }  // namespace
