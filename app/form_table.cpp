@@ -59,6 +59,9 @@
 #include "tunnel/tunnel_picture_windows.h"
 #include "tunnel/tunnel_status_form.h"
 #include "tunnel/view_windows.h"
+#include "utilities/checklist_brundo.h"
+#include "utilities/energy_charts.h"
+#include "utilities/energy_log_viewers.h"
 #include "utilities/klor_form.h"
 #include "utilities/mcu3_analog_setup.h"
 #include "utilities/mcu3_io_form.h"
@@ -209,12 +212,19 @@ const std::vector<FormEntry>& FormTable() {
          return static_cast<QWidget*>(form);
        }},
       {"Theatmenu", [] { return static_cast<QWidget*>(heatmenu = new Theatmenu); }},
+      {"THeatExchangerloggform", [] { return static_cast<QWidget*>(new THeatExchangerloggform); }},
       {"TSetupForm", [] { return static_cast<QWidget*>(new TSetupForm); }},
       {"Tvaskeoppsett", [] { return static_cast<QWidget*>(vaskeoppsett = new Tvaskeoppsett); }},
+      {"TEventLogg", [] { return static_cast<QWidget*>(new TEventLogg); }},
+      {"THeatExchangerSaveForm", [] { return static_cast<QWidget*>(new THeatExchangerSaveForm); }},
       {"TMCU3AnalogSetup", [] { return static_cast<QWidget*>(new TMCU3AnalogSetup); }},
       {"TSaveMCU", [] { return static_cast<QWidget*>(SaveMCU = new TSaveMCU); }},
       {"TPumpChart", [] { return static_cast<QWidget*>(new TPumpChart); }},
+      {"TFilterserviceForm", [] { return static_cast<QWidget*>(new TFilterserviceForm); }},
+      {"TEnergiChartForm", [] { return static_cast<QWidget*>(new TEnergiChartForm); }},
       {"TpHTempForm", [] { return static_cast<QWidget*>(new TpHTempForm); }},
+      {"TCheckListBrundo", [] { return static_cast<QWidget*>(new TCheckListBrundo); }},
+      {"TpHTempChartForm", [] { return static_cast<QWidget*>(new TpHTempChartForm); }},
       {"TDagTankSetupForm", [] { return static_cast<QWidget*>(new TDagTankSetupForm); }},
   };
   return table;

@@ -31,3 +31,5 @@ inline constexpr char kMakerWebDisplayAddress[] = "";
 inline constexpr char kDefaultWeatherPageAddress[] = "";
 // The maker's web server, whose "/melbcontrol/" folder holds the upgrade packages.
 inline constexpr char kMakerWebHost[] = "";
+// The maker's checklist FTP server, where the energy system's inspection checklists go.
+inline constexpr char kMakerChecklistFtpHost[] = "";

@@ -456,6 +456,14 @@ void ReadLogFWeek(const RecordCallback<LogFRecord>& callback, const QDate& date)
   ReadWeek(QStringLiteral("LOGF"), kLogFLock, date, callback);
 }
 
+void ReadBrundoAnalogFile(const QString& file, const RecordCallback<BrundoAnalogRecord>& callback) {
+  ReadWeek(file, kBrundoAnalogLock, callback);
+}
+
+void ReadPHTempFile(const QString& file, const RecordCallback<PHTempRecord>& callback) {
+  ReadWeek(file, kPHTempLock, callback);
+}
+
 QString ModuleRecFileName() { return SynkDir + QStringLiteral("Module1.Rec"); }
 
 bool OpenModuleRecFile(QFile& file) {

@@ -94,6 +94,10 @@ void ReadLogDWeek(const RecordCallback<LogDRecord>& callback, const QDate& date)
 void ReadLogTWeek(const RecordCallback<LogTRecord>& callback, const QDate& date);
 void ReadEfficiencyWeek(const RecordCallback<EfficiencyRecord>& callback, const QDate& date);
 void ReadLogFWeek(const RecordCallback<LogFRecord>& callback, const QDate& date);
+// The energy-recovery records of a file named by its reader (the charts choose the week
+// and folder themselves), under the kind's lock.
+void ReadBrundoAnalogFile(const QString& file, const RecordCallback<BrundoAnalogRecord>& callback);
+void ReadPHTempFile(const QString& file, const RecordCallback<PHTempRecord>& callback);
 
 // Module1.Rec in SynkDir: 420 records, (tunnel - 1) x 21 + (module - 1) for tunnels 1..20
 // and modules 1..21. A record beyond the end of a shorter file reads as the blank record.

@@ -117,13 +117,21 @@ void FuzzGrafTable(const QByteArray& file, std::uint8_t where) {
   QFile::remove(name);
 }
 
+// The energy-recovery readers take a file name; here the week file of the fuzz date.
+void ReadBrundoAnalogFuzzWeek(const RecordCallback<BrundoAnalogRecord>& callback, const QDate& date) {
+  ReadBrundoAnalogFile(WeekRecFileName(QStringLiteral("1BrundoAnalog"), date.year(), date.month(), date.day()), callback);
+}
+void ReadPHTempFuzzWeek(const RecordCallback<PHTempRecord>& callback, const QDate& date) {
+  ReadPHTempFile(WeekRecFileName(QStringLiteral("1_2pHTemp"), date.year(), date.month(), date.day()), callback);
+}
+
 }  // namespace
 
 ZOV_FUZZ_TARGET(RecordFiles) {
   zov::fuzz::UseFuzzEnvironment();
   if (size < 1) return;
   const QByteArray file(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
-  switch (data[0] % 9) {
+  switch (data[0] % 11) {
     case 0: FuzzWeekReader<LogARecord>(QStringLiteral("LogA"), file, &ReadLogAWeek); break;
     case 1: FuzzWeekReader<LogRRecord>(QStringLiteral("LogR"), file, &ReadLogRWeek); break;
     case 2: FuzzWeekReader<LogERecord>(QStringLiteral("LogE"), file, &ReadLogEWeek); break;
@@ -131,7 +139,9 @@ ZOV_FUZZ_TARGET(RecordFiles) {
     case 4: FuzzWeekReader<LogTRecord>(QStringLiteral("LogT"), file, &ReadLogTWeek); break;
     case 5: FuzzWeekReader<EfficiencyRecord>(QStringLiteral("Efficiency"), file, &ReadEfficiencyWeek); break;
     case 6: FuzzWeekReader<LogFRecord>(QStringLiteral("LOGF"), file, &ReadLogFWeek); break;
-    case 7: FuzzModuleTable(file, data[0] / 9); break;
-    default: FuzzGrafTable(file, data[0] / 9); break;
+    case 7: FuzzModuleTable(file, data[0] / 11); break;
+    case 8: FuzzGrafTable(file, data[0] / 11); break;
+    case 9: FuzzWeekReader<BrundoAnalogRecord>(QStringLiteral("1BrundoAnalog"), file, &ReadBrundoAnalogFuzzWeek); break;
+    default: FuzzWeekReader<PHTempRecord>(QStringLiteral("1_2pHTemp"), file, &ReadPHTempFuzzWeek); break;
   }
 }

@@ -9,10 +9,13 @@
 #include "shell/menu_windows.h"
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
-#include "utilities/div_tread.h"
-#include "utilities/heat_exchanger_form.h"
+#include "utilities/checklist_brundo.h"
 #include "utilities/day_tank.h"
 #include "utilities/day_tank_state.h"
+#include "utilities/div_tread.h"
+#include "utilities/energy_charts.h"
+#include "utilities/energy_log_viewers.h"
+#include "utilities/heat_exchanger_form.h"
 #include "utilities/heat_exchanger_tread.h"
 #include "utilities/plant_form.h"
 
@@ -55,4 +58,7 @@ void RegisterUtilityServices() {
     for (int n = 1; n <= kMaxEnergyPlants; ++n)
       if (auto* form = dynamic_cast<THeatExchangerForm*>(EnergyDisplay(n))) form->ApplyUserRights();
   };
+  RegisterEnergyLogViewers();
+  RegisterEnergyCharts();
+  RegisterBrundoChecklist();
 }
