@@ -97,7 +97,7 @@ void TPlantForm::closeEvent(QCloseEvent* event) {
 
 void TPlantForm::TimerTimer() {
   Tick += 1;
-  for (TTankFrame* frame : Frames) frame->Poll(Tick);
+  for (TTankSystemFrame* frame : Frames) frame->Poll(Tick);
   if (Tick >= kTankRecTicks) {
     Tick = 0;
     // One that cannot be written now is tried again 30 ticks later.
@@ -128,14 +128,14 @@ void TPlantForm::FormShow() {
 }
 
 void TPlantForm::BuildFrames(int count) {
-  for (TTankFrame* frame : Frames) delete frame;
+  for (TTankSystemFrame* frame : Frames) delete frame;
   Frames.clear();
   QWidget* inside = Bakgrunn->widget();
   const bool largeTanks = ReadVarFilBool(kPlantProgram, QStringLiteral("LargeTanks"), false);
   QRect bounds;
   for (int n = 1; n <= count; ++n) {
     const bool analog = ReadVarFilBool(QStringLiteral("TankSystem") + QString::number(n), QStringLiteral("Analog"), true);
-    TTankFrame* frame = nullptr;
+    TTankSystemFrame* frame = nullptr;
     if (analog && !SmallSymbols) {
       auto* meter = new TMeterFrame(inside, largeTanks);
       meter->Init(n, TankColumns);

@@ -11,7 +11,7 @@ class QAction;
 class QMenu;
 class QScrollArea;
 class QTimer;
-class TTankFrame;
+class TTankSystemFrame;
 
 class TPlantForm : public TBasisForm {
   Q_OBJECT
@@ -24,7 +24,7 @@ class TPlantForm : public TBasisForm {
   int Tick = 0;
   bool SmallSymbols = true;
   int TankColumns = 25;
-  std::vector<TTankFrame*> Frames;  // tank order
+  std::vector<TTankSystemFrame*> Frames;  // tank order
   QScrollArea* Bakgrunn;
   QMenu* Popup;
   QAction *ShowAll, *OnlyProducts, *Hide, *SmallSymbolsItem, *ColumnsItem, *CloseItem;

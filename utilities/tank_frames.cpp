@@ -108,7 +108,7 @@ TankSettings ReadTankSettings(int n, int labelFontDefault) {
 
 // ---------------------------------------------------------------------------------------
 
-TTankFrame::TTankFrame(QWidget* parent, bool large) : TProsessFrame(parent), Large(large) {
+TTankSystemFrame::TTankSystemFrame(QWidget* parent, bool large) : TProsessFrame(parent), Large(large) {
   TopLabel = new QLabel(FramePanel);
   TopLabel->setObjectName(QStringLiteral("TopLabel"));
   TopLabel->setAutoFillBackground(true);
@@ -116,7 +116,7 @@ TTankFrame::TTankFrame(QWidget* parent, bool large) : TProsessFrame(parent), Lar
   TopLabel->installEventFilter(this);
 }
 
-void TTankFrame::LoadSettings() {
+void TTankSystemFrame::LoadSettings() {
   TProsessFrame::LoadSettings();
   S = ReadTankSettings(TankSystem, Large ? 5 : 12);
   TopLabel->setText(S.firstLabel);
@@ -125,20 +125,20 @@ void TTankFrame::LoadSettings() {
   TopLabel->setFont(font);
 }
 
-QColor TTankFrame::LabelColour() const { return TopLabel->palette().color(QPalette::Window); }
+QColor TTankSystemFrame::LabelColour() const { return TopLabel->palette().color(QPalette::Window); }
 
-void TTankFrame::SetLabelColour(const QColor& colour) {
+void TTankSystemFrame::SetLabelColour(const QColor& colour) {
   QPalette palette = TopLabel->palette();
   palette.setColor(QPalette::Window, colour);
   TopLabel->setPalette(palette);
 }
 
-int TTankFrame::TrafficCode(std::uint32_t inputs, int yellowInput, int redInput, bool invert) {
+int TTankSystemFrame::TrafficCode(std::uint32_t inputs, int yellowInput, int redInput, bool invert) {
   const auto bit = [inputs](int k) { return ((inputs >> ((k - 1) & 31)) & 1u) != 0; };
   return 2 * ((bit(redInput) != invert) ? 1 : 0) + ((bit(yellowInput) != invert) ? 1 : 0);
 }
 
-void TTankFrame::ClearMessageLatches() {
+void TTankSystemFrame::ClearMessageLatches() {
   const QString section = TankSystemSection(TankSystem);
   // Written only when set: the file is not rewritten on every green reading.
   if (ReadVarFilBool(section, QStringLiteral("MailYellow"), false) ||
@@ -147,7 +147,7 @@ void TTankFrame::ClearMessageLatches() {
                               {QStringLiteral("MailRed"), QStringLiteral("False")}});
 }
 
-void TTankFrame::StoreWebString(const QString& picture, const QString& level) {
+void TTankSystemFrame::StoreWebString(const QString& picture, const QString& level) {
   const QString text = TopLabel->text() + QLatin1Char(';') + S.secondLabel + QLatin1Char(';') + picture +
                        QLatin1Char(';') + level;
   // The file is read only until the frame knows what it holds: the string is the same
@@ -159,7 +159,7 @@ void TTankFrame::StoreWebString(const QString& picture, const QString& level) {
   webString_ = text;
 }
 
-void TTankFrame::ShowMeterLevel(double x) {
+void TTankSystemFrame::ShowMeterLevel(double x) {
   const int previous = TankState[static_cast<size_t>(TankSystem)];
   const QString level = QString::number(RoundedLevel(x));
   TankLevel[static_cast<size_t>(TankSystem)] = RoundedLevel(x);
@@ -191,7 +191,7 @@ void TTankFrame::ShowMeterLevel(double x) {
   StoreWebString(QStringLiteral("green.png"), level);
 }
 
-void TTankFrame::ShowTrafficCode(int code) {
+void TTankSystemFrame::ShowTrafficCode(int code) {
   const int previous = TankState[static_cast<size_t>(TankSystem)];
   const QColor buttonFace = palette().color(QPalette::Button);
   if (code == 2 || code == 3) {
@@ -231,7 +231,7 @@ void TTankFrame::ShowTrafficCode(int code) {
   StoreWebString(QStringLiteral("green.png"), QString());
 }
 
-bool TTankFrame::ReadLevel(bool askContact, double& value) {
+bool TTankSystemFrame::ReadLevel(bool askContact, double& value) {
   const QString tag = QStringLiteral("Meter");
   if (askContact && !Kontakt(tag, McuComPort.load(), S.mcu)) return false;
   bool ok = false;
@@ -239,7 +239,7 @@ bool TTankFrame::ReadLevel(bool askContact, double& value) {
   return ok;
 }
 
-bool TTankFrame::ReadCode(bool askContact, int& code) {
+bool TTankSystemFrame::ReadCode(bool askContact, int& code) {
   const QString tag = QStringLiteral("Trafikk");
   if (askContact && !Kontakt(tag, McuComPort.load(), S.mcu)) return false;
   std::uint32_t inputs = 0;
@@ -249,19 +249,19 @@ bool TTankFrame::ReadCode(bool askContact, int& code) {
   return ok;
 }
 
-void TTankFrame::OpenSetupOnClick(std::initializer_list<QWidget*> widgets) {
+void TTankSystemFrame::OpenSetupOnClick(std::initializer_list<QWidget*> widgets) {
   for (QWidget* widget : widgets) {
     setupClicks_.append(widget);
     widget->installEventFilter(this);
   }
 }
 
-void TTankFrame::OpenSetup() {
+void TTankSystemFrame::OpenSetup() {
   if (MeterStatus) MeterStatus->ShowTank(TankSystem, Large);
   LoadSettings();
 }
 
-bool TTankFrame::eventFilter(QObject* watched, QEvent* event) {
+bool TTankSystemFrame::eventFilter(QObject* watched, QEvent* event) {
   const bool click =
       event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
   if (click && watched == TopLabel && Large) {
@@ -275,7 +275,7 @@ bool TTankFrame::eventFilter(QObject* watched, QEvent* event) {
   return TProsessFrame::eventFilter(watched, event);
 }
 
-void TTankFrame::EditLabel() {
+void TTankSystemFrame::EditLabel() {
   if (!AdminAccess.load() || !AskForm) return;
   QString text = TopLabel->text();
   bool ok = false;
@@ -288,7 +288,7 @@ void TTankFrame::EditLabel() {
 
 // ---------------------------------------------------------------------------------------
 
-TMeterFrame::TMeterFrame(QWidget* parent, bool largeTanks) : TTankFrame(parent, true), LargeTanks(largeTanks) {
+TMeterFrame::TMeterFrame(QWidget* parent, bool largeTanks) : TTankSystemFrame(parent, true), LargeTanks(largeTanks) {
   resize(largeTanks ? 84 : 54, largeTanks ? 215 : 135);
   BarPanel = new QWidget(FramePanel);
   BarPanel->setObjectName(QStringLiteral("BarPanel"));
@@ -309,7 +309,7 @@ void TMeterFrame::Init(int tankSystem, int columns) {
 }
 
 void TMeterFrame::LoadSettings() {
-  TTankFrame::LoadSettings();
+  TTankSystemFrame::LoadSettings();
   setGeometry(LargePlace(TankSystem, Columns, LargeTanks));
   setObjectName(QStringLiteral("Meter") + QString::number(TankSystem));
   FramePanel->setGeometry(0, 0, width(), height());
@@ -365,7 +365,7 @@ void ShowLight(QLabel* red, QLabel* yellow, QLabel* green, int code) {
 
 }  // namespace
 
-TTrafikkFrame::TTrafikkFrame(QWidget* parent, bool largeTanks) : TTankFrame(parent, true), LargeTanks(largeTanks) {
+TTrafikkFrame::TTrafikkFrame(QWidget* parent, bool largeTanks) : TTankSystemFrame(parent, true), LargeTanks(largeTanks) {
   resize(largeTanks ? 84 : 54, largeTanks ? 215 : 135);
   RedImage = LightPicture(FramePanel, "RedImage");
   YellowImage = LightPicture(FramePanel, "YellowImage");
@@ -384,7 +384,7 @@ void TTrafikkFrame::Init(int tankSystem, int columns) {
 }
 
 void TTrafikkFrame::LoadSettings() {
-  TTankFrame::LoadSettings();
+  TTankSystemFrame::LoadSettings();
   setGeometry(LargePlace(TankSystem, Columns, LargeTanks));
   setObjectName(QStringLiteral("Trafikk") + QString::number(TankSystem));
   FramePanel->setGeometry(0, 0, width(), height());
@@ -407,7 +407,7 @@ void TTrafikkFrame::Poll(int tick) {
 
 // ---------------------------------------------------------------------------------------
 
-TMeterLitenFrame::TMeterLitenFrame(QWidget* parent) : TTankFrame(parent, false) {
+TMeterLitenFrame::TMeterLitenFrame(QWidget* parent) : TTankSystemFrame(parent, false) {
   resize(146, 30);
   Nivaa = new QLabel(FramePanel);
   Nivaa->setObjectName(QStringLiteral("Nivaa"));
@@ -420,7 +420,7 @@ void TMeterLitenFrame::Init(int tankSystem) {
 }
 
 void TMeterLitenFrame::LoadSettings() {
-  TTankFrame::LoadSettings();
+  TTankSystemFrame::LoadSettings();
   setGeometry(SmallPlace(TankSystem));
   setObjectName(QStringLiteral("MeterLiten") + QString::number(TankSystem));
   FramePanel->setGeometry(0, 0, width(), height());
@@ -444,7 +444,7 @@ void TMeterLitenFrame::Poll(int tick) {
 
 // ---------------------------------------------------------------------------------------
 
-TTrafikkLitenFrame::TTrafikkLitenFrame(QWidget* parent) : TTankFrame(parent, false) {
+TTrafikkLitenFrame::TTrafikkLitenFrame(QWidget* parent) : TTankSystemFrame(parent, false) {
   resize(146, 30);
   RedImage = LightPicture(FramePanel, "RedImage");
   YellowImage = LightPicture(FramePanel, "YellowImage");
@@ -465,7 +465,7 @@ void TTrafikkLitenFrame::Init(int tankSystem) {
 }
 
 void TTrafikkLitenFrame::LoadSettings() {
-  TTankFrame::LoadSettings();
+  TTankSystemFrame::LoadSettings();
   setGeometry(SmallPlace(TankSystem));
   setObjectName(QStringLiteral("TrafikkLiten") + QString::number(TankSystem));
   FramePanel->setGeometry(0, 0, width(), height());

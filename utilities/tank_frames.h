@@ -29,11 +29,11 @@ struct TankSettings {
 TankSettings ReadTankSettings(int tankSystem, int labelFontDefault);
 
 // What the four frames share.
-class TTankFrame : public TProsessFrame {
+class TTankSystemFrame : public TProsessFrame {
   Q_OBJECT
 
  public:
-  TTankFrame(QWidget* parent, bool large);
+  TTankSystemFrame(QWidget* parent, bool large);
 
   const bool Large;
   TankSettings S;
@@ -69,7 +69,7 @@ class TTankFrame : public TProsessFrame {
   QString webString_;  // as last stored
 };
 
-class TMeterFrame : public TTankFrame {
+class TMeterFrame : public TTankSystemFrame {
   Q_OBJECT
 
  public:
@@ -87,7 +87,7 @@ class TMeterFrame : public TTankFrame {
   int Columns = 25;
 };
 
-class TTrafikkFrame : public TTankFrame {
+class TTrafikkFrame : public TTankSystemFrame {
   Q_OBJECT
 
  public:
@@ -103,7 +103,7 @@ class TTrafikkFrame : public TTankFrame {
 
 };
 
-class TMeterLitenFrame : public TTankFrame {
+class TMeterLitenFrame : public TTankSystemFrame {
   Q_OBJECT
 
  public:
@@ -117,7 +117,7 @@ class TMeterLitenFrame : public TTankFrame {
 
 };
 
-class TTrafikkLitenFrame : public TTankFrame {
+class TTrafikkLitenFrame : public TTankSystemFrame {
   Q_OBJECT
 
  public:

@@ -166,7 +166,7 @@ TEST_F(MeterStatusTest, ASavedSetupRebuildsThePlantViewAtItsNextShow) {
   WriteVarFil(QStringLiteral("Program"), QStringLiteral("TankSystem"), QStringLiteral("False"));
   TPlantForm view;
   ASSERT_EQ(view.Frames.size(), 2u);
-  TTankFrame* before = view.Frames[0];
+  TTankSystemFrame* before = view.Frames[0];
   // A click on a large frame opens the setup of its tank with the scale fields.
   auto* meter = dynamic_cast<TMeterFrame*>(before);
   ASSERT_NE(meter, nullptr);

@@ -32,7 +32,7 @@ const QColor kRed(255, 0, 0);
 QString Section(int n) { return QStringLiteral("TankSystem") + QString::number(n); }
 
 // Tank system 1 as a large or a small meter, with no view around it.
-std::unique_ptr<TTankFrame> MeterOfTankOne(bool large) {
+std::unique_ptr<TTankSystemFrame> MeterOfTankOne(bool large) {
   if (large) {
     auto meter = std::make_unique<TMeterFrame>(nullptr, false);
     meter->Init(1, 25);
@@ -120,7 +120,7 @@ TEST_F(PlantViewTest, TrafficCodeTakesBothSwitchesAgainstTheInversion) {
       {0x80000000u, 0, 2, false, 1}, {0, 0, 2, true, 3},    {0x80000000u, 0, 2, true, 2},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(TTankFrame::TrafficCode(r.inputs, r.yellow, r.red, r.invert), r.code)
+    EXPECT_EQ(TTankSystemFrame::TrafficCode(r.inputs, r.yellow, r.red, r.invert), r.code)
         << r.inputs << " " << r.yellow << " " << r.red << " " << r.invert;
 }
 
@@ -141,7 +141,7 @@ class MeterColourTest : public PlantViewTest, public ::testing::WithParamInterfa
 TEST_P(MeterColourTest, TheLevelGivesTheColourTheStateAndTheWebString) {
   const LevelCase& c = GetParam();
   for (bool large : {true, false}) {
-    std::unique_ptr<TTankFrame> frame = MeterOfTankOne(large);
+    std::unique_ptr<TTankSystemFrame> frame = MeterOfTankOne(large);
     frame->ShowState(c.level);
     EXPECT_EQ(TankState[1], c.state) << large;
     EXPECT_EQ(TankLevel[1], static_cast<int>(std::lround(c.level)));
@@ -196,7 +196,7 @@ TEST_F(PlantViewTest, EveryEmptyPeriodOfAMeterTankSendsItsMessage) {
                                {QStringLiteral("message"), QStringLiteral("Tank")},
                                {QStringLiteral("NextAlarm"), QStringLiteral("1")}});
   for (bool large : {false, true}) {
-    std::unique_ptr<TTankFrame> frame = MeterOfTankOne(large);
+    std::unique_ptr<TTankSystemFrame> frame = MeterOfTankOne(large);
     QFile::remove(DataDir + QStringLiteral("SMSTemp.ini"));
     frame->ShowState(50);
     frame->ShowState(5);
