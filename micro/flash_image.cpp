@@ -334,6 +334,8 @@ void SetMicroCurrentRecipe(int machine, int recipe) {
   SetMicroValue("CurrentRecipe", static_cast<std::uint32_t>(std::clamp(recipe, 0, 255)), machine);
 }
 
+int MicroMachineCount() { return static_cast<int>(MicroValue("MachineCount")); }
+
 QString MicroMachineName(int machine) { return MicroText("MachineName", machine); }
 QString MicroProductName(int product) { return MicroText("ProductName", product); }
 QString MicroRecipeName(int recipe) { return MicroText("RecipeName", recipe); }

@@ -68,6 +68,8 @@ int MicroCurrentRecipe(int machine);
 void SetMicroCurrentRecipe(int machine, int recipe);
 
 // Names and values the screens use most.
+inline constexpr int kMicroProducts = 14;
+int MicroMachineCount();                   // page 0's machine count
 QString MicroMachineName(int machine);     // 1..25
 QString MicroProductName(int product);     // 1..14
 QString MicroRecipeName(int recipe);       // 1..100

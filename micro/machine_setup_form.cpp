@@ -28,7 +28,6 @@ QSpinBox* ByteSpin(QWidget* parent, const char* name, int low, int high) {
   return spin;
 }
 
-int MachineCount() { return static_cast<int>(MicroValue("MachineCount")); }
 
 }  // namespace
 
@@ -101,7 +100,7 @@ void TMicroMaskinSetupForm::showEvent(QShowEvent* event) {
 }
 
 void TMicroMaskinSetupForm::UpdateNavigation() {
-  NextButton->setEnabled(number_ < MachineCount());
+  NextButton->setEnabled(number_ < MicroMachineCount());
   PrevButton->setEnabled(number_ > 1);
 }
 
@@ -177,7 +176,7 @@ void TMicroMaskinSetupForm::PrevClick() {
 }
 
 void TMicroMaskinSetupForm::NextClick() {
-  if (number_ >= MachineCount()) return;
+  if (number_ >= MicroMachineCount()) return;
   ++number_;
   UpdateNavigation();
   LoadMachine();
@@ -216,7 +215,7 @@ MicroNameEditResult EditMicroName(int number, bool machine, const QString& name)
 
 MicroMachineSetupResult OpenMicroMachineSetup(int machine) {
   MicroMachineSetupResult result;
-  if (machine < 1 || machine > MachineCount()) return result;
+  if (machine < 1 || machine > MicroMachineCount()) return result;
   TMicroMaskinSetupForm form;
   form.Prepare(TMicroMaskinSetupForm::Mode::MachineSettings, machine);
   form.exec();

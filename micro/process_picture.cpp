@@ -13,11 +13,9 @@
 
 namespace {
 
-constexpr int kProducts = 14;
 constexpr int kMachineValves = 15;
 constexpr int kMachines = 25;
 
-int MachineCount() { return static_cast<int>(MicroValue("MachineCount")); }
 
 // A frame the screen keeps hidden is not drawn on.
 bool Shown(const QWidget* w) { return w != nullptr && !w->isHidden(); }
@@ -34,7 +32,7 @@ QString MicroProcessLabel(int state, int product) {
     case 2:
       return QStringLiteral("ReDecomp");
     case 8:
-      return product >= 1 && product <= kProducts ? MicroProductName(product) : QString();
+      return product >= 1 && product <= kMicroProducts ? MicroProductName(product) : QString();
     case 11:
       return QStringLiteral("Water and Pump");
     case 13:
@@ -91,7 +89,7 @@ void TMicroProcessPicture::ProcessPage(const MicroStatusSnapshot& s) {
   switch (s.ProcessState) {
     case 0:
       if (!state_.PictureResetDone) {
-        ResetProcessPicture(MachineCount());
+        ResetProcessPicture(MicroMachineCount());
         state_.PictureResetDone = true;
       }
       state_.PumpMode = -1;
@@ -129,7 +127,7 @@ void TMicroProcessPicture::ProcessPage(const MicroStatusSnapshot& s) {
       if (screen_.SignVisible(QStringLiteral("WaterInitError")))
         screen_.SetSignVisible(QStringLiteral("WaterInitError"), false);
       const int p = s.ActiveProduct;
-      for (int v = 1; v <= kProducts; ++v)
+      for (int v = 1; v <= kMicroProducts; ++v)
         if (TMicroPumpCardOut* valve = Frames.ProductValves[static_cast<std::size_t>(v)])
           valve->SettFarge(v < p ? 2 : v == p ? 3 : 1);
       if (state_.PumpMode == -1) state_.PumpMode = 1;
@@ -198,7 +196,7 @@ void TMicroProcessPicture::Record(const MicroStatusSnapshot& s) {
 }
 
 void TMicroProcessPicture::ProductValves(int state) {
-  for (int v = 1; v <= kProducts; ++v)
+  for (int v = 1; v <= kMicroProducts; ++v)
     if (TMicroPumpCardOut* valve = Frames.ProductValves[static_cast<std::size_t>(v)]) valve->SettFarge(state);
 }
 
@@ -214,7 +212,7 @@ void TMicroProcessPicture::MachineRoute(int m, int pipes, int before, int own, i
   }
   if (m >= 1 && m <= kMachineValves)
     if (TMicroPumpCardOut* valve = Frames.MachineValves[static_cast<std::size_t>(m)])
-      valve->SettFarge(m <= MachineCount() ? own : beyondCount);
+      valve->SettFarge(m <= MicroMachineCount() ? own : beyondCount);
 }
 
 void TMicroProcessPicture::MachineState(int m, int state) {

@@ -56,7 +56,6 @@ constexpr std::array<MicroGridRow, 11> kMachineRows = {{
 }};
 // clang-format on
 
-constexpr int kProducts = 14;
 
 QStringList DayTargets() {
   return ReadIni(QStringLiteral("Json"), QStringLiteral("Program"), QStringLiteral("MachineDayTargetKilo"), QString())
@@ -104,7 +103,7 @@ bool MicroGridRowShown(MicroGridShown shown) {
 }
 
 void FillProductGrid(TStringGridDraw& grid) {
-  const int last = std::min(grid.ColCount() - 1, kProducts);
+  const int last = std::min(grid.ColCount() - 1, kMicroProducts);
   for (const MicroGridRow& row : kProductRows) {
     if (row.row >= grid.RowCount()) continue;
     if (row.value != V::Hidden)
@@ -130,7 +129,7 @@ void FillMachineGrid(TStringGridDraw& grid) {
 void FillRecipeHeadings(TStringGridDraw& grid) {
   for (int c = 2; c < grid.ColCount(); ++c) {
     const int product = static_cast<int>(MicroValue("DosingColProdNo", c - 2));
-    grid.SetCells(c, 0, product >= 1 && product <= kProducts ? MicroProductName(product)
+    grid.SetCells(c, 0, product >= 1 && product <= kMicroProducts ? MicroProductName(product)
                                                              : QString::number(product) + QStringLiteral(":???"));
   }
 }
