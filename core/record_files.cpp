@@ -134,7 +134,9 @@ bool AppendKindRecord(const QString& kind, const QString& file, const void* buff
 
 QString WeekStampOf(int year, int month, int day) { return WeekStamp(QDate(year, month, day)); }
 
-enum class Mirror { VerifiedAfterLock, ViaTmpInsideLock };
+// How a week file's twin follows an append: the gained bytes appended to it (a whole verified
+// copy when it is out of step), or the whole file replaced through a temporary file.
+enum class Mirror { AppendedInsideLock, ViaTmpInsideLock };
 
 bool MirrorRecordFile(int lock, const QString& file, const QString& twin) {
   std::lock_guard<std::mutex> guard(RecordFileLocks[lock]);
@@ -205,7 +207,7 @@ template <typename Record>
 bool WriteStampedRecord(const QString& kind, int lock, Record& record) {
   StampRecordTime(record.time);
   const auto bytes = EncodeRecord(record);
-  return WriteWeekRecord(kind, lock, record.time.Date(), bytes.data(), Record::kSize, Mirror::VerifiedAfterLock);
+  return WriteWeekRecord(kind, lock, record.time.Date(), bytes.data(), Record::kSize, Mirror::AppendedInsideLock);
 }
 
 template <typename Record>
@@ -331,7 +333,7 @@ bool WriteLogERecord(LogERecord& record, bool stamp) {
   if (stamp) StampRecordTime(record.time);
   const auto bytes = EncodeRecord(record);
   return WriteWeekRecord(QStringLiteral("LogE"), kLogELock, record.time.Date(), bytes.data(), LogERecord::kSize,
-                         Mirror::VerifiedAfterLock);
+                         Mirror::AppendedInsideLock);
 }
 
 bool WriteLogFRecord(int year, int month, int day, bool stamp, LogFRecord& record) {
@@ -382,7 +384,7 @@ bool WriteLogARecord(LogARecord& record) { return WriteStampedRecord(QStringLite
 bool WriteLogARecordAsStamped(const LogARecord& record) {
   const auto bytes = EncodeRecord(record);
   return WriteWeekRecord(QStringLiteral("LogA"), kLogALock, record.time.Date(), bytes.data(), LogARecord::kSize,
-                         Mirror::VerifiedAfterLock);
+                         Mirror::AppendedInsideLock);
 }
 
 bool WriteBrundoAnalogRecord(int plant, BrundoAnalogRecord& record) {
