@@ -8,8 +8,10 @@
 #include "core/ini_access.h"
 #include "core/text_logs.h"
 #include "core/translation.h"
+#include "core/utilities.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
+#include "micro/hygiene_stop.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/pressure_samples.h"
 #include "platform/clock.h"
@@ -24,13 +26,15 @@ constexpr std::uint8_t kCounterResetCard = 49;
 constexpr std::uint8_t kCounterResetP1 = 6;
 constexpr std::uint8_t kCounterResetP2 = 21;
 
-int CounterBaseAt(int washer, int c) { return (18 + washer - 1) * TFlash::kPageSize + 454 + 4 * (c - 1); }
-
 QString YearFile(const QString& name, const QDate& day) {
   return ProdDir + name + QString::number(day.year()) + QStringLiteral(".Txt");
 }
 
 }  // namespace
+
+int MicroCounterBaseAt(int washer, int counter) {
+  return (18 + washer - 1) * TFlash::kPageSize + 454 + 4 * (counter - 1);
+}
 
 QString MicroCountersFile(const QDate& day) {
   return ProdDir + QStringLiteral("Energy") + WeekNumberText(day) + QString::number(DecodeWeek(day).weekYear) +
@@ -84,7 +88,7 @@ void MicroFilTread::RunDaySummary() {
       bool ok = false;
       MCU4SetDateTimeVOut(Tag, Port, address_, 0, mode, b13, b12, cardTime, out, w14, w16, w18, w20, ok);
       if (ok) {
-        ReportEvent(0, ReadVarFilInt(kSummarySection, QStringLiteral("WashExtractorsMicro"), 0) + 1, cardTime,
+        ReportEvent(0, MicroStationNumber(), cardTime,
                     TranslateText(QStringLiteral("I/O Logging activated for")) + QStringLiteral(" TSC :") +
                         ReadVarFil(kSummarySection, QStringLiteral("IOLoggingTSC"), QStringLiteral("0")) +
                         QStringLiteral(" / MVC :") +
@@ -103,7 +107,7 @@ void MicroFilTread::RunDaySummary() {
   bool counts = Poll.counterRead;
   for (int w = 1; w <= kMicroWasherSlots && !counts; ++w)
     for (int c = 1; c <= 4 && !counts; ++c)
-      counts = MicroValue("CardCounter", w, c) != 0 || ReadMicroNumber(CounterBaseAt(w, c), 4) != 0;
+      counts = MicroValue("CardCounter", w, c) != 0 || ReadMicroNumber(MicroCounterBaseAt(w, c), 4) != 0;
   if (counts) WriteCountersDayFile();
 
   Synchronize([] {
@@ -120,7 +124,7 @@ void MicroFilTread::WriteCountersDayFile() {
   int dayLines = 0;
   QString header;
   if (QFile::exists(file)) {
-    dayLines = std::max<int>(0, static_cast<int>(ReadTextFileLines(file).size()) - 1);
+    dayLines = CountLinesAfterHeader(file);
   } else {
     header = QStringLiteral("Date;");
     for (int i = 1; i <= 12; ++i)
@@ -138,17 +142,17 @@ void MicroFilTread::WriteCountersDayFile() {
     const int w = (k - 1) / 4 + 1;
     const int c = (k - 1) % 4 + 1;
     const std::uint32_t counter = MicroValue("CardCounter", w, c);
-    const std::uint32_t base = ReadMicroNumber(CounterBaseAt(w, c), 4);
+    const std::uint32_t base = ReadMicroNumber(MicroCounterBaseAt(w, c), 4);
     day += QString::number(static_cast<qint64>(counter) - static_cast<qint64>(base)) + QLatin1Char(';');
   }
   lines << day;
-  bool opened = QFile::exists(file) ? AppendLogLine(file, QString(), lines.join(QStringLiteral("\r\n")))
-                                    : AppendLogLine(file, header, lines.join(QStringLiteral("\r\n")));
+  // The header is only built for a file that is not there yet.
+  const bool opened = AppendLogLine(file, header, lines.join(QStringLiteral("\r\n")));
   if (opened)
     for (int k = 1; k <= kDayCounters; ++k) {
       const int w = (k - 1) / 4 + 1;
       const int c = (k - 1) % 4 + 1;
-      WriteMicroNumber(CounterBaseAt(w, c), 4, MicroValue("CardCounter", w, c));
+      WriteMicroNumber(MicroCounterBaseAt(w, c), 4, MicroValue("CardCounter", w, c));
     }
   const std::uint8_t field = opened ? kCounterResetCard : 0;
   if (MCU4MultivoltageStatusRetry(Tag, address_, field, kCounterResetP1, kCounterResetP2)) {

@@ -7,3 +7,6 @@
 
 // ProdDir + "Energy" + ISO week (2 digits) + week-year + ".txt" of the counting day.
 QString MicroCountersFile(const QDate& day);
+// Where the image keeps the card's count of counter `counter` (1..4) of washer `washer`
+// at the last day's close: the base the day's figure and the next count are taken from.
+int MicroCounterBaseAt(int washer, int counter);

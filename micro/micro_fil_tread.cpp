@@ -13,6 +13,7 @@
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
+#include "micro/hygiene_stop.h"
 #include "micro/message_intake.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
@@ -81,7 +82,7 @@ void WriteList(const QString& file, const QStringList& lines) {
 MicroFilTread::MicroFilTread(QObject* parent)
     : TMCU(ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("MicroCom"), 3), QStringLiteral("MicroFilTread"),
            parent) {
-  address_ = ReadVarFilInt(kMicroFilSection, QStringLiteral("MCUCh"), kDefaultMicroCardAddress);
+  address_ = MicroMasterCardAddress();
   TotalGrams = ReadVarFilInt(kMicroFilSection, QStringLiteral("TotalGrams"), 0);
   LoggChk = ReadVarFilInt(kMicroFilSection, QStringLiteral("LoggChk"), 0);
   washerCount_ = std::clamp(ReadVarFilInt(kMicroFilSection, QStringLiteral("WashExtractorsMicro"), 0), 0,
@@ -328,7 +329,7 @@ bool MicroFilTread::WriteFlashPage(int page) {
     });
   if (IsReloadPage(page) && MicroFlashImage.Byte(0, 24) == 1) {
     Pause(kReloadDelayMs);
-    const int washer = ReadVarFilInt(kMicroFilSection, QStringLiteral("WashExtractorsMicro"), 0) + 1;
+    const int washer = MicroStationNumber();
     if (ReloadInitVariables(stamp)) {
       SetMicroValue("ReloadFlag", 0);
       Notice(TranslateText(QStringLiteral("Successfully reloading Init variables")) + QLatin1Char('.'),

@@ -10,6 +10,7 @@
 #include "core/record_files.h"
 #include "core/text_logs.h"
 #include "core/translation.h"
+#include "micro/day_summary.h"
 #include "micro/flash_image.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_shared.h"
@@ -311,7 +312,7 @@ void MicroFilTread::ReadNextPumpCounter() {
   if (value == 0) return;
   const int g = (p.pumpCursor - 1) / 4 + 1;
   const int c = (p.pumpCursor - 1) % 4 + 1;
-  const int baseAt = (18 + g - 1) * TFlash::kPageSize + 454 + 4 * (c - 1);
+  const int baseAt = MicroCounterBaseAt(g, c);
   const std::uint32_t a = MicroValue("CardCounter", g, c);
   const std::uint32_t b = ReadMicroNumber(baseAt, 4);
   if (a > b) {
