@@ -32,10 +32,7 @@ class FortyWasherWeek {
     file.reserve((kRecordsBefore + kRecordsToday) * LogERecord::kSize);
     auto add = [&file](const QDateTime& when, int n) {
       LogERecord r;
-      r.time = {static_cast<std::uint16_t>(when.date().year()), static_cast<std::uint8_t>(when.date().month()),
-                static_cast<std::uint8_t>(when.date().day()),   static_cast<std::uint8_t>(when.time().hour()),
-                static_cast<std::uint8_t>(when.time().minute()), static_cast<std::uint8_t>(when.time().second()),
-                static_cast<std::uint8_t>(when.date().dayOfWeek() % 7 + 1)};
+      r.time = RecordTimeOf(when);
       r.washerNumber = static_cast<std::uint8_t>(n % kWashers + 1);
       r.cycle = static_cast<std::uint8_t>(n);
       r.kilo = static_cast<std::uint16_t>(20 + n % 40);

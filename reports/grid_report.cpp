@@ -350,9 +350,7 @@ void MakeGridReport(const QList<QStringList>& rows, const QString& reportName, c
       pdf.TextOut(22, 55, 0, options.title);
       y = 77;
     }
-    pdf.SetStrokeColor(kReportBlue);
-    DrawRule(pdf, y, 2, 20, 20, 50);
-    pdf.SetStrokeColor(kReportBlack);
+    DrawTitleRule(pdf, y);
     const double tableTop = y;
     pdf.SetFont(kArial, false, type == 2 || type == 1 || type == 5 ? 8 : 10);
     pdf.SetLineWidth(0);

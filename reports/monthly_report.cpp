@@ -92,9 +92,7 @@ class MonthPages {
       pdf_.TextOut(width - 130, 70, 0,
                    ProductionSumText(total) + QLatin1Char(' ') + TranslateText(QStringLiteral("kg")));
       pdf_.SetLineWidth(3);
-      pdf_.SetStrokeColor(kReportBlue);
-      DrawRule(pdf_, 95, 2, 20, 20, 50);
-      pdf_.SetStrokeColor(kReportBlack);
+      DrawTitleRule(pdf_, 95);
       pdf_.SetFont(kArial, true, 10);
       pdf_.TextOut(27, 100, 0, TranslateText(QStringLiteral("Pos")));
       pdf_.TextOut(50, 100, 0, TranslateText(QStringLiteral("Date")));

@@ -139,9 +139,7 @@ void MakeProductionReport(const QString& logFile, const QString& reportName, boo
     pdf.SetFont(arial, false, 12);
     pdf.TextOut(width - 250, 55, 0, ReportDateLine(day));
     pdf.SetLineWidth(3);
-    pdf.SetStrokeColor(kReportBlue);
-    DrawRule(pdf, 80, 2, 20, 20, 50);
-    pdf.SetStrokeColor(kReportBlack);
+    DrawTitleRule(pdf, 80);
     pdf.SetFont(arial, true, 10);
     pdf.TextOut(27, 83, 0, TranslateText(QStringLiteral("Pos")));
     pdf.TextOut(50, 85, 0, TranslateText(QStringLiteral("Prg")));

@@ -15,6 +15,12 @@ void DrawRule(TPdfDocument& pdf, double y, double width, double offset, double x
   pdf.Stroke();
 }
 
+void DrawTitleRule(TPdfDocument& pdf, double y) {
+  pdf.SetStrokeColor(kReportBlue);
+  DrawRule(pdf, y, 2, 20, 20, 50);
+  pdf.SetStrokeColor(kReportBlack);
+}
+
 void DrawColumnLine(TPdfDocument& pdf, double x, double y1, double y0, double width) {
   if (x == 0) return;
   pdf.SetLineWidth(width);

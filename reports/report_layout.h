@@ -16,6 +16,9 @@ inline constexpr int kReportBlue = 0xFF0000;
 // A line of width `width` from (x0, y) to (page width − margin + offset, y) in the current
 // stroke colour and dash.
 void DrawRule(TPdfDocument& pdf, double y, double width, double offset, double x0, double margin);
+// The blue rule of width 2 under a report's title, across the page; the stroke colour is
+// black again afterwards.
+void DrawTitleRule(TPdfDocument& pdf, double y);
 // A line of width `width` from (x, y0) to (x, y1); nothing when x is 0.
 void DrawColumnLine(TPdfDocument& pdf, double x, double y1, double y0, double width);
 // A blue rectangle of line width 2 at (left, top), page width − margin wide and page

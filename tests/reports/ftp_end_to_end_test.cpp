@@ -41,14 +41,8 @@ class FtpEndToEndTest : public ::testing::Test, protected MainWindowRig {
   ~FtpEndToEndTest() override {
     EXPECT_TRUE(CloseAndWait());
     InitAnalogChannels();
-    FtpResultSink().Clear();
     ClearReportServices();  // filled by the report services with the FTP thread's maker
-    FtpHeartbeat = QDateTime();
-    FtpLogonTestState = 0;
-    FtpUploadMinutes = 15;
-    ProductionDayNumber = 0;
-    std::lock_guard<std::mutex> guard(OutboxLock);
-    OutboxMessageNumber = 0;
+    zov::test::ResetFtpSharedValues();
   }
   void Plant(const QString& host) {
     // A plant of one washer (a stand-in thread) on a usable MCU line: a window whose

@@ -60,14 +60,8 @@ class WebJsonEndToEndTest : public ::testing::Test, protected MainWindowRig {
     // The active period's length as a program without the setting has it.
     VarFil(QByteArray());
     InitAnalogChannels();
-    FtpResultSink().Clear();
     ClearReportCalls();
-    FtpHeartbeat = QDateTime();
-    FtpLogonTestState = 0;
-    FtpUploadMinutes = 15;
-    ProductionDayNumber = 0;
-    std::lock_guard<std::mutex> guard(OutboxLock);
-    OutboxMessageNumber = 0;
+    zov::test::ResetFtpSharedValues();
   }
   // Three washers with their day's production, two tanks, counters 1 and 6 on MCU 1's
   // counters 2 and 3, and targets for the hours 9-10 and 10-11.
