@@ -52,12 +52,12 @@ constexpr int kBackToDefaultPolls = 1001;
 constexpr int kYellow = 0xFFFF;
 constexpr int kGreen = 0x8000;
 
-QString ZovMicroSection() { return micro_status::ZovMicro(); }
 using micro_status::Bar1;
 using micro_status::kBubbleCheckFunction;
 using micro_status::kBubbleCheckSlave;
 using micro_status::kSignEmergency;
 using micro_status::kSignHighLine;
+using micro_status::SetLastMessage;
 using micro_status::kSignWaterInit;
 using micro_status::ClearLatchBit;
 using micro_status::FlashLightSeconds;
@@ -159,7 +159,7 @@ void TMicroStatusDisplay::CountMessageWindowDown() {
   screen_.SoundAlarm(false, true, 17);
   MessageForm->Memo1->clear();
   MessageForm->close();
-  WriteVarFil(ZovMicroSection(), QStringLiteral("ProdInfo4Msg"), QString());
+  WriteVarFil(micro_status::ZovMicro(), QStringLiteral("ProdInfo4Msg"), QString());
   AnalogStopUntil();
 }
 
@@ -247,7 +247,7 @@ void TMicroStatusDisplay::EmergencyAndLinePressure(const MicroStatusSnapshot& s)
     screen_.ShowProcessPageAtDefault();
     if (!screen_.SignVisible(kSignEmergency))
       Message(true, Station(), false, detail, 0, 14, ReadMsgColour(QStringLiteral("Error"), 14, 255));
-    WriteVarFil(ZovMicroSection(), QStringLiteral("LastMessage"), QStringLiteral("14;") + detail);
+    SetLastMessage(14, detail);
     screen_.SetSignText(kSignEmergency, TranslateText(QStringLiteral("Emergency Stop")));
     screen_.SetSignVisible(kSignEmergency, true);
     state_.EmergencyRaised = 1;
@@ -258,7 +258,7 @@ void TMicroStatusDisplay::EmergencyAndLinePressure(const MicroStatusSnapshot& s)
   } else if ((s.LineStatus & 0x80) != 0 && !screen_.SignVisible(kSignHighLine)) {
     const QString detail = MicroDetail({QString::number(MicroValue("HighPressure"))});
     Message(true, Station(), true, detail, 9, 15, ReadMsgColour(QStringLiteral("Error"), 15, 255));
-    WriteVarFil(ZovMicroSection(), QStringLiteral("LastMessage"), QStringLiteral("15;") + detail);
+    SetLastMessage(15, detail);
     screen_.SetSignText(kSignHighLine, TranslateText(QStringLiteral("High water pressure")));
     screen_.SetSignVisible(kSignHighLine, true);
     if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, 0, 4);
@@ -307,7 +307,7 @@ void TMicroStatusDisplay::ReleaseHygieneStops() {
   const int machines = static_cast<int>(MicroValue("MachineCount"));
   for (int n = 1; n <= machines; ++n) {
     const QString key = QStringLiteral("HygineStop") + QString::number(n);
-    const QStringList fields = ReadVarFil(ZovMicroSection(), key, QString()).split(QLatin1Char(';'));
+    const QStringList fields = ReadVarFil(micro_status::ZovMicro(), key, QString()).split(QLatin1Char(';'));
     // A field that is no number reads 0: no window is closed for it.
     const int m = fields.value(0).toInt();
     THygienestopForm* window = safety_.HygieneWindow(m);
@@ -317,7 +317,7 @@ void TMicroStatusDisplay::ReleaseHygieneStops() {
             ReadMsgColour(QStringLiteral("Error"), 46, 255));
     AppendYearLog(MicroErrorText(46) + QLatin1Char(';') + QString::number(m), kMicroYearLogHeader,
                   QStringLiteral("Hygine_removing"));
-    WriteVarFil(ZovMicroSection(), key, QString());
+    WriteVarFil(micro_status::ZovMicro(), key, QString());
   }
 }
 
@@ -338,7 +338,7 @@ void TMicroStatusDisplay::DrumPipeCheck(const MicroStatusSnapshot& s) {
     const QString key = QStringLiteral("DrumPipeSignal") + QString::number(n);
     bool& reported = state_.DrumPipeReported[static_cast<std::size_t>(n)];
     if ((s.DrumPipeBits & (1u << (n - 1))) != 0) {
-      WriteIniBool(QStringLiteral("VarFil"), ZovMicroSection(), key, true);
+      WriteIniBool(QStringLiteral("VarFil"), micro_status::ZovMicro(), key, true);
       screen_.SetProductSignal(n, TranslateText(QStringLiteral("Out")), kYellow,
                                TranslateText(QStringLiteral("Product out, signal from drumpipe")));
       if (!reported) {
@@ -349,7 +349,7 @@ void TMicroStatusDisplay::DrumPipeCheck(const MicroStatusSnapshot& s) {
       }
       if (state_.ExtraAlarmSeconds != 0) screen_.ExtraAlarm(false, FlashLightSeconds(), 2);
     } else {
-      if (reported) WriteIniBool(QStringLiteral("VarFil"), ZovMicroSection(), key, false);
+      if (reported) WriteIniBool(QStringLiteral("VarFil"), micro_status::ZovMicro(), key, false);
       reported = false;
       screen_.SetProductSignal(n, TranslateText(QStringLiteral("Ok")), kGreen,
                                TranslateText(QStringLiteral("Product present")));
@@ -362,7 +362,7 @@ void TMicroStatusDisplay::Bubbles(const MicroStatusSnapshot& s) {
   const bool machineKnown = m >= 1 && m <= kMaxMachine;
   if ((s.BubbleAlarm & 0x80) != 0 && machineKnown) {
     safety_.ShowHygieneStop(m);
-    WriteVarFil(ZovMicroSection(), QStringLiteral("HygineStop") + QString::number(m),
+    WriteVarFil(micro_status::ZovMicro(), QStringLiteral("HygineStop") + QString::number(m),
                 QString::number(m) + QLatin1Char(';') + QString::number(s.CounterPulses));
     screen_.ExtraAlarm(false, FlashLightSeconds(), 3);
     std::uint8_t B4 = 0, B6 = 0;
@@ -370,7 +370,7 @@ void TMicroStatusDisplay::Bubbles(const MicroStatusSnapshot& s) {
     bool ok = false;
     MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), kBubbleCheckSlave,
                                  kBubbleCheckFunction, 0, 0, B4, B6, counter, ok);
-    WriteVarFil(ZovMicroSection(), QStringLiteral("BubblesChkOk") + QString::number(m),
+    WriteVarFil(micro_status::ZovMicro(), QStringLiteral("BubblesChkOk") + QString::number(m),
                 QStringLiteral("0;") + QString::number(counter));
   }
   const int p = s.BubbleAlarm & 0x7F;
@@ -426,7 +426,7 @@ void TMicroStatusDisplay::DosingReport(const MicroStatusSnapshot& s) {
       state_.SilentModeCount = 0;
     } else if (++state_.SilentModeCount == 4) {
       screen_.SwitchToTimeDosing();
-      WriteVarFil(ZovMicroSection(), QStringLiteral("TimeOutCounter"), QString::number(state_.SilentModeCount));
+      WriteVarFil(micro_status::ZovMicro(), QStringLiteral("TimeOutCounter"), QString::number(state_.SilentModeCount));
       Message(true, s.ActiveMachine, false, QStringLiteral("[(3)]"), 0, 43, 255);
     }
   }
@@ -459,7 +459,7 @@ void TMicroStatusDisplay::DosingReport(const MicroStatusSnapshot& s) {
 }
 
 void TMicroStatusDisplay::ColumnResult(const MicroStatusSnapshot& s) {
-  const int c = ReadVarFilInt(ZovMicroSection(), QStringLiteral("LastActiveProduct"), 0);
+  const int c = ReadVarFilInt(micro_status::ZovMicro(), QStringLiteral("LastActiveProduct"), 0);
   const QDateTime now = zov::Now();
   // A date format with '/' would put folders into the name.
   AppendLogLine(ErrorDir + QStringLiteral("Resultat_") + MakeSafeFileName(DateText(now.date())) + QStringLiteral(".txt"),

@@ -4,10 +4,8 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 
-#include <map>
 
 #include "core/directories.h"
 #include "core/ini_access.h"
@@ -17,6 +15,7 @@
 #include "micro/micro_shared.h"
 #include "micro/process_frames.h"
 #include "tests/mcu/mcu4_fixture.h"
+#include "tests/micro/picture_colours.h"
 #include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
 
@@ -30,10 +29,8 @@ class MultivoltageFrameTest : public zov::test::MicroLineTest {
  protected:
   MultivoltageFrameTest() {
     for (int i = 0; i < 4; ++i) {
-      QImage picture(4, 4, QImage::Format_RGB32);
-      picture.fill(QColor::fromRgb(40 + i, 20, 30));
-      picture.save(BmpDir + QStringLiteral("Button%1.bmp").arg(i), "BMP");
-      colours_[picture.pixel(0, 0)] = QStringLiteral("Button%1").arg(i);
+      const QString name = QStringLiteral("Button%1").arg(i);
+      pictures_.Save(BmpDir + name + ".bmp", name, QColor::fromRgb(40 + i, 20, 30), 4);
     }
     MicroFlashImage.Clear();
     SetMicroValue("MachineCount", 3);
@@ -49,14 +46,9 @@ class MultivoltageFrameTest : public zov::test::MicroLineTest {
     MicroUpdateEnabled = false;
     ClearMicroPageDirty();
   }
-  QString PictureOf(const QLabel* label) const {
-    const QPixmap pixmap = label->pixmap();
-    if (pixmap.isNull()) return {};
-    const auto it = colours_.find(pixmap.toImage().pixel(0, 0));
-    return it == colours_.end() ? QStringLiteral("?") : it->second;
-  }
+  QString PictureOf(const QLabel* label) const { return pictures_.Of(label); }
 
-  std::map<QRgb, QString> colours_;
+  zov::test::PictureColours pictures_;
   bool savedAdmin_ = false, savedRight_ = false;
 };
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QTimer>
 
-#include <map>
 #include <vector>
 
 #include "core/directories.h"
@@ -15,6 +13,7 @@
 #include "micro/flash_update.h"
 #include "micro/micro_shared.h"
 #include "tests/mcu/mcu4_fixture.h"
+#include "tests/micro/picture_colours.h"
 #include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
 
@@ -36,10 +35,7 @@ class ProcessFramesTest : public zov::test::MicroLineTest {
  protected:
   ProcessFramesTest() {
     for (int i = 0; i < static_cast<int>(std::size(kPictureNames)); ++i) {
-      QImage picture(1, 1, QImage::Format_RGB32);
-      picture.fill(QColor::fromRgb(10 + i, 20, 30));
-      picture.save(BmpDir + kPictureNames[i] + ".bmp", "BMP");
-      colours_[picture.pixel(0, 0)] = kPictureNames[i];
+      pictures_.Save(BmpDir + kPictureNames[i] + ".bmp", kPictureNames[i], QColor::fromRgb(10 + i, 20, 30));
     }
     MicroFlashImage.Clear();
     SetMicroValue("OutPutWatervalveSpin", 7);
@@ -59,12 +55,7 @@ class ProcessFramesTest : public zov::test::MicroLineTest {
     ClearMicroPageDirty();
   }
 
-  QString PictureOf(const QLabel* label) const {
-    const QPixmap pixmap = label->pixmap();
-    if (pixmap.isNull()) return {};
-    const auto it = colours_.find(pixmap.toImage().pixel(0, 0));
-    return it == colours_.end() ? QStringLiteral("?") : it->second;
-  }
+  QString PictureOf(const QLabel* label) const { return pictures_.Of(label); }
   // The data of the output commands (95) the card got, as hex.
   QStringList OutputCommands() const {
     QStringList out;
@@ -78,7 +69,7 @@ class ProcessFramesTest : public zov::test::MicroLineTest {
     return codes;
   }
 
-  std::map<QRgb, QString> colours_;
+  zov::test::PictureColours pictures_;
   bool savedAdmin_ = false, savedRight_ = false;
 };
 

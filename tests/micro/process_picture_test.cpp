@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QListWidget>
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "micro/process_frames.h"
 #include "micro/status_display.h"
 #include "platform/clock.h"
+#include "tests/micro/picture_colours.h"
 #include "tests/micro/recording_screen.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
@@ -53,10 +52,7 @@ class ProcessPictureTest : public ::testing::Test {
     zov::SetClock(&clock_);
     const QStringList names = PictureNames();
     for (int i = 0; i < names.size(); ++i) {
-      QImage picture(1, 1, QImage::Format_RGB32);
-      picture.fill(QColor::fromRgb(10 + i, 20, 30));
-      picture.save(BmpDir + names[i] + ".bmp", "BMP");
-      colours_[picture.pixel(0, 0)] = names[i];
+      pictures_.Save(BmpDir + names[i] + ".bmp", names[i], QColor::fromRgb(10 + i, 20, 30));
     }
     MicroFlashImage.Clear();
     SetMicroValue("MachineCount", 12);
@@ -104,12 +100,7 @@ class ProcessPictureTest : public ::testing::Test {
     s.ActiveProduct = static_cast<std::uint8_t>(product);
     return s;
   }
-  QString PictureOf(const QLabel* label) const {
-    const QPixmap pixmap = label->pixmap();
-    if (pixmap.isNull()) return {};
-    const auto it = colours_.find(pixmap.toImage().pixel(0, 0));
-    return it == colours_.end() ? QStringLiteral("?") : it->second;
-  }
+  QString PictureOf(const QLabel* label) const { return pictures_.Of(label); }
   QString MachineValve(int k) const {
     return PictureOf(picture_.Frames.MachineValves[static_cast<std::size_t>(k)]->Valve);
   }
@@ -120,7 +111,7 @@ class ProcessPictureTest : public ::testing::Test {
 
   zov::test::TempTree tree_;
   zov::ManualClock clock_{QDateTime(QDate(2026, 11, 12), QTime(9, 30))};
-  std::map<QRgb, QString> colours_;
+  zov::test::PictureColours pictures_;
   QWidget root_;
   zov::test::RecordingMicroScreen screen_;
   TMicroMessageIntake intake_{screen_, [](bool, int, const QDateTime&, const QString&, const QString&, int, int) {}};
