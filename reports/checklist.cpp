@@ -143,10 +143,11 @@ TFrame1* TCheckliste::RowAt(int n) {
     const int number = int(rows_.size()) + 1;
     row->setObjectName(QStringLiteral("CheckBox") + QString::number(number));
     row->Tag = number;
-    row->OnResultChange = [this](TFrame1& r) { ComboBox1Change(r); };
-    row->OnCheckBoxMouseDown = [this](TFrame1& r) { CheckBox1MouseDown(r); };
-    row->OnCheckBoxClick = [this](TFrame1&) { SystemNumberClick(); };
-    row->OnTextMouseDown = [this](TFrame1& r, Qt::KeyboardModifiers keys) { StaticText1MouseDown(r, keys); };
+    row->SetChecklistHandlers(
+        [this](TFrame1& r, const QString& name) {
+          WriteIni(r.HelpKeyword.isEmpty() ? file_ : r.HelpKeyword, section_, ItemKey(section_, r.Tag, "Name"), name);
+        },
+        [this] { SystemNumberClick(); });
     rows_.append(row);
   }
   return rows_[n - 1];
@@ -314,35 +315,6 @@ void TCheckliste::FormShow() {
 }
 
 void TCheckliste::SystemNumberClick() { Button1->setEnabled(true); }
-
-void TCheckliste::ComboBox1Change(TFrame1& row) {
-  const bool done = row.Result() > 0;
-  row.CheckBox1->setEnabled(done);
-  if (done) row.CheckBox1->setChecked(true);
-}
-
-void TCheckliste::CheckBox1MouseDown(TFrame1& row) {
-  row.CheckBox1->setText(row.CheckBox1->isChecked() ? QStringLiteral("Conf.") : QStringLiteral("Done"));
-}
-
-void TCheckliste::StaticText1MouseDown(TFrame1& row, Qt::KeyboardModifiers keys) {
-  if (keys.testFlag(Qt::ControlModifier)) {
-    if (!AdminAccess || !RightActivateOutputs) return;
-    QString text = row.StaticText1->text();
-    bool ok = false;
-    AskForm->Ask(QStringLiteral("Modify service text:"), row.StaticText1->text(), text, ok, true);
-    if (!ok) return;
-    row.StaticText1->setText(text);
-    WriteIni(row.HelpKeyword.isEmpty() ? file_ : row.HelpKeyword, section_, ItemKey(section_, row.Tag, "Name"), text);
-    return;
-  }
-  QString comment = row.Comment();
-  bool ok = false;
-  AskForm->Ask(QStringLiteral("Insert your comment for:"), row.StaticText1->text(), comment, ok, true);
-  if (!ok) return;
-  row.SetComment(comment);
-  SystemNumberClick();
-}
 
 void TCheckliste::Button1Click() {
   std::vector<std::pair<QString, QString>> keys;

@@ -80,9 +80,6 @@ class TCheckliste : public TBasisForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ComboBox1Change(TFrame1& row);
-  void CheckBox1MouseDown(TFrame1& row);
-  void StaticText1MouseDown(TFrame1& row, Qt::KeyboardModifiers keys);
   TFrame1* RowAt(int n);  // created when missing
   void FillRow(TFrame1& row, int n, const QString& name);
   void SetRowCount(int count);

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "core/ask_form.h"
+#include "core/rights.h"
+
 TFrame1::TFrame1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Frame1"));
   auto* layout = new QHBoxLayout(this);
@@ -43,6 +46,37 @@ QString TFrame1::ResultText() const { return ComboBox1->itemText(Result()); }
 void TFrame1::SetComment(const QString& comment) { StaticText1->setToolTip(comment); }
 
 QString TFrame1::Comment() const { return StaticText1->toolTip(); }
+
+void TFrame1::SetChecklistHandlers(std::function<void(TFrame1& row, const QString& name)> saveName,
+                                   std::function<void()> edited) {
+  OnResultChange = [](TFrame1& row) {
+    const bool done = row.Result() > 0;
+    row.CheckBox1->setEnabled(done);
+    if (done) row.CheckBox1->setChecked(true);
+  };
+  OnCheckBoxMouseDown = [](TFrame1& row) {
+    row.CheckBox1->setText(row.CheckBox1->isChecked() ? QStringLiteral("Conf.") : QStringLiteral("Done"));
+  };
+  OnCheckBoxClick = [edited](TFrame1&) { edited(); };
+  OnTextMouseDown = [saveName = std::move(saveName), edited](TFrame1& row, Qt::KeyboardModifiers keys) {
+    if (!AskForm) return;
+    bool ok = false;
+    if (keys.testFlag(Qt::ControlModifier)) {
+      if (!AdminAccess || !RightActivateOutputs) return;
+      QString text = row.StaticText1->text();
+      AskForm->Ask(QStringLiteral("Modify service text:"), row.StaticText1->text(), text, ok, true);
+      if (!ok) return;
+      row.StaticText1->setText(text);
+      saveName(row, text);
+      return;
+    }
+    QString comment = row.Comment();
+    AskForm->Ask(QStringLiteral("Insert your comment for:"), row.StaticText1->text(), comment, ok, true);
+    if (!ok) return;
+    row.SetComment(comment);
+    edited();
+  };
+}
 
 bool TFrame1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {

@@ -46,6 +46,13 @@ class TFrame1 : public QWidget {
   // The mouse pressed on the item's text, with the keys held.
   std::function<void(TFrame1& row, Qt::KeyboardModifiers keys)> OnTextMouseDown;
 
+  // The handlers both checklists give their rows: a result chosen enables and ticks "Conf.",
+  // a press on the check box names what the click makes of it, a press on the text asks for
+  // the comment, or with Ctrl lets an administrator rename the item (`saveName` writes the
+  // name back). `edited` runs when the comment or the check mark changed.
+  void SetChecklistHandlers(std::function<void(TFrame1& row, const QString& name)> saveName,
+                            std::function<void()> edited);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/ask_form.h"
 #include "core/builtin_passwords.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
@@ -23,7 +22,6 @@
 #include "core/ini_access.h"
 #include "core/maker_values.h"
 #include "core/message_boxes.h"
-#include "core/rights.h"
 #include "core/text_conversions.h"
 #include "platform/clock.h"
 #include "reports/checklist_frame.h"
@@ -112,40 +110,12 @@ TFrame1* TCheckListBrundo::RowAt(int k) {
     auto* row = new TFrame1(rowsHost_);
     row->Tag = static_cast<int>(rows_.size()) + 1;
     row->move(1, kRowPitch * (row->Tag - 1));
-    row->OnResultChange = [this](TFrame1& r) { ResultChange(r); };
-    row->OnCheckBoxMouseDown = [](TFrame1& r) {
-      r.CheckBox1->setText(r.CheckBox1->isChecked() ? QStringLiteral("Conf.") : QStringLiteral("Done"));
-    };
-    row->OnCheckBoxClick = [this](TFrame1&) { SystemNumberClick(); };
-    row->OnTextMouseDown = [this](TFrame1& r, Qt::KeyboardModifiers keys) { TextMouseDown(r, keys); };
+    row->SetChecklistHandlers(
+        [](TFrame1& r, const QString& name) { WriteVarFil(kCommonSection, ItemKey(r.Tag, "Name"), name); },
+        [this] { SystemNumberClick(); });
     rows_.append(row);
   }
   return rows_[k - 1];
-}
-
-void TCheckListBrundo::ResultChange(TFrame1& row) {
-  const bool done = row.Result() > 0;
-  row.CheckBox1->setEnabled(done);
-  if (done) row.CheckBox1->setChecked(true);
-}
-
-void TCheckListBrundo::TextMouseDown(TFrame1& row, Qt::KeyboardModifiers keys) {
-  if (!AskForm) return;
-  bool ok = false;
-  if (keys.testFlag(Qt::ControlModifier)) {
-    if (!AdminAccess || !RightActivateOutputs) return;
-    QString text = row.StaticText1->text();
-    AskForm->Ask(QStringLiteral("Modify service text:"), row.StaticText1->text(), text, ok, true);
-    if (!ok) return;
-    row.StaticText1->setText(text);
-    WriteVarFil(kCommonSection, ItemKey(row.Tag, "Name"), text);
-    return;
-  }
-  QString comment = row.Comment();
-  AskForm->Ask(QStringLiteral("Insert your comment for:"), row.StaticText1->text(), comment, ok, true);
-  if (!ok) return;
-  row.SetComment(comment);
-  SystemNumberClick();
 }
 
 void TCheckListBrundo::ShowFor(int n) {

@@ -50,8 +50,6 @@ class TCheckListBrundo : public TBasisForm {
 
  private:
   TFrame1* RowAt(int k);
-  void ResultChange(TFrame1& row);
-  void TextMouseDown(TFrame1& row, Qt::KeyboardModifiers keys);
   QString Section() const;
   int n_ = 1;
   int rowCount_ = 0;

@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QDate>
-#include <QFile>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QHBoxLayout>
@@ -16,7 +15,6 @@
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
-#include "platform/file_paths.h"
 #include "core/rights.h"
 #include "core/text_conversions.h"
 #include "core/text_logs.h"
@@ -49,9 +47,9 @@ QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
 }  // namespace
 
 void ShowHeaterPicture(QLabel* label, const QString& name) {
-  // Most passes repeat the pictures already shown; only a change reads a file.
+  // Most passes repeat the pictures already shown; only a change reads a file. A missing or
+  // unreadable file leaves the label, and the name it shows, as they were.
   if (!label || label->property("picture").toString() == name) return;
-  if (!QFile::exists(zov::ResolvePath(BmpDir + name + QStringLiteral(".bmp")))) return;
   const qint64 before = label->pixmap().cacheKey();
   LoadControlBitmap(label, name);
   if (label->pixmap().cacheKey() != before) label->setProperty("picture", name);
