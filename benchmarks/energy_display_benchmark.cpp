@@ -10,7 +10,6 @@
 // Goal: the display's time per pass at most the energy thread's own.
 //   build-release/benchmarks/energy_display_benchmark
 #include <QElapsedTimer>
-#include <QFile>
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
@@ -55,12 +54,10 @@ void BM_DisplayOfOneSystemBesideItsThread(benchmark::State& state) {
     state.SkipWithError("the line did not open");
     return;
   }
-  QFile settings(DataDir + QStringLiteral("VarFil.ini"));
-  if (!settings.open(QIODevice::WriteOnly) || settings.write(kPlant) != kPlant.size()) {
+  if (!WriteBenchmarkSettings(kPlant)) {
     state.SkipWithError("VarFil.ini not written");
     return;
   }
-  settings.close();
   NumberOfMCU3 = 2;
   zov::test::SimCard sim(line.Pty());
   zov::test::SimMcu3Card mcu3(sim);

@@ -12,7 +12,6 @@
 // energy thread at most 3 times the washer thread.
 //   build-release/benchmarks/energy_thread_benchmark
 #include <QElapsedTimer>
-#include <QFile>
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
@@ -58,12 +57,10 @@ void BM_IdleEnergySystemBesideIdleWasher(benchmark::State& state) {
     state.SkipWithError("the line did not open");
     return;
   }
-  QFile settings(DataDir + QStringLiteral("VarFil.ini"));
-  if (!settings.open(QIODevice::WriteOnly) || settings.write(kPlant) != kPlant.size()) {
+  if (!WriteBenchmarkSettings(kPlant)) {
     state.SkipWithError("VarFil.ini not written");
     return;
   }
-  settings.close();
   NumberOfWashers = 1;
   NumberOfMCU3 = 3;
   zov::test::SimCard sim(line.Pty());

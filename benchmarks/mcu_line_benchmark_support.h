@@ -8,6 +8,7 @@
 // simulated card goes on the pty's master side, declared after this, so that it stops
 // before the line closes. (The tests' line fixture is a test-framework fixture on the
 // manual clock with tracing on; these run on the real clock.)
+#include "core/directories.h"
 #include "core/global_settings.h"
 #include "mcu/card_families.h"
 #include "mcu/serial_line.h"
@@ -16,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,12 @@ class BenchmarkMcuLine {
   int port_;
   bool open_ = false;
 };
+
+// The plant's VarFil.ini in the data folder; false when it was not written whole.
+inline bool WriteBenchmarkSettings(const QByteArray& text) {
+  QFile settings(DataDir + QStringLiteral("VarFil.ini"));
+  return settings.open(QIODevice::WriteOnly) && settings.write(text) == text.size();
+}
 
 // The wall time per round of a benchmark's loop, for a figure set against another loop or
 // a time budget: made right before the loop, read right after it.

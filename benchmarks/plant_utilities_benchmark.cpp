@@ -17,7 +17,6 @@
 // The simulated cards' own thread is the plant's hardware and is not counted.
 //   build-release/benchmarks/plant_utilities_benchmark
 #include <QElapsedTimer>
-#include <QFile>
 
 #include "benchmarks/mcu_line_benchmark_support.h"
 #include "benchmarks/qt_benchmark_main.h"
@@ -39,11 +38,6 @@ constexpr int kLine = 3;
 constexpr int kTanks = 18;
 constexpr int kMeters = 25;
 
-bool WriteSettings(const QByteArray& text) {
-  QFile settings(DataDir + QStringLiteral("VarFil.ini"));
-  return settings.open(QIODevice::WriteOnly) && settings.write(text) == text.size();
-}
-
 QByteArray DayTankPlant() {
   QByteArray text = "[Program]\r\nMCUCom=3\r\nNumberOfDayTanks=18\r\nWashExtractors=18\r\n";
   for (int n = 1; n <= kTanks; ++n) {
@@ -60,7 +54,7 @@ using MeasuredMaskin = CpuMeasuredThread<TMaskin>;
 
 void BM_IdleDayTanksBesideIdleWashers(benchmark::State& state) {
   BenchmarkMcuLine line(kLine, 2, 0);
-  if (!line.Open() || !WriteSettings(DayTankPlant())) {
+  if (!line.Open() || !WriteBenchmarkSettings(DayTankPlant())) {
     state.SkipWithError("the line or the settings were not ready");
     return;
   }
@@ -122,7 +116,7 @@ void BM_PlantViewActingTick(benchmark::State& state) {
     text += QByteArray("[TankSystem") + QByteArray::number(n) + "]\r\nAnalog=True\r\nMCU=" +
             QByteArray::number(1 + (n - 1) / 8) + "\r\nAnalogCh=" + QByteArray::number(1 + (n - 1) % 8) +
             "\r\nFirstLabel=Tank " + QByteArray::number(n) + "\r\n";
-  if (!line.Open() || !WriteSettings(text)) {
+  if (!line.Open() || !WriteBenchmarkSettings(text)) {
     state.SkipWithError("the line or the settings were not ready");
     return;
   }

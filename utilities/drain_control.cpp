@@ -47,6 +47,23 @@ QString DrainControl::Section(int channel) const {
   return QStringLiteral("pHSystem%1_%2").arg(system_).arg(channel);
 }
 
+// The repeat counts are left alone: a re-load keeps them where the last full load put them.
+void DrainControl::LoadSensor(const IniSectionValues& v, int k, Sensor& s) {
+  const auto key = [k](const char* name) { return QString::fromLatin1(name) + QString::number(k); };
+  s.pHTempMaxTim = DrainInt(v, key("pHTempMaxTim"), 30);
+  s.maxLogValueP = DrainInt(v, key("MaxLogValueP"), 95);
+  s.stoppP = DrainInt(v, key("StoppP"), 95);
+  s.pHWasteSignal = DrainInt(v, key("pHWasteSignal"), 0);
+  s.tempStoppP = DrainInt(v, key("TempStoppP"), 95);
+  s.maxTempTim = DrainInt(v, key("MaxTempTim"), 30);
+  s.tempWasteSignal = DrainInt(v, key("TempWasteSignal"), 0);
+  s.drumPipe = DrainInt(v, key("DrumPipe"), 0);
+  s.insers = v.Bool(key("Insers"), false);
+  s.delayTimer = DrainInt(v, key("DelayTimer"), 10);
+  s.repeat = DrainInt(v, key("Repeat"), 1);
+  LoadSensorTimers(s);
+}
+
 void DrainControl::LoadSensorTimers(Sensor& s) {
   const std::int64_t now = zov::TickMs();
   s.pH.timer = s.temp.timer = s.drumDelayTick = s.drumRepeatTick = now;
@@ -75,23 +92,12 @@ void DrainControl::Load() {
     std::vector<std::pair<QString, QString>> writeBack;
     for (int k = 1; k <= 2; ++k) {
       Sensor& s = c.sensors[static_cast<std::size_t>(k)];
-      const auto key = [k](const char* name) { return QString::fromLatin1(name) + QString::number(k); };
-      s.pHTempMaxTim = DrainInt(v, key("pHTempMaxTim"), 30);
-      s.maxLogValueP = DrainInt(v, key("MaxLogValueP"), 95);
-      s.stoppP = DrainInt(v, key("StoppP"), 95);
-      s.pHWasteSignal = DrainInt(v, key("pHWasteSignal"), 0);
-      s.pHRepeat = DrainInt(v, key("pHRepeat"), 1);
-      s.tempStoppP = DrainInt(v, key("TempStoppP"), 95);
-      s.maxTempTim = DrainInt(v, key("MaxTempTim"), 30);
-      s.tempWasteSignal = DrainInt(v, key("TempWasteSignal"), 0);
-      s.tempRepeat = DrainInt(v, key("TempRepeat"), 1);
-      s.drumPipe = DrainInt(v, key("DrumPipe"), 0);
-      s.insers = v.Bool(key("Insers"), false);
-      s.delayTimer = DrainInt(v, key("DelayTimer"), 10);
-      s.repeat = DrainInt(v, key("Repeat"), 1);
-      writeBack.emplace_back(key("pHWasteSignal"), QString::number(s.pHWasteSignal));
-      writeBack.emplace_back(key("TempWasteSignal"), QString::number(s.tempWasteSignal));
-      LoadSensorTimers(s);
+      const QString n = QString::number(k);
+      s.pHRepeat = DrainInt(v, QStringLiteral("pHRepeat") + n, 1);
+      s.tempRepeat = DrainInt(v, QStringLiteral("TempRepeat") + n, 1);
+      LoadSensor(v, k, s);
+      writeBack.emplace_back(QStringLiteral("pHWasteSignal") + n, QString::number(s.pHWasteSignal));
+      writeBack.emplace_back(QStringLiteral("TempWasteSignal") + n, QString::number(s.tempWasteSignal));
     }
     c.pH1 = c.pH2 = c.temp1 = c.temp2 = Sum();
     c.supervised = (v.Bool(QStringLiteral("pH1Active"), false) ? 1 : 0) + (v.Bool(QStringLiteral("pH2Active"), false) ? 1 : 0);
@@ -116,22 +122,7 @@ void DrainControl::Reload() {
     c.address = DrainInt(v, QStringLiteral("pHTempMCUCh"), 34);
     c.logTim = DrainInt(v, QStringLiteral("pHLogTim"), 60);
     c.intervalStart = zov::TickMs();
-    for (int k = 1; k <= 2; ++k) {
-      Sensor& s = c.sensors[static_cast<std::size_t>(k)];
-      const auto key = [k](const char* name) { return QString::fromLatin1(name) + QString::number(k); };
-      s.pHTempMaxTim = DrainInt(v, key("pHTempMaxTim"), 30);
-      s.stoppP = DrainInt(v, key("StoppP"), 95);
-      s.maxLogValueP = DrainInt(v, key("MaxLogValueP"), 95);
-      s.pHWasteSignal = DrainInt(v, key("pHWasteSignal"), 0);
-      s.tempStoppP = DrainInt(v, key("TempStoppP"), 95);
-      s.maxTempTim = DrainInt(v, key("MaxTempTim"), 30);
-      s.tempWasteSignal = DrainInt(v, key("TempWasteSignal"), 0);
-      s.drumPipe = DrainInt(v, key("DrumPipe"), 0);
-      s.delayTimer = DrainInt(v, key("DelayTimer"), 10);
-      s.insers = v.Bool(key("Insers"), false);
-      s.repeat = DrainInt(v, key("Repeat"), 1);
-      LoadSensorTimers(s);
-    }
+    for (int k = 1; k <= 2; ++k) LoadSensor(v, k, c.sensors[static_cast<std::size_t>(k)]);
     host_.ShowDrainValues(m, 255, -1, -1, -1, -1, -1, -1, -1);
   }
 }

@@ -12,6 +12,8 @@
 
 #include "utilities/plant_reading.h"
 
+class IniSectionValues;
+
 class DrainHost {
  public:
   virtual ~DrainHost() = default;
@@ -93,6 +95,7 @@ class DrainControl {
   };
 
   QString Section(int channel) const;
+  void LoadSensor(const IniSectionValues& v, int k, Sensor& s);
   void LoadSensorTimers(Sensor& s);
   void RunSensor(int m, Channel& c, int k);
   // `alarm` runs at the alarm step and tells whether it raised the alarm.

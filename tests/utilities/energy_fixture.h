@@ -81,6 +81,20 @@ inline void PlantAtRest(SimMcu3State& s) {
   s.statusByte = 0;
 }
 
+// The first card's flow running and the drain card's temperatures apart, as the main-window
+// runs start them.
+inline void FlowAndDrainRunning(SimMcu3Card& mcu3) {
+  mcu3.Edit([](SimMcu3State& s) {
+    PlantAtRest(s);
+    s.counter1 = 250;  // the flow runs
+  });
+  mcu3.Edit(kDrainCard, [](SimMcu3State& s) {
+    PlantAtRest(s);
+    s.analogSecond[2] = 72;
+    s.analogSecond[3] = 68;
+  });
+}
+
 class EnergyPlantTest : public McuLineTest {
  protected:
   // The keys of [HeatExchanger1] and of [Program] besides the fixture's, and any further

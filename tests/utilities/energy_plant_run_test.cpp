@@ -42,19 +42,11 @@ class EnergyPlantRunTest : public ::testing::Test, protected MainWindowRig {
     pty.AssignToPort(kMcuPort);
     sim = std::make_unique<SimCard>(pty);
     mcu3 = std::make_unique<SimMcu3Card>(*sim);
-    mcu3->Edit([](SimMcu3State& s) {
-      PlantAtRest(s);
-      s.counter1 = 250;  // the flow runs
-    });
+    FlowAndDrainRunning(*mcu3);
     mcu3->Edit(kSecondCard, [](SimMcu3State& s) {
       PlantAtRest(s);
       s.counter1 = 5000;
       s.counter2 = 77;
-    });
-    mcu3->Edit(kDrainCard, [](SimMcu3State& s) {
-      PlantAtRest(s);
-      s.analogSecond[2] = 72;
-      s.analogSecond[3] = 68;
     });
     EnergyDisplay(1) = &display;
     RegisterUtilityServices();

@@ -49,15 +49,7 @@ class EnergyWindowsRunTest : public ::testing::Test, protected MainWindowRig {
     pty.AssignToPort(kMcuPort);
     sim = std::make_unique<SimCard>(pty);
     mcu3 = std::make_unique<SimMcu3Card>(*sim);
-    mcu3->Edit([](SimMcu3State& s) {
-      PlantAtRest(s);
-      s.counter1 = 250;  // the flow runs
-    });
-    mcu3->Edit(kDrainCard, [](SimMcu3State& s) {
-      PlantAtRest(s);
-      s.analogSecond[2] = 72;
-      s.analogSecond[3] = 68;
-    });
+    FlowAndDrainRunning(*mcu3);
     EnergyDisplay(1) = &display;
     savedHooks_ = EnergyWindows();
     savedUtilities_ = PlantUtilities();
