@@ -30,6 +30,8 @@
 #include "micro/micro_dialogs.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_rights.h"
+#include "micro/micro_service.h"
+#include "micro/chart_tools.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
@@ -81,6 +83,7 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
   rights_ = std::make_unique<TMicroRights>(this);
+  serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
 }
 
 TMicroForm::~TMicroForm() {
@@ -868,6 +871,11 @@ void TMicroForm::SetIndicator(Indicator, const QString&, const QString&) {}
 void TMicroForm::SetCheckingText(const QString&) {}
 void TMicroForm::ResetProcessPicture(int) {}
 void TMicroForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+// Card service commands, MVC I/O log, Hold/Prod and chart tools.
+void TMicroForm::SoundAlarm(bool show, bool audible, int) { serviceTools_->Charts->SetAlarmOutputs(show, audible, false); }
+void TMicroForm::ExtraAlarm(bool report, int flashSeconds, int) { serviceTools_->Charts->ExtraAlarm(report, flashSeconds); }
+void TMicroForm::EnableServiceButtons(bool on) { serviceTools_->Service->EnableServiceButtons(on); }
 
 void ShowMicroForm() {
   if (MicroForm == nullptr) new TMicroForm;

@@ -25,6 +25,7 @@ class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+struct TMicroServiceTools;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -115,6 +116,12 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SwitchToTimeDosing() override { Panel80Click(true); }
   void EnableMultivoltageSave() override;
   QString LowSpeedLabel() const override;
+
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  TMicroServiceTools& ServiceTools() { return *serviceTools_; }
+  void SoundAlarm(bool show, bool audible, int code) override;
+  void ExtraAlarm(bool report, int flashSeconds, int code) override;
+  void EnableServiceButtons(bool on) override;
 
   QTabWidget* Pages;
   QCheckBox* Update;
@@ -207,6 +214,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  std::unique_ptr<TMicroServiceTools> serviceTools_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.
