@@ -40,6 +40,7 @@
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
+#include "micro/pump_tests.h"
 #include "micro/status_display.h"
 #include "micro/version_list.h"
 #include "platform/clock.h"
@@ -64,14 +65,6 @@ const char* const kSvcCounterFunctions[] = {"0 - get data from the buffer",     
                                             "4 - set counter No.",                "5 - prepare counter data"};
 
 int SvcHelpContext(const QObject* control) { return control->property("helpContext").toInt(); }
-
-QSpinBox* SvcSpin(const char* name, int low, int high, int value) {
-  auto* spin = new QSpinBox;
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(low, high);
-  spin->setValue(value);
-  return spin;
-}
 
 bool SvcConfirm(const QString& text) {
   return zov::ShowBox({QStringLiteral("User handling"), text, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) ==
@@ -146,8 +139,8 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
   DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
   ClockLabel = new QLabel;
   ClockLabel->setObjectName(QStringLiteral("ClockLabel"));
-  OutPut = SvcSpin("OutPut", 1, 32, 1);
-  Timer = SvcSpin("Timer", 0, 65535, 10);
+  OutPut = MicroNamedSpin("OutPut", 1, 32, 1);
+  Timer = MicroNamedSpin("Timer", 0, 65535, 10);
   ShowAdvancedSetup = new QCheckBox(QStringLiteral("Show advanced setup"));
   ShowAdvancedSetup->setObjectName(QStringLiteral("Showadvancedsetup1"));
   for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, DateTimePicker2, ClockLabel, OutPut, Timer,
@@ -165,25 +158,25 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
     connect(button, &QPushButton::clicked, this, [this, k = c.keyword] { BitBtn15Click(k); });
     place(button);
   }
-  ErasePageSpin = SvcSpin("ErasePageSpin", 0, 50, 0);
+  ErasePageSpin = MicroNamedSpin("ErasePageSpin", 0, 50, 0);
   place(ErasePageSpin);
   QPushButton* erase = AddButton(mcuControl_, "BitBtn12", "Erase flash page", 0, 0);
   connect(erase, &QPushButton::clicked, this, [this] { BitBtn12Click(); });
   connect(ErasePageSpin, &QSpinBox::valueChanged, erase, [erase] { erase->setEnabled(true); });
   place(erase);
-  SpinEdit3 = SvcSpin("SpinEdit3", 0, 255, 25);
+  SpinEdit3 = MicroNamedSpin("SpinEdit3", 0, 255, 25);
   SpinEdit3->setToolTip(QStringLiteral("Inverterspeed 0..255 (0-50hz)"));
   place(SpinEdit3);
   QPushButton* inverter = AddButton(mcuControl_, "BitBtn18", "Start Inverter pump", 0, 0);
   connect(inverter, &QPushButton::clicked, this, [this] { BitBtn18Click(); });
   connect(SpinEdit3, &QSpinBox::valueChanged, this, [this] { SpinEdit3Change(); });
   place(inverter);
-  Param = SvcSpin("Param", 0, 65535, 0);
+  Param = MicroNamedSpin("Param", 0, 65535, 0);
   place(Param);
   QPushButton* firmware = AddButton(mcuControl_, "Button4", "Firmware", 0, 0);
   connect(firmware, &QPushButton::clicked, this, [this] { Button4Click(); });
   place(firmware);
-  AntStartTest = SvcSpin("AntStartTest", 1, 1000, 10);
+  AntStartTest = MicroNamedSpin("AntStartTest", 1, 1000, 10);
   place(AntStartTest);
   QPushButton* autoTest = AddButton(mcuControl_, "Button10", "Auto Test reset", 0, 0);
   connect(autoTest, &QPushButton::clicked, this, [this] { Button10Click(); });
@@ -210,14 +203,14 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
   QPushButton* filter = AddButton(admin_, "Button2", "Activate Filter settings", 0, 0);
   connect(filter, &QPushButton::clicked, this, [this] { Button2Click(); });
   form2->addRow(queueTime, filter);
-  SpinEdit1 = SvcSpin("SpinEdit1", 0, 255, 1);
+  SpinEdit1 = MicroNamedSpin("SpinEdit1", 0, 255, 1);
   QPushButton* prepare = AddButton(admin_, "Button19", "Prepare to read", 0, 0);
   QPushButton* readCnt = AddButton(admin_, "Button20", "Read Cnt", 1, 0);
   connect(prepare, &QPushButton::clicked, this, [this] { Button19Click(false); });
   connect(readCnt, &QPushButton::clicked, this, [this] { Button19Click(true); });
   form2->addRow(SpinEdit1);
   form2->addRow(prepare, readCnt);
-  SpinEdit5 = SvcSpin("SpinEdit5", 1, 30, 1);
+  SpinEdit5 = MicroNamedSpin("SpinEdit5", 1, 30, 1);
   ComboBox4 = new QComboBox;
   ComboBox4->setObjectName(QStringLiteral("ComboBox4"));
   for (const char* f : kSvcCounterFunctions) ComboBox4->addItem(QLatin1String(f));
@@ -233,7 +226,7 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
     counterRow->addWidget(b);
   }
   form2->addRow(counterRow);
-  SpinEdit6 = SvcSpin("SpinEdit6", 0, 255, 50);
+  SpinEdit6 = MicroNamedSpin("SpinEdit6", 0, 255, 50);
   QPushButton* analogue = AddButton(admin_, "Button26", "Set Analogvalue", 0, 0);
   connect(analogue, &QPushButton::clicked, this, [this] { Button26Click(); });
   form2->addRow(SpinEdit6, analogue);
@@ -639,14 +632,17 @@ TMicroServiceTools::TMicroServiceTools(TMicroForm& form) {
   Service = std::make_unique<TMicroService>(form, post);
   MvcLog = std::make_unique<TMvcIoLog>(&form, post);
   Charts = std::make_unique<TMicroChartTools>(form, post);
+  PumpTests = std::make_unique<TMicroPumpTests>(form, post);
   form.Pages->addTab(Service->McuControlSheet(), QStringLiteral("MCU Control"));
   form.Pages->addTab(Service->AdminSheet(), QStringLiteral("Admin-Setup"));
   form.Pages->addTab(MvcLog->LogPage(), QStringLiteral("MVC-Log"));
   form.Pages->addTab(MvcLog->HoldPage(), QStringLiteral("Hold/Prod"));
   if (auto* layout = form.layout()) layout->addWidget(Service->QueuePanel());
   for (int i = 0; i < form.Pages->count(); ++i)
-    if (form.Pages->tabText(i) == QLatin1String("FlowChart") && form.Pages->widget(i)->layout() != nullptr)
+    if (form.Pages->tabText(i) == QLatin1String("FlowChart") && form.Pages->widget(i)->layout() != nullptr) {
       form.Pages->widget(i)->layout()->addWidget(Charts->Panel());
+      form.Pages->widget(i)->layout()->addWidget(PumpTests->Panel());
+    }
 }
 
 TMicroServiceTools::~TMicroServiceTools() = default;

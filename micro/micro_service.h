@@ -26,6 +26,7 @@ class QTimer;
 class QWidget;
 class TMicroForm;
 class TMicroChartTools;
+class TMicroPumpTests;
 class TMultiGrid;
 
 // The sub-commands of the card's clock exchange (98).
@@ -136,4 +137,5 @@ struct TMicroServiceTools {
   std::unique_ptr<TMicroService> Service;
   std::unique_ptr<TMvcIoLog> MvcLog;
   std::unique_ptr<TMicroChartTools> Charts;
+  std::unique_ptr<TMicroPumpTests> PumpTests;
 };

@@ -79,15 +79,15 @@ QCheckBox* NamedCheck(const char* name, const char* caption) {
   return box;
 }
 
-QSpinBox* NamedSpin(const char* name, int low, int high, int value) {
+}  // namespace
+
+QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value) {
   auto* spin = new QSpinBox;
   spin->setObjectName(QLatin1String(name));
   spin->setRange(low, high);
   spin->setValue(value);
   return spin;
 }
-
-}  // namespace
 
 int MvcMachinePosition(int tsc, int mvc) { return (tsc - 1) * 5 + mvc; }
 
@@ -125,9 +125,9 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   for (const char* action : kMvcActions) Combobox1->addItem(MicroTr(action));
   BitBtn51 = new QPushButton(QStringLiteral("Execute"));
   BitBtn51->setObjectName(QStringLiteral("BitBtn51"));
-  IOLoggingTSC = NamedSpin("IOLoggingTSC", 1, 3, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingTSC"), 1));
-  IOLoggingMVC = NamedSpin("IOLoggingMVC", 1, 5, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingMVC"), 1));
-  IOLoggingDays = NamedSpin("IOLoggingDays", 1, 19, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingDays"), 2));
+  IOLoggingTSC = MicroNamedSpin("IOLoggingTSC", 1, 3, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingTSC"), 1));
+  IOLoggingMVC = MicroNamedSpin("IOLoggingMVC", 1, 5, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingMVC"), 1));
+  IOLoggingDays = MicroNamedSpin("IOLoggingDays", 1, 19, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingDays"), 2));
   Autologg = NamedCheck("autologg", "Auto");
   IOLogFast = NamedCheck("IOLogFast", "Fast");
   TimerCol = NamedCheck("TimerCol", "TimerCol");

@@ -43,6 +43,9 @@ QString MvcHoldText(std::uint8_t status);
 // "Date", "Time Offset", "Hold"), or nothing for a timer of 0 or 0xFFFFFF (no entry).
 std::optional<QStringList> MvcLogCells(std::uint8_t status, std::uint32_t timer, const QDateTime& start);
 
+// A spin box of the Micro screen's service sheets, named as the screen names its controls.
+QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value);
+
 class TMvcIoLog : public QObject {
  public:
   // `window` is the screen: IO.txt is written when it closes with "Auto" checked.
