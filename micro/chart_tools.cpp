@@ -150,13 +150,14 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
   RemoteAlarm = ChartButton("Button13", "Remote alarm");
   LocalAlarm = ChartButton("Button18", "Local alarm");
   DrainOut = ChartButton("DrainOut", "Drain out");
+  Gram = ChartButton("Gram", "Gram");
   CheckBox1 = ChartCheck("CheckBox1", "ShowDrainOutButton");
   CheckBox1->setChecked(ReadVarFilBool(kChartSection, QStringLiteral("ReadyForDrainOut"), false));
   DrainOut->setVisible(CheckBox1->isChecked());
   int i = 0;
   for (QWidget* w : std::initializer_list<QWidget*>{ShowAllCol, TimeCalibrate1, TubeCal, Speed, SavetoCalChart, GetFile,
                                                     Panel29, SimulerKilo, Group, TestDoseringKnapp, ClearMessage,
-                                                    RemoteAlarm, LocalAlarm, DrainOut, CheckBox1}) {
+                                                    RemoteAlarm, LocalAlarm, DrainOut, CheckBox1, Gram}) {
     grid->addWidget(w, i / 4, i % 4);
     ++i;
   }
@@ -181,6 +182,7 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
   connect(LocalAlarm, &QPushButton::clicked, this, [this] { Button18Click(); });
   connect(DrainOut, &QPushButton::clicked, this, [this] { Button16Click(); });
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { PaskClick(); });
+  connect(Gram, &QPushButton::clicked, this, [this] { GramClick(); });
   connect(form_.Pask, &QCheckBox::clicked, this, [this] { PaskClick(); });
   connect(form_.ShowAllProductValves, &QCheckBox::clicked, this, [this] { PaskClick(); });
   for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low, form_.Grid14High, form_.Grid14Low})
@@ -189,6 +191,8 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
       chart->MouseToCell(QPoint(x, y), col, row);
       Grid14HighMouseMove(chart, col, row);
     };
+  form_.Grid3->OnSelectCell = [this](int col, int row, bool& canSelect) { canSelect = Grid3SelectCell(col, row); };
+  form_.Grid4->OnSelectCell = [this](int col, int row, bool& canSelect) { canSelect = Grid4SelectCell(col, row); };
   form_.Grid10High->setProperty("helpContext", 1);
   form_.Grid10Low->setProperty("helpContext", 1);
   form_.Grid14High->setProperty("helpContext", 2);

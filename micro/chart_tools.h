@@ -88,6 +88,7 @@ class TMicroChartTools : public QObject {
   QPushButton* LocalAlarm;
   QPushButton* DrainOut;
   QCheckBox* CheckBox1;
+  QPushButton* Gram;
 
  private:
   bool Zadav() const;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTime>
@@ -229,6 +230,18 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   connect(HoldTimeEdit, &QLineEdit::textEdited, this,
           [](const QString& text) { WriteVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), text); });
 
+  auto* at = new QPushButton(QStringLiteral("@"));
+  at->setObjectName(QStringLiteral("Button7"));
+  auto* semicolon = new QPushButton(QStringLiteral(";"));
+  semicolon->setObjectName(QStringLiteral("Button12"));
+  buttons->addWidget(at);
+  buttons->addWidget(semicolon);
+  for (auto [button, text] : {std::pair{at, "@"}, std::pair{semicolon, ";"}})
+    connect(button, &QPushButton::clicked, this, [this, text] {
+      IOLogEdit->setText(IOLogEdit->text() + QLatin1String(text));
+      WriteVarFil(QStringLiteral("ZovMail"), QStringLiteral("IOLogEdit"), IOLogEdit->text());
+    });
+  Panel62->installEventFilter(this);
   if (window_ != nullptr) window_->installEventFilter(this);
 }
 
@@ -237,6 +250,11 @@ TMvcIoLog::~TMvcIoLog() {
 }
 
 bool TMvcIoLog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel62 && event->type() == QEvent::MouseButtonPress) {
+    // A click (also with Ctrl) ends fast reading at the next reply; any press allows the PDF.
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) Panel62Click();
+    SendPdf->setEnabled(true);
+  }
   if (watched == window_ && event->type() == QEvent::Close && Autologg->isChecked()) WriteIoFile();
   return QObject::eventFilter(watched, event);
 }

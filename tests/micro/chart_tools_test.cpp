@@ -24,6 +24,7 @@
 #include "micro/project_files.h"
 #include "micro/pump_tests.h"
 #include "tests/micro/micro_fil_fixture.h"
+#include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
 
@@ -289,6 +290,78 @@ TEST_F(PumpTestsCardTest, TestsAreRefusedWhileAWasherIsDosed) {
   EXPECT_EQ(boxes_.Boxes()[1].text,
             QStringLiteral("Sorry\rNOT possible to execute bouble test while active dosings for Machine :4"));
   EXPECT_TRUE(card_.Frames().empty());
+}
+
+TEST_F(PumpTestsCardTest, ExtraAlarmSwitchesTheMultivoltageOutputsAndReportsThem) {
+  TMicroChartTools& charts = *form_.ServiceTools().Charts;
+  charts.ExtraAlarm(true, 5);
+  EXPECT_TRUE(card_.Frames().empty());  // no extra-alarm card set
+  SetMicroValue("AudibleAlarmExtraoutput1", 3);
+  SetMicroValue("AudibleAlarmExtraFlash", 1);
+  form_.EkstraAudibleAlarmTimer1->setText(QStringLiteral("12"));
+  charts.ExtraAlarm(true, 5);
+  const auto mvc = card_.RequestsOf(96);
+  ASSERT_EQ(mvc.size(), 2U);
+  EXPECT_EQ(mvc[0].left(4), QByteArray::fromHex("03020500"));  // flash light, 5 s
+  EXPECT_EQ(mvc[1].left(4), QByteArray::fromHex("03010C00"));  // audible output, 12 s
+  EXPECT_EQ(events_, (QStringList{"12 sec. audible alarm output 1 on MVC: 3", "5 sec. flash light output 2 on MVC: 3"}));
+  zov::test::ShortByteTimeOut quick;
+  card_.FailCode(96, {zov::test::SimFaultKind::Silence});
+  events_.clear();
+  charts.Button13Click();
+  EXPECT_EQ(events_, QStringList{QStringLiteral("I/O Error MVC: 3")});
+  EXPECT_TRUE(charts.RemoteAlarm->isEnabled());
+}
+
+TEST_F(PumpTestsCardTest, AlarmOutputsOnlyWithTheAudibleAlarmActive) {
+  TMicroChartTools& charts = *form_.ServiceTools().Charts;
+  charts.SetAlarmOutputs(true, true, false);
+  EXPECT_TRUE(card_.RequestsOf(98).empty());
+  EXPECT_TRUE(charts.ClearMessage->isHidden());
+  SetMicroValue("AktivAlarm1", 1);
+  charts.Button18Click();  // "Local alarm"
+  ASSERT_EQ(card_.RequestsOf(98).size(), 1U);
+  EXPECT_EQ(card_.RequestsOf(98)[0].left(2), QByteArray::fromHex("091F"));  // output 31 on
+  EXPECT_FALSE(charts.ClearMessage->isHidden());
+  EXPECT_EQ(charts.ClearMessage->text(), QStringLiteral("Alarm off"));
+  form_.SoundAlarm(false, false, 1);
+  EXPECT_EQ(card_.RequestsOf(98).size(), 1U);  // nothing on, nothing to reset
+  EXPECT_TRUE(charts.ClearMessage->isHidden());
+  EXPECT_EQ(charts.ClearMessage->text(), QStringLiteral("Clear Message"));
+  form_.ServiceTools().Service->Button(QStringLiteral("BitBtn20"))->click();  // "Audible Alarm Off"
+  EXPECT_EQ(card_.RequestsOf(98).back().left(1), QByteArray::fromHex("06"));
+}
+
+TEST_F(PumpTestsCardTest, DrainOutRunsThirtySecondsAndHidesItselfOnYes) {
+  SetMicroValue("System1", 2);
+  SetMicroValue("OutPutWatervalveSpin", 1);
+  SetMicroValue("InverterSpin1", 29);
+  SetMicroValue("PumpOutPutSpin", 30);
+  TMicroChartTools& charts = *form_.ServiceTools().Charts;
+  charts.CheckBox1->setChecked(true);
+  charts.PaskClick();
+  EXPECT_FALSE(charts.DrainOut->isHidden());
+  boxes_.SetAnswer(zov::IdYes);
+  const std::int64_t before = clock_.TickMs();
+  charts.Button16Click();
+  EXPECT_GE(clock_.TickMs() - before, 32000);
+  std::vector<std::pair<int, bool>> outputs;
+  for (const QByteArray& r : card_.RequestsOf(95)) outputs.emplace_back(static_cast<std::uint8_t>(r[1]), r[2] != 0);
+  const std::vector<std::pair<int, bool>> expected = {{10, true}, {1, true}, {29, true}, {30, true},
+                                                      {10, false}, {1, false}, {29, false}, {30, false}};
+  EXPECT_EQ(outputs, expected);
+  EXPECT_TRUE(charts.DrainOut->isHidden());
+  EXPECT_EQ(ReadVarFil("ZovMicro", "ReadyForDrainOut", ""), QStringLiteral("False"));
+}
+
+TEST_F(PumpTestsCardTest, DrainOutStopsAtTheFirstRefusedStart) {
+  zov::test::ShortByteTimeOut quick;
+  card_.FailCode(95, {zov::test::SimFaultKind::Silence});
+  TMicroChartTools& charts = *form_.ServiceTools().Charts;
+  charts.Button16Click();
+  EXPECT_EQ(charts.DrainOut->text(), QStringLiteral("Wait"));
+  EXPECT_TRUE(card_.RequestsOf(98).empty());
+  EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
 }  // namespace
