@@ -82,8 +82,8 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   if (MicroForm == nullptr) MicroForm = this;
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
-  rights_ = std::make_unique<TMicroRights>(this);
   serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
+  rights_ = std::make_unique<TMicroRights>(this);
 }
 
 TMicroForm::~TMicroForm() {

@@ -21,11 +21,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRect;
+struct TMicroServiceTools;
 class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
-struct TMicroServiceTools;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -102,6 +102,11 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TAskForm& Prompt();
   TMicroMessageIntake& Intake() { return *intake_; }
   TMicroRights& Rights() { return *rights_; }
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  TMicroServiceTools& ServiceTools() { return *serviceTools_; }
+  void SoundAlarm(bool show, bool audible, int code) override;
+  void ExtraAlarm(bool report, int flashSeconds, int code) override;
+  void EnableServiceButtons(bool on) override;
 
   // TMicroScreenOps
   void SetComErrorVisible(bool visible) override;
@@ -116,12 +121,6 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SwitchToTimeDosing() override { Panel80Click(true); }
   void EnableMultivoltageSave() override;
   QString LowSpeedLabel() const override;
-
-  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
-  TMicroServiceTools& ServiceTools() { return *serviceTools_; }
-  void SoundAlarm(bool show, bool audible, int code) override;
-  void ExtraAlarm(bool report, int flashSeconds, int code) override;
-  void EnableServiceButtons(bool on) override;
 
   QTabWidget* Pages;
   QCheckBox* Update;
@@ -211,11 +210,11 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int machineCount_ = 0;
   int selectedWasher_ = 1;
   int comErrorContext_ = 0;
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  std::unique_ptr<TMicroServiceTools> serviceTools_;
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
-  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
-  std::unique_ptr<TMicroServiceTools> serviceTools_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.
