@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -343,6 +345,73 @@ TEST_F(MicroServiceCardTest, VersionListShowsTheDatesReadFromTheCardsPageZero) {
   charts.PageControl3Change();
   EXPECT_EQ(grid.Cells(2, 1), QStringLiteral("27:02:13"));
   EXPECT_EQ(CountNotice(QStringLiteral("CAUTION!  MCU Reading error page:0")), 1);
+}
+
+TEST_F(MicroServiceCardTest, FastReadingEndsAfterThirtyEmptyRepliesReadyForThePdf) {
+  AnswerMvc(0x02, 40);
+  Mvc().Combobox1->setCurrentIndex(0);
+  Mvc().BitBtn51->click();
+  ASSERT_EQ(Mvc().Grid14->RowCount(), 2);
+  AnswerMvc(0, 0);  // the buffer is empty
+  WriteVarFil("ZovMicro", "IOLogging", "True");
+  Mvc().IOLogFast->setChecked(true);
+  Mvc().IOLogFastClick();  // ticks at once
+  EXPECT_EQ(Mvc().Timer8->interval(), 2500);
+  for (int tick = 0; tick < 30; ++tick) Mvc().Timer8Timer();
+  EXPECT_EQ(Mvc().Panel62->text(), QStringLiteral("Ready for PDF report"));
+  EXPECT_FALSE(Mvc().IOLogFast->isChecked());
+  EXPECT_EQ(Mvc().Timer8->interval(), 60000);
+  EXPECT_TRUE(Mvc().SendPdf->isEnabled());
+}
+
+TEST_F(MicroServiceCardTest, MvcLogGoesToItsFilesAndComesBack) {
+  Mvc().Combobox1->setCurrentIndex(1);
+  Mvc().BitBtn51->click();  // the registration starts at the card's clock
+  AnswerMvc(0x93, 1000);
+  Mvc().BitBtn51->click();
+  Mvc().Button29Click(false);
+  const QByteArray saved = tree_.ReadFile(QStringLiteral("Error/MVCSignals.txt"));
+  EXPECT_EQ(saved, QByteArray("No;I/O-Value;0.1 sec.;Time;Date;Time Offset;Hold;\r\n"
+                              "1;[ 10011 ]  (19);1011;10:16:43:1;31:01:2024;11;HoldON;\r\n"));
+  Mvc().Button29Click(true);
+  EXPECT_EQ(Mvc().Grid14->RowCount(), 2);
+  EXPECT_EQ(Mvc().Grid14->Cells(6, 1), QStringLiteral("HoldON"));
+  EXPECT_FALSE(Mvc().ReadFile->isEnabled());
+
+  // The screen closed while logging automatically keeps the log in IO.txt.
+  ASSERT_TRUE(Mvc().Autologg->isChecked());
+  form_.close();
+  EXPECT_EQ(tree_.ReadFile(QStringLiteral("Error/IO.txt")), QByteArray("31.01.2024 10:15:02\r\n") + saved);
+}
+
+TEST_F(MicroServiceCardTest, QueuePurgeAsksBothRequestsAndSetsThePrepareState) {
+  Service().PurgeDosingQueue(false);
+  const auto requests = card_.RequestsOf(99);
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[0], QByteArray(1, '\0'));
+  EXPECT_EQ(requests[1], QByteArray(1, '\1'));
+  EXPECT_EQ(EventTexts(), std::vector<QString>{QStringLiteral("Queue purging")});
+}
+
+TEST_F(MicroServiceCardTest, PumpLifeResetClearsTheCountAndNotesTheHours) {
+  SetMicroValue("TubeServiceCount", 4);
+  Service().Button(QStringLiteral("BitBtn5"))->click();
+  EXPECT_EQ(MicroValue("TubeServiceCount"), 0U);
+  EXPECT_EQ(ClockSelectors(), std::vector<int>{8});
+  const QByteArray ini = tree_.ReadFile(QStringLiteral("Error/PumpLifeTimeReset.INI"));
+  EXPECT_TRUE(ini.contains("[PumpTubeService]")) << ini.toStdString();
+  EXPECT_TRUE(ini.contains("31.01.2024 10:15:02=0")) << ini.toStdString();
+  EXPECT_EQ(events_.back().text, QStringLiteral("Reset pump life timer"));
+}
+
+TEST_F(MicroServiceCardTest, QueueTimeCleanedForEveryMachine) {
+  SetMicroValue("MachineCount", 2);
+  for (int m = 1; m <= 3; ++m) SetMicroValue("MachineSetupWord", 500, m);
+  Service().Button15Click();
+  EXPECT_EQ(MicroValue("MachineSetupWord", 1), 0U);
+  EXPECT_EQ(MicroValue("MachineSetupWord", 2), 0U);
+  EXPECT_EQ(MicroValue("MachineSetupWord", 3), 500U);
+  EXPECT_TRUE(Service().Button(QStringLiteral("Button15"))->isHidden());
 }
 
 }  // namespace
