@@ -364,4 +364,63 @@ TEST_F(PumpTestsCardTest, DrainOutStopsAtTheFirstRefusedStart) {
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 
+TEST_F(PumpTestsCardTest, BubbleTestSetsTheSensitivityCountsAndLogs) {
+  SetMicroValue("PumpOutPutSpin", 30);
+  SetMicroValue("CounterInput1", 3);
+  SetMicroValue("ProductOutPutNo", 7, 2);
+  SetMicroText("ProductName", QStringLiteral("Soap"), 2);
+  form_.SpinEdit8->setText(QStringLiteral("2"));
+  form_.SpinEdit9->setText(QStringLiteral("5"));
+  form_.SpinEdit10->setText(QStringLiteral("40"));
+  QByteArray counter(zov::test::SimMicroCard::AnswerLength(94), '\0');
+  counter[7] = 9;  // 9 bubbles
+  card_.Answer(94, counter);
+  boxes_.SetAnswer(zov::IdYes);
+  Tests().BitBtn46Click();
+  ASSERT_EQ(card_.RequestsOf(98).size(), 1U);
+  EXPECT_EQ(card_.RequestsOf(98)[0].left(1), QByteArray::fromHex("02"));
+  EXPECT_EQ(card_.RequestsOf(98)[0].mid(8), QByteArray::fromHex("0028"));  // sensitivity 40
+  std::vector<QByteArray> counters;
+  for (const QByteArray& r : card_.RequestsOf(94)) counters.push_back(r.left(2));
+  const std::vector<QByteArray> expected = {QByteArray::fromHex("11FE"), QByteArray::fromHex("03FE"),
+                                            QByteArray::fromHex("0304"), QByteArray::fromHex("1104")};
+  EXPECT_EQ(counters, expected);
+  ASSERT_EQ(card_.RequestsOf(100).size(), 1U);
+  EXPECT_EQ(card_.RequestsOf(100)[0], QByteArray::fromHex("1E07000000000032"));
+  EXPECT_EQ(events_.back(), QStringLiteral("Counted bubbles  :9 Product:Soap"));
+  const QStringList lines =
+      QString::fromLatin1(tree_.ReadFile(QStringLiteral("Error/boublesencortest.txt"))).split(QStringLiteral("\r\n"));
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], QStringLiteral("DateTime;Boubles;Output;Speed;User"));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(";Counted bubbles  :9 Product:Soap;7;0;"))) << lines[1].toStdString();
+}
+
+TEST_F(PumpTestsCardTest, VeryLowSpeedCalibrationOfASpeedControlledPump) {
+  SetMicroValue("MicroAsMacro", 1);
+  SetMicroValue("PumpOutPutSpin", 30);
+  SetMicroValue("InverterSpin1", 29);
+  SetMicroValue("VeryLowSpeedVOut", 12);
+  SetMicroValue("ProductOutPutNo", 5, 1);
+  Tests().VeryLowSpeedTestTim->setValue(60);
+  Tests().Button51Click();
+  std::vector<int> selectors;
+  for (const QByteArray& r : card_.RequestsOf(98)) selectors.push_back(static_cast<std::uint8_t>(r[0]));
+  EXPECT_EQ(selectors, (std::vector<int>{7, 1, 1, 6}));
+  const auto outputs = card_.RequestsOf(100);
+  ASSERT_EQ(outputs.size(), 2U);
+  EXPECT_EQ(outputs[0], QByteArray::fromHex("1E1D00000000") + QByteArray::fromHex("0258"));
+  EXPECT_EQ(outputs[1], QByteArray::fromHex("050000000000") + QByteArray::fromHex("0253"));
+  EXPECT_TRUE(card_.RequestsOf(101).empty());  // no run to the position sensor
+  EXPECT_TRUE(events_.contains(QStringLiteral("Pump calibration done")));
+  EXPECT_EQ(events_.back(), QStringLiteral("Queue purging after calibrate"));
+  EXPECT_TRUE(Tests().Button51->isEnabled());
+}
+
+TEST_F(PumpTestsCardTest, VeryLowSpeedCalibrationWithoutThePositionSensorIsASeriousError) {
+  Tests().Button51Click();  // the card's 101 answers 0, not 100
+  EXPECT_EQ(card_.RequestsOf(101).size(), 1U);
+  EXPECT_TRUE(card_.RequestsOf(100).empty());
+  EXPECT_TRUE(events_.contains(QStringLiteral("Serious error, pump position sencor not found")));
+}
+
 }  // namespace
