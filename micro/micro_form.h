@@ -20,11 +20,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QPoint;
 class QRect;
 class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+struct MicroScreenSetupUi;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -177,7 +179,26 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TMultiGrid* Grid14High;
   TMultiGrid* Grid14Low;
 
+  // Setup tabs: the table popups, column sizing, the system tab's up-downs, ranges and
+  // panels, and the chart tab's administrator tools (micro_form_tables.cpp,
+  // micro_form_system.cpp).
+  void TablePopup(TMultiGrid* grid, const QPoint& pos);
+  void Colums1Click();
+  void Grid1MouseMove(int col, int row);
+  void StartWaterThresholdClick(const QString& control, int step);
+  void ShowadvancedsetupClick();
+  void CalAdminClick();
+  void BitBtn50Click();
+  MicroScreenSetupUi& SetupUi() { return *setupUi_; }
+
  private:
+  void BuildSetupUi();
+  void BuildTableUi();
+  void HoldPage0Controls();
+  void FillSetupControls();
+  void StoreSetupControls();
+  std::unique_ptr<MicroScreenSetupUi> setupUi_;
+
   void BuildControls();
   QWidget* BuildSystemTab();
   void FillPage0Controls();
