@@ -399,3 +399,22 @@ TEST_F(MicroSetupUiTest, ChartBookkeepingOfPrepareAndReadNewChart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without analogue pressure only the four threshold rows go; the rest of the tab stays.
+TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
+  form_->show();
+  form_->AnalogPressure1->setChecked(true);
+  form_->ProjectNameChange(QStringLiteral("AnalogPressure1"));
+  EXPECT_TRUE(Ui().UpDownPanels[QStringLiteral("BlockLineThreshold")]->isVisible());
+  form_->AnalogPressure1->setChecked(false);
+  form_->ProjectNameChange(QStringLiteral("AnalogPressure1"));
+  for (const char* name : {"StartWaterThreshold", "BlockFilterThreshold", "BlockLineThreshold", "MaxDePressure"})
+    EXPECT_FALSE(Ui().UpDownPanels[QLatin1String(name)]->isVisible()) << name;
+  EXPECT_TRUE(form_->ProjectName->isVisible());
+  EXPECT_TRUE(form_->Page0Edit("ValveDelay")->isVisible());
+  EXPECT_TRUE(Ui().UpDownPanels[QStringLiteral("CompressedAir")]->isVisible());
+}
+
+}  // namespace
