@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/micro_fil_tread.h"
@@ -141,6 +142,13 @@ void TMicroForm::FillSetupControls() {
   setupUi_->Showadvancedsetup1->setChecked(MicroValue("Showadvancedsetup1") != 0);
   SetEditRange(TestMaskNummer, 1, std::max(machineCount_, 1));
   HoldEdit(TestMaskNummer);
+  // The project list shares the tables' popup ("Columns") once the Projects tab has it.
+  if (auto* projects = findChild<TMultiGrid*>(QStringLiteral("Grid5"));
+      projects != nullptr && projects->contextMenuPolicy() != Qt::CustomContextMenu) {
+    projects->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(projects, &QWidget::customContextMenuRequested, this,
+            [this, projects](const QPoint& pos) { TablePopup(projects, pos); });
+  }
 }
 
 void TMicroForm::HoldPage0Controls() {

@@ -418,3 +418,27 @@ TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
+  auto* projects = new TMultiGrid(form_.get());
+  projects->setObjectName(QStringLiteral("Grid5"));
+  projects->SetColCount(3);
+  projects->SetRowCount(4);
+  form_->Init1();
+  TColWidthForm widths;
+  WhenModal<TColWidthForm>([](TColWidthForm* dialog) {
+    dialog->Grid->SetCells(1, 2, QStringLiteral("90"));  // column 1
+    dialog->OKBtn->click();
+  });
+  emit projects->customContextMenuRequested(QPoint(3, 3));
+  Ui().PopupMenu->hide();
+  EXPECT_EQ(Ui().PopupGrid, projects);
+  EXPECT_FALSE(Ui().Colours1->isVisible());
+  Ui().Colums1->trigger();
+  EXPECT_EQ(projects->ColWidths(1), 90);
+  EXPECT_FALSE(form_->SaveButton("LageColOppsett")->isEnabled());
+}
+
+}  // namespace
