@@ -3,10 +3,12 @@
 // the remote-alarm panels, "Show advanced setup", the check boxes that need a card restart,
 // and the limits set when the screen starts.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -122,6 +124,18 @@ void TMicroForm::BuildSetupUi() {
   if (auto* form = qobject_cast<QFormLayout*>(ProjectName->parentWidget()->layout())) form->addRow(ui.Showadvancedsetup1);
   connect(ui.Showadvancedsetup1, &QCheckBox::clicked, this, [this] { ShowadvancedsetupClick(); });
 
+  // Every other setting control of the tab enables the Save when the user changes it.
+  for (QLineEdit* edit : {ProjectName, Sted, EkstraAudibleAlarmTimer1, FlashLightTimer})
+    connect(edit, &QLineEdit::textEdited, this, [this, edit] { ProjectNameChange(edit->objectName()); });
+  for (QCheckBox* box : {BoubleActive, SilentMode, DisactivateSPI, MCULogg, TempLogging, FlashHygieneRestartBlokkert})
+    connect(box, &QCheckBox::clicked, this, [this, box] { ProjectNameChange(box->objectName()); });
+  for (QComboBox* combo : {System1, Country})
+    connect(combo, &QComboBox::activated, this, [this, combo] { ProjectNameChange(combo->objectName()); });
+  for (QListWidget* list : {MultiVoltageBox, MultiVoltageCards})
+    connect(list, &QListWidget::itemChanged, this, [this, list] {
+      if (filled_) ProjectNameChange(list->objectName());
+    });
+
   // Check boxes whose change the card takes only at its next start.
   DisactivateSPI->setProperty("helpKeyword", QStringLiteral("Reboot"));
   for (QCheckBox* box : findChildren<QCheckBox*>())
@@ -176,7 +190,8 @@ void TMicroForm::StartWaterThresholdClick(const QString& control, int step) {
   edit->setText(QString::number(raw));
   const QString hint = QStringLiteral("Analoge value :%1").arg(raw);
   edit->setToolTip(hint);
-  if (QWidget* panel = setupUi_->UpDownPanels[control]) panel->setToolTip(hint);
+  if (const auto panel = setupUi_->UpDownPanels.find(control); panel != setupUi_->UpDownPanels.end())
+    panel->second->setToolTip(hint);
   const struct {
     const char* control;
     QLabel* label;

@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -439,6 +441,31 @@ TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
   Ui().Colums1->trigger();
   EXPECT_EQ(projects->ColWidths(1), 90);
   EXPECT_FALSE(form_->SaveButton("LageColOppsett")->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the user changes on the tab, its Save becomes available.
+TEST_F(MicroSetupUiTest, EverySettingControlEnablesTheSystemSave) {
+  form_->show();
+  QPushButton* save = form_->SaveButton("LageSystemOppsett");
+  const std::function<void()> changes[] = {
+      [&] { QTest::keyClicks(form_->ProjectName, QStringLiteral("X")); },
+      [&] { QTest::keyClicks(form_->Sted, QStringLiteral("Y")); },
+      [&] { QTest::keyClicks(form_->FlashLightTimer, QStringLiteral("1")); },
+      [&] { form_->TempLogging->click(); },
+      [&] { form_->BoubleActive->click(); },
+      [&] { QTest::keyClick(form_->System1, Qt::Key_Down); },
+      [&] { form_->MultiVoltageBox->item(1)->setCheckState(Qt::Checked); },
+  };
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    save->setEnabled(false);
+    changes[i]();
+    EXPECT_TRUE(save->isEnabled());
+  }
 }
 
 }  // namespace
