@@ -179,26 +179,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TMultiGrid* Grid14High;
   TMultiGrid* Grid14Low;
 
-  // Setup tabs: the table popups, column sizing, the system tab's up-downs, ranges and
-  // panels, and the chart tab's administrator tools (micro_form_tables.cpp,
-  // micro_form_system.cpp).
-  void TablePopup(TMultiGrid* grid, const QPoint& pos);
-  void Colums1Click();
-  void Grid1MouseMove(int col, int row);
-  void StartWaterThresholdClick(const QString& control, int step);
-  void ShowadvancedsetupClick();
-  void CalAdminClick();
-  void BitBtn50Click();
-  MicroScreenSetupUi& SetupUi() { return *setupUi_; }
-
  private:
-  void BuildSetupUi();
-  void BuildTableUi();
-  void HoldPage0Controls();
-  void FillSetupControls();
-  void StoreSetupControls();
-  std::unique_ptr<MicroScreenSetupUi> setupUi_;
-
   void BuildControls();
   QWidget* BuildSystemTab();
   void FillPage0Controls();
@@ -228,6 +209,27 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
+
+  // Setup tabs: the table popups, column sizing, the system tab's up-downs, ranges and
+  // panels, and the chart tab's administrator tools (micro_form_tables.cpp,
+  // micro_form_system.cpp).
+ public:
+  void TablePopup(TMultiGrid* grid, const QPoint& pos);
+  void Colums1Click();
+  void Grid1MouseMove(int col, int row);
+  void StartWaterThresholdClick(const QString& control, int step);
+  void ShowadvancedsetupClick();
+  void CalAdminClick();
+  void BitBtn50Click();
+  MicroScreenSetupUi& SetupUi() { return *setupUi_; }
+
+ private:
+  void BuildSetupUi();
+  void BuildTableUi();
+  void HoldPage0Controls();
+  void FillSetupControls();
+  void StoreSetupControls();
+  std::unique_ptr<MicroScreenSetupUi> setupUi_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.
