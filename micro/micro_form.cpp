@@ -695,7 +695,8 @@ bool TMicroForm::LageSystemOppsettClick() {
   for (const MicroFieldEntry& e : entries)
     if (!MicroWholeNumber(e.text)) return Refuse("LageSystemOppsett", e.label);
   const int lowSpeed = Page0Edit("LowSpeedVOut")->text().toInt();
-  if (lowSpeedAtSave_ >= 0 && lowSpeed != lowSpeedAtSave_) {
+  const bool lowSpeedClicked = TakeLowSpeedClick();  // setup tabs: the speed up-downs
+  if (lowSpeedAtSave_ >= 0 && (lowSpeed != lowSpeedAtSave_ || lowSpeedClicked)) {
     ShowErrorBox(QStringLiteral("Warning!"),
                  MicroTr("Your pump speed adjustment from may need recalibration of low speed chart."));
     AppendPumpSpeedLine(static_cast<int>(MicroValue("LowSpeedVOut")), lowSpeed);

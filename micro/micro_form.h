@@ -229,6 +229,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void HoldPage0Controls();
   void FillSetupControls();
   void StoreSetupControls();
+  // A click on either low speed up-down since the last Save (cleared by asking).
+  bool TakeLowSpeedClick();
   std::unique_ptr<MicroScreenSetupUi> setupUi_;
 };
 

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
@@ -200,8 +201,12 @@ void TMicroForm::StartWaterThresholdClick(const QString& control, int step) {
   for (const auto& l : labels)
     if (control == QLatin1String(l.control)) l.label->setText(PressureLabelText(raw));
   if (control == QLatin1String("CompressedAir")) Label95->setText(QStringLiteral("%1 A4").arg(raw));
+  if (control == QLatin1String("LowSpeedVOut") || control == QLatin1String("VeryLowSpeedVOut"))
+    setupUi_->LowSpeedClicked = true;
   ProjectNameChange(control);
 }
+
+bool TMicroForm::TakeLowSpeedClick() { return std::exchange(setupUi_->LowSpeedClicked, false); }
 
 void TMicroForm::ShowadvancedsetupClick() {
   rights_->ApplyUserRights();

@@ -32,6 +32,7 @@ struct MicroScreenSetupUi {
   QWidget* AlarmTimerPanel = nullptr;  // "Audible Alarm timer"
   QWidget* FlashTimerPanel = nullptr;  // "Flash light off timer"
   std::map<QString, QWidget*> UpDownPanels;
+  bool LowSpeedClicked = false;
 
   // FlowChart tab: "CalAdmin" and its "CopyTab", "Update temp chart".
   QPushButton* CalAdmin = nullptr;

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "core/col_width_form.h"
+#include "core/directories.h"
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
@@ -466,6 +467,26 @@ TEST_F(MicroSetupUiTest, EverySettingControlEnablesTheSystemSave) {
     changes[i]();
     EXPECT_TRUE(save->isEnabled());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MicroSetupUiTest, ALowSpeedClickIsLoggedByTheNextSaveOnly) {
+  form_->Page0Edit("VeryLowSpeedVOut")->setText(QStringLiteral("40"));
+  form_->findChild<QToolButton*>(QStringLiteral("VeryLowSpeedVOutUp"))->click();
+  ASSERT_TRUE(form_->LageSystemOppsettClick());
+  form_->SaveButton("LageSystemOppsett")->setEnabled(true);
+  ASSERT_TRUE(form_->LageSystemOppsettClick());
+  QFile log(ErrorDir + QStringLiteral("PumpSpeed.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);  // the header and one change
+  EXPECT_EQ(lines[0].trimmed(), QStringLiteral("DateTime;OldASpeed;NewASpeed;User"));
+  int warnings = 0;
+  for (const auto& box : boxes_.Boxes()) warnings += box.caption == QStringLiteral("Warning!");
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace
