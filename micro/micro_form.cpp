@@ -54,7 +54,7 @@ const std::set<std::string_view> kNotEdited = {
     "MachineCount", "MultiVoltageBox", "ReloadFlag", "System1", "Country", "SaveRequest", "BoubleAlarm",
     "SystemNumber", "AnalogPressure1", "BoubleActive", "Reserved25", "OldWIPVProduct", "OldWIPVTimer",
     "TubeServiceFlag", "AktivAlarm1", "CardCount",
-    "Showadvancedsetup1"};  // a check box of the setup tab's own
+    "Showadvancedsetup1"};  // setup tabs: check boxes of their own
 
 const char* const kSaves[] = {"LageSystemOppsett", "LagremaskinOppsett", "LagreProduktOppsett", "LagreProduktKol",
                               "LageColOppsett",    "DoseringerLagret",   "MaskinProgramLagre",  "LagreStepNames",

@@ -35,6 +35,15 @@ const char* const kMaxProperty = "maxValue";
 // highest raw value the A3/A4 inputs give.
 constexpr int kAnalogueClickLimit = 1028;
 
+// Page-0 check boxes of the tab: field, caption, the panel the rights know it by.
+const struct {
+  const char* field;
+  const char* caption;
+  const char* panel;
+} kSetupFieldChecks[] = {{"Showadvancedsetup1", "Show advanced setup", nullptr},
+                         {"AktivAlarm1", "Audible alarm active", "P4"},
+                         {"BoubleAlarm", "Bubble audible alarm", "P2"}};
+
 const char* const kSpeedUpDowns[] = {"EditAOutWater", "LowSpeedVOut", "VeryLowSpeedVOut"};
 const char* const kPressureUpDowns[] = {"StartWaterThreshold", "BlockFilterThreshold", "BlockLineThreshold",
                                         "MaxDePressure", "CompressedAir"};
@@ -120,9 +129,16 @@ void TMicroForm::BuildSetupUi() {
       if (filled_) showAlarmPanels();
     });
 
-  ui.Showadvancedsetup1 = new QCheckBox(QStringLiteral("Show advanced setup"));
-  ui.Showadvancedsetup1->setObjectName(QStringLiteral("Showadvancedsetup1"));
-  if (auto* form = qobject_cast<QFormLayout*>(ProjectName->parentWidget()->layout())) form->addRow(ui.Showadvancedsetup1);
+  auto* systemForm = qobject_cast<QFormLayout*>(ProjectName->parentWidget()->layout());
+  for (const auto& check : kSetupFieldChecks) {
+    auto* box = new QCheckBox(QLatin1String(check.caption));
+    box->setObjectName(QLatin1String(check.field));
+    ui.FieldChecks[box->objectName()] = box;
+    if (systemForm != nullptr) systemForm->addRow(box);
+    if (check.panel != nullptr) WrapFormRow(box, QLatin1String(check.panel));
+    connect(box, &QCheckBox::clicked, this, [this, box] { ProjectNameChange(box->objectName()); });
+  }
+  ui.Showadvancedsetup1 = ui.FieldChecks[QStringLiteral("Showadvancedsetup1")];
   connect(ui.Showadvancedsetup1, &QCheckBox::clicked, this, [this] { ShowadvancedsetupClick(); });
 
   // Every other setting control of the tab enables the Save when the user changes it.
@@ -154,7 +170,7 @@ void TMicroForm::BuildSetupUi() {
 void TMicroForm::FillSetupControls() {
   // The master card counts as good from the moment the project is loaded.
   if (MicroFilStatus != nullptr) MicroFilStatus->State().TmcOkTick = zov::TickMs();
-  setupUi_->Showadvancedsetup1->setChecked(MicroValue("Showadvancedsetup1") != 0);
+  for (auto& [field, box] : setupUi_->FieldChecks) box->setChecked(MicroValue(field.toStdString()) != 0);
   SetEditRange(TestMaskNummer, 1, std::max(machineCount_, 1));
   HoldEdit(TestMaskNummer);
   // The project list shares the tables' popup ("Columns") once the Projects tab has it.
@@ -174,7 +190,7 @@ void TMicroForm::HoldPage0Controls() {
 }
 
 void TMicroForm::StoreSetupControls() {
-  SetMicroValue("Showadvancedsetup1", setupUi_->Showadvancedsetup1->isChecked() ? 1 : 0);
+  for (auto& [field, box] : setupUi_->FieldChecks) SetMicroValue(field.toStdString(), box->isChecked() ? 1 : 0);
 }
 
 void TMicroForm::StartWaterThresholdClick(const QString& control, int step) {

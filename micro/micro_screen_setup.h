@@ -29,6 +29,8 @@ struct MicroScreenSetupUi {
 
   // System tab.
   QCheckBox* Showadvancedsetup1 = nullptr;
+  // The page-0 fields shown as check boxes here, by field name (1 checked, 0 not).
+  std::map<QString, QCheckBox*> FieldChecks;
   QWidget* AlarmTimerPanel = nullptr;  // "Audible Alarm timer"
   QWidget* FlashTimerPanel = nullptr;  // "Flash light off timer"
   std::map<QString, QWidget*> UpDownPanels;

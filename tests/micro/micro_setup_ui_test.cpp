@@ -308,16 +308,25 @@ TEST_F(MicroSetupUiTest, AlarmPanelsFollowTheirMultivoltageOutputs) {
   }
 }
 
-TEST_F(MicroSetupUiTest, ShowAdvancedSetupIsStoredAndAppliesTheRights) {
+TEST_F(MicroSetupUiTest, PageZeroCheckBoxesAreStoredAndShownAgain) {
   AdminAccess = true;
-  EXPECT_FALSE(Ui().Showadvancedsetup1->isChecked());
-  Ui().Showadvancedsetup1->click();
-  EXPECT_TRUE(form_->SaveButton("LageSystemOppsett")->isEnabled());
+  for (const char* field : {"Showadvancedsetup1", "AktivAlarm1", "BoubleAlarm"}) {
+    SCOPED_TRACE(field);
+    QCheckBox* box = Ui().FieldChecks.at(QLatin1String(field));
+    EXPECT_FALSE(box->isChecked());
+    form_->SaveButton("LageSystemOppsett")->setEnabled(false);
+    box->click();
+    EXPECT_TRUE(form_->SaveButton("LageSystemOppsett")->isEnabled());
+  }
   ASSERT_TRUE(form_->LageSystemOppsettClick());
-  EXPECT_EQ(MicroValue("Showadvancedsetup1"), 1u);
   TMicroForm again;
   again.Init1();
-  EXPECT_TRUE(again.SetupUi().Showadvancedsetup1->isChecked());
+  for (const char* field : {"Showadvancedsetup1", "AktivAlarm1", "BoubleAlarm"}) {
+    EXPECT_EQ(MicroValue(field), 1u) << field;
+    EXPECT_TRUE(again.SetupUi().FieldChecks.at(QLatin1String(field))->isChecked()) << field;
+  }
+  // The rights find the alarm boxes by their panels.
+  EXPECT_EQ(again.SetupUi().FieldChecks.at(QStringLiteral("AktivAlarm1"))->parentWidget()->objectName(), QStringLiteral("P4"));
 }
 
 TEST_F(MicroSetupUiTest, RebootCheckBoxAsksForACardRestart) {
