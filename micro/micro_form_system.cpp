@@ -153,6 +153,12 @@ void TMicroForm::BuildSetupUi() {
       if (filled_) ProjectNameChange(list->objectName());
     });
 
+  // The hygiene product's name beside its number.
+  connect(Page0Edit("HygieneProduktNr"), &QLineEdit::textEdited, this, [this](const QString& text) {
+    const int product = text.toInt();
+    Label93->setText(product < 1 ? QStringLiteral("Chemical OFF") : MicroProductName(std::min(product, 14)));
+  });
+
   // Check boxes whose change the card takes only at its next start.
   DisactivateSPI->setProperty("helpKeyword", QStringLiteral("Reboot"));
   for (QCheckBox* box : findChildren<QCheckBox*>())

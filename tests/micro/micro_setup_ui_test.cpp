@@ -499,3 +499,21 @@ TEST_F(MicroSetupUiTest, ALowSpeedClickIsLoggedByTheNextSaveOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MicroSetupUiTest, HygieneProductLabelFollowsTheTypedNumber) {
+  form_->show();
+  QLineEdit* hygiene = form_->Page0Edit("HygieneProduktNr");
+  const struct {
+    const char* typed;
+    QString label;
+  } rows[] = {{"3", QStringLiteral("Prod3")}, {"0", QStringLiteral("Chemical OFF")}, {"20", QStringLiteral("Prod14")}};
+  for (const auto& row : rows) {
+    hygiene->clear();
+    QTest::keyClicks(hygiene, QLatin1String(row.typed));
+    EXPECT_EQ(form_->Label93->text(), row.label) << row.typed;
+  }
+}
+
+}  // namespace
