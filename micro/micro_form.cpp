@@ -54,7 +54,8 @@ const std::set<std::string_view> kNotEdited = {
     "MachineCount", "MultiVoltageBox", "ReloadFlag", "System1", "Country", "SaveRequest", "BoubleAlarm",
     "SystemNumber", "AnalogPressure1", "BoubleActive", "Reserved25", "OldWIPVProduct", "OldWIPVTimer",
     "TubeServiceFlag", "AktivAlarm1", "CardCount",
-    "Showadvancedsetup1"};  // setup tabs: check boxes of their own
+    "Showadvancedsetup1",  // setup tabs: a check box of their own
+    "TubeServiceCount"};   // setup tabs: the status display counts it while the screen runs
 
 const char* const kSaves[] = {"LageSystemOppsett", "LagremaskinOppsett", "LagreProduktOppsett", "LagreProduktKol",
                               "LageColOppsett",    "DoseringerLagret",   "MaskinProgramLagre",  "LagreStepNames",

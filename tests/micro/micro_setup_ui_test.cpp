@@ -517,3 +517,16 @@ TEST_F(MicroSetupUiTest, HygieneProductLabelFollowsTheTypedNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pump-life value is counted by the status display while the screen is open; a
+// system Save must not put back the value the screen started with.
+TEST_F(MicroSetupUiTest, SystemSaveLeavesThePumpLifeCountToTheStatusDisplay) {
+  EXPECT_EQ(form_->Page0Edit("TubeServiceCount"), nullptr);
+  SetMicroValue("TubeServiceCount", 7);
+  ASSERT_TRUE(form_->LageSystemOppsettClick());
+  EXPECT_EQ(MicroValue("TubeServiceCount"), 7u);
+}
+
+}  // namespace
