@@ -32,6 +32,8 @@
 #include "micro/micro_rights.h"
 #include "micro/micro_service.h"
 #include "micro/chart_tools.h"
+#include "micro/pump_tests.h"
+#include "micro/micro_screen_setup.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
@@ -54,7 +56,9 @@ constexpr int kScreenMaxMachines = 12;
 const std::set<std::string_view> kNotEdited = {
     "MachineCount", "MultiVoltageBox", "ReloadFlag", "System1", "Country", "SaveRequest", "BoubleAlarm",
     "SystemNumber", "AnalogPressure1", "BoubleActive", "Reserved25", "OldWIPVProduct", "OldWIPVTimer",
-    "TubeServiceFlag", "AktivAlarm1", "CardCount"};
+    "TubeServiceFlag", "AktivAlarm1", "CardCount",
+    "Showadvancedsetup1",  // setup tabs: a check box of their own
+    "TubeServiceCount"};   // setup tabs: the status display counts it while the screen runs
 
 const char* const kSaves[] = {"LageSystemOppsett", "LagremaskinOppsett", "LagreProduktOppsett", "LagreProduktKol",
                               "LageColOppsett",    "DoseringerLagret",   "MaskinProgramLagre",  "LagreStepNames",
@@ -83,7 +87,12 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
   serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
-  rights_ = std::make_unique<TMicroRights>(this);
+  MicroRightsCalls calls;
+  calls.OpenSetupsClick = [this] { OpenSetupsClick(setupUi_->Configurate->isChecked()); };  // setup tabs
+  calls.SpeedClick = [this] { serviceTools_->Charts->SpeedClick(); };
+  calls.VeryLowCalProductChange = [this] { serviceTools_->PumpTests->VeryLowCalProductChange(); };
+  rights_ = std::make_unique<TMicroRights>(this, calls);
+  setupUi_->SaveToCalChart = [this] { serviceTools_->Charts->SavetoCalChartClick(); };
 }
 
 TMicroForm::~TMicroForm() {
@@ -359,6 +368,7 @@ void TMicroForm::BuildControls() {
     if (!filled_) return;
     saves_[row >= 1 && row <= 3 && col >= kMicroFirstValueCol ? "LageColOppsett" : "DoseringerLagret"]->setEnabled(true);
   });
+  BuildSetupUi();  // setup tabs: popups, up-downs, panels, chart tools
 }
 
 QLineEdit* TMicroForm::Page0Edit(std::string_view field) const {
@@ -496,6 +506,7 @@ void TMicroForm::Init1() {
   SpinEdit9->setText(ReadVarFil(kScreenSection, QStringLiteral("BoubleSencorProductTestTimer"), QStringLiteral("10")));
   WriteVarFil(kScreenSection, QStringLiteral("AntPaskIO"), QStringLiteral("0"));
   lowSpeedAtSave_ = static_cast<int>(MicroValue("LowSpeedVOut"));
+  FillSetupControls();  // setup tabs: limits, advanced setup, the status time reference
   filled_ = true;
   for (auto& [name, button] : saves_) button->setEnabled(false);
 }
@@ -622,7 +633,10 @@ void TMicroForm::FillCharts() {
   OppdaterValgBoks();
 }
 
-void TMicroForm::FillFlowCharts(bool twentySeconds) { FillCountCharts(*Grid10High, *Grid10Low, twentySeconds); }
+void TMicroForm::FillFlowCharts(bool twentySeconds) {
+  FillCountCharts(*Grid10High, *Grid10Low, twentySeconds);
+  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(true);
+}
 
 void TMicroForm::RefreshSpeedLabels() {
   auto hz = [this](const char* field) {
@@ -683,12 +697,14 @@ void TMicroForm::ProjectNameChange(const QString& control) {
 // ---- Saves ----
 
 bool TMicroForm::LageSystemOppsettClick() {
+  HoldPage0Controls();  // setup tabs: typed values held in their controls' ranges
   std::vector<MicroFieldEntry> entries;
   for (auto& [name, edit] : page0Edits_) entries.push_back({FindMicroField(name)->name, 0, edit->text(), QString::fromStdString(name)});
   for (const MicroFieldEntry& e : entries)
     if (!MicroWholeNumber(e.text)) return Refuse("LageSystemOppsett", e.label);
   const int lowSpeed = Page0Edit("LowSpeedVOut")->text().toInt();
-  if (lowSpeedAtSave_ >= 0 && lowSpeed != lowSpeedAtSave_) {
+  const bool lowSpeedClicked = TakeLowSpeedClick();  // setup tabs: the speed up-downs
+  if (lowSpeedAtSave_ >= 0 && (lowSpeed != lowSpeedAtSave_ || lowSpeedClicked)) {
     ShowErrorBox(QStringLiteral("Warning!"),
                  MicroTr("Your pump speed adjustment from may need recalibration of low speed chart."));
     AppendPumpSpeedLine(static_cast<int>(MicroValue("LowSpeedVOut")), lowSpeed);
@@ -708,6 +724,7 @@ bool TMicroForm::LageSystemOppsettClick() {
   if (Country->currentIndex() >= 0) SetMicroValue("Country", static_cast<std::uint32_t>(Country->currentIndex()));
   SetMicroText("Sted", Sted->text());
   StoreMicroFields(entries);
+  StoreSetupControls();  // setup tabs: "Show advanced setup"
   for (int bit = 0; bit < 16; ++bit) SetMicroValue("OptionBits", 0, bit);
   SetMicroValue("OptionBits", DisactivateSPI->isChecked(), 0);
   SetMicroValue("OptionBits", MCULogg->isChecked(), 1);
@@ -823,7 +840,12 @@ void TMicroForm::LagreChartClick() {
     return;
   }
   for (const QString& warning : approval.warnings) ShowErrorBox(MicroTr("Warning") + QStringLiteral("!"), warning);
-  if (approval.copied > 0) BitBtn8Click();
+  if (approval.copied == 0) return;
+  // A chart taken into the card ends the calibration that measured it.
+  if (QWidget* prepare = FindMicroControl(this, QStringLiteral("Prepare"))) prepare->setProperty("helpContext", 0);
+  LagreChart->setEnabled(false);
+  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
+  BitBtn8Click();
 }
 
 void TMicroForm::Panel80Click(bool automatic) {

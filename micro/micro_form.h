@@ -20,12 +20,14 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QPoint;
 class QRect;
 struct TMicroServiceTools;
 class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+struct MicroScreenSetupUi;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -215,6 +217,29 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
+
+  // Setup tabs: the table popups, column sizing, the system tab's up-downs, ranges and
+  // panels, and the chart tab's administrator tools (micro_form_tables.cpp,
+  // micro_form_system.cpp).
+ public:
+  void TablePopup(TMultiGrid* grid, const QPoint& pos);
+  void Colums1Click();
+  void Grid1MouseMove(int col, int row);
+  void StartWaterThresholdClick(const QString& control, int step);
+  void ShowadvancedsetupClick();
+  void CalAdminClick();
+  void BitBtn50Click();
+  MicroScreenSetupUi& SetupUi() { return *setupUi_; }
+
+ private:
+  void BuildSetupUi();
+  void BuildTableUi();
+  void HoldPage0Controls();
+  void FillSetupControls();
+  void StoreSetupControls();
+  // A click on either low speed up-down since the last Save (cleared by asking).
+  bool TakeLowSpeedClick();
+  std::unique_ptr<MicroScreenSetupUi> setupUi_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.

@@ -8,17 +8,23 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "core/col_width_form.h"
 #include "core/grid_multi.h"
+#include "core/rights.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "micro/flash_image.h"
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
+#include "micro/micro_rights.h"
+#include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
 #include "micro/recipe_tables.h"
 #include "micro/system_setup_tab.h"
@@ -33,6 +39,11 @@ void TMicroForm::DrawColumnColour(TMultiGrid* grid, int col, int row, const QRec
 }
 
 void TMicroForm::Grid1MouseDown(int col, int row) {
+  // A hidden column must not be dragged open by accident; a shown one may be sized.
+  if (col >= 0 && col < Grid1->ColCount()) {
+    const unsigned sizing = Grid1->ColWidths(col) > 0 ? goColSizing : 0u;
+    Grid1->SetOptions((Grid1->Options() & ~goColSizing) | sizing);
+  }
   if (col < kMicroFirstValueCol || col > kMicroLastValueCol) return;
   if (row == 3) {
     if (MicroPValgForm == nullptr) MicroPValgForm = new TMicroPValgForm;
@@ -88,6 +99,7 @@ void TMicroForm::Colours1Click(bool recipeTable) {
 void TMicroForm::OpenSetupsClick(bool configure) {
   for (int row = 1; row < kMicroRecipeFirstRow; ++row) Grid1->setRowHidden(row, !configure);
   for (int row = kMicroRecipeFirstRow; row < Grid1->RowCount(); ++row) Grid1->setRowHidden(row, configure);
+  Grid1->SetOptions(configure ? Grid1->Options() | goColSizing : Grid1->Options() & ~goColSizing);
 }
 
 void TMicroForm::ShowWasherButtons() {
@@ -114,6 +126,8 @@ void TMicroForm::PreviousClick() {
 void TMicroForm::CopyCellClick() {
   QGuiApplication::clipboard()->setText(Grid2->Cells(Grid2->Col(), Grid2->Row()));
   Grid2->SetEditorMode(false);
+  setupUi_->CopyCell->setEnabled(false);
+  setupUi_->Liminnigrid->setEnabled(true);
 }
 
 void TMicroForm::LiminnigridClick() {
@@ -122,6 +136,8 @@ void TMicroForm::LiminnigridClick() {
   for (int col = range.left; col <= range.right; ++col)
     for (int row = std::max(range.top, 1); row <= range.bottom; ++row) Grid2->SetCells(col, row, copied);
   Grid2->SetEditorMode(true);
+  setupUi_->CopyCell->setEnabled(true);
+  setupUi_->Liminnigrid->setEnabled(false);
   saves_["MaskinProgramLagre"]->setEnabled(true);
 }
 
@@ -190,6 +206,7 @@ void TMicroForm::ProductChartChange(bool high) {
   ShowMessageBox(QStringLiteral("Info"), QStringLiteral("Product pump capacity and counter chart for product :%1.\r\r"
                                                         "Updated by data from file").arg(key));
   LagreChart->setEnabled(true);
+  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
 }
 
 void TMicroForm::CopyCapClick() {
@@ -221,4 +238,105 @@ void TMicroForm::CheckCell1(int col, int row) {
 void TMicroForm::CheckCell2(int col, int row) {
   if (row < 1) return;
   if (const auto held = CheckProgramCell(selectedWasher_, col, Grid2->Cells(col, row))) Grid2->SetCells(col, row, *held);
+}
+
+// ---- the table popup, the recipe table's hover text, the chart tab's tools ----
+
+void TMicroForm::BuildTableUi() {
+  MicroScreenSetupUi& ui = *setupUi_;
+  ui.PopupMenu = new QMenu(this);
+  ui.PopupMenu->setObjectName(QStringLiteral("TablePopup"));
+  auto item = [&](const char* name, const char* caption) {
+    QAction* action = ui.PopupMenu->addAction(QLatin1String(caption));
+    action->setObjectName(QLatin1String(name));
+    return action;
+  };
+  ui.Colums1 = item("Colums1", "Columns");
+  ui.Colours1 = item("Colours1", "Colors");
+  ui.Configurate = item("Configurate", "Configurate");
+  ui.Configurate->setCheckable(true);
+  ui.CopyCell = item("CopyCell", "Copy Cell");
+  ui.Liminnigrid = item("Liminnigrid", "Paste in cells");
+  ui.Liminnigrid->setEnabled(false);
+  connect(ui.Colums1, &QAction::triggered, this, [this] { Colums1Click(); });
+  connect(ui.Colours1, &QAction::triggered, this, [this] { Colours1Click(setupUi_->PopupGrid == Grid1); });
+  connect(ui.Configurate, &QAction::triggered, this, [this](bool checked) { OpenSetupsClick(checked); });
+  connect(ui.CopyCell, &QAction::triggered, this, [this] { CopyCellClick(); });
+  connect(ui.Liminnigrid, &QAction::triggered, this, [this] { LiminnigridClick(); });
+  for (TMultiGrid* grid : {Grid1, Grid2, Grid3}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) { TablePopup(grid, pos); });
+  }
+  Grid1->OnMouseMove = [this](Qt::KeyboardModifiers, int x, int y) {
+    int col = -1, row = -1;
+    Grid1->MouseToCell(QPoint(x, y), col, row);
+    Grid1MouseMove(col, row);
+  };
+
+  // The chart tab: "CopyTab" (CopyCap with "Include Chart") shown by "CalAdmin".
+  auto* copyCap = findChild<QPushButton*>(QStringLiteral("CopyCap"));
+  auto* chartTab = copyCap != nullptr ? copyCap->parentWidget() : nullptr;
+  if (chartTab == nullptr || chartTab->layout() == nullptr) return;
+  ui.CopyTab = new QWidget;
+  ui.CopyTab->setObjectName(QStringLiteral("CopyTab"));
+  auto* copyBox = new QVBoxLayout(ui.CopyTab);
+  for (QWidget* w : std::initializer_list<QWidget*>{copyCap, IncludeChart}) {
+    chartTab->layout()->removeWidget(w);
+    copyBox->addWidget(w);
+  }
+  ui.CopyTab->hide();
+  ui.CalAdmin = new QPushButton(QStringLiteral("CalAdmin"));
+  ui.CalAdmin->setObjectName(QStringLiteral("CalAdmin"));
+  ui.CalAdmin->setProperty("helpContext", 0);
+  connect(ui.CalAdmin, &QPushButton::clicked, this, [this] { CalAdminClick(); });
+  ui.BitBtn50 = new QPushButton(QStringLiteral("Update temp chart"));
+  ui.BitBtn50->setObjectName(QStringLiteral("BitBtn50"));
+  connect(ui.BitBtn50, &QPushButton::clicked, this, [this] { BitBtn50Click(); });
+  for (QWidget* w : std::initializer_list<QWidget*>{ui.CalAdmin, ui.BitBtn50, ui.CopyTab}) chartTab->layout()->addWidget(w);
+}
+
+void TMicroForm::TablePopup(TMultiGrid* grid, const QPoint& pos) {
+  MicroScreenSetupUi& ui = *setupUi_;
+  ui.PopupGrid = grid;
+  const bool admin = AdminAccess.load();
+  ui.Colours1->setVisible(grid == Grid1 || grid == Grid3);
+  ui.Configurate->setVisible(grid == Grid1);
+  ui.Configurate->setEnabled(admin);
+  // Copy and paste of program cells only for an administrator.
+  ui.CopyCell->setVisible(grid == Grid2 && admin);
+  ui.Liminnigrid->setVisible(grid == Grid2 && admin);
+  ui.PopupMenu->popup(grid->viewport()->mapToGlobal(pos));
+}
+
+void TMicroForm::Colums1Click() {
+  TMultiGrid* grid = setupUi_->PopupGrid;
+  if (grid == nullptr || ColWidthForm == nullptr) return;
+  if (!ColWidthForm->EditColumnWidths(grid, grid->property("helpContext").toInt())) return;
+  if (!AskSaveColumnWidths()) return;
+  if (grid == Grid1) saves_["LageColOppsett"]->setEnabled(true);
+  else if (grid == Grid3) saves_["LagreProduktKol"]->setEnabled(true);
+}
+
+void TMicroForm::Grid1MouseMove(int col, int row) {
+  if (col < 0 || row < 0) return;
+  const QString header = Grid1->Cells(col, 0);
+  Grid1->setToolTip(QStringLiteral("Product: \n") + header);
+  InfoPanel->setText(col >= kMicroFirstValueCol ? QString::number(col - 1)
+                                               : Grid1->Cells(1, row) + QStringLiteral("  ") + header);
+}
+
+void TMicroForm::CalAdminClick() {
+  MicroScreenSetupUi& ui = *setupUi_;
+  if (ui.CalAdmin == nullptr) return;
+  const bool on = ui.CalAdmin->property("helpContext").toInt() == 0;
+  ui.CalAdmin->setProperty("helpContext", on ? 1 : 0);
+  LagreChart->setEnabled(on);
+  ui.CopyTab->setVisible(on);
+}
+
+void TMicroForm::BitBtn50Click() {
+  MicroScreenSetupUi& ui = *setupUi_;
+  if (!ui.CalibrationTimerTag || ui.CalibrationTimerTag() != 0) return;
+  if (ui.StartCalibrationTimer) ui.StartCalibrationTimer(30);
+  if (ui.SaveToCalChart) ui.SaveToCalChart();
 }

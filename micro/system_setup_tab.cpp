@@ -201,3 +201,76 @@ QString A4LabelText(int raw, const QString& factor) {
   if (!ok) f = 0.01;
   return QStringLiteral("%1 Analog. %2 Bar").arg(raw).arg(raw * f, 0, 'f', 1);
 }
+
+namespace {
+
+struct SetupRangeRow {
+  std::string_view control;
+  MicroControlRange range;
+};
+
+// The controls' own ranges; a field of one byte whose control reaches past 255 is held
+// by the image's writer at 255.
+constexpr SetupRangeRow kSetupRanges[] = {
+    {"EmergencyStop", {0, 16}},
+    {"OutPutWatervalveSpin", {1, 23}},
+    {"OutPutAirvalveSpin", {1, 23}},
+    {"ValveDelay", {5, 20}},
+    {"PumpOutPutSpin", {1, 30}},
+    {"InverterSpin1", {1, 30}},
+    {"ComputerStopTimerSpinEdit", {20, 60}},
+    {"PumpWaterTid", {2, 30}},
+    {"StandardPrgSpinEdit", {1, 99}},
+    {"EditAOutWater", {50, 255}},
+    {"LowSpeedVolume", {50, 10000}},
+    {"LowSpeedVOut", {0, 255}},
+    {"InitCalProduct", {1, 30}},
+    {"StartAir", {0, 255}},
+    {"CounterInput1", {1, 16}},
+    {"Grid1SpinEdit", {5, 99}},
+    {"Grid2SpinEdit", {5, 99}},
+    {"InverterSignal", {0, 255}},
+    {"AudibleAlarmRepetionTimerSpin", {0, 255}},
+    {"AudibleAlarmOutPutSpin", {0, 30}},
+    {"PrepumpTime", {0, 255}},
+    {"PreWaterPulses", {0, 255}},
+    {"PreWaterTimer", {3, 15}},
+    {"AudibleAlarmExtraoutput1", {0, 12}},
+    {"PumpFlushTime", {5, 15}},
+    {"DeCompressTim", {0, 5}},
+    {"VeryLowSpeedValveReductionTimer", {0, 20}},
+    {"HygieneProduktNr", {0, 14}},
+    {"PumpeSlangeMaxTid", {30, 2000}},
+    {"StartWaterThreshold", {0, 5000}},
+    {"BlockFilterThreshold", {0, 5000}},
+    {"BlockLineThreshold", {0, 5000}},
+    {"PositionSignal", {0, 16}},
+    {"EndOfLineSignal", {0, 20}},
+    {"WaterCheckDelay1", {3, 10}},
+    {"AudibleAlarmExtraFlash", {0, 12}},
+    {"MaxDePressure", {0, 5000}},
+    {"WaterPulsSec1", {0, 255}},
+    {"WaterPulsTmeout", {10, 255}},
+    {"VeryLowSpeedVolume", {25, 50}},
+    {"VeryLowSpeedVOut", {22, 80}},
+    {"VeryLowPumpcapacity", {10, 600}},
+    {"CompressedAir", {0, 5000}},
+    {"PumpTubeLeakage", {0, 16}},
+    {"PumpInPosSpeed", {10, 255}},
+    {"EkstraAudibleAlarmTimer1", {0, 600}},
+    {"FlashLightTimer", {5, 600}},
+};
+
+}  // namespace
+
+std::optional<MicroControlRange> MicroControlRangeOf(std::string_view control) {
+  for (const SetupRangeRow& row : kSetupRanges)
+    if (row.control == control) return row.range;
+  return std::nullopt;
+}
+
+std::optional<QString> HeldInRange(const QString& text, int min, int max) {
+  const auto value = MicroWholeNumber(text);
+  if (!value || (*value >= min && *value <= max)) return std::nullopt;
+  return QString::number(std::clamp<long long>(*value, min, max));
+}

@@ -81,3 +81,14 @@ std::optional<int> ReadMicroA4();
 // "<raw> Analog. <raw x factor, one decimal> Bar"; the factor typed with ',' or '.'
 // (no number: 0.01).
 QString A4LabelText(int raw, const QString& factor);
+
+// The range of a page-0 setting control (or of the two alarm timers of the settings
+// file), by control name; nothing for a control without one.
+struct MicroControlRange {
+  int min = 0;
+  int max = 0;
+};
+std::optional<MicroControlRange> MicroControlRangeOf(std::string_view control);
+// A typed value held in [min, max] as a spin edit holds it; nothing when the text is no
+// whole number (the Save refuses such a text) or already in range.
+std::optional<QString> HeldInRange(const QString& text, int min, int max);
