@@ -3,9 +3,11 @@
 #include <QColorDialog>
 #include <QDate>
 #include <QGridLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -46,16 +48,52 @@ QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
 
 }  // namespace
 
-void ShowHeaterPicture(QLabel* label, const QString& name) {
-  // Most passes repeat the pictures already shown; only a change reads a file. A missing or
-  // unreadable file leaves the label, and the name it shows, as they were.
-  if (!label || label->property("picture").toString() == name) return;
-  const qint64 before = label->pixmap().cacheKey();
-  LoadControlBitmap(label, name);
-  if (label->pixmap().cacheKey() != before) label->setProperty("picture", name);
+namespace {
+
+// What a picture label of the display has shown: the name now, and every picture it has
+// loaded. A picture swaps between a few files (the rotor every second, the valves and
+// pumps with the plant), so a swap back reads no file.
+class HeaterPictureMemory : public QObject {
+ public:
+  explicit HeaterPictureMemory(QLabel* label) : QObject(label) {}
+  QString shown;
+  QHash<QString, QPixmap> loaded;
+};
+
+HeaterPictureMemory* MemoryOf(const QLabel* label) {
+  return label->findChild<HeaterPictureMemory*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString ShownPicture(const QLabel* label) { return label ? label->property("picture").toString() : QString(); }
+}  // namespace
+
+void ShowHeaterPicture(QLabel* label, const QString& name) {
+  if (!label) return;
+  HeaterPictureMemory* memory = MemoryOf(label);
+  if (!memory) memory = new HeaterPictureMemory(label);
+  // Most passes repeat the pictures already shown.
+  if (memory->shown == name) return;
+  QPixmap picture = memory->loaded.value(name);
+  if (picture.isNull()) {
+    // A missing or unreadable file leaves the label, and the name it shows, as they were.
+    const qint64 before = label->pixmap().cacheKey();
+    LoadControlBitmap(label, name);
+    if (label->pixmap().cacheKey() == before) return;
+    picture = label->pixmap();
+    memory->loaded.insert(name, picture);
+  } else {
+    label->setPixmap(picture);
+  }
+  memory->shown = name;
+  // The label keeps the size of its picture, so a swap between pictures of one size does
+  // not lay the window out again.
+  if (label->minimumSize() != picture.size() || label->maximumSize() != picture.size())
+    label->setFixedSize(picture.size());
+}
+
+QString ShownPicture(const QLabel* label) {
+  const HeaterPictureMemory* memory = label ? MemoryOf(label) : nullptr;
+  return memory ? memory->shown : QString();
+}
 
 void SetTextColour(QLabel* label, const QColor& colour) {
   if (TextColour(label) == colour) return;
@@ -67,6 +105,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
 void TankFill::SetFill(int percent, const QColor& colour) {
+  if (percent == percent_ && colour == colour_) return;
   percent_ = percent;
   colour_ = colour;
   update();
@@ -205,8 +244,9 @@ void TPitFrame::Init(int n) {
 }
 
 void TPitFrame::SetRotor(bool on) {
-  if (on) Timer1.start();
-  else Timer1.stop();
+  // Every pass repeats the rotor's state; a running rotor keeps its beat.
+  if (on && !Timer1.isActive()) Timer1.start();
+  else if (!on) Timer1.stop();
 }
 
 void TPitFrame::filterserviceClick() {

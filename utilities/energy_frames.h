@@ -13,8 +13,8 @@
 
 class QProgressBar;
 
-// Shows a picture of the "heater\" set by its name, when the file is there; the name
-// shown is kept in the label's "picture" property (a missing file keeps the old one).
+// Shows a picture of the "heater\" set by its name, when the file is there (a missing
+// file keeps the old one); ShownPicture gives the name shown.
 void ShowHeaterPicture(QLabel* label, const QString& name);
 QString ShownPicture(const QLabel* label);
 void SetTextColour(QLabel* label, const QColor& colour);

@@ -122,8 +122,13 @@ void THeatExchangerForm::Build() {
   auto* picture = new QGridLayout;
   HeaterTop = Text(this, "HeaterTop");
   backflushvalve = Text(this, "backflushvalve");
-  Flow0 = Text(this, "Flow0");
-  Flow1 = Text(this, "Flow1");
+  // The flow animation shows one of two pictures at a time, every second: they lie one over
+  // the other in a box of their own without a layout, so that swapping them does not lay
+  // the window out again.
+  auto* flowBox = new QWidget(this);
+  flowBox->setObjectName(QStringLiteral("FlowBox"));
+  Flow0 = Text(flowBox, "Flow0");
+  Flow1 = Text(flowBox, "Flow1");
   MainPump = Text(this, "MainPump");
   greyhotwaterpipe = Text(this, "greyhotwaterpipe");
   OutLetValveGreyHotWater = Text(this, "OutLetValveGreyHotWater");
@@ -138,7 +143,7 @@ void THeatExchangerForm::Build() {
   TotalKwt = Text(this, "TotalKwt");
   TankFrame1 = new TTankFrame(this, QStringLiteral("TankFrame1"));
   int column = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{HeaterTop, backflushvalve, Flow0, Flow1, MainPump, greyhotwaterpipe,
+  for (QWidget* w : std::initializer_list<QWidget*>{HeaterTop, backflushvalve, flowBox, MainPump, greyhotwaterpipe,
                                                     OutLetValveGreyHotWater, Drift1, Gauge1})
     picture->addWidget(w, 0, column++);
   column = 0;
@@ -324,13 +329,6 @@ void THeatExchangerForm::Build() {
   TankFrame3->Panel2->installEventFilter(this);
   PitFrame1->filterservice->installEventFilter(this);
 
-  // The flow animation swaps two pictures every second; their places stay, so the
-  // window is not laid out again for it.
-  for (QLabel* flow : {Flow0, Flow1}) {
-    QSizePolicy policy = flow->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    flow->setSizePolicy(policy);
-  }
   Timer1.setInterval(1000);
   connect(&Timer1, &QTimer::timeout, this, [this] {
     flowPhase_ = !flowPhase_;
@@ -361,6 +359,7 @@ void THeatExchangerForm::FormCreate() {
   ShowHeaterPicture(backflushvalve, H("flushvalve0"));
   ShowHeaterPicture(Flow0, H("flow"));
   ShowHeaterPicture(Flow1, H("flow1"));
+  Flow0->parentWidget()->setFixedSize(Flow0->size().expandedTo(Flow1->size()));
   ShowHeaterPicture(MainPump, H("pit_pump0"));
   ShowHeaterPicture(WaterPump, H("Water_pump0"));
   ShowHeaterPicture(GreyWaterPump, H("GreyWater_pump0"));
