@@ -1,15 +1,45 @@
 #pragma once
 // An energy system's display beside its thread on the MCU line's pty, with a plain
 // picture for every name the display may show in the tree's picture folder.
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
 #include <memory>
 
+#include "core/ask_form.h"
 #include "core/directories.h"
 #include "core/rights.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/utilities/energy_fixture.h"
 #include "tests/utilities/heater_pictures.h"
 #include "utilities/heat_exchanger_form.h"
 
 namespace zov::test {
+
+// A mouse press on w, as the user's click.
+inline void Press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, modifiers);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+// Answers the next question with `text` and OK.
+inline void AnswerNext(const QString& text) {
+  WhenModal<TAskForm>([text](TAskForm* ask) {
+    ask->Answer->setText(text);
+    ask->OK->click();
+  });
+}
+
+// Chooses `colour` in the next colour dialog.
+inline void ChooseNextColour(const QColor& colour) {
+  WhenModal<QColorDialog>([colour](QColorDialog* dialog) {
+    dialog->setCurrentColor(colour);
+    dialog->accept();
+  });
+}
 
 class EnergyDisplayTest : public EnergyPlantTest {
  protected:

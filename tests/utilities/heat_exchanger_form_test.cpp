@@ -271,19 +271,6 @@ TEST_F(EnergyDisplayTest, TheFramesOwnPicturesSwitchOnlyWhenTheCardAccepts) {
   EXPECT_EQ(cards_.State().setValues, (std::array<std::uint8_t, 6>{32, 0, 0, 0, 4, 0}));
 }
 
-void Press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, modifiers);
-  QCoreApplication::sendEvent(w, &press);
-}
-
-// Answers the next question with `text` and OK.
-void AnswerNext(const QString& text) {
-  WhenModal<TAskForm>([text](TAskForm* ask) {
-    ask->Answer->setText(text);
-    ask->OK->click();
-  });
-}
-
 TEST_F(EnergyDisplayTest, AddressOutputAndVolumeEditsTakeTheirFallbacks) {
   AdminAccess = true;
   RightActivateOutputs = true;
