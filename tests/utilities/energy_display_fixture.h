@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <memory>
+#include <string>
 
 #include "core/ask_form.h"
 #include "core/directories.h"
@@ -39,6 +40,27 @@ inline void ChooseNextColour(const QColor& colour) {
     dialog->setCurrentColor(colour);
     dialog->accept();
   });
+}
+
+// A control of the display by its name; a frame's control as "Tank1.Pr" or "Pit.lr".
+inline QLabel* ControlOf(THeatExchangerForm& f, const std::string& name) {
+  if (name == "Tank1.Vaskesymbol") return f.TankFrame1->Vaskesymbol;
+  if (name == "Tank2.Vaskesymbol") return f.TankFrame2->Vaskesymbol;
+  if (name == "Tank1.TankCleaning") return f.TankFrame1->TankCleaning;
+  if (name == "Tank2.TankCleaning") return f.TankFrame2->TankCleaning;
+  if (name == "Tank2.waterfilling") return f.TankFrame2->waterfilling;
+  if (name == "Tank3.waterfilling") return f.TankFrame3->waterfilling;
+  if (name == "Tank1.TankTopFilling") return f.TankFrame1->TankTopFilling;
+  if (name == "Tank1.WashTime") return f.TankFrame1->WashTime;
+  if (name == "Tank2.WashTime") return f.TankFrame2->WashTime;
+  if (name == "Tank1.Pr") return f.TankFrame1->Pr;
+  if (name == "Tank2.lr") return f.TankFrame2->lr;
+  if (name == "Tank3.lr") return f.TankFrame3->lr;
+  if (name == "Pit.lr") return f.PitFrame1->lr;
+  if (name == "Pit.PitPump") return f.PitFrame1->PitPump;
+  if (name == "Pit.filterUnit") return f.PitFrame1->filterUnit;
+  if (name == "Pit.FilterMotor") return f.PitFrame1->FilterMotor;
+  return f.findChild<QLabel*>(QString::fromStdString(name));
 }
 
 class EnergyDisplayTest : public EnergyPlantTest {

@@ -43,26 +43,6 @@ struct CodeRow {
   const char* shown;
 };
 
-QLabel* ControlOf(THeatExchangerForm& f, const std::string& name) {
-  if (name == "Tank1.Vaskesymbol") return f.TankFrame1->Vaskesymbol;
-  if (name == "Tank2.Vaskesymbol") return f.TankFrame2->Vaskesymbol;
-  if (name == "Tank1.TankCleaning") return f.TankFrame1->TankCleaning;
-  if (name == "Tank2.TankCleaning") return f.TankFrame2->TankCleaning;
-  if (name == "Tank2.waterfilling") return f.TankFrame2->waterfilling;
-  if (name == "Tank3.waterfilling") return f.TankFrame3->waterfilling;
-  if (name == "Tank1.TankTopFilling") return f.TankFrame1->TankTopFilling;
-  if (name == "Tank1.WashTime") return f.TankFrame1->WashTime;
-  if (name == "Tank2.WashTime") return f.TankFrame2->WashTime;
-  if (name == "Tank1.Pr") return f.TankFrame1->Pr;
-  if (name == "Tank2.lr") return f.TankFrame2->lr;
-  if (name == "Tank3.lr") return f.TankFrame3->lr;
-  if (name == "Pit.lr") return f.PitFrame1->lr;
-  if (name == "Pit.PitPump") return f.PitFrame1->PitPump;
-  if (name == "Pit.filterUnit") return f.PitFrame1->filterUnit;
-  if (name == "Pit.FilterMotor") return f.PitFrame1->FilterMotor;
-  return f.findChild<QLabel*>(QString::fromStdString(name));
-}
-
 TEST_F(EnergyDisplayTest, EveryCodeShowsItsPictureOrText) {
   const std::string decimal = QLocale().decimalPoint().toStdString();
   const CodeRow rows[] = {
