@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QHash>
+#include <QSet>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -51,14 +52,16 @@ QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
 
 namespace {
 
-// What a picture label of the display has shown: the name now, and every picture it has
-// loaded. A picture swaps between a few files (the rotor every second, the valves and
-// pumps with the plant), so a swap back reads no file.
+// What a picture label of the display has shown: the name now, every picture it has
+// loaded and every name it found no picture for. A picture swaps between a few files (the
+// rotor every second, the valves and pumps with the plant), so a swap back reads no file,
+// and a missing or broken file is looked for, and its read error logged, once.
 class HeaterPictureMemory : public QObject {
  public:
   explicit HeaterPictureMemory(QLabel* label) : QObject(label) {}
   QString shown;
   QHash<QString, QPixmap> loaded;
+  QSet<QString> failed;
 };
 
 HeaterPictureMemory* MemoryOf(const QLabel* label) {
@@ -72,13 +75,16 @@ void ShowHeaterPicture(QLabel* label, const QString& name) {
   HeaterPictureMemory* memory = MemoryOf(label);
   if (!memory) memory = new HeaterPictureMemory(label);
   // Most passes repeat the pictures already shown.
-  if (memory->shown == name) return;
+  if (memory->shown == name || memory->failed.contains(name)) return;
   QPixmap picture = memory->loaded.value(name);
   if (picture.isNull()) {
     // A missing or unreadable file leaves the label, and the name it shows, as they were.
     const qint64 before = label->pixmap().cacheKey();
     LoadControlBitmap(label, name);
-    if (label->pixmap().cacheKey() == before) return;
+    if (label->pixmap().cacheKey() == before) {
+      memory->failed.insert(name);
+      return;
+    }
     picture = label->pixmap();
     memory->loaded.insert(name, picture);
   } else {

@@ -1,6 +1,8 @@
 // The energy display offscreen: what each update code shows, the drain frames, manual
 // switching on a simulated card, the parameter texts and the rights.
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "core/ini_access.h"
 #include "core/ask_form.h"
@@ -433,6 +437,117 @@ TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
   Click(f.GreyWaterPump);
   EXPECT_EQ(opened, (std::vector<std::string>{"setup 12", "chart 13", "pump 34.1 % GreyWaterPump"}));
   EnergyWindows() = EnergyWindowHooks();
+}
+
+// The pressure needle in a box of 100 x 80: its foot at the bottom middle (50, 80), its
+// length 60, at (150 - 1.2 x value) degrees.
+TEST(TrykkNeedle, StandsAtItsAngleFromTheBottomMiddle) {
+  struct Row {
+    double value;
+    QPointF tip;
+  };
+  const Row rows[] = {
+      {0, {50 - 60 * 0.8660254, 80 - 60 * 0.5}},   // 150 degrees: low on the left
+      {50, {50, 20}},                              // 90 degrees: straight up
+      {100, {50 + 60 * 0.8660254, 80 - 60 * 0.5}},  // 30 degrees
+      {125, {110, 80}},                            // 0 degrees: flat to the right
+  };
+  for (const Row& row : rows) {
+    const auto needle = TTrykkFrame::Needle(row.value, 100, 80);
+    EXPECT_NEAR(needle[0].x(), row.tip.x(), 1e-4) << row.value;
+    EXPECT_NEAR(needle[0].y(), row.tip.y(), 1e-4) << row.value;
+    // The foot's two points lie 6 pixels either side of (50, 80), across the needle.
+    const QPointF across = needle[1] - QPointF(50, 80);
+    EXPECT_NEAR(needle[2].x() + needle[1].x(), 100, 1e-9);
+    EXPECT_NEAR(needle[2].y() + needle[1].y(), 160, 1e-9);
+    EXPECT_NEAR(std::hypot(across.x(), across.y()), 6, 1e-9);
+    const QPointF along = needle[0] - QPointF(50, 80);
+    EXPECT_NEAR(across.x() * along.x() + across.y() * along.y(), 0, 1e-9) << row.value;
+  }
+}
+
+TEST(TrykkNeedle, ShowStatePaintsTheYellowNeedleAndShowsTheRoundedValue) {
+  TTrykkFrame frame;
+  frame.Lerret->setFixedSize(100, 80);
+  frame.Lerret->resize(100, 80);
+  const auto yellowAt = [&](int x, int y) { return frame.Lerret->grab().toImage().pixelColor(x, y) == QColor(Qt::yellow); };
+  frame.ShowState(50);
+  EXPECT_TRUE(yellowAt(50, 50));
+  EXPECT_FALSE(yellowAt(75, 76));
+  frame.ShowState(124.6);
+  EXPECT_EQ(frame.SignalNavn->text(), "125");
+  EXPECT_FALSE(yellowAt(50, 50));
+  EXPECT_TRUE(yellowAt(75, 77));
+}
+
+TEST_F(SecondCardDisplayTest, ResetZeroesTheSecondCardsCountersAndFreesTheButtonWhenTheCardAnswers) {
+  THeatExchangerForm& f = Form();
+  f.show();
+  f.Reset1Click();  // not an administrator: nothing is sent
+  EXPECT_EQ(RequestsOf(kSecondCard, 49), 0);
+
+  AdminAccess = true;
+  QString box;
+  WhenModal<QMessageBox>([&box](QMessageBox* message) {
+    box = message->windowTitle() + QLatin1Char('|') + message->text();
+    message->accept();
+  });
+  f.Reset2->click();
+  EXPECT_EQ(box, "Reset|counters set to 0.");
+  EXPECT_TRUE(f.Reset2->isEnabled());
+  ASSERT_EQ(RequestsOf(kSecondCard, 49), 1);
+  EXPECT_EQ(RequestsOf(kFirstCard, 49), 0);
+  for (const auto& r : Sim().Requests())
+    if (r.command == 49) EXPECT_EQ(r.data, QByteArray(1, 24));
+
+  // A card that refuses: no box, and the button stays off.
+  cards_.QueueFault(kSecondCard, SimFaultKind::OtherCommand);
+  f.Reset2->click();
+  EXPECT_FALSE(f.Reset2->isEnabled());
+}
+
+TEST_F(EnergyDisplayTest, TheTotalsAdjustmentIsAskedAndTheThreadAddsItAtItsNextPass) {
+  TAskForm ask;
+  AskForm = &ask;
+  THeatExchangerForm& f = Form();
+  EnergyDisplay(1) = &f;
+  Pass();
+  EXPECT_EQ(f.TotalKwt->text(), "1234 kw/t");
+  Press(f.TotalKwt, Qt::LeftButton);  // not an administrator: nothing asked
+  AdminAccess = true;
+  AnswerNext(QStringLiteral("many"));  // no number: the factor stays as it was
+  Press(f.TotalKwt, Qt::LeftButton);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "AdjustKwValue", "<none>"), "<none>");
+  EXPECT_FALSE(EnergySettingsChanged[1].load());
+  QString question;
+  WhenModal<TAskForm>([&question](TAskForm* asked) {
+    question = asked->windowTitle();
+    asked->Answer->setText(QStringLiteral("15"));
+    asked->OK->click();
+  });
+  Press(f.TotalKwt, Qt::LeftButton);
+  EXPECT_TRUE(question.contains("Adjustment factor")) << question.toStdString();
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "AdjustKwValue", ""), "15");
+  EXPECT_TRUE(EnergySettingsChanged[1].load());
+  Pass();
+  EXPECT_EQ(f.TotalKwt->text(), "1249 kw/t");
+  EnergyDisplay(1) = &display_;
+  AskForm = nullptr;
+}
+
+TEST_F(EnergyDisplayTest, APictureFileThatIsNoBitmapLeavesThePictureAndLogsOneReadError) {
+  tree_.WriteFile(QStringLiteral("Bmp/heater/heatexchangerhot.bmp"), "this is no bitmap");
+  THeatExchangerForm& f = Form();
+  f.ShowCode(26, -1, -1);
+  f.ShowCode(26, -1, -1);  // the next pass looks no more
+  EXPECT_EQ(Pic(f.HeaterTop), "heater\\heatexchangercold");
+  const auto lines = Lines(QStringLiteral("Error/bmpReadErrors.txt"));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("31.01.2024 10:15:02;File read error:")) << lines[0].constData();
+  EXPECT_TRUE(lines[0].endsWith("heater/heatexchangerhot.bmp")) << lines[0].constData();
+  // The other pictures go on as before.
+  f.ShowCode(25, -1, -1);
+  EXPECT_EQ(Pic(f.HeaterTop), "heater\\heatexchangerOff");
 }
 
 }  // namespace
