@@ -414,12 +414,6 @@ TEST_F(EnergyDisplayTest, TheRegisteredDisplayIsTheSystemsAndTakesTheRightsAfter
 namespace zov::test {
 namespace {
 
-void Click(QWidget* w) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &press);
-}
-
 TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
   std::vector<std::string> opened;
   EnergyWindows().openDrainSetup = [&](int n, int m) { opened.push_back("setup " + std::to_string(n * 10 + m)); };
@@ -430,11 +424,11 @@ TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
   };
   THeatExchangerForm& f = Form();
   f.show();
-  Click(f.DrainFrames()[1]->Info2);  // not an administrator: nothing
+  Press(f.DrainFrames()[1]->Info2, Qt::LeftButton);  // not an administrator: nothing
   AdminAccess = true;
-  Click(f.DrainFrames()[1]->Info2);
-  Click(f.DrainFrames()[2]->pH1);
-  Click(f.GreyWaterPump);
+  Press(f.DrainFrames()[1]->Info2, Qt::LeftButton);
+  Press(f.DrainFrames()[2]->pH1, Qt::LeftButton);
+  Press(f.GreyWaterPump, Qt::LeftButton);
   EXPECT_EQ(opened, (std::vector<std::string>{"setup 12", "chart 13", "pump 34.1 % GreyWaterPump"}));
   EnergyWindows() = EnergyWindowHooks();
 }
