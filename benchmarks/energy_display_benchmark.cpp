@@ -1,7 +1,8 @@
 // One energy-recovery system with its display shown: the energy thread polls its two
 // cards (the flow running, so every pass changes texts, gauges and pictures) and hands
 // each pass's update codes to the display through marshalled calls, which the main
-// thread serves. One benchmark round is one second of the plant.
+// thread serves; the display has the plant's picture set. One benchmark round is one
+// second of the plant.
 //
 // Counters:
 //   main_ms_per_pass    CPU time of the main thread (the display) per pass of the thread
@@ -18,6 +19,7 @@
 #include "core/global_settings.h"
 #include "tests/support/sim_card.h"
 #include "tests/support/sim_mcu3_card.h"
+#include "tests/utilities/heater_pictures.h"
 #include "utilities/energy_display_ops.h"
 #include "utilities/heat_exchanger_form.h"
 #include "utilities/heat_exchanger_tread.h"
@@ -56,6 +58,11 @@ void BM_DisplayOfOneSystemBesideItsThread(benchmark::State& state) {
   }
   if (!WriteBenchmarkSettings(kPlant)) {
     state.SkipWithError("VarFil.ini not written");
+    return;
+  }
+  // The plant's picture set, so that the display loads and paints its pictures as on a plant.
+  if (!zov::test::WriteHeaterPictures(32)) {
+    state.SkipWithError("the pictures were not written");
     return;
   }
   NumberOfMCU3 = 2;

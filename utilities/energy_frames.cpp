@@ -3,15 +3,21 @@
 #include <QColorDialog>
 #include <QDate>
 #include <QGridLayout>
+#include <QHash>
+#include <QSet>
 #include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "core/ask_form.h"
+#include "core/colour_settings.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/ini_access.h"
@@ -35,27 +41,87 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = QSt
 }
 
 QColor ColourFrom(const IniSectionValues& v, const QString& key, const QColor& defaultColour) {
-  const QString text = v.Text(key, QString()).trimmed();
-  int value = 0;
-  // Stored as the Windows colour value: blue in the high byte.
-  if (!TextToInt(text, &value)) return defaultColour;
-  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+  constexpr int kNoColour = std::numeric_limits<int>::min();
+  const int value = ColourValueFromText(v.Text(key, QString()).trimmed(), kNoColour);
+  return value == kNoColour ? defaultColour : ColourFromValue(value);
 }
 
 QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
 
 }  // namespace
 
-void ShowHeaterPicture(QLabel* label, const QString& name) {
-  // Most passes repeat the pictures already shown; only a change reads a file. A missing or
-  // unreadable file leaves the label, and the name it shows, as they were.
-  if (!label || label->property("picture").toString() == name) return;
-  const qint64 before = label->pixmap().cacheKey();
-  LoadControlBitmap(label, name);
-  if (label->pixmap().cacheKey() != before) label->setProperty("picture", name);
+namespace {
+
+// What a picture label of the display has shown: the name now, every picture it has
+// loaded and every name it found no picture for. A picture swaps between a few files (the
+// rotor every second, the valves and pumps with the plant), so a swap back reads no file,
+// and a missing or broken file is looked for, and its read error logged, once.
+class HeaterPictureMemory : public QObject {
+ public:
+  explicit HeaterPictureMemory(QLabel* label) : QObject(label) {}
+  QString shown;
+  QHash<QString, QPixmap> loaded;
+  QSet<QString> failed;
+};
+
+HeaterPictureMemory* MemoryOf(const QLabel* label) {
+  return label->findChild<HeaterPictureMemory*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QString ShownPicture(const QLabel* label) { return label ? label->property("picture").toString() : QString(); }
+}  // namespace
+
+void ShowHeaterPicture(QLabel* label, const QString& name) {
+  if (!label) return;
+  HeaterPictureMemory* memory = MemoryOf(label);
+  if (!memory) memory = new HeaterPictureMemory(label);
+  // Most passes repeat the pictures already shown.
+  if (memory->shown == name || memory->failed.contains(name)) return;
+  QPixmap picture = memory->loaded.value(name);
+  if (picture.isNull()) {
+    // A missing or unreadable file leaves the label, and the name it shows, as they were.
+    const qint64 before = label->pixmap().cacheKey();
+    LoadControlBitmap(label, name);
+    if (label->pixmap().cacheKey() == before) {
+      memory->failed.insert(name);
+      return;
+    }
+    picture = label->pixmap();
+    memory->loaded.insert(name, picture);
+  } else {
+    label->setPixmap(picture);
+  }
+  memory->shown = name;
+  // The label keeps the size of its picture, so a swap between pictures of one size does
+  // not lay the window out again.
+  if (label->minimumSize() != picture.size() || label->maximumSize() != picture.size())
+    label->setFixedSize(picture.size());
+}
+
+QString ShownPicture(const QLabel* label) {
+  const HeaterPictureMemory* memory = label ? MemoryOf(label) : nullptr;
+  return memory ? memory->shown : QString();
+}
+
+bool AskTextEdit(QString& text) {
+  if (!AskForm) return false;
+  bool ok = false;
+  AskForm->Ask(TranslateText(QStringLiteral("Text Edit")), TranslateText(QStringLiteral("Insert new, or editer current text:")),
+               text, ok, false);
+  return ok;
+}
+
+bool ChooseColour(QWidget* parent, QColor& colour) {
+  const QColor chosen = QColorDialog::getColor(colour, parent);
+  if (!chosen.isValid()) return false;
+  colour = chosen;
+  return true;
+}
+
+bool ChooseStoredColour(QWidget* parent, const QString& section, const QString& key, QColor& colour) {
+  if (!ChooseColour(parent, colour)) return false;
+  WriteVarFil(section, key, QString::number(ColourValueOf(colour)));
+  return true;
+}
 
 void SetTextColour(QLabel* label, const QColor& colour) {
   if (TextColour(label) == colour) return;
@@ -67,6 +133,7 @@ void SetTextColour(QLabel* label, const QColor& colour) {
 QColor TextColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
 void TankFill::SetFill(int percent, const QColor& colour) {
+  if (percent == percent_ && colour == colour_) return;
   percent_ = percent;
   colour_ = colour;
   update();
@@ -92,13 +159,83 @@ void TLevelFrame::BuildLevel() {
   layout->addWidget(PaintBox);
   layout->addWidget(Pr);
   layout->addWidget(lr);
+  for (QLabel* text : {TankText, Pr, lr}) text->installEventFilter(this);
 }
 
 void TLevelFrame::ShowLevel(int level) {
+  level_ = level;
   const int percent = level > 0 && volume_ > 0 ? static_cast<int>(std::lround(100.0 * level / volume_)) : 0;
   Pr->setText(QString::number(percent) + QLatin1Char('%'));
   lr->setText(QString::number(level));
   PaintBox->SetFill(percent, colour_);
+}
+
+QString TLevelFrame::Section() const { return SectionOf(n_); }
+
+void TLevelFrame::LoadLevelSettings() {
+  const LevelKeys keys = Keys();
+  const IniSectionValues v = IniSectionValues::VarFil(Section());
+  int volume = keys.defaultVolume;
+  volume_ = TextToInt(v.Text(keys.volume, QString::number(keys.defaultVolume)).trimmed(), &volume) ? volume
+                                                                                                    : keys.defaultVolume;
+  colour_ = ColourFrom(v, keys.colour, QColor(128, 255, 255));
+  TankText->setText(v.Text(keys.text, TankText->text()));
+  SetTextColour(TankText, ColourFrom(v, keys.textColour, TextColour(TankText)));
+}
+
+void TLevelFrame::lrClick() {
+  if (!AdminAccess || !AskForm) return;
+  const LevelKeys keys = Keys();
+  QString answer = QString::number(volume_);
+  bool ok = false;
+  AskForm->Ask(QStringLiteral("Volum Edit"), keys.volumePrompt, answer, ok, false);
+  if (!ok) return;
+  int volume = 0;
+  if (!TextToInt(answer.trimmed(), &volume)) volume = keys.defaultVolume;
+  WriteVarFil(Section(), keys.volume, QString::number(volume));
+  LoadLevelSettings();
+  ShowLevel(level_);
+}
+
+void TLevelFrame::PrClick() {
+  if (!AdminAccess) return;
+  QColor colour = colour_;
+  if (!ChooseStoredColour(this, Section(), Keys().colour, colour)) return;
+  colour_ = colour;
+  ShowLevel(level_);
+}
+
+void TLevelFrame::TankTextMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (!AdminAccess) return;
+  const LevelKeys keys = Keys();
+  if (modifiers & Qt::ControlModifier) {
+    QString caption = TankText->text();
+    if (!AskTextEdit(caption)) return;
+    TankText->setText(caption);
+    WriteVarFil(Section(), keys.text, caption);
+  } else if (button == Qt::RightButton) {
+    QColor colour = TextColour(TankText);
+    if (ChooseStoredColour(this, Section(), keys.textColour, colour)) SetTextColour(TankText, colour);
+  }
+}
+
+bool TLevelFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return QFrame::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (watched == TankText) {
+    TankTextMouseDown(mouse->button(), mouse->modifiers());
+    return true;
+  }
+  if (mouse->button() != Qt::LeftButton) return QFrame::eventFilter(watched, event);
+  if (watched == lr) {
+    lrClick();
+    return true;
+  }
+  if (watched == Pr) {
+    PrClick();
+    return true;
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------- tanks
@@ -115,10 +252,22 @@ TTankFrame::TTankFrame(QWidget* parent, const QString& name) : TLevelFrame(paren
   TankCleaning->setProperty("keyword", QStringLiteral("TankCleaning"));
   waterfilling->setProperty("keyword", QStringLiteral("waterfilling"));
   WashTime->hide();
+  WashTime->installEventFilter(this);
   for (QWidget* w : {static_cast<QWidget*>(Vaskesymbol), static_cast<QWidget*>(TankCleaning),
                      static_cast<QWidget*>(waterfilling), static_cast<QWidget*>(TankTopFilling),
                      static_cast<QWidget*>(WashTime), static_cast<QWidget*>(Panel2)})
     layout()->addWidget(w);
+}
+
+TLevelFrame::LevelKeys TTankFrame::Keys() const {
+  const QString t = QString::number(type_);
+  return {QStringLiteral("Volume") + t, QStringLiteral("Color") + t, QStringLiteral("TankText") + t,
+          QStringLiteral("TextColor") + t, QStringLiteral("Tank volume of the : ") + TankText->text(), 2000};
+}
+
+void TTankFrame::LoadLevelSettings() {
+  TLevelFrame::LoadLevelSettings();
+  TankText->setToolTip(QString::number(volume_) + QStringLiteral(" liter"));
 }
 
 void TTankFrame::Init(int type, int n) {
@@ -126,12 +275,8 @@ void TTankFrame::Init(int type, int n) {
   n_ = n;
   const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
   const QString t = QString::number(type);
-  TankText->setText(v.Text(QStringLiteral("TankText") + t, t));
-  int volume = 2000;
-  volume_ = TextToInt(v.Text(QStringLiteral("Volume") + t, QStringLiteral("2000")).trimmed(), &volume) ? volume : 2000;
-  TankText->setToolTip(QString::number(volume_) + QStringLiteral(" liter"));
-  colour_ = ColourFrom(v, QStringLiteral("Color") + t, QColor(128, 255, 255));
-  SetTextColour(TankText, ColourFrom(v, QStringLiteral("TextColor") + t, TextColour(TankText)));
+  TankText->setText(t);
+  LoadLevelSettings();
   ShowHeaterPicture(TankCleaning, QStringLiteral("heater\\TankCleaning0"));
   ShowHeaterPicture(Vaskesymbol, QStringLiteral("heater\\cleaning"));
   ShowHeaterPicture(waterfilling, QStringLiteral("heater\\waterfilling0"));
@@ -173,14 +318,15 @@ TPitFrame::TPitFrame(QWidget* parent, const QString& name) : TLevelFrame(parent)
   });
 }
 
+TLevelFrame::LevelKeys TPitFrame::Keys() const {
+  return {QStringLiteral("PitTankVolume"), QStringLiteral("PitTankColor"), QStringLiteral("PitTankText"),
+          QStringLiteral("PitTextColor"), QStringLiteral("Pit-Tank volume"), 100};
+}
+
 void TPitFrame::Init(int n) {
   n_ = n;
   const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
-  int volume = 100;
-  volume_ = TextToInt(v.Text(QStringLiteral("PitTankVolume"), QStringLiteral("100")).trimmed(), &volume) ? volume : 100;
-  colour_ = ColourFrom(v, QStringLiteral("PitTankColor"), QColor(128, 255, 255));
-  TankText->setText(v.Text(QStringLiteral("PitTankText"), TankText->text()));
-  SetTextColour(TankText, ColourFrom(v, QStringLiteral("PitTextColor"), TextColour(TankText)));
+  LoadLevelSettings();
   filterType_ = v.Int(QStringLiteral("FilterType"), 0);
   PitPump->setVisible(!v.Bool(QStringLiteral("RemovePitPump"), false));
   PitGauge->setVisible(PitPump->isVisibleTo(this));
@@ -205,8 +351,9 @@ void TPitFrame::Init(int n) {
 }
 
 void TPitFrame::SetRotor(bool on) {
-  if (on) Timer1.start();
-  else Timer1.stop();
+  // Every pass repeats the rotor's state; a running rotor keeps its beat.
+  if (on && !Timer1.isActive()) Timer1.start();
+  else if (!on) Timer1.stop();
 }
 
 void TPitFrame::filterserviceClick() {
@@ -257,10 +404,24 @@ TpHSystem::TpHSystem(QWidget* parent, const QString& name) : QFrame(parent) {
 bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonPress) return QFrame::eventFilter(watched, event);
   const auto* mouse = static_cast<QMouseEvent*>(event);
-  const bool plain = mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier);
+  const bool ctrl = mouse->modifiers() & Qt::ControlModifier;
+  const bool plain = mouse->button() == Qt::LeftButton && !ctrl;
   if (watched == Info1 || watched == Info2 || watched == Info3) {
-    if (plain && AdminAccess)
-      if (const auto& open = EnergyWindows().openDrainSetup) open(n_, m_);
+    if (!AdminAccess) return true;
+    auto* info = static_cast<QLabel*>(watched);
+    if (ctrl) {
+      // Info1 tells the time of the last values; only the two captions are kept.
+      QString caption = info->text();
+      if (info != Info1 && AskTextEdit(caption)) {
+        info->setText(caption);
+        WriteVarFil(QStringLiteral("pHSystem%1_%2").arg(n_).arg(m_), info->objectName(), caption);
+      }
+    } else if (mouse->button() == Qt::RightButton) {
+      QColor colour = TextColour(info);
+      if (ChooseColour(this, colour)) SetTextColour(info, colour);
+    } else if (const auto& open = EnergyWindows().openDrainSetup) {
+      open(n_, m_);
+    }
     return true;
   }
   if (plain)

@@ -13,11 +13,17 @@
 
 class QProgressBar;
 
-// Shows a picture of the "heater\" set by its name, when the file is there; the name
-// shown is kept in the label's "picture" property (a missing file keeps the old one).
+// Shows a picture of the "heater\" set by its name, when the file is there (a missing
+// file keeps the old one); ShownPicture gives the name shown.
 void ShowHeaterPicture(QLabel* label, const QString& name);
 QString ShownPicture(const QLabel* label);
 void SetTextColour(QLabel* label, const QColor& colour);
+// The administrator's edits of the display and its frames: a text through the question
+// box ("Text Edit"), a colour through the colour dialog, that colour stored under key of
+// the settings section as the colour value. False when cancelled.
+bool AskTextEdit(QString& text);
+bool ChooseColour(QWidget* parent, QColor& colour);
+bool ChooseStoredColour(QWidget* parent, const QString& section, const QString& key, QColor& colour);
 QColor TextColour(const QLabel* label);
 
 // The fill of a tank: the lower `percent` of the box in the tank's colour.
@@ -35,13 +41,22 @@ class TankFill : public QWidget {
   QColor colour_;
 };
 
-// What the tank and pit frames share: caption, percent, litres and fill.
+// What the tank and pit frames share: caption, percent, litres and fill, and the
+// administrator's edits of the volume, the fill colour and the caption with its colour.
 class TLevelFrame : public QFrame {
  public:
   explicit TLevelFrame(QWidget* parent) : QFrame(parent) {}
   // percent = level / volume rounded (0 for no level), the litres, the fill.
   void ShowLevel(int level);
   int Volume() const { return volume_; }
+  QColor FillColour() const { return colour_; }
+
+  // A click on the litres: the volume (a text that is no number gives the default volume).
+  void lrClick();
+  // A click on the percent: the fill colour.
+  void PrClick();
+  // Ctrl edits the caption, the right button chooses its colour.
+  void TankTextMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 
   QLabel* TankText = nullptr;
   QLabel* Pr = nullptr;
@@ -49,7 +64,21 @@ class TLevelFrame : public QFrame {
   TankFill* PaintBox = nullptr;
 
  protected:
+  // The keys of the frame's volume, fill colour, caption and caption colour, the volume's
+  // prompt and its default.
+  struct LevelKeys {
+    QString volume, colour, text, textColour, volumePrompt;
+    int defaultVolume;
+  };
+  virtual LevelKeys Keys() const = 0;
   void BuildLevel();
+  // The volume, the colours and the caption from the settings.
+  virtual void LoadLevelSettings();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  QString Section() const;
+
+  int n_ = 1;
+  int level_ = 0;
   int volume_ = 2000;
   QColor colour_{128, 255, 255};
 };
@@ -68,8 +97,13 @@ class TTankFrame : public TLevelFrame {
   QLabel* WashTime = nullptr;          // the washing time text
   QLabel* Panel2 = nullptr;            // opens the washing dialog
 
+ protected:
+  LevelKeys Keys() const override;
+  // The caption's hint tells the volume.
+  void LoadLevelSettings() override;
+
  private:
-  int type_ = 1, n_ = 1;
+  int type_ = 1;
 };
 
 class TPitFrame : public TLevelFrame {
@@ -92,8 +126,11 @@ class TPitFrame : public TLevelFrame {
   QLabel* filterservice = nullptr;
   QTimer Timer1;
 
+ protected:
+  LevelKeys Keys() const override;
+
  private:
-  int n_ = 1, filterType_ = 0;
+  int filterType_ = 0;
   bool rotorPhase_ = false;
 };
 
@@ -114,7 +151,8 @@ class TpHSystem : public QFrame {
   QFrame* Panel2 = nullptr;
 
  protected:
-  // An Info text opens the channel's set-up (administrators), the values its chart.
+  // The Info texts (administrators): Ctrl edits the caption, the right button chooses a
+  // colour, a click opens the channel's set-up. The values open the channel's chart.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -53,7 +53,8 @@ QString TempStepText(int step) {
 
 void THeatExchangerForm::ShowFlowAnimation(bool on) {
   if (on) {
-    Timer1.start();
+    // Every pass repeats the flow; a running animation keeps its beat.
+    if (!Timer1.isActive()) Timer1.start();
   } else {
     Timer1.stop();
     Flow0->show();

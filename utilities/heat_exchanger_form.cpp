@@ -3,10 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -21,6 +19,7 @@
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
+#include "core/form_translation.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
 #include "core/text_conversions.h"
@@ -122,8 +121,13 @@ void THeatExchangerForm::Build() {
   auto* picture = new QGridLayout;
   HeaterTop = Text(this, "HeaterTop");
   backflushvalve = Text(this, "backflushvalve");
-  Flow0 = Text(this, "Flow0");
-  Flow1 = Text(this, "Flow1");
+  // The flow animation shows one of two pictures at a time, every second: they lie one over
+  // the other in a box of their own without a layout, so that swapping them does not lay
+  // the window out again.
+  auto* flowBox = new QWidget(this);
+  flowBox->setObjectName(QStringLiteral("FlowBox"));
+  Flow0 = Text(flowBox, "Flow0");
+  Flow1 = Text(flowBox, "Flow1");
   MainPump = Text(this, "MainPump");
   greyhotwaterpipe = Text(this, "greyhotwaterpipe");
   OutLetValveGreyHotWater = Text(this, "OutLetValveGreyHotWater");
@@ -138,7 +142,7 @@ void THeatExchangerForm::Build() {
   TotalKwt = Text(this, "TotalKwt");
   TankFrame1 = new TTankFrame(this, QStringLiteral("TankFrame1"));
   int column = 0;
-  for (QWidget* w : std::initializer_list<QWidget*>{HeaterTop, backflushvalve, Flow0, Flow1, MainPump, greyhotwaterpipe,
+  for (QWidget* w : std::initializer_list<QWidget*>{HeaterTop, backflushvalve, flowBox, MainPump, greyhotwaterpipe,
                                                     OutLetValveGreyHotWater, Drift1, Gauge1})
     picture->addWidget(w, 0, column++);
   column = 0;
@@ -210,6 +214,17 @@ void THeatExchangerForm::Build() {
     ++k;
   }
   top->addLayout(parameters);
+  // The value and parameter texts carry a help number: the key of their hint in the
+  // language file.
+  values_ = {Temp1,    Temp2,         Temp3,     Temp4,         LiterMin,
+             Gjennvunnetkwt, TotalKwt, VannTrykkGraavann, VannTrykk, TempGreyWater,
+             Gjennvunnetkwtgraavann, GjennBrukGraavann};
+  int help = 0;
+  for (QLabel* text : values_) {
+    text->setProperty(kHelpContextProperty, ++help);
+    text->installEventFilter(this);
+  }
+  for (QLabel* text : parameters_) text->setProperty(kHelpContextProperty, ++help);
 
   auto* buttons = new QHBoxLayout;
   const auto button = [this, buttons](const char* name, const char* caption) {
@@ -311,26 +326,13 @@ void THeatExchangerForm::Build() {
     pump->setWhatsThis(QLatin1String(keyword));
     pump->installEventFilter(this);
   }
-  TotalKwt->installEventFilter(this);
   ZOVBrundo->installEventFilter(this);
-  Gjennvunnetkwt->installEventFilter(this);
   pHTempText->installEventFilter(this);
-  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
-    tank->lr->installEventFilter(this);
-    tank->WashTime->installEventFilter(this);
-  }
   TankFrame1->Panel2->installEventFilter(this);
   TankFrame2->Panel2->installEventFilter(this);
   TankFrame3->Panel2->installEventFilter(this);
   PitFrame1->filterservice->installEventFilter(this);
 
-  // The flow animation swaps two pictures every second; their places stay, so the
-  // window is not laid out again for it.
-  for (QLabel* flow : {Flow0, Flow1}) {
-    QSizePolicy policy = flow->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    flow->setSizePolicy(policy);
-  }
   Timer1.setInterval(1000);
   connect(&Timer1, &QTimer::timeout, this, [this] {
     flowPhase_ = !flowPhase_;
@@ -352,6 +354,12 @@ void THeatExchangerForm::FormCreate() {
   pHTempText->setText(v.Text(QStringLiteral("pHTempText"), QStringLiteral("pHTempText")));
   for (QLabel* text : parameters_)
     if (IsStored(text)) text->setText(v.Text(text->objectName(), QStringLiteral("0")));
+  // A hint an administrator wrote.
+  for (const auto* texts : {&values_, &parameters_})
+    for (QLabel* text : *texts) {
+      const QString hint = v.Text(text->objectName() + QStringLiteral("hint"), QString());
+      if (!hint.isEmpty()) text->setToolTip(hint);
+    }
   for (QLabel* text : {ZOVBrundo, pHTempText, Gjennvunnetkwt}) {
     bool ok = false;
     const int colour = v.Text(text->objectName() + QStringLiteral("colour"), QString()).trimmed().toInt(&ok);
@@ -361,6 +369,7 @@ void THeatExchangerForm::FormCreate() {
   ShowHeaterPicture(backflushvalve, H("flushvalve0"));
   ShowHeaterPicture(Flow0, H("flow"));
   ShowHeaterPicture(Flow1, H("flow1"));
+  Flow0->parentWidget()->setFixedSize(Flow0->size().expandedTo(Flow1->size()));
   ShowHeaterPicture(MainPump, H("pit_pump0"));
   ShowHeaterPicture(WaterPump, H("Water_pump0"));
   ShowHeaterPicture(GreyWaterPump, H("GreyWater_pump0"));
@@ -539,38 +548,51 @@ void THeatExchangerForm::EditValve(QLabel* picture, const QString& what) {
   LagreClick();
 }
 
-void THeatExchangerForm::EditVolume(TTankFrame* tank) {
-  if (!AdminAccess || !AskForm) return;
-  QString answer = QString::number(tank->Volume());
-  bool ok = false;
-  AskForm->Ask(QStringLiteral("Volum Edit"), QStringLiteral("Tank volume of the : ") + tank->TankText->text(), answer,
-               ok, false);
-  if (!ok) return;
-  int volume = 0;
-  if (!TextToInt(answer.trimmed(), &volume)) volume = 2000;
-  WriteVarFil(section_, QStringLiteral("Volume%1").arg(tank->Type()), QString::number(volume));
-  tank->Init(tank->Type(), System);
-}
-
 void THeatExchangerForm::EditCaption(QLabel* title) {
-  if (!AdminAccess || !AskForm) return;
+  if (!AdminAccess) return;
   QString answer = title->text();
-  bool ok = false;
-  AskForm->Ask(TranslateText(QStringLiteral("Text Edit")), TranslateText(QStringLiteral("Insert new, or editer current text:")),
-               answer, ok, false);
-  if (!ok) return;
+  if (!AskTextEdit(answer)) return;
   title->setText(answer);
   WriteVarFil(section_, title->objectName(), answer);
 }
 
-void THeatExchangerForm::ChooseColour(QLabel* text) {
+void THeatExchangerForm::ChooseTextColour(QLabel* text) {
   if (!AdminAccess) return;
-  const QColor colour = QColorDialog::getColor(TextColour(text), this);
-  if (!colour.isValid()) return;
-  SetTextColour(text, colour);
-  // Kept as the Windows colour value: blue in the high byte.
-  WriteVarFil(section_, text->objectName() + QStringLiteral("colour"),
-              QString::number(colour.red() | colour.green() << 8 | colour.blue() << 16));
+  QColor colour = TextColour(text);
+  if (ChooseStoredColour(this, section_, text->objectName() + QStringLiteral("colour"), colour))
+    SetTextColour(text, colour);
+}
+
+void THeatExchangerForm::EditHint(QLabel* text) {
+  QString hint = text->toolTip();
+  if (!AskTextEdit(hint)) return;
+  text->setToolTip(hint);
+  const int number = text->property(kHelpContextProperty).toInt();
+  const QString languageFile = CurrentLanguageFile();
+  if (!languageFile.isEmpty() && number > 0) WriteIniFile(languageFile, objectName(), QString::number(number), hint);
+  WriteVarFil(section_, text->objectName() + QStringLiteral("hint"), hint);
+}
+
+void THeatExchangerForm::Temp1MouseDown(QLabel* text, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+  if (AdminAccess && (modifiers & Qt::ControlModifier)) {
+    EditHint(text);
+  } else if (AdminAccess && button == Qt::RightButton) {
+    ChooseTextColour(Gjennvunnetkwt);
+  } else if (!text->property("keyword").toString().isEmpty()) {
+    OpenParameter(text);
+  }
+}
+
+void THeatExchangerForm::TotalKwtClick() {
+  if (!AdminAccess || !AskForm) return;
+  QString answer = QString::number(ReadVarFilInt(section_, QStringLiteral("AdjustKwValue"), 0));
+  bool ok = false;
+  AskForm->Ask(QStringLiteral("Adjustment factor"), QStringLiteral("Kwt"), answer, ok, false);
+  int value = 0;
+  // A text that is no number keeps the factor as it was.
+  if (!ok || !TextToInt(answer.trimmed(), &value)) return;
+  WriteVarFil(section_, QStringLiteral("AdjustKwValue"), QString::number(value));
+  if (System >= 1 && System <= kMaxEnergyPlants) EnergySettingsChanged[System] = true;
 }
 
 void THeatExchangerForm::Reset1Click() {
@@ -599,23 +621,18 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
     else SwitchPicture(label);
     return true;
   }
-  for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {
-    if (label == tank->lr || label == tank->WashTime) {
-      EditVolume(tank);
-      return true;
-    }
-  }
-  if (label == Gjennvunnetkwt) {
-    if (mouse->button() == Qt::RightButton) ChooseColour(Gjennvunnetkwt);
-    return true;
-  }
   if (label == ZOVBrundo || label == pHTempText) {
     if (mouse->modifiers() & Qt::ControlModifier) EditCaption(label);
-    else if (mouse->button() == Qt::RightButton) ChooseColour(label);
+    else if (mouse->button() == Qt::RightButton) ChooseTextColour(label);
     return true;
   }
-  if (std::find(parameters_.begin(), parameters_.end(), label) != parameters_.end()) {
-    if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) OpenParameter(label);
+  if (label == TotalKwt && mouse->button() == Qt::LeftButton && !(mouse->modifiers() & Qt::ControlModifier)) {
+    TotalKwtClick();
+    return true;
+  }
+  if (std::find(values_.begin(), values_.end(), label) != values_.end() ||
+      std::find(parameters_.begin(), parameters_.end(), label) != parameters_.end()) {
+    Temp1MouseDown(label, mouse->button(), mouse->modifiers());
     return true;
   }
   if (label == PitFrame1->PitPump || label == GreyWaterPump || label == WaterPump) {
@@ -628,17 +645,6 @@ bool THeatExchangerForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (label == PitFrame1->filterservice) {
     PitFrame1->filterserviceClick();
-    return true;
-  }
-  if (label == TotalKwt && AdminAccess) {
-    bool ok = false;
-    const int value = QInputDialog::getInt(this, QStringLiteral("Adjustment factor"), QStringLiteral("Kwt"),
-                                           ReadVarFilInt(section_, QStringLiteral("AdjustKwValue"), 0), -1000000,
-                                           1000000, 1, &ok);
-    if (ok) {
-      WriteVarFil(section_, QStringLiteral("AdjustKwValue"), QString::number(value));
-      if (System >= 1 && System <= kMaxEnergyPlants) EnergySettingsChanged[System] = true;
-    }
     return true;
   }
   for (TTankFrame* tank : {TankFrame1, TankFrame2, TankFrame3}) {

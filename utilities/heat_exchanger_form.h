@@ -45,13 +45,18 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   void Reset1Click();
   // Ctrl on a switchable picture edits its card address, the right button its output.
   void EditValve(QLabel* picture, const QString& what);
-  void EditVolume(TTankFrame* tank);
   // The titles: Ctrl edits the caption, the right button chooses the colour.
   void EditCaption(QLabel* title);
-  void ChooseColour(QLabel* text);
+  void ChooseTextColour(QLabel* text);
+  // A value or parameter text: Ctrl edits its hint, the right button chooses the colour of
+  // the day's energy, a click on a parameter text opens the parameter dialog.
+  void Temp1MouseDown(QLabel* text, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+  void TotalKwtClick();
 
   // The parameter texts with their keywords (hidden until Limits is ticked).
   std::vector<QLabel*> ParameterTexts() const { return parameters_; }
+  // The value texts, each with its help number.
+  std::vector<QLabel*> ValueTexts() const { return values_; }
   int FirstCard() const { return firstCard_; }
   int SecondCard() const { return secondCard_; }
   bool BackFlush() const { return backFlush_; }
@@ -93,7 +98,10 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   const QString section_;
   int firstCard_ = 33, secondCard_ = 34, filterType_ = 0;
   bool backFlush_ = false, flowPhase_ = false;
+  void EditHint(QLabel* text);
+
   std::vector<QLabel*> parameters_;
+  std::vector<QLabel*> values_;
   std::vector<QLabel*> switchable_;
   std::vector<TpHSystem*> drainFrames_;
   QWidget* drainHost_ = nullptr;

@@ -1,39 +1,73 @@
 #pragma once
 // An energy system's display beside its thread on the MCU line's pty, with a plain
 // picture for every name the display may show in the tree's picture folder.
-#include <QColor>
-#include <QImage>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <memory>
+#include <string>
 
+#include "core/ask_form.h"
 #include "core/directories.h"
 #include "core/rights.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/utilities/energy_fixture.h"
+#include "tests/utilities/heater_pictures.h"
 #include "utilities/heat_exchanger_form.h"
 
 namespace zov::test {
 
-inline const char* const kHeaterPictures[] = {
-    "heatexchangercold", "heatexchangerhot", "heatexchangerOff", "flushvalve0", "flushvalve1", "flushvalve2", "flow",
-    "flow1", "pit_pump0", "main_pump0", "main_pump1", "Water_pump0", "water_pump1", "GreyWater_pump0",
-    "greywater_pump1", "Off", "off", "on", "man", "cleaning", "Cleaning1", "Cleaning0", "OutLetValve0",
-    "outletvalve1", "greyhotwaterpipe0", "greyhotwaterpipe1", "pit-pump0", "pit-pump1", "filterUnit0", "filterUnit1",
-    "FilterPipe0", "FilterPipe1", "filter_flow_cleaning", "filter_flow_cleaning_error", "filtermotor0", "filtermotor1",
-    "filter1", "filter2", "TankTopFilling0", "TankTopFilling1", "TankCleaning0", "tankcleaning1", "waterfilling0",
-    "filterservice"};
+// A mouse press on w, as the user's click.
+inline void Press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, modifiers);
+  QCoreApplication::sendEvent(w, &press);
+}
+
+// Answers the next question with `text` and OK.
+inline void AnswerNext(const QString& text) {
+  WhenModal<TAskForm>([text](TAskForm* ask) {
+    ask->Answer->setText(text);
+    ask->OK->click();
+  });
+}
+
+// Chooses `colour` in the next colour dialog.
+inline void ChooseNextColour(const QColor& colour) {
+  WhenModal<QColorDialog>([colour](QColorDialog* dialog) {
+    dialog->setCurrentColor(colour);
+    dialog->accept();
+  });
+}
+
+// A control of the display by its name; a frame's control as "Tank1.Pr" or "Pit.lr".
+inline QLabel* ControlOf(THeatExchangerForm& f, const std::string& name) {
+  if (name == "Tank1.Vaskesymbol") return f.TankFrame1->Vaskesymbol;
+  if (name == "Tank2.Vaskesymbol") return f.TankFrame2->Vaskesymbol;
+  if (name == "Tank1.TankCleaning") return f.TankFrame1->TankCleaning;
+  if (name == "Tank2.TankCleaning") return f.TankFrame2->TankCleaning;
+  if (name == "Tank2.waterfilling") return f.TankFrame2->waterfilling;
+  if (name == "Tank3.waterfilling") return f.TankFrame3->waterfilling;
+  if (name == "Tank1.TankTopFilling") return f.TankFrame1->TankTopFilling;
+  if (name == "Tank1.WashTime") return f.TankFrame1->WashTime;
+  if (name == "Tank2.WashTime") return f.TankFrame2->WashTime;
+  if (name == "Tank1.Pr") return f.TankFrame1->Pr;
+  if (name == "Tank2.lr") return f.TankFrame2->lr;
+  if (name == "Tank3.lr") return f.TankFrame3->lr;
+  if (name == "Pit.lr") return f.PitFrame1->lr;
+  if (name == "Pit.PitPump") return f.PitFrame1->PitPump;
+  if (name == "Pit.filterUnit") return f.PitFrame1->filterUnit;
+  if (name == "Pit.FilterMotor") return f.PitFrame1->FilterMotor;
+  return f.findChild<QLabel*>(QString::fromStdString(name));
+}
 
 class EnergyDisplayTest : public EnergyPlantTest {
  protected:
   explicit EnergyDisplayTest(const QByteArray& plantKeys = QByteArray(), const QByteArray& sections = QByteArray())
       : EnergyPlantTest(plantKeys, QByteArray(), sections) {
-    int shade = 0;
-    for (const char* name : kHeaterPictures) {
-      QImage picture(4, 4, QImage::Format_RGB32);
-      picture.fill(QColor(shade % 256, 40, 80));
-      shade += 5;
-      tree_.WriteFile(QStringLiteral("Bmp/heater/") + QLatin1String(name) + QStringLiteral(".bmp"), QByteArray());
-      picture.save(BmpDir + QStringLiteral("heater/") + QLatin1String(name) + QStringLiteral(".bmp"), "BMP");
-    }
+    EXPECT_TRUE(WriteHeaterPictures(4));
   }
   ~EnergyDisplayTest() override {
     form_.reset();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/ini_access.h"
 #include "core/rights.h"
 #include "shell/main_window.h"
@@ -14,6 +16,7 @@
 #include "tests/shell/main_window_rig.h"
 #include "tests/support/sim_mcu3_card.h"
 #include "tests/utilities/energy_fixture.h"
+#include "tests/utilities/heater_pictures.h"
 #include "utilities/heat_exchanger_form.h"
 #include "utilities/utility_services.h"
 
@@ -35,14 +38,19 @@ class EnergyDisplayRunTest : public ::testing::Test, protected MainWindowRig {
     EnergyDisplay(1) = nullptr;
     ClearRightsWindowHooks();
   }
-  void Start() {
+  // `plantKeys` more keys of [HeatExchanger1], `sections` more sections; `script` sets the
+  // cards' replies before the thread starts.
+  void Start(const QByteArray& plantKeys = QByteArray(), const QByteArray& sections = QByteArray(),
+             const std::function<void(SimMcu3Card&)>& script = nullptr) {
     VarFil("McuCom=4\r\nNumberOfMCU1=0\r\nNumberOfMCU2=0\r\nNumberOfMCU3=2\r\nWashExtractors=0\r\n"
            "ZovBrundoSystems=1\r\n",
-           "[HeatExchanger1]\r\nBrundoMCUCh=33\r\nLogTimer=30\r\nFilterServiceIntervall=0\r\nTankCleaning2OutPut=0\r\n");
+           "[HeatExchanger1]\r\nBrundoMCUCh=33\r\nLogTimer=30\r\nFilterServiceIntervall=0\r\nTankCleaning2OutPut=0\r\n" +
+               plantKeys + sections);
     pty.AssignToPort(kMcuPort);
     sim = std::make_unique<SimCard>(pty);
     mcu3 = std::make_unique<SimMcu3Card>(*sim);
     mcu3->Edit([](SimMcu3State& s) { PlantAtRest(s); });
+    if (script) script(*mcu3);
     RegisterUtilityServices();
     Show();
     StopTimers();
@@ -77,6 +85,54 @@ TEST_F(EnergyDisplayRunTest, TheThreadsPassShowsOnTheDisplayAndItsNoticesReachTh
   ASSERT_FALSE(events.empty());
   EXPECT_TRUE(events.back().message.contains("Tømmer Varm gråvannstank"));
   EXPECT_EQ(events.back().colour, 0xFF0000);
+}
+
+// The first error line whose message starts with "<number>:"; none when there is none.
+std::optional<EventListRow> ErrorLine(const TStringGridEvAl* grid, int number) {
+  const QString start = QString::number(number) + QLatin1Char(':');
+  for (const EventListRow& row : RowsOf(grid))
+    if (row.message.startsWith(start)) return row;
+  return std::nullopt;
+}
+
+// A pH past its limit on the drain card while its water goes to the drain, and the filter
+// washed longer than its 30 s: the drain control's alarm and the thread's own end in the
+// main window's error list through the display.
+TEST_F(EnergyDisplayRunTest, ADrainAlarmAndAFilterTimeOutFromTheCardsReachTheErrorList) {
+  ASSERT_TRUE(WriteHeaterPictures(4));
+  Start("VispH=True\r\nMaxFilterFlushTim=30\r\n",
+        "[pHTemp1]\r\nNumberOfpHTemp=1\r\n[pHSystem1_1]\r\npHTempMCUCh=34\r\npH1Active=True\r\n"
+        "pHMessage1=pH high\r\npHTempMaxTim1=9\r\npHWasteSignal1=3\r\npHRepeat1=1\r\n",
+        [](SimMcu3Card& cards) {
+          cards.Edit(kFirstCard, [](SimMcu3State& s) { s.outputs = 0x04; });  // the filter motor runs
+          cards.Edit(kDrainCard, [](SimMcu3State& s) {
+            s.analogSecond[2] = 100;  // pH 10.0
+            s.inputs = 0x04;          // the water goes to the drain
+          });
+        });
+  auto* form = dynamic_cast<THeatExchangerForm*>(EnergyDisplay(1));
+  ASSERT_NE(form, nullptr);
+  // The pH watch alarms after some 30 s: by then the filter has washed for longer than
+  // its 30 s, which the thread sees at the next change of the card's outputs.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ErrorLine(window->ErrorsGrid(), 53).has_value(); }, 60000));
+  EXPECT_FALSE(ErrorLine(window->ErrorsGrid(), 55));
+  mcu3->Edit(kFirstCard, [](SimMcu3State& s) { s.outputs = 0x24; });  // the hot outlet valve opens too
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ErrorLine(window->ErrorsGrid(), 55).has_value(); }, 60000));
+
+  const EventListRow drain = *ErrorLine(window->ErrorsGrid(), 53);
+  EXPECT_TRUE(drain.message.contains("[(pH high) (10.0) (9.5) (9)]")) << drain.message.toStdString();
+  EXPECT_EQ(drain.colour, 0x0000FF);
+  EXPECT_EQ(drain.machine, "M1");  // no washers, no tunnels: the plant is machine 1
+  const EventListRow filter = *ErrorLine(window->ErrorsGrid(), 55);
+  EXPECT_TRUE(filter.message.contains("[(30)]")) << filter.message.toStdString();
+  EXPECT_EQ(filter.colour, 0x0000FF);
+
+  // The display shows both: the channel's pH past its limit, the filter motor running.
+  ASSERT_EQ(form->DrainFrames().size(), 1u);
+  EXPECT_EQ(form->DrainFrames()[0]->pH1->text(), "pH 10.0");
+  EXPECT_EQ(TextColour(form->DrainFrames()[0]->pH1), QColor(Qt::yellow));
+  EXPECT_EQ(ShownPicture(form->PitFrame1->FilterMotor), "heater\\filtermotor1");
+  EXPECT_TRUE(form->PitFrame1->RotorOn());
 }
 
 }  // namespace

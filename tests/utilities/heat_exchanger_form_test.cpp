@@ -1,6 +1,8 @@
 // The energy display offscreen: what each update code shows, the drain frames, manual
 // switching on a simulated card, the parameter texts and the rights.
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -9,6 +11,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "core/ini_access.h"
 #include "core/ask_form.h"
@@ -42,26 +46,6 @@ struct CodeRow {
   const char* control;
   const char* shown;
 };
-
-QLabel* ControlOf(THeatExchangerForm& f, const std::string& name) {
-  if (name == "Tank1.Vaskesymbol") return f.TankFrame1->Vaskesymbol;
-  if (name == "Tank2.Vaskesymbol") return f.TankFrame2->Vaskesymbol;
-  if (name == "Tank1.TankCleaning") return f.TankFrame1->TankCleaning;
-  if (name == "Tank2.TankCleaning") return f.TankFrame2->TankCleaning;
-  if (name == "Tank2.waterfilling") return f.TankFrame2->waterfilling;
-  if (name == "Tank3.waterfilling") return f.TankFrame3->waterfilling;
-  if (name == "Tank1.TankTopFilling") return f.TankFrame1->TankTopFilling;
-  if (name == "Tank1.WashTime") return f.TankFrame1->WashTime;
-  if (name == "Tank2.WashTime") return f.TankFrame2->WashTime;
-  if (name == "Tank1.Pr") return f.TankFrame1->Pr;
-  if (name == "Tank2.lr") return f.TankFrame2->lr;
-  if (name == "Tank3.lr") return f.TankFrame3->lr;
-  if (name == "Pit.lr") return f.PitFrame1->lr;
-  if (name == "Pit.PitPump") return f.PitFrame1->PitPump;
-  if (name == "Pit.filterUnit") return f.PitFrame1->filterUnit;
-  if (name == "Pit.FilterMotor") return f.PitFrame1->FilterMotor;
-  return f.findChild<QLabel*>(QString::fromStdString(name));
-}
 
 TEST_F(EnergyDisplayTest, EveryCodeShowsItsPictureOrText) {
   const std::string decimal = QLocale().decimalPoint().toStdString();
@@ -271,19 +255,6 @@ TEST_F(EnergyDisplayTest, TheFramesOwnPicturesSwitchOnlyWhenTheCardAccepts) {
   EXPECT_EQ(cards_.State().setValues, (std::array<std::uint8_t, 6>{32, 0, 0, 0, 4, 0}));
 }
 
-void Press(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, modifiers);
-  QCoreApplication::sendEvent(w, &press);
-}
-
-// Answers the next question with `text` and OK.
-void AnswerNext(const QString& text) {
-  WhenModal<TAskForm>([text](TAskForm* ask) {
-    ask->Answer->setText(text);
-    ask->OK->click();
-  });
-}
-
 TEST_F(EnergyDisplayTest, AddressOutputAndVolumeEditsTakeTheirFallbacks) {
   AdminAccess = true;
   RightActivateOutputs = true;
@@ -443,12 +414,6 @@ TEST_F(EnergyDisplayTest, TheRegisteredDisplayIsTheSystemsAndTakesTheRightsAfter
 namespace zov::test {
 namespace {
 
-void Click(QWidget* w) {
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &press);
-}
-
 TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
   std::vector<std::string> opened;
   EnergyWindows().openDrainSetup = [&](int n, int m) { opened.push_back("setup " + std::to_string(n * 10 + m)); };
@@ -459,13 +424,124 @@ TEST_F(DrainFramesTest, TheFramesAndPumpsOpenTheirWindowsThroughTheTable) {
   };
   THeatExchangerForm& f = Form();
   f.show();
-  Click(f.DrainFrames()[1]->Info2);  // not an administrator: nothing
+  Press(f.DrainFrames()[1]->Info2, Qt::LeftButton);  // not an administrator: nothing
   AdminAccess = true;
-  Click(f.DrainFrames()[1]->Info2);
-  Click(f.DrainFrames()[2]->pH1);
-  Click(f.GreyWaterPump);
+  Press(f.DrainFrames()[1]->Info2, Qt::LeftButton);
+  Press(f.DrainFrames()[2]->pH1, Qt::LeftButton);
+  Press(f.GreyWaterPump, Qt::LeftButton);
   EXPECT_EQ(opened, (std::vector<std::string>{"setup 12", "chart 13", "pump 34.1 % GreyWaterPump"}));
   EnergyWindows() = EnergyWindowHooks();
+}
+
+// The pressure needle in a box of 100 x 80: its foot at the bottom middle (50, 80), its
+// length 60, at (150 - 1.2 x value) degrees.
+TEST(TrykkNeedle, StandsAtItsAngleFromTheBottomMiddle) {
+  struct Row {
+    double value;
+    QPointF tip;
+  };
+  const Row rows[] = {
+      {0, {50 - 60 * 0.8660254, 80 - 60 * 0.5}},   // 150 degrees: low on the left
+      {50, {50, 20}},                              // 90 degrees: straight up
+      {100, {50 + 60 * 0.8660254, 80 - 60 * 0.5}},  // 30 degrees
+      {125, {110, 80}},                            // 0 degrees: flat to the right
+  };
+  for (const Row& row : rows) {
+    const auto needle = TTrykkFrame::Needle(row.value, 100, 80);
+    EXPECT_NEAR(needle[0].x(), row.tip.x(), 1e-4) << row.value;
+    EXPECT_NEAR(needle[0].y(), row.tip.y(), 1e-4) << row.value;
+    // The foot's two points lie 6 pixels either side of (50, 80), across the needle.
+    const QPointF across = needle[1] - QPointF(50, 80);
+    EXPECT_NEAR(needle[2].x() + needle[1].x(), 100, 1e-9);
+    EXPECT_NEAR(needle[2].y() + needle[1].y(), 160, 1e-9);
+    EXPECT_NEAR(std::hypot(across.x(), across.y()), 6, 1e-9);
+    const QPointF along = needle[0] - QPointF(50, 80);
+    EXPECT_NEAR(across.x() * along.x() + across.y() * along.y(), 0, 1e-9) << row.value;
+  }
+}
+
+TEST(TrykkNeedle, ShowStatePaintsTheYellowNeedleAndShowsTheRoundedValue) {
+  TTrykkFrame frame;
+  frame.Lerret->setFixedSize(100, 80);
+  frame.Lerret->resize(100, 80);
+  const auto yellowAt = [&](int x, int y) { return frame.Lerret->grab().toImage().pixelColor(x, y) == QColor(Qt::yellow); };
+  frame.ShowState(50);
+  EXPECT_TRUE(yellowAt(50, 50));
+  EXPECT_FALSE(yellowAt(75, 76));
+  frame.ShowState(124.6);
+  EXPECT_EQ(frame.SignalNavn->text(), "125");
+  EXPECT_FALSE(yellowAt(50, 50));
+  EXPECT_TRUE(yellowAt(75, 77));
+}
+
+TEST_F(SecondCardDisplayTest, ResetZeroesTheSecondCardsCountersAndFreesTheButtonWhenTheCardAnswers) {
+  THeatExchangerForm& f = Form();
+  f.show();
+  f.Reset1Click();  // not an administrator: nothing is sent
+  EXPECT_EQ(RequestsOf(kSecondCard, 49), 0);
+
+  AdminAccess = true;
+  QString box;
+  WhenModal<QMessageBox>([&box](QMessageBox* message) {
+    box = message->windowTitle() + QLatin1Char('|') + message->text();
+    message->accept();
+  });
+  f.Reset2->click();
+  EXPECT_EQ(box, "Reset|counters set to 0.");
+  EXPECT_TRUE(f.Reset2->isEnabled());
+  ASSERT_EQ(RequestsOf(kSecondCard, 49), 1);
+  EXPECT_EQ(RequestsOf(kFirstCard, 49), 0);
+  for (const auto& r : Sim().Requests())
+    if (r.command == 49) EXPECT_EQ(r.data, QByteArray(1, 24));
+
+  // A card that refuses: no box, and the button stays off.
+  cards_.QueueFault(kSecondCard, SimFaultKind::OtherCommand);
+  f.Reset2->click();
+  EXPECT_FALSE(f.Reset2->isEnabled());
+}
+
+TEST_F(EnergyDisplayTest, TheTotalsAdjustmentIsAskedAndTheThreadAddsItAtItsNextPass) {
+  TAskForm ask;
+  AskForm = &ask;
+  THeatExchangerForm& f = Form();
+  EnergyDisplay(1) = &f;
+  Pass();
+  EXPECT_EQ(f.TotalKwt->text(), "1234 kw/t");
+  Press(f.TotalKwt, Qt::LeftButton);  // not an administrator: nothing asked
+  AdminAccess = true;
+  AnswerNext(QStringLiteral("many"));  // no number: the factor stays as it was
+  Press(f.TotalKwt, Qt::LeftButton);
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "AdjustKwValue", "<none>"), "<none>");
+  EXPECT_FALSE(EnergySettingsChanged[1].load());
+  QString question;
+  WhenModal<TAskForm>([&question](TAskForm* asked) {
+    question = asked->windowTitle();
+    asked->Answer->setText(QStringLiteral("15"));
+    asked->OK->click();
+  });
+  Press(f.TotalKwt, Qt::LeftButton);
+  EXPECT_TRUE(question.contains("Adjustment factor")) << question.toStdString();
+  EXPECT_EQ(ReadVarFil("HeatExchanger1", "AdjustKwValue", ""), "15");
+  EXPECT_TRUE(EnergySettingsChanged[1].load());
+  Pass();
+  EXPECT_EQ(f.TotalKwt->text(), "1249 kw/t");
+  EnergyDisplay(1) = &display_;
+  AskForm = nullptr;
+}
+
+TEST_F(EnergyDisplayTest, APictureFileThatIsNoBitmapLeavesThePictureAndLogsOneReadError) {
+  tree_.WriteFile(QStringLiteral("Bmp/heater/heatexchangerhot.bmp"), "this is no bitmap");
+  THeatExchangerForm& f = Form();
+  f.ShowCode(26, -1, -1);
+  f.ShowCode(26, -1, -1);  // the next pass looks no more
+  EXPECT_EQ(Pic(f.HeaterTop), "heater\\heatexchangercold");
+  const auto lines = Lines(QStringLiteral("Error/bmpReadErrors.txt"));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("31.01.2024 10:15:02;File read error:")) << lines[0].constData();
+  EXPECT_TRUE(lines[0].endsWith("heater/heatexchangerhot.bmp")) << lines[0].constData();
+  // The other pictures go on as before.
+  f.ShowCode(25, -1, -1);
+  EXPECT_EQ(Pic(f.HeaterTop), "heater\\heatexchangerOff");
 }
 
 }  // namespace
