@@ -23,6 +23,7 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/rights.h"
+#include "micro/commissioning.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
 #include "micro/machine_product_tables.h"
@@ -81,6 +82,7 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
   rights_ = std::make_unique<TMicroRights>(this);
+  commissioning_ = std::make_unique<TMicroCommissioning>(*this);  // the commissioning and export area
 }
 
 TMicroForm::~TMicroForm() {

@@ -25,6 +25,7 @@ class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+class TMicroCommissioning;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -101,6 +102,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TAskForm& Prompt();
   TMicroMessageIntake& Intake() { return *intake_; }
   TMicroRights& Rights() { return *rights_; }
+  // The commissioning steps and the set-up export and import.
+  TMicroCommissioning& Commissioning() { return *commissioning_; }
 
   // TMicroScreenOps
   void SetComErrorVisible(bool visible) override;
@@ -200,6 +203,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   std::map<std::string, QPushButton*> saves_;
   std::unique_ptr<TMicroMessageIntake> intake_;
   std::unique_ptr<TMicroRights> rights_;
+  std::unique_ptr<TMicroCommissioning> commissioning_;  // the commissioning and export area
   TAskForm* prompt_ = nullptr;
   int machineCount_ = 0;
   int selectedWasher_ = 1;
