@@ -420,6 +420,9 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   SetMicroValue("MultiVoltageCards", static_cast<std::uint32_t>(*cardMask & 0xFFFFFFFFLL));
   for (int n = 0; n < form_.MultiVoltageCards->count(); ++n)
     form_.MultiVoltageCards->item(n)->setCheckState((*cardMask >> n) & 1 ? Qt::Checked : Qt::Unchecked);
+  // A machine column shows when its card is in use, as when the screen fills the table.
+  for (int m = 1; m <= machines; ++m)
+    form_.Grid4->SetColWidths(m, (*cardMask >> (m - 1)) & 1 ? form_.Grid4->DefaultColWidth() : 0);
   auto fillGrid = [](TMultiGrid& grid, const std::vector<QStringList>& rows) {
     for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
       for (int c = 1; c < grid.ColCount(); ++c) grid.SetCells(c, r, rows[static_cast<std::size_t>(r - 1)][c]);
@@ -440,7 +443,9 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   for (const char* key : kMachineLists) store(QLatin1String(key), key, 1, gridRows4 - 1);
   for (const ColumnList& c : kColumnLists) store(QLatin1String(c.key), c.field, 0, c.count);
 
-  const bool saved = form_.LagreProduktOppsettClick() && form_.LagremaskinOppsettClick() && form_.LageSystemOppsettClick();
+  // The system set-up goes first: the machine Save checks each routing valve against the
+  // pump, valve and alarm outputs of page 0, which must be the imported ones.
+  const bool saved = form_.LageSystemOppsettClick() && form_.LagreProduktOppsettClick() && form_.LagremaskinOppsettClick();
   if (!saved) {
     // A Save refused a value of the file: the image goes back to what it was, and so
     // does the project file when an earlier Save had written it.
