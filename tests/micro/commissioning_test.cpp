@@ -282,4 +282,47 @@ TEST_F(CommissioningTest, RestartSystemSendsSelectorThreeThenEight) {
   EXPECT_EQ(Record(0, "Buttons", "8"), QStringLiteral("True"));
 }
 
+TEST_F(CommissioningTest, PumpTestOnAMicroSystemStartsWithoutARecordAndEndsWithTheAnswer) {
+  SetMicroValue("PumpOutPutSpin", 30);
+  SetMicroValue("OutPutWatervalveSpin", 1);
+  Click(75);
+  QPushButton* button = steps().StepButton(77);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Stop pump"));
+  EXPECT_EQ(Record(0, "Buttons", "75"), QStringLiteral("<none>"));
+  EXPECT_EQ(Record(0, "Buttons", "77"), QStringLiteral("<none>"));
+  const auto on = card_.RequestsOf(95);
+  ASSERT_EQ(on.size(), 2U);
+  EXPECT_EQ(on[0], zov::test::Bytes({0, 30, 0xFF, 0xFF}));
+  EXPECT_EQ(on[1], zov::test::Bytes({0, 1, 0xFF, 0xFF}));
+  boxes_.SetAnswer(zov::IdYes);
+  Click(77);
+  EXPECT_EQ(card_.RequestsOf(95).size(), 4U);
+  EXPECT_EQ(card_.RequestsOf(95)[3], zov::test::Bytes({0, 1, 0, 0}));
+  EXPECT_EQ(Record(0, "Program", "Pump Test"), QStringLiteral("True"));
+  EXPECT_EQ(Record(0, "Buttons", "75"), QStringLiteral("True"));
+  EXPECT_EQ(Record(0, "Buttons", "75Button"), QStringLiteral("Start pump"));
+  EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(CommissioningTest, RestartOfThePcRenamesItAndRebootsForced) {
+  std::vector<int> reboots;
+  steps().Reboot = [&reboots](int flags) { reboots.push_back(flags); };
+  steps().ComputerNumber->setText(QStringLiteral("4712"));
+  steps().Label1Click();
+  EXPECT_EQ(renames_, QStringList{QStringLiteral("4712")});
+  EXPECT_EQ(reboots, std::vector<int>{6});
+}
+
+TEST_F(CommissioningTest, RefusedRenameIsShownAndTheStepGoesOn) {
+  steps().RenameComputer = [](const QString&) { return false; };
+  steps().ComputerNumber->setText(QStringLiteral("4712"));
+  boxes_.SetAnswer(zov::IdYes);
+  Click(3);
+  ASSERT_EQ(boxes_.Boxes().size(), 2U);
+  EXPECT_EQ(boxes_.Boxes()[0].text, QStringLiteral("Computer name not changed to :4712"));
+  EXPECT_EQ(Record(4712, "Program", "Hypo"), QStringLiteral("True"));
+  EXPECT_EQ(Record(4712, "Buttons", "3"), QStringLiteral("True"));
+}
+
 }  // namespace
