@@ -59,15 +59,15 @@ const StepButtonSpec kStepButtons[] = {
     {"BitBtn26", 90, "Audible alarm", true},  {"BitBtn29", 94, "Start Air test", true},
     {"BitBtn32", 96, "Start pressure test", true}, {"BitBtn31", 100, "Check report", true}};
 
-QString Digits(const QString& text) {
+QString NumberDigits(const QString& text) {
   QString out;
   for (const QChar c : text)
     if (c.isDigit()) out += c;
   return out;
 }
 
-int Context(const QPushButton* button) { return button->property("helpContext").toInt(); }
-void SetContext(QPushButton* button, int step) { button->setProperty("helpContext", step); }
+int StepOf(const QPushButton* button) { return button->property("helpContext").toInt(); }
+void SetStepOf(QPushButton* button, int step) { button->setProperty("helpContext", step); }
 
 std::uint8_t Page0Byte(const char* field) { return static_cast<std::uint8_t>(MicroValue(field)); }
 
@@ -100,7 +100,7 @@ QWidget* TMicroCommissioning::BuildTab() {
   for (const StepButtonSpec& spec : kStepButtons) {
     auto* button = new QPushButton(QLatin1String(spec.caption), page);
     button->setObjectName(QLatin1String(spec.name));
-    SetContext(button, spec.step);
+    SetStepOf(button, spec.step);
     button->setVisible(spec.shown);
     connect(button, &QPushButton::clicked, this, [this, button] { BitBtn21Click(button); });
     grid->addWidget(button, row / 2, row % 2);
@@ -138,7 +138,7 @@ QWidget* TMicroCommissioning::BuildTab() {
 
 QPushButton* TMicroCommissioning::StepButton(int step) const {
   for (QPushButton* button : form_.findChildren<QPushButton*>())
-    if (button->property("helpContext").isValid() && Context(button) == step &&
+    if (button->property("helpContext").isValid() && StepOf(button) == step &&
         button->parentWidget() && button->parentWidget()->objectName() == QLatin1String("TestSystemTab"))
       return button;
   return nullptr;
@@ -146,7 +146,7 @@ QPushButton* TMicroCommissioning::StepButton(int step) const {
 
 int TMicroCommissioning::ComputerDigits() const {
   bool ok = false;
-  const int n = Digits(ComputerNumber->text()).left(9).toInt(&ok);
+  const int n = NumberDigits(ComputerNumber->text()).left(9).toInt(&ok);
   return ok ? n : 0;
 }
 
@@ -155,7 +155,7 @@ QString TMicroCommissioning::RecordName(int n) const { return QStringLiteral("Sy
 QString TMicroCommissioning::ReportBaseName() const {
   const QString text = ComputerNumber->text();
   const int dash = static_cast<int>(text.indexOf(QLatin1Char('-')));
-  const int k = Digits(dash >= 0 ? text.mid(dash + 1) : text).left(9).toInt();
+  const int k = NumberDigits(dash >= 0 ? text.mid(dash + 1) : text).left(9).toInt();
   return (k < 100 ? QStringLiteral("M0") : QStringLiteral("M")) + QString::number(k);
 }
 
@@ -216,12 +216,12 @@ void TMicroCommissioning::BitBtn21Click(QPushButton* button) {
   const int n = ComputerDigits();
   if (n > 0) SetComputerName(QString::number(n));
   Write(QStringLiteral("Program"), QStringLiteral("CheckedBy"), CheckedBy->text());
-  const int step = Context(button);
+  const int step = StepOf(button);
   bool record = true;
   const bool outcome = RunStep(step, button, record);
   if (!record) return;
   // The step's number after the step: a toggling step records its new phase.
-  const QString key = QString::number(Context(button));
+  const QString key = QString::number(StepOf(button));
   WriteIniKeys(RecordName(ComputerDigits()), QStringLiteral("Buttons"),
                {{key, outcome ? QStringLiteral("True") : QStringLiteral("False")}, {key + QStringLiteral("Button"), button->text()}});
   if (step == 100) Step100Report(button);
@@ -292,14 +292,14 @@ bool TMicroCommissioning::RunStep(int step, QPushButton* button, bool& record) {
     case 20:
       SlaveOutput(Page0Byte("InverterSpin1"), 0xFFFF);
       button->setText(QStringLiteral("Stop Inverter setup"));
-      SetContext(button, 25);
+      SetStepOf(button, 25);
       return true;
     case 25: {
       SlaveOutput(Page0Byte("InverterSpin1"), 0);
       const bool yes = Ask(QStringLiteral("Iverter setup\rClick <Yes> when all inverter parametre is adjusted"));
       WriteBool(QStringLiteral("Inverter setup"), yes);
       button->setText(QStringLiteral("Start Inverter setup"));
-      SetContext(button, 20);
+      SetStepOf(button, 20);
       if (yes) button->hide();
       return yes;
     }
@@ -333,14 +333,14 @@ bool TMicroCommissioning::RunStep(int step, QPushButton* button, bool& record) {
     case 94:
       button->setText(QStringLiteral("Stop Air test"));
       SlaveOutput(Page0Byte("OutPutAirvalveSpin"), 0xFFFF);
-      SetContext(button, 95);
+      SetStepOf(button, 95);
       return false;
     case 95: {
       button->setText(QStringLiteral("Start Air test"));
       SlaveOutput(Page0Byte("OutPutAirvalveSpin"), 0);
       const bool yes = Ask(QStringLiteral("Press <Yes> if compressed air was ok"));
       WriteBool(QStringLiteral("Compressed air test"), yes);
-      SetContext(button, 94);
+      SetStepOf(button, 94);
       if (yes) button->hide();
       return yes;
     }
@@ -374,7 +374,7 @@ bool TMicroCommissioning::Step1SystemNumber() {
     for (const QChar c : answer)
       if (c.isDigit() || c == QLatin1Char('-')) kept += c;
     const int shownBefore = ComputerDigits();
-    const int number = Digits(kept).left(9).toInt();
+    const int number = NumberDigits(kept).left(9).toInt();
     // The number also becomes the card's 16-bit system number.
     if (number <= 0 || number > 0xFFFF) continue;
     SetComputerName(QString::number(number));
@@ -478,7 +478,7 @@ bool TMicroCommissioning::Step15Bubbles(QPushButton* button) {
 }
 
 bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
-  const int phase = Context(button);
+  const int phase = StepOf(button);
   const int water = Page0Byte("OutPutWatervalveSpin");
   const int pump = Page0Byte("PumpOutPutSpin");
   if (phase == 75 && !IsZadav()) {
@@ -486,7 +486,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
     SlaveOutput(pump, 0xFFFF);
     SlaveOutput(water, 0xFFFF);
     button->setText(QStringLiteral("Stop pump"));
-    SetContext(button, 77);
+    SetStepOf(button, 77);
     record = false;
     return false;
   }
@@ -531,7 +531,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
       SetClock(1, 255);
       Ask(QStringLiteral("Check for any water lequages\rClick <Yes> when ok"));
       button->setText(QStringLiteral("Set to Low speed"));
-      SetContext(button, 76);
+      SetStepOf(button, 76);
       Panel63->hide();
       return true;
     }
@@ -542,7 +542,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
   if (phase == 76) {
     SetClock(1, Page0Byte("LowSpeedVOut"));
     button->setText(QStringLiteral("Stop pump"));
-    SetContext(button, 77);
+    SetStepOf(button, 77);
     return true;
   }
   QString question;
@@ -557,7 +557,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
   button->setText(QStringLiteral("Start pump"));
   const bool yes = Ask(question);
   WriteBool(QStringLiteral("Pump Test"), yes);
-  SetContext(button, 75);
+  SetStepOf(button, 75);
   if (yes) button->hide();
   return yes;
 }
@@ -580,7 +580,7 @@ bool TMicroCommissioning::Step96Pressure(QPushButton* button) {
     SlaveOutput(1, 0xFFFF);
   }
   button->setText(QStringLiteral("Stop Pressure test"));
-  SetContext(button, 97);
+  SetStepOf(button, 97);
   return false;
 }
 
@@ -603,7 +603,7 @@ bool TMicroCommissioning::Step97Pressure(QPushButton* button) {
     }
     SetMicroValue("MaxDePressure", 350);
     button->setText(QStringLiteral("Start pressure test"));
-    SetContext(button, 96);
+    SetStepOf(button, 96);
     const QString low = QString::number(MicroValue("AnalogMin")), highText = QString::number(MicroValue("AnalogMax")),
                   barText = QString::number(MicroValue("MaxBar"));
     yes = Ask(QStringLiteral("Low analogue value :%1\rHigh analoge value :%2\rPressure in bar :%3\r"
@@ -616,7 +616,7 @@ bool TMicroCommissioning::Step97Pressure(QPushButton* button) {
     }
   } else {
     button->setText(QStringLiteral("Start pressure test"));
-    SetContext(button, 96);
+    SetStepOf(button, 96);
     yes = Ask(QStringLiteral("Confirm by <Yes> if there was no leakage\rand open Drain valve"));
   }
   WriteBool(QStringLiteral("Leakage test by water pressure"), yes);

@@ -36,7 +36,7 @@
 
 namespace {
 
-using Entries = std::vector<std::pair<QString, QString>>;
+using ExportEntries = std::vector<std::pair<QString, QString>>;
 
 const QString kProgramSection = QStringLiteral("Program");
 constexpr int kTransferMaxMachines = 12;
@@ -118,7 +118,7 @@ long long ListFieldValue(const QString& field) {
 
 // The ';'-ended fields of a list or a grid row; nothing when the text is cut short (not
 // ended by ';' or fewer than `count` fields).
-std::optional<QStringList> Fields(const QString& text, int count) {
+std::optional<QStringList> ExportFields(const QString& text, int count) {
   if (!text.endsWith(QLatin1Char(';'))) return std::nullopt;
   QStringList fields = text.split(QLatin1Char(';'));
   fields.removeLast();
@@ -126,7 +126,7 @@ std::optional<QStringList> Fields(const QString& text, int count) {
   return fields;
 }
 
-std::uint32_t Held(long long value, long long top) { return static_cast<std::uint32_t>(std::clamp(value, 0LL, top)); }
+std::uint32_t HeldExportValue(long long value, long long top) { return static_cast<std::uint32_t>(std::clamp(value, 0LL, top)); }
 
 QByteArray ImageCopy() {
   QByteArray bytes(TFlash::kImageSize, '\0');
@@ -279,13 +279,13 @@ void TMicroSetupTransfer::EnableImports() {
 bool TMicroSetupTransfer::ExportSetup(const QString& section, const QString& file) {
   ClearLog();
   const QString path = MicroIniFileName(file);
-  Entries program = {{QStringLiteral("Code"), QLatin1String(kMicroSetupCheck)},
+  ExportEntries program = {{QStringLiteral("Code"), QLatin1String(kMicroSetupCheck)},
                      {QStringLiteral("Date"), zov::Now().date().toString(QStringLiteral("dd.MM.yyyy"))},
                      {QStringLiteral("TerminalSlaveCards"), QString::number(MicroValue("MultiVoltageBox"))},
                      {QStringLiteral("MultiVoltageCards"), QString::number(MicroValue("MultiVoltageCards"))}};
   for (const QWidget* w : TransferredControls(form_)) program.emplace_back(w->objectName(), ControlValue(w));
   auto gridRows = [](const TMultiGrid& grid) {
-    Entries rows;
+    ExportEntries rows;
     for (int r = 1; r < grid.RowCount(); ++r) {
       QString row;
       for (int c = 0; c < grid.ColCount(); ++c) row += grid.Cells(c, r) + QLatin1Char(';');
@@ -370,7 +370,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   const auto cardMask = number("MultiVoltageCards", 5);
   if (!slaveCards) return refuse(QStringLiteral("TerminalSlaveCards"));
   if (!cardMask) return refuse(QStringLiteral("MultiVoltageCards"));
-  const int boxBits = static_cast<int>(Held(*slaveCards, 255));
+  const int boxBits = static_cast<int>(HeldExportValue(*slaveCards, 255));
   int machines = 0;
   for (int i = 0; i < form_.MultiVoltageBox->count(); ++i)
     if ((boxBits >> i) & 1) machines += 5;
@@ -383,7 +383,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
     for (int r = 1; r < rows; ++r) {
       const auto it = keys.find(QString::number(r));
       if (it == keys.end()) return std::nullopt;
-      auto fields = Fields(it->second, cols);
+      auto fields = ExportFields(it->second, cols);
       if (!fields) return std::nullopt;
       out.push_back(*fields);
     }
@@ -396,7 +396,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   std::map<QString, QStringList> lists;
   auto list = [&](const QString& key, int count) {
     const auto v = value(key);
-    const auto fields = v ? Fields(*v, count) : std::nullopt;
+    const auto fields = v ? ExportFields(*v, count) : std::nullopt;
     if (fields) lists[key] = *fields;
     return fields.has_value();
   };
@@ -429,12 +429,12 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   };
   fillGrid(*form_.Grid4, *grid4);
   for (int m = 1; m <= machines; ++m)
-    SetMicroValue("MultiVoltageIO", Held(ListFieldValue(lists["MultiVoltageIO"][m - 1]), 0xFFFF), m);
+    SetMicroValue("MultiVoltageIO", HeldExportValue(ListFieldValue(lists["MultiVoltageIO"][m - 1]), 0xFFFF), m);
   fillGrid(*form_.Grid3, *grid3);
   Say(QStringLiteral("Product settings imported"));
   auto store = [&](const QString& key, const char* field, int first, int count) {
     const QStringList& fields = lists[key];
-    for (int i = 0; i < count; ++i) SetMicroValue(field, Held(ListFieldValue(fields[i]), 255), first + i);
+    for (int i = 0; i < count; ++i) SetMicroValue(field, HeldExportValue(ListFieldValue(fields[i]), 255), first + i);
   };
   store(QStringLiteral("ProductColWidth"), "ProductGridColWidth", 1, 14);
   Say(QStringLiteral("I/O settings imported"));
@@ -471,7 +471,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   // Listed flags are set; an import never clears one.
   for (const auto& [key, varfilSection] : {std::pair{QStringLiteral("ErrorsHideForNONAdmin"), QStringLiteral("errors")},
                                            std::pair{QStringLiteral("EventsHideForNONAdmin"), QStringLiteral("events")}}) {
-    Entries flags;
+    ExportEntries flags;
     for (const QString& field : value(key).value_or(QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
       if (const long long n = ListFieldValue(field); n >= 1 && n <= 100)
         flags.emplace_back(QStringLiteral("HideForNONAdmin%1").arg(n), QStringLiteral("True"));
@@ -537,7 +537,7 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
   for (const ChartGrid& chart : charts) {
     const int last = chart.lastColFromEnd == 2 ? capacityLast : chart.grid->ColCount() - 4;
     for (int r = 1; r < chart.grid->RowCount(); ++r, ++at) {
-      const auto fields = at < lines.size() ? Fields(lines[at], last + 2) : std::nullopt;
+      const auto fields = at < lines.size() ? ExportFields(lines[at], last + 2) : std::nullopt;
       if (!fields || fields->first() != QLatin1String(chart.tag)) {
         Say(QStringLiteral("Line %1 is cut short or not a %2 line; nothing imported").arg(at + 1).arg(QLatin1String(chart.tag)));
         return false;
@@ -640,7 +640,7 @@ bool TMicroSetupTransfer::ImportRecipes(const QString& file) {
   };
   std::vector<QStringList> recipeRows;
   for (int i = 2; i < marker; ++i) {
-    const auto fields = Fields(lines[i], cols);
+    const auto fields = ExportFields(lines[i], cols);
     if (!fields) return refuseLine(i, QStringLiteral("cut short, a recipe line needs %1 fields").arg(cols));
     recipeRows.push_back(*fields);
   }

@@ -29,7 +29,7 @@ namespace {
 
 using zov::test::ImageBytes;
 
-QByteArray FileBytes(const QString& path) {
+QByteArray ExportFileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -193,7 +193,7 @@ TEST_F(SetupExportTest, SetupRoundTripGivesTheSameSetupOnAFreshImage) {
   EXPECT_EQ(grid4After, grid4);
   EXPECT_EQ(grid3After, grid3);
   // The project file holds what the Saves stored.
-  EXPECT_EQ(FileBytes(MicroProjectFilePath()), ImageBytes());
+  EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), ImageBytes());
 }
 
 TEST_F(SetupExportTest, HiddenFlagsAreSetAndNeverCleared) {
@@ -225,17 +225,17 @@ TEST_P(SetupRefusalTest, IsRefusedBeforeAnythingIsWritten) {
   auto form = StartedForm();
   const QString file = tree_.Path("setup.ini");
   ASSERT_TRUE(form->Commissioning().Transfer().ExportSetup("Program", file));
-  WriteBytes(file, GetParam().spoil(FileBytes(file)));
+  WriteBytes(file, GetParam().spoil(ExportFileBytes(file)));
   // The screen was edited since: the import must not take those edits either.
   form->Page0Edit("LowSpeedVOut")->setText("77");
   const QByteArray image = ImageBytes();
-  const QByteArray project = FileBytes(MicroProjectFilePath());
+  const QByteArray project = ExportFileBytes(MicroProjectFilePath());
   const QByteArray varfil = tree_.ReadFile("Data/VarFil.ini");
   EXPECT_FALSE(form->Commissioning().Transfer().ImportSetup("Program", file));
   EXPECT_TRUE(form->Commissioning().Transfer().Log().join('\n').contains(QLatin1String(GetParam().logLine)))
       << form->Commissioning().Transfer().Log().join('\n').toStdString();
   EXPECT_EQ(ImageBytes(), image);
-  EXPECT_EQ(FileBytes(MicroProjectFilePath()), project);
+  EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), project);
   EXPECT_EQ(tree_.ReadFile("Data/VarFil.ini"), varfil);
   EXPECT_EQ(form->Page0Edit("LowSpeedVOut")->text(), QStringLiteral("77"));
   EXPECT_TRUE(form->Commissioning().Transfer().Button(0)->isEnabled());
@@ -295,7 +295,7 @@ TEST_F(SetupExportTest, ChartRoundTripGivesTheSameChartPagesOnAFreshImage) {
   const QString file = tree_.Path("usb/Laundry_Chart");
   QDir().mkpath(tree_.Path("usb"));
   ASSERT_TRUE(source->Commissioning().Transfer().ExportChartData(true, file));
-  const QStringList lines = QString::fromUtf8(FileBytes(file + ".ini")).split("\r\n");
+  const QStringList lines = QString::fromUtf8(ExportFileBytes(file + ".ini")).split("\r\n");
   EXPECT_EQ(lines[0], QLatin1String(kMicroChartCheck));
   EXPECT_TRUE(lines[1].startsWith("HighCap;1: Prod1;")) << lines[1].toStdString();
   EXPECT_EQ(IniValue(file + ".ini", "Speed", "Analogue", ""), QStringLiteral("120"));
@@ -312,7 +312,7 @@ TEST_F(SetupExportTest, ChartRoundTripGivesTheSameChartPagesOnAFreshImage) {
   EXPECT_EQ(MicroValue("VeryLowSpeedVOut"), 40U);
   EXPECT_EQ(in.Lock().IntervalMs(), 11000);
 
-  WriteBytes(file + ".ini", FileBytes(file + ".ini").replace(kMicroChartCheck, "NOTACHART01"));
+  WriteBytes(file + ".ini", ExportFileBytes(file + ".ini").replace(kMicroChartCheck, "NOTACHART01"));
   const QByteArray before = ImageBytes();
   EXPECT_FALSE(in.ImportChartData(true, file + ".ini"));
   EXPECT_EQ(in.Log().back(), QStringLiteral("Is NOT a valid chart file"));
@@ -325,7 +325,7 @@ TEST_F(SetupExportTest, RecipeRoundTripGivesTheSameTablesOnAFreshImage) {
   const QByteArray image = ImageBytes();
   const QString file = tree_.Path("Laundry_Recipe");
   ASSERT_TRUE(source->Commissioning().Transfer().ExportRecipes(file));
-  const QStringList lines = QString::fromUtf8(FileBytes(file + ".ini")).split("\r\n", Qt::SkipEmptyParts);
+  const QStringList lines = QString::fromUtf8(ExportFileBytes(file + ".ini")).split("\r\n", Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 1 + 1 + 20 + 1 + 5 * 99);
   EXPECT_EQ(lines[0], QLatin1String(kMicroRecipeCheck));
   EXPECT_EQ(lines[1], QStringLiteral("dosings"));
@@ -341,7 +341,7 @@ TEST_F(SetupExportTest, RecipeRoundTripGivesTheSameTablesOnAFreshImage) {
   for (int page = 3; page <= 22; ++page)
     EXPECT_EQ(zov::test::PageOf(ImageBytes(), page).left(400), zov::test::PageOf(image, page).left(400)) << page;
 
-  WriteBytes(file + ".ini", FileBytes(file + ".ini").replace(kMicroRecipeCheck, "NOTARECIPE123"));
+  WriteBytes(file + ".ini", ExportFileBytes(file + ".ini").replace(kMicroRecipeCheck, "NOTARECIPE123"));
   const QByteArray before = ImageBytes();
   EXPECT_FALSE(in.ImportRecipes(file + ".ini"));
   EXPECT_EQ(in.Log().back(), QStringLiteral("Not a valid recipe and machine program file"));
@@ -361,12 +361,12 @@ TEST_P(RecipeLineTest, EveryProgramLineIsCheckedBeforeAnythingIsWritten) {
   auto form = StartedForm();
   const QString file = tree_.Path("recipes.ini");
   ASSERT_TRUE(form->Commissioning().Transfer().ExportRecipes(file));
-  QStringList lines = QString::fromUtf8(FileBytes(file)).split("\r\n", Qt::SkipEmptyParts);
+  QStringList lines = QString::fromUtf8(ExportFileBytes(file)).split("\r\n", Qt::SkipEmptyParts);
   const int lineIndex = 23 + 99 + 4;  // washer 2, program 5
   lines[lineIndex] = QLatin1String(GetParam().line);
   WriteBytes(file, (lines.join("\r\n") + "\r\n").toUtf8());
   const QByteArray image = ImageBytes();
-  const QByteArray project = FileBytes(MicroProjectFilePath());
+  const QByteArray project = ExportFileBytes(MicroProjectFilePath());
   TMicroSetupTransfer& in = form->Commissioning().Transfer();
   EXPECT_EQ(in.ImportRecipes(file), GetParam().taken);
   if (GetParam().taken) {
@@ -379,7 +379,7 @@ TEST_P(RecipeLineTest, EveryProgramLineIsCheckedBeforeAnythingIsWritten) {
   } else {
     EXPECT_EQ(in.Log().first(), QStringLiteral("Line %1: %2").arg(lineIndex + 1).arg(QLatin1String(GetParam().why)));
     EXPECT_EQ(ImageBytes(), image);
-    EXPECT_EQ(FileBytes(MicroProjectFilePath()), project);
+    EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), project);
   }
 }
 
@@ -395,7 +395,7 @@ TEST_F(SetupExportTest, CutShortRecipeLineIsRefusedWithItsNumber) {
   auto form = StartedForm();
   const QString file = tree_.Path("recipes.ini");
   ASSERT_TRUE(form->Commissioning().Transfer().ExportRecipes(file));
-  QStringList lines = QString::fromUtf8(FileBytes(file)).split("\r\n", Qt::SkipEmptyParts);
+  QStringList lines = QString::fromUtf8(ExportFileBytes(file)).split("\r\n", Qt::SkipEmptyParts);
   lines[5] = lines[5].left(12);
   WriteBytes(file, (lines.join("\r\n") + "\r\n").toUtf8());
   const QByteArray image = ImageBytes();
