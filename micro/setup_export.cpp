@@ -72,12 +72,21 @@ bool TransferredControl(const QWidget* w) {
          (qobject_cast<const QLineEdit*>(w) && !qobject_cast<const QComboBox*>(w->parentWidget()));
 }
 
-// The screen's controls in the order they were made, each name once.
+// The commissioning tab names this PC and its check, not the plant's set-up.
+bool OnCommissioningTab(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (p->objectName() == QLatin1String("TestSystemTab")) return true;
+  return false;
+}
+
+// The screen's own controls (not those of its dialogs) in the order they were made, each
+// name once.
 std::vector<QWidget*> TransferredControls(TMicroForm& form) {
   std::vector<QWidget*> out;
   std::set<QString> seen;
   for (QWidget* w : form.findChildren<QWidget*>())
-    if (TransferredControl(w) && seen.insert(w->objectName()).second) out.push_back(w);
+    if (w->window() == &form && TransferredControl(w) && !OnCommissioningTab(w) && seen.insert(w->objectName()).second)
+      out.push_back(w);
   return out;
 }
 

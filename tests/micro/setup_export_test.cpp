@@ -177,8 +177,10 @@ TEST_F(SetupExportTest, SetupRoundTripGivesTheSameSetupOnAFreshImage) {
 
   PutFreshImage();
   auto target = StartedForm();
+  target->Commissioning().ComputerNumber->setText(QStringLiteral("4712"));  // this PC's, not the plant's
   TMicroSetupTransfer& in = target->Commissioning().Transfer();
   ASSERT_TRUE(in.ImportSetup(QStringLiteral("Program"), file)) << in.Log().join('\n').toStdString();
+  EXPECT_EQ(target->Commissioning().ComputerNumber->text(), QStringLiteral("4712"));
   EXPECT_TRUE(in.Log().contains(QStringLiteral("File check passed")));
   EXPECT_EQ(in.Log().back(), QStringLiteral("MCU Therefore not updated"));
   const auto after = SetupValues();
