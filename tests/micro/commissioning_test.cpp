@@ -19,6 +19,7 @@
 #include "micro/flash_update.h"
 #include "micro/micro_form.h"
 #include "micro/micro_shared.h"
+#include "micro/project_files.h"
 #include "platform/ini_file.h"
 #include "shell/neighbour_services.h"
 #include "tests/micro/micro_fil_fixture.h"
@@ -27,6 +28,11 @@
 namespace {
 
 using zov::test::SimRequest;
+
+QByteArray FileBytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class CommissioningTest : public zov::test::MicroLineTest {
  protected:
@@ -323,6 +329,50 @@ TEST_F(CommissioningTest, RefusedRenameIsShownAndTheStepGoesOn) {
   EXPECT_EQ(boxes_.Boxes()[0].text, QStringLiteral("Computer name not changed to :4712"));
   EXPECT_EQ(Record(4712, "Program", "Hypo"), QStringLiteral("True"));
   EXPECT_EQ(Record(4712, "Buttons", "3"), QStringLiteral("True"));
+}
+
+TEST_F(CommissioningTest, PressureTestWithTheDisplayStoresTheAnalogueRange) {
+  ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  form_->AnalogPressure1->setChecked(true);
+  form_->Update->setChecked(true);
+  auto analogue = [this](std::uint32_t value) {
+    QByteArray a3(zov::test::SimMicroCard::AnswerLength(94), '\0');
+    for (int i = 0; i < 4; ++i) a3[4 + i] = static_cast<char>(value >> (24 - 8 * i));
+    card_.Answer(94, a3);
+  };
+  boxes_.SetAnswer(zov::IdYes);
+  zov::test::PromptPlayer player(form_->Prompt());
+  player.Queue(QStringLiteral("25"));
+  analogue(180);
+  Click(96);
+  QPushButton* button = steps().StepButton(97);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Stop Pressure test"));
+  EXPECT_EQ(MicroValue("AnalogMin"), 180U);
+  analogue(900);
+  Click(97);
+  EXPECT_EQ(MicroValue("AnalogMax"), 900U);
+  EXPECT_EQ(MicroValue("MaxBar"), 25U);
+  EXPECT_EQ(MicroValue("MaxDePressure"), 350U);
+  EXPECT_EQ(Record(0, "Program", "Analogevalues"), QStringLiteral("180;900;25"));
+  EXPECT_EQ(Record(0, "Program", "Leakage test by water pressure"), QStringLiteral("True"));
+  EXPECT_EQ(Record(0, "Buttons", "96"), QStringLiteral("True"));
+  EXPECT_TRUE(MicroPageDirty[0].load());
+  EXPECT_EQ(zov::test::PageOf(FileBytesOf(MicroProjectFilePath()), 0), zov::test::PageOf(zov::test::ImageBytes(), 0));
+  const auto outputs = card_.RequestsOf(95);
+  ASSERT_EQ(outputs.size(), 2U);
+  EXPECT_EQ(outputs[0], zov::test::Bytes({0, 2, 0xFF, 0xFF}));
+  EXPECT_EQ(outputs[1], zov::test::Bytes({0, 2, 0, 0}));
+  EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(CommissioningTest, RemoteSupportWithoutAnInstallerSaysFileNotFound) {
+  boxes_.SetAnswer(zov::IdYes);
+  Click(12);
+  ASSERT_EQ(boxes_.Boxes().size(), 2U);
+  EXPECT_EQ(boxes_.Boxes()[1].caption, QStringLiteral("File not found"));
+  EXPECT_EQ(Record(0, "Program", "LogmeIn"), QStringLiteral("<none>"));
+  EXPECT_EQ(Record(0, "Buttons", "12"), QStringLiteral("True"));
 }
 
 }  // namespace
