@@ -406,4 +406,26 @@ TEST_F(SetupExportTest, CutShortRecipeLineIsRefusedWithItsNumber) {
   EXPECT_EQ(ImageBytes(), image);
 }
 
+TEST_F(SetupExportTest, CutShortChartFileIsRefusedBeforeACellChanges) {
+  PutSetup();
+  auto form = StartedForm();
+  const QString file = tree_.Path("chart.ini");
+  ASSERT_TRUE(form->Commissioning().Transfer().ExportChartData(true, file));
+  const QByteArray whole = ExportFileBytes(file);
+  const int cut = static_cast<int>(whole.indexOf("HighHz;3:")) + 40;  // inside the count chart's third row
+  WriteBytes(file, whole.left(cut));
+  const QString cell = form->Grid10High->Cells(10, 3);
+  form->Grid14High->SetCells(7, 1, QStringLiteral("55"));  // an edit the import must not save
+  const QByteArray image = ImageBytes();
+  const QByteArray project = ExportFileBytes(MicroProjectFilePath());
+  TMicroSetupTransfer& in = form->Commissioning().Transfer();
+  EXPECT_FALSE(in.ImportChartData(true, file));
+  EXPECT_EQ(in.Log().back(), QStringLiteral("Line 32 is cut short or not a HighHz line; nothing imported"));
+  EXPECT_EQ(ImageBytes(), image);
+  EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), project);
+  EXPECT_EQ(form->Grid10High->Cells(10, 3), cell);
+  EXPECT_EQ(form->Grid14High->Cells(7, 1), QStringLiteral("55"));
+  EXPECT_TRUE(in.Button(2)->isEnabled());
+}
+
 }  // namespace
