@@ -26,10 +26,12 @@
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/hygiene_stop.h"
+#include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
 #include "micro/setup_export.h"
+#include "micro/status_display.h"
 #include "micro/system_setup_tab.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -77,6 +79,11 @@ TMicroCommissioning::TMicroCommissioning(TMicroForm& form)
     : QObject(&form), form_(form), transfer_(std::make_unique<TMicroSetupTransfer>(form)) {
   RenameComputer = [](const QString& name) { return IsValidComputerName(name) && SetComputerNameTo(name); };
   UsbDrives = [] { return ListUsbDrives(); };
+  DosingTestResults = [] {
+    if (MicroFilStatus == nullptr) return std::pair{0, 0};
+    const MicroStatusState& state = MicroFilStatus->State();
+    return std::pair{static_cast<int>(state.LastBubblePulses), static_cast<int>(state.LastResult)};
+  };
   Reboot = [](int flags) {
     if (ZovMCUControl && ZovMCUControl->ShutdownWindows) ZovMCUControl->ShutdownWindows(flags);
   };

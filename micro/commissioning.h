@@ -54,7 +54,8 @@ class TMicroCommissioning : public QObject {
   std::function<void(int cycles)> ProductValveTest;
   // The ZADAV pump through its inverter: speed, start (true) or stop.
   std::function<void(int speed, bool start)> SwitchInverterPump;
-  // The dosing-test results the status display keeps: bubble pulses and the flow result.
+  // The dosing-test results the status display keeps: bubble pulses and the flow result
+  // (default: the last bubble pulses and the last dosing result of the card's status).
   std::function<std::pair<int, int>()> DosingTestResults;
   // The Micro screen's start-project clean-up.
   std::function<void()> StartProjectCleanUp;
