@@ -23,6 +23,7 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/rights.h"
+#include "micro/commissioning.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
 #include "micro/machine_product_tables.h"
@@ -93,6 +94,7 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   calls.VeryLowCalProductChange = [this] { serviceTools_->PumpTests->VeryLowCalProductChange(); };
   rights_ = std::make_unique<TMicroRights>(this, calls);
   setupUi_->SaveToCalChart = [this] { serviceTools_->Charts->SavetoCalChartClick(); };
+  commissioning_ = std::make_unique<TMicroCommissioning>(*this);  // the commissioning and export area
 }
 
 TMicroForm::~TMicroForm() {

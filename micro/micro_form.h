@@ -28,6 +28,7 @@ class TMultiGrid;
 class TAskForm;
 class TMicroRights;
 struct MicroScreenSetupUi;
+class TMicroCommissioning;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -109,6 +110,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SoundAlarm(bool show, bool audible, int code) override;
   void ExtraAlarm(bool report, int flashSeconds, int code) override;
   void EnableServiceButtons(bool on) override;
+  // The commissioning steps and the set-up export and import.
+  TMicroCommissioning& Commissioning() { return *commissioning_; }
 
   // TMicroScreenOps
   void SetComErrorVisible(bool visible) override;
@@ -208,6 +211,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   std::map<std::string, QPushButton*> saves_;
   std::unique_ptr<TMicroMessageIntake> intake_;
   std::unique_ptr<TMicroRights> rights_;
+  std::unique_ptr<TMicroCommissioning> commissioning_;  // the commissioning and export area
   TAskForm* prompt_ = nullptr;
   int machineCount_ = 0;
   int selectedWasher_ = 1;

@@ -633,6 +633,12 @@ void FreeChecklistWindows() {
 
 void RegisterChecklistWindow() {
   Reports().ShowChecklist = [](int mode) { Checkliste().BuildList(mode); };
+  // A finished commissioning hands over a start-up checklist with every item open again.
+  Reports().ResetMicroChecklist = [] {
+    std::vector<std::pair<QString, QString>> keys;
+    for (int n = 1; n <= 20; ++n) keys.push_back({ItemKey(QStringLiteral("Checklist"), n, "Checked"), QStringLiteral("False")});
+    WriteIniKeys(QStringLiteral("MicroCheckList"), QStringLiteral("Checklist"), keys);
+  };
   RightsWindowHook(RightsWindow::Checklist).ApplyRights = [] {
     if (gChecklist) gChecklist->ApplyUserRights(ConstructorAccess);
   };

@@ -203,6 +203,8 @@ struct ReportServices {
   std::function<void()> ClearLog;
   // The Upgrade menu's install of a downloaded software package.
   std::function<void()> UpgradeClick;
+  // The Micro commissioning: the start-up checklist "MicroCheckList" reset to unchecked.
+  std::function<void()> ResetMicroChecklist;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is

@@ -505,6 +505,20 @@ TEST_F(ChecklistWindowTest, MenuEntryAndLogonRights) {
   EXPECT_FALSE(Checkliste().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_TRUE(Checkliste().isVisible()) << "a logon leaves the open checklist open";
   Reports().ShowChecklist = nullptr;
+  Reports().ResetMicroChecklist = nullptr;
+  RightsWindowHook(RightsWindow::Checklist) = {};
+}
+
+TEST_F(ChecklistWindowTest, CommissioningResetOpensEveryStartupItemAgain) {
+  RegisterChecklistWindow();
+  tree.WriteFile(QStringLiteral("Data/MicroCheckList.ini"),
+                 "[Checklist]\r\nChecklist1Name=Tubes\r\nChecklist2Checked=True\r\nChecklist20Checked=True\r\n");
+  Reports().ResetMicroChecklist();
+  for (int n : {1, 2, 20}) EXPECT_EQ(Ini(QStringLiteral("MicroCheckList"), QStringLiteral("Checklist"), QStringLiteral("Checklist%1Checked").arg(n)), QStringLiteral("False")) << n;
+  EXPECT_EQ(Ini(QStringLiteral("MicroCheckList"), QStringLiteral("Checklist"), QStringLiteral("Checklist1Name")), QStringLiteral("Tubes"));
+  EXPECT_EQ(Ini(QStringLiteral("MicroCheckList"), QStringLiteral("Checklist"), QStringLiteral("Checklist21Checked")), QStringLiteral("<none>"));
+  Reports().ShowChecklist = nullptr;
+  Reports().ResetMicroChecklist = nullptr;
   RightsWindowHook(RightsWindow::Checklist) = {};
 }
 
