@@ -76,7 +76,9 @@ TEST(EnergyViewerGridTest, LinesComeNewestFirstAndFillWhatTheyHave) {
     EXPECT_EQ(grid.RowCount(), c.rows) << c.lines.join('|').toStdString();
     EXPECT_EQ(grid.FixedRows(), c.fixed);
     EXPECT_EQ(grid.ColCount(), 3);
-    if (c.rows > 1) EXPECT_EQ(Row(grid, 1), c.firstRow);
+    if (c.rows > 1) {
+      EXPECT_EQ(Row(grid, 1), c.firstRow);
+    }
   }
   FillGridNewestFirst(grid, {"Head", "a;1;2", "b;3;4"});
   EXPECT_EQ(Row(grid, 2), (QStringList{"a", "1", "2"}));
