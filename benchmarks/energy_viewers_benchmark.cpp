@@ -2,6 +2,8 @@
 //
 //   DrawEnergyDay        one day drawn in the energy chart from a week file holding a full
 //                        week of records at one per 3 s (201,600 records, 12.5 MB)
+//   StepEnergyDay        the same, stepping between two days with "Next date" and
+//                        "Previous date"
 //   ReadBrundoWeekBare   that whole file read through ReadBrundoAnalogFile
 //   LoadWeekLog          the week log viewer loading a full week at one line per 30 s
 //                        (20,160 lines) with its calculated columns
@@ -82,6 +84,24 @@ void DrawEnergyDay(benchmark::State& state) {
   state.counters["points"] = form.Series[0]->count();
 }
 BENCHMARK(DrawEnergyDay)->Unit(benchmark::kMillisecond);
+
+// As the user steps: every drawing is of another day, so the time axis moves too.
+void StepEnergyDay(benchmark::State& state) {
+  Files();
+  TEnergiChartForm form;
+  form.ShowFor(1);
+  form.NesteClick();
+  bool forward = true;
+  for (auto _ : state) {
+    if (forward)
+      form.NesteClick();
+    else
+      form.ForrigeClick();
+    forward = !forward;
+  }
+  state.counters["points"] = form.Series[0]->count();
+}
+BENCHMARK(StepEnergyDay)->Unit(benchmark::kMillisecond);
 
 void ReadBrundoWeekBare(benchmark::State& state) {
   const QString file = Files().brundo;
