@@ -157,9 +157,10 @@ QString FixedText(double x, int decimals) {
     return QString::fromLatin1(buffer);
   }
   const int shown = intDigits > 0 ? std::min(decimals, 15 - intDigits) : decimals;
-  // The C library rounds an exact tie to even; Qt's own formatting would not.
-  std::snprintf(buffer, sizeof buffer, "%.*f", shown, x);
-  QString text = QString::fromLatin1(buffer);
+  // Exact decimal rounding as the C library's printf gives it (an exact tie to even; Qt's
+  // own formatting would not), without printf's cost per cell of long logs.
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, shown);
+  QString text = QString::fromLatin1(buffer, written.ptr - buffer);
   if (shown < decimals) {
     if (shown == 0) text += QLatin1Char('.');
     text += QString(decimals - shown, QLatin1Char('0'));
