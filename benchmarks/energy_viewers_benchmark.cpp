@@ -44,7 +44,7 @@ struct EnergyFiles {
     for (int s = 0; s < 7 * 86400; s += kSecondsPerRecord) {
       const QDateTime at = QDateTime(monday, QTime(0, 0)).addSecs(s);
       r.time = RecordTimeOf(at);
-      r.fastAnalog = {40 + s % 7, 35.5, 20 + s % 11, 12};
+      r.fastAnalog = {40.0 + s % 7, 35.5, 20.0 + s % 11, 12};
       r.inputs = static_cast<std::uint8_t>(s);
       r.outputs = static_cast<std::uint8_t>(s >> 3);
       r.analogOut1 = static_cast<std::uint8_t>(s % 101);
