@@ -2,6 +2,8 @@
 //
 //   DrawEnergyDay        one day drawn in the energy chart from a week file holding a full
 //                        week of records at one per 3 s (201,600 records, 12.5 MB)
+//   StepEnergyDay        the same, stepping between two days with "Next date" and
+//                        "Previous date"
 //   ReadBrundoWeekBare   that whole file read through ReadBrundoAnalogFile
 //   LoadWeekLog          the week log viewer loading a full week at one line per 30 s
 //                        (20,160 lines) with its calculated columns
@@ -42,7 +44,7 @@ struct EnergyFiles {
     for (int s = 0; s < 7 * 86400; s += kSecondsPerRecord) {
       const QDateTime at = QDateTime(monday, QTime(0, 0)).addSecs(s);
       r.time = RecordTimeOf(at);
-      r.fastAnalog = {40 + s % 7, 35.5, 20 + s % 11, 12};
+      r.fastAnalog = {40.0 + s % 7, 35.5, 20.0 + s % 11, 12};
       r.inputs = static_cast<std::uint8_t>(s);
       r.outputs = static_cast<std::uint8_t>(s >> 3);
       r.analogOut1 = static_cast<std::uint8_t>(s % 101);
@@ -82,6 +84,24 @@ void DrawEnergyDay(benchmark::State& state) {
   state.counters["points"] = form.Series[0]->count();
 }
 BENCHMARK(DrawEnergyDay)->Unit(benchmark::kMillisecond);
+
+// As the user steps: every drawing is of another day, so the time axis moves too.
+void StepEnergyDay(benchmark::State& state) {
+  Files();
+  TEnergiChartForm form;
+  form.ShowFor(1);
+  form.NesteClick();
+  bool forward = true;
+  for (auto _ : state) {
+    if (forward)
+      form.NesteClick();
+    else
+      form.ForrigeClick();
+    forward = !forward;
+  }
+  state.counters["points"] = form.Series[0]->count();
+}
+BENCHMARK(StepEnergyDay)->Unit(benchmark::kMillisecond);
 
 void ReadBrundoWeekBare(benchmark::State& state) {
   const QString file = Files().brundo;

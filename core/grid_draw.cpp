@@ -221,6 +221,9 @@ TStringGridDraw::~TStringGridDraw() { DropComboBoxes(); }
 void TStringGridDraw::SetColCount(int count) {
   count = std::max(count, 1);
   if (count <= cols_.fixed) SetFixedCols(count - 1);
+  // A column taken away loses its texts, as the table drops its items.
+  for (QStringList& texts : rowTexts_)
+    if (texts.size() > count) texts.resize(count);
   setColumnCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
@@ -229,6 +232,8 @@ void TStringGridDraw::SetColCount(int count) {
 void TStringGridDraw::SetRowCount(int count) {
   count = std::max(count, 1);
   if (count <= rows_.fixed) SetFixedRows(count - 1);
+  if (rowTexts_.size() > static_cast<std::size_t>(count)) rowTexts_.resize(static_cast<std::size_t>(count));
+  if (itemRows_.size() > static_cast<std::size_t>(count)) itemRows_.resize(static_cast<std::size_t>(count));
   setRowCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
@@ -310,15 +315,17 @@ void TStringGridDraw::EnsureCurrentCell() {
 QTableWidgetItem* TStringGridDraw::ItemFor(int col, int row) {
   QTableWidgetItem* it = item(row, col);
   if (!it) {
-    it = new QTableWidgetItem;
+    it = new QTableWidgetItem(StoredText(col, row));
     setItem(row, col, it);
+    if (itemRows_.size() <= static_cast<std::size_t>(row)) itemRows_.resize(static_cast<std::size_t>(row) + 1);
+    itemRows_[static_cast<std::size_t>(row)] = true;
   }
   return it;
 }
 
 QString TStringGridDraw::Cells(int col, int row) const {
   const QTableWidgetItem* it = item(row, col);
-  return it ? it->text() : QString();
+  return it ? it->text() : StoredText(col, row);
 }
 
 void TStringGridDraw::SetCells(int col, int row, const QString& text) {
@@ -327,6 +334,32 @@ void TStringGridDraw::SetCells(int col, int row, const QString& text) {
   if (row < rows_.fixed) topBand_->viewport()->update();
   if (col < cols_.fixed) leftBand_->viewport()->update();
   if (corner_ && row < rows_.fixed && col < cols_.fixed) corner_->update();
+}
+
+void TStringGridDraw::SetRowsCells(int firstRow, const QList<QStringList>& rows) {
+  if (firstRow < 0) return;
+  const int lastRow = static_cast<int>(std::min<qsizetype>(firstRow + rows.size(), RowCount())) - 1;
+  const int columns = ColCount();
+  if (lastRow < firstRow) return;
+  if (rowTexts_.size() <= static_cast<std::size_t>(lastRow)) rowTexts_.resize(static_cast<std::size_t>(lastRow) + 1);
+  const QString noText;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const QStringList& texts = rows[row - firstRow];
+    rowTexts_[static_cast<std::size_t>(row)] = texts;
+    // A cell that has an item (an object number, an earlier single write) keeps it.
+    if (static_cast<std::size_t>(row) >= itemRows_.size() || !itemRows_[static_cast<std::size_t>(row)]) continue;
+    for (int col = 0; col < columns; ++col)
+      if (QTableWidgetItem* it = item(row, col)) it->setText(col < texts.size() ? texts[col] : noText);
+  }
+  viewport()->update();
+  if (firstRow < rows_.fixed) topBand_->viewport()->update();
+  if (cols_.fixed > 0) leftBand_->viewport()->update();
+  if (corner_ && firstRow < rows_.fixed && cols_.fixed > 0) corner_->update();
+}
+
+QString TStringGridDraw::StoredText(int col, int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= rowTexts_.size() || col < 0 || col >= ColCount()) return QString();
+  return rowTexts_[static_cast<std::size_t>(row)].value(col);
 }
 
 int TStringGridDraw::Objects(int col, int row) const {

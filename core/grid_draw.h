@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QRect>
+#include <QStringList>
 #include <QTableWidget>
 
 #include <array>
@@ -125,6 +126,14 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   // Cells. The object slot of a cell holds a number (markers such as -1 and -2).
   QString Cells(int col, int row) const;
   void SetCells(int col, int row, const QString& text);
+  // Whole rows at once, from firstRow on: every cell of row firstRow + i gets the text
+  // at its column in rows[i], empty past the end of that list, as SetCells would give
+  // it. Rows and texts past the grid are left out. For long tables (a week of log
+  // lines): the rows are kept as they are given, beside the table's items, instead of
+  // one item per cell. Everything that reads a cell through Cells sees them (drawing,
+  // editing, copying); a later SetCells or SetObjects of a cell takes its text along.
+  // Items put in through the table's own setItem are not looked for.
+  void SetRowsCells(int firstRow, const QList<QStringList>& rows);
   int Objects(int col, int row) const;
   void SetObjects(int col, int row, int number);
 
@@ -253,6 +262,12 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   GridFixedHeader* leftBand_ = nullptr;
   QWidget* corner_ = nullptr;
   QPointer<QWidget> activeEditor_;
+
+  // The rows given to SetRowsCells, by row; a cell's item, where it has one, wins.
+  std::vector<QStringList> rowTexts_;
+  // The rows where the grid made an item, so that a long fill looks for items only there.
+  std::vector<bool> itemRows_;
+  QString StoredText(int col, int row) const;
 
   ColumnSet comboColumns_;
   std::array<QPointer<QComboBox>, 256> combos_;

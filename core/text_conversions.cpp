@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,33 @@ bool ToFinite(const QString& text, double* value) {
   if (!ok || !std::isfinite(v)) return false;
   *value = v;
   return true;
+}
+
+// A plain "-123.45" (',' or '.' as the point) read without the general number parser,
+// which costs much per cell of a long log; the double is the same correctly rounded
+// value. False for any other form, which the general parser then reads.
+bool ReadPlainDecimal(QStringView text, double* value) {
+  constexpr qsizetype kMaxLength = 24;
+  if (text.isEmpty() || text.size() > kMaxLength) return false;
+  char buffer[kMaxLength];
+  qsizetype before = 0, after = 0;
+  bool point = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= u'0' && c <= u'9')
+      ++(point ? after : before);
+    else if (c == u'-' && i == 0)
+      ;
+    else if ((c == u'.' || c == u',') && !point && before > 0)
+      point = true;
+    else
+      return false;
+    buffer[i] = c == u',' ? '.' : static_cast<char>(c);
+  }
+  if (before == 0 || (point && after == 0)) return false;
+  const char* end = buffer + text.size();
+  const std::from_chars_result read = std::from_chars(buffer, end, *value);
+  return read.ec == std::errc() && read.ptr == end;
 }
 
 }  // namespace
@@ -44,17 +72,19 @@ double ParseFloatText(const QString& text) {
 double ParseDecimalPart(const QString& text, int from, int count, int& decimals) {
   decimals = 0;
   if (from < 1 || count <= 0) return 0.0;
-  QString part = text.mid(from - 1, count).trimmed();
-  const int sep = part.indexOf(QRegularExpression(QStringLiteral("[,.]")));
-  if (sep >= 0) {
-    decimals = part.size() - sep - 1;
-    part[sep] = QLatin1Char('.');
-  }
+  const QStringView part = QStringView(text).mid(from - 1, count).trimmed();
+  qsizetype sep = -1;
+  for (qsizetype i = 0; i < part.size() && sep < 0; ++i)
+    if (part[i] == QLatin1Char(',') || part[i] == QLatin1Char('.')) sep = i;
   double v = 0;
-  if (!ToFinite(part, &v)) {
-    decimals = 0;
-    return 0.0;
+  bool ok = ReadPlainDecimal(part, &v);
+  if (!ok) {
+    QString dotted = part.toString();
+    if (sep >= 0) dotted[sep] = QLatin1Char('.');
+    v = dotted.toDouble(&ok);
   }
+  if (!ok || !std::isfinite(v)) return 0.0;
+  if (sep >= 0) decimals = static_cast<int>(part.size() - sep - 1);
   return v;
 }
 
@@ -127,9 +157,10 @@ QString FixedText(double x, int decimals) {
     return QString::fromLatin1(buffer);
   }
   const int shown = intDigits > 0 ? std::min(decimals, 15 - intDigits) : decimals;
-  // The C library rounds an exact tie to even; Qt's own formatting would not.
-  std::snprintf(buffer, sizeof buffer, "%.*f", shown, x);
-  QString text = QString::fromLatin1(buffer);
+  // Exact decimal rounding as the C library's printf gives it (an exact tie to even; Qt's
+  // own formatting would not), without printf's cost per cell of long logs.
+  const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, shown);
+  QString text = QString::fromLatin1(buffer, written.ptr - buffer);
   if (shown < decimals) {
     if (shown == 0) text += QLatin1Char('.');
     text += QString(decimals - shown, QLatin1Char('0'));

@@ -51,11 +51,14 @@ class DayClock {
  public:
   explicit DayClock(const QDate& day)
       : day_(day),
+        year_(day.year()),
+        month_(day.month()),
+        dayOfMonth_(day.day()),
         start_(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()),
         plain_(QDateTime(day.addDays(1), QTime(0, 0)).toMSecsSinceEpoch() - start_ == kMsPerDay) {}
   // The moment of a record of this day; nothing for another day or a broken stamp.
   std::optional<qreal> Moment(const RecordTime& t) const {
-    if (t.year != day_.year() || t.month != day_.month() || t.day != day_.day()) return std::nullopt;
+    if (t.year != year_ || t.month != month_ || t.day != dayOfMonth_) return std::nullopt;
     if (t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
     if (plain_) return static_cast<qreal>(start_ + ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL);
     const QDateTime moment(day_, QTime(t.hour, t.minute, t.second));
@@ -64,6 +67,7 @@ class DayClock {
 
  private:
   QDate day_;
+  int year_, month_, dayOfMonth_;
   qint64 start_;
   bool plain_;
 };
@@ -160,10 +164,18 @@ DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
     first = false;
     const std::optional<qreal> x = clock.Moment(r.time);
     if (!x) return;
-    const double values[kEnergySeries] = {r.fastAnalog[0],   r.fastAnalog[1],   t3,
-                                          t4,                r.analogSecond[0], r.analogSecond[1],
-                                          r.analogSecond[2], r.analogSecond[3], r.analogSecond[4],
-                                          double(r.inputs),  double(r.outputs & 0x0F), double(r.analogOut1 / 10)};
+    const double values[kEnergySeries] = {r.fastAnalog[0],
+                                          r.fastAnalog[1],
+                                          t3,
+                                          t4,
+                                          double(r.analogSecond[0]),
+                                          double(r.analogSecond[1]),
+                                          double(r.analogSecond[2]),
+                                          double(r.analogSecond[3]),
+                                          double(r.analogSecond[4]),
+                                          double(r.inputs),
+                                          double(r.outputs & 0x0F),
+                                          double(r.analogOut1 / 10)};
     for (int s = 0; s < kEnergySeries; ++s) data.points[static_cast<std::size_t>(s)].append(QPointF(*x, values[s]));
     data.speedPercent.append(r.analogOut1);
   });
@@ -373,18 +385,21 @@ void TDayChartForm::DrawDay() {
   Chart->setTitle(DateText(shownDay_));
   double low = 0, high = 1;
   bool any = false;
-  for (std::size_t s = 0; s < Series.size(); ++s) {
-    Series[s]->replace(data.points[s]);  // one fill per drawing
-    for (const QPointF& p : data.points[s]) {
+  for (const QList<QPointF>& points : data.points)
+    for (const QPointF& p : points) {
       low = any ? std::min(low, p.y()) : p.y();
       high = any ? std::max(high, p.y()) : p.y();
       any = true;
     }
-  }
-  speedPercent_ = data.speedPercent;
+  // The chart lays out every line of a series again whenever an axis range or the
+  // points change: the ranges are set while the series are empty, so that each line
+  // is laid out once per drawing.
+  for (QLineSeries* series : Series) series->clear();
   LeftAxis->setRange(std::min(low, 0.0), high > low ? high : low + 1);
   BottomAxis->setTickCount(25);
   BottomAxis->setRange(DayStart(shownDay_), DayStart(shownDay_.addDays(1)));
+  for (std::size_t s = 0; s < Series.size(); ++s) Series[s]->replace(data.points[s]);  // one fill per drawing
+  speedPercent_ = data.speedPercent;
 }
 
 bool TDayChartForm::SeriesListed(int s) const { return MenuItems[static_cast<std::size_t>(s)]->isChecked(); }

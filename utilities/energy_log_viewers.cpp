@@ -138,11 +138,7 @@ void FillGridRows(TStringGridDraw& grid, const GridRows& rows) {
   }
   grid.SetRowCount(static_cast<int>(rows.size()) + 1);
   grid.SetFixedRows(1);
-  const int columns = grid.ColCount();
-  for (int row = 1; row <= rows.size(); ++row) {
-    const QStringList& fields = rows[row - 1];
-    for (int col = 0; col < columns; ++col) grid.SetCells(col, row, fields.value(col));
-  }
+  grid.SetRowsCells(1, rows);
 }
 
 void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines) {

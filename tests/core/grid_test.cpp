@@ -116,6 +116,76 @@ TEST(GridCells, FixedRowsAndColumnsKeepTheirIndices) {
   EXPECT_TRUE(grid.SetCurrentCell(2, 1));
 }
 
+// Whole rows given at once read, draw and copy as the same texts written cell by cell.
+TEST(GridCells, RowsGivenAtOnceShowAsCellByCell) {
+  const QList<QStringList> rows = {
+      {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("b")},
+      {QStringLiteral("2")},  // short: the rest of the row is empty
+      {QStringLiteral("3"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("past the grid")},
+      {QStringLiteral("below the grid")},
+  };
+  GridWindow<TStringGridDraw> bulk, single;
+  for (TStringGridDraw* grid : {bulk.grid, single.grid}) {
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    grid->SetCells(0, 0, QStringLiteral("No"));
+    grid->SetCells(1, 0, QStringLiteral("stale"));  // overwritten by the fill
+    grid->SetObjects(1, 0, 7);
+  }
+  bulk.grid->SetRowsCells(0, {{QStringLiteral("No"), QStringLiteral("X")}, rows[0], rows[1], rows[2], rows[3]});
+  const QStringList singleRows[] = {{QStringLiteral("No"), QStringLiteral("X")}, rows[0], rows[1], rows[2]};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 3; ++c) single.grid->SetCells(c, r, singleRows[r].value(c));
+
+  EXPECT_EQ(bulk.grid->AllCellsText(), QStringLiteral("No\tX\t\r\n1\ta\tb\r\n2\t\t\r\n3\tc\td\r\n"));
+  EXPECT_EQ(bulk.grid->AllCellsText(), single.grid->AllCellsText());
+  EXPECT_EQ(bulk.grid->Objects(1, 0), 7);
+  // Each drawn while its window is the active one.
+  bulk.Show();
+  const QImage bulkPicture = bulk.grid->grab().toImage();
+  bulk.window.hide();
+  single.Show();
+  EXPECT_EQ(bulkPicture, single.grid->grab().toImage());
+
+  // A single write or an object number later keeps or replaces just that cell.
+  bulk.grid->SetObjects(1, 1, 3);
+  bulk.grid->SetCells(2, 1, QStringLiteral("B"));
+  EXPECT_EQ(bulk.grid->Cells(1, 1), QStringLiteral("a"));
+  EXPECT_EQ(bulk.grid->Objects(1, 1), 3);
+  EXPECT_EQ(bulk.grid->Cells(2, 1), QStringLiteral("B"));
+  // A second fill replaces the texts, the one of a cell with an item too.
+  bulk.grid->SetRowsCells(1, {{QStringLiteral("9"), QStringLiteral("z")}});
+  EXPECT_EQ(bulk.grid->Cells(1, 1), QStringLiteral("z"));
+  EXPECT_EQ(bulk.grid->Objects(1, 1), 3);
+  EXPECT_EQ(bulk.grid->Cells(2, 1), QString());
+
+  // Rows and columns taken away and given back come back empty.
+  bulk.grid->SetColCount(2);
+  bulk.grid->SetRowCount(3);
+  bulk.grid->SetColCount(3);
+  bulk.grid->SetRowCount(4);
+  EXPECT_EQ(bulk.grid->AllCellsText(), QStringLiteral("No\tX\t\r\n9\tz\t\r\n2\t\t\r\n\t\t\r\n"));
+}
+
+TEST(GridEditing, AnEditorOverAFilledRowStartsFromItsText) {
+  GridWindow<TStringGridDraw> w;
+  w.grid->SetOptions(w.grid->Options() | goEditing);
+  w.grid->SetColCount(2);
+  w.grid->SetRowCount(3);
+  w.grid->SetRowsCells(1, {{QStringLiteral("1"), QStringLiteral("typed")}, {QStringLiteral("2"), QStringLiteral("kept")}});
+  w.Show();
+  ASSERT_TRUE(w.grid->SetCurrentCell(1, 1));
+  w.grid->SetEditorMode(true);
+  auto* editor = w.grid->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), QStringLiteral("typed"));
+  editor->setText(QStringLiteral("new"));
+  w.grid->SetEditorMode(false);
+  EXPECT_EQ(w.grid->Cells(1, 1), QStringLiteral("new"));
+  EXPECT_TRUE(w.grid->Modified());
+  EXPECT_EQ(w.grid->Cells(1, 2), QStringLiteral("kept"));
+}
+
 TEST(GridCells, MouseFindsTheCellItsRectangleShows) {
   GridWindow<TStringGridDraw> w;
   TStringGridDraw& grid = *w.grid;

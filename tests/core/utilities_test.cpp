@@ -53,6 +53,31 @@ TEST(TextConversions, PaddingAndFixedPointWithTiesToEven) {
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, QLatin1String(expected)) << expected;
 }
 
+// Plain numbers and the other forms the general number reader takes give the same
+// values and decimal counts.
+TEST(TextConversions, DecimalPartsInEveryForm) {
+  struct Case {
+    const char* text;
+    double value;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"12,5", 12.5, 1},   {" -3.25 ", -3.25, 2}, {"007", 7.0, 0},         {"0.1", 0.1, 1},
+      {"1e3", 1000.0, 0},  {"+4", 4.0, 0},        {"1.5e1", 15.0, 3},      {"1,2.3", 0.0, 0},
+      {"12a", 0.0, 0},     {"", 0.0, 0},          {"-", 0.0, 0},           {"1e999", 0.0, 0},
+      {"123456789012345678901234", 123456789012345678901234.0, 0},  // past the plain reader's length
+      {"2.675", 2.675, 3},
+  };
+  for (const Case& c : cases) {
+    int decimals = -1;
+    EXPECT_DOUBLE_EQ(ParseDecimalPart(QString::fromLatin1(c.text), 1, 40, decimals), c.value) << c.text;
+    EXPECT_EQ(decimals, c.decimals) << c.text;
+  }
+  int decimals = 0;
+  EXPECT_DOUBLE_EQ(ParseDecimalPart(QStringLiteral("ab17,25cd"), 3, 5, decimals), 17.25);
+  EXPECT_EQ(decimals, 2);
+}
+
 TEST(TextConversions, ParsingAndNamesOfTheProgramsOwnRules) {
   EXPECT_DOUBLE_EQ(ParseFloatText(QStringLiteral("3,25")), 3.25);
   EXPECT_DOUBLE_EQ(ParseFloatText(QString()), 0.0);

@@ -55,13 +55,6 @@ class BrundoChecklistTest : public EnergyWindowsTest {
   TCheckListBrundo form;
 };
 
-QString PdfText(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(BrundoChecklistTest, RowsEndAtTheFirstEmptyNameAndKeepTheSystemsMarks) {
   EnergyWindows().openChecklist(1);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("1_4711"));

@@ -1,18 +1,24 @@
 #include "utilities/energy_log_viewers.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/ask_form.h"
+#include "core/col_width_form.h"
 #include "core/directories.h"
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/rights.h"
 #include "core/translation.h"
 #include "platform/clock.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/window_picture.h"
@@ -76,7 +82,9 @@ TEST(EnergyViewerGridTest, LinesComeNewestFirstAndFillWhatTheyHave) {
     EXPECT_EQ(grid.RowCount(), c.rows) << c.lines.join('|').toStdString();
     EXPECT_EQ(grid.FixedRows(), c.fixed);
     EXPECT_EQ(grid.ColCount(), 3);
-    if (c.rows > 1) EXPECT_EQ(Row(grid, 1), c.firstRow);
+    if (c.rows > 1) {
+      EXPECT_EQ(Row(grid, 1), c.firstRow);
+    }
   }
   FillGridNewestFirst(grid, {"Head", "a;1;2", "b;3;4"});
   EXPECT_EQ(Row(grid, 2), (QStringList{"a", "1", "2"}));
@@ -297,6 +305,72 @@ TEST_F(EnergyViewersTest, AHistoricalFileGoneBeforeTheLoadGivesTheBox) {
   EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("File do not exist ") + gone);
   EXPECT_EQ(events.Grid->Cells(1, 1), QStringLiteral("New"));
   events.close();
+}
+
+// "Historical" opens the production folder showing this system's files of the viewer's
+// kind (names compared without case); the chosen one is loaded.
+TEST_F(EnergyViewersTest, HistoricalOffersTheSystemsFilesOfItsKind) {
+  Write(ProdDir + QStringLiteral("1ZOVBrundo042024.txt"), {kEnergyWeekLogHeader, WeekLine("26.01.2024 10:00:00", {})});
+  Write(ProdDir + QStringLiteral("2ZOVBrundo042024.txt"), {kEnergyWeekLogHeader, WeekLine("26.01.2024 10:00:00", {})});
+  Write(ProdDir + QStringLiteral("1ZOVBrundoEvents04.txt"), {kEnergyEventsHeader, "26.01.2024 10:00:00;Old week"});
+  Write(ProdDir + QStringLiteral("1SavedEnergy2023.txt"), {kSavedEnergyHeader, "31.12.2023 23:59:00;0;500;10;20"});
+  Write(SavedEnergyFile(1, Today()), {kSavedEnergyHeader, "04.03.2024 23:59:00;0;900;10;20"});
+  THeatExchangerloggform log;
+  TEventLogg events;
+  THeatExchangerSaveForm savings;
+  struct Case {
+    TEnergyLogViewer* viewer;
+    QStringList listed;
+    QString chosen;
+    QString firstCell;
+  };
+  const Case cases[] = {
+      // The week log's pattern takes the events files in too.
+      {&log, {"1ZOVBrundo042024.txt", "1ZOVBrundoEvents04.txt"}, "1ZOVBrundo042024.txt", "26.01.2024 10:00:00"},
+      {&events, {"1ZOVBrundoEvents04.txt"}, "1ZOVBrundoEvents04.txt", "26.01.2024 10:00:00"},
+      {&savings, {"1SavedEnergy2023.txt", "1SavedEnergy2024.txt"}, "1SavedEnergy2023.txt", "31.12.2023 23:59:00"},
+  };
+  for (const Case& c : cases) {
+    c.viewer->ShowFor(1);
+    QString folder;
+    QStringList listed;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+      folder = dialog->directory().absolutePath();
+      auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= c.listed.size(); }, 10000));
+      for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+      ChooseInFileDialog(dialog, c.chosen);
+    });
+    c.viewer->Button1->click();
+    listed.sort();
+    EXPECT_EQ(listed, c.listed) << c.chosen.toStdString();
+    EXPECT_EQ(folder + QLatin1Char('/'), ProdDir);
+    EXPECT_EQ(c.viewer->ShownFile(), ProdDir + c.chosen);
+    EXPECT_EQ(c.viewer->Grid->Cells(0, 1), c.firstCell) << c.chosen.toStdString();
+    c.viewer->close();
+  }
+}
+
+// "ColWidth" of the grid's pop-up menu edits the widths, which the close keeps.
+TEST_F(EnergyViewersTest, ColWidthOfThePopUpMenuEditsTheColumnWidths) {
+  Write(EnergyEventsFile(1, Today()), {kEnergyEventsHeader, "05.03.2024 09:00:00;New"});
+  TColWidthForm editor;
+  TEventLogg events;
+  events.ShowFor(1);
+  ASSERT_TRUE(events.Menu->actions().contains(events.ColWidth1));
+  EXPECT_EQ(events.ColWidth1->text(), QStringLiteral("ColWidth"));
+  QStringList listed;
+  WhenModal<TColWidthForm>([&](TColWidthForm* form) {
+    for (int row = 1; row < form->Grid->RowCount(); ++row) listed << form->Grid->Cells(0, row) + QLatin1Char('=') + form->Grid->Cells(1, row);
+    form->Grid->SetCells(1, 2, QStringLiteral("300"));
+    form->OKBtn->click();
+  });
+  events.ColWidth1->trigger();
+  EXPECT_EQ(listed, (QStringList{"DateTime=130", "Events=460"}));
+  EXPECT_EQ(events.Grid->ColWidths(1), 300);
+  events.Avslutt->click();
+  EXPECT_EQ(ReadIniInt(QStringLiteral("forms"), QStringLiteral("program"), QStringLiteral("EventLoggCol1"), 0), 300);
 }
 
 TEST_F(EnergyViewersTest, GeometryAndColumnWidthsLiveInTheDataFoldersFormsFile) {
