@@ -35,6 +35,7 @@
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
+#include "micro/pump_calibration.h"
 #include "micro/recipe_tables.h"
 #include "micro/setup_grids.h"
 #include "micro/setup_windows.h"
@@ -84,7 +85,13 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
   serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
   rights_ = std::make_unique<TMicroRights>(this);
+  // Pump calibration and the valve and pump tests.
+  PumpTests = std::make_unique<TMicroPumpTests>(*this);
 }
+
+int TMicroForm::CalibrationState() const { return PumpTests->Calibration->PrepareHelpContext; }
+
+void TMicroForm::SetCalibrationState(int state) { PumpTests->Calibration->PrepareHelpContext = state; }
 
 TMicroForm::~TMicroForm() {
   if (MicroFilScreen == this) MicroFilScreen = nullptr;

@@ -26,6 +26,7 @@ class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+class TMicroPumpTests;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -182,6 +183,12 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TMultiGrid* Grid10Low;
   TMultiGrid* Grid14High;
   TMultiGrid* Grid14Low;
+
+  // Pump calibration and the valve and pump tests: the "Calibrate" sheet of the flow-chart
+  // tab; the status display reads its calibration state ("Prepare"'s help context).
+  std::unique_ptr<TMicroPumpTests> PumpTests;
+  int CalibrationState() const override;
+  void SetCalibrationState(int state) override;
 
  private:
   void BuildControls();
