@@ -201,6 +201,10 @@ TEST_F(PumpCalibrationTest, WaterFlushAfterACalibrationLogsItTellsTheCardAndPurg
   EXPECT_EQ(form_->CalibrationState(), kQueuePurged);
   EXPECT_TRUE(Calibration().Prepare->isEnabled());
 
+  // The status display's answer to its "leave the calibration" question clears the state.
+  form_->SetCalibrationState(kPrepareIdle);
+  EXPECT_EQ(Calibration().PrepareHelpContext, kPrepareIdle);
+
   // A plain water flush afterwards logs nothing.
   Calibration().WaterFlushClick();
   for (int second = 1; second <= 14; ++second) Calibration().Timer2Timer();
