@@ -137,6 +137,20 @@ TEST_F(ValveTestsTest, MachineValvesEachWasherOncePerCycle) {
   EXPECT_EQ(ClockSelectors(), (std::vector<int>{7, 6}));
 }
 
+TEST_F(ValveTestsTest, OneMachineIsTestedOncePerCycleAndTheStopPictureEndsTheTest) {
+  SetMicroValue("MachineCount", 1);
+  Valves().SpinEdit11->setValue(3);
+  Valves().Button32->click();
+  EXPECT_EQ(Outputs(Valves95()), (std::vector<int>{11, 11, 11}));
+
+  sim_->ClearRequests();
+  SetMicroValue("MachineCount", 5);
+  QTimer::singleShot(0, Valves().Image1, [this] { Valves().Image1->click(); });
+  Valves().Button32->click();
+  EXPECT_EQ(Outputs(Valves95()), std::vector<int>{11});
+  EXPECT_TRUE(Valves().Button32->isEnabled());
+}
+
 TEST_F(ValveTestsTest, MachineValveTestRefusedWhileDosing) {
   MicroDosingMachine = 1;
   Valves().Button32->click();
