@@ -352,7 +352,7 @@ TEST_F(PumpCalibrationTest, PrepareAnsweredNoLeavesTheStateAlone) {
   EXPECT_EQ(form_->CalibrationState(), kPrepareIdle);
 }
 
-TEST_F(PumpCalibrationTest, ChartReadBackAndTempChartStates) {
+TEST_F(PumpCalibrationTest, ChartReadBackVersionListAndTempChartStates) {
   Calibration().StartChartRead();
   EXPECT_FALSE(Calibration().PageControl2->isEnabled());
   Calibration().Timer2Timer();
@@ -368,6 +368,21 @@ TEST_F(PumpCalibrationTest, ChartReadBackAndTempChartStates) {
   EXPECT_EQ(Calibration().ReadChartHelpContext, 3);
   EXPECT_TRUE(form_->LagreChart->isEnabled());
   EXPECT_TRUE(Calibration().PageControl2->isEnabled());
+
+  int rebuilt = 0;
+  Calibration().VersionListChanged = [&rebuilt] { ++rebuilt; };
+  Calibration().StartVersionRead();
+  EXPECT_FALSE(Calibration().ProgressBar3->isHidden());
+  Calibration().HentVersjon->setEnabled(false);
+  Calibration().Timer2Timer();
+  EXPECT_EQ(Calibration().Timer2Tag, 11);
+  Calibration().Timer2Timer();
+  EXPECT_EQ(Calibration().ProgressBar3->value(), 2);
+  Calibration().HentVersjon->setEnabled(true);
+  Calibration().Timer2Timer();
+  EXPECT_EQ(Calibration().Timer2Tag, 0);
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_TRUE(Calibration().ProgressBar3->isHidden());
 
   ASSERT_TRUE(Calibration().StartTempChartUpdate());
   EXPECT_FALSE(Calibration().StartTempChartUpdate());  // refused while the timer is busy
