@@ -86,12 +86,16 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
   rights_ = std::make_unique<TMicroRights>(this);
   // Pump calibration and the valve and pump tests.
-  PumpTests = std::make_unique<TMicroPumpTests>(*this);
+  CalibrationSheet = std::make_unique<TMicroCalibrationSheet>(*this);
 }
 
-int TMicroForm::CalibrationState() const { return PumpTests->Calibration->PrepareHelpContext; }
+int TMicroForm::CalibrationState() const {
+  return CalibrationSheet ? CalibrationSheet->Calibration->PrepareHelpContext : 0;
+}
 
-void TMicroForm::SetCalibrationState(int state) { PumpTests->Calibration->PrepareHelpContext = state; }
+void TMicroForm::SetCalibrationState(int state) {
+  if (CalibrationSheet) CalibrationSheet->Calibration->PrepareHelpContext = state;
+}
 
 TMicroForm::~TMicroForm() {
   if (MicroFilScreen == this) MicroFilScreen = nullptr;

@@ -26,7 +26,7 @@ class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
-class TMicroPumpTests;
+class TMicroCalibrationSheet;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -186,7 +186,7 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
 
   // Pump calibration and the valve and pump tests: the "Calibrate" sheet of the flow-chart
   // tab; the status display reads its calibration state ("Prepare"'s help context).
-  std::unique_ptr<TMicroPumpTests> PumpTests;
+  std::unique_ptr<TMicroCalibrationSheet> CalibrationSheet;
   int CalibrationState() const override;
   void SetCalibrationState(int state) override;
 

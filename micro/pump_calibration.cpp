@@ -29,6 +29,7 @@
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
+#include "micro/micro_service.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "platform/message_box.h"
@@ -471,21 +472,6 @@ void TPumpCalibration::LogCalibration() {
                 QLatin1String(kCalibrationInfoHeader), QStringLiteral("calibrationinfo"));
 }
 
-void TPumpCalibration::PurgeQueueAfterCalibration() {
-  const auto queueRequest = [](std::uint8_t request) {
-    return MicroTryFourTimes([request] {
-      std::uint8_t selector = request;
-      std::uint16_t W4 = 0, W6 = 0, W8 = 0, W10 = 0;
-      bool ok = false;
-      MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), selector, W4, W6, W8, W10, ok);
-      return ok;
-    });
-  };
-  if (!queueRequest(0) || !queueRequest(1)) return;
-  if (PostEvent) PostEvent(MicroTr("Queue purging after calibrate"));
-  PrepareHelpContext = kQueuePurged;
-}
-
 void TPumpCalibration::EnableAfterFlush() {
   WaterFlushHelpContext = 0;
   StopTimer2();
@@ -498,7 +484,8 @@ void TPumpCalibration::EnableAfterFlush() {
     LogCalibration();
     Label57HelpContext = 0;
   }
-  if (CardClockCommand(kSelectorCalibrationOver, 0)) PurgeQueueAfterCalibration();
+  // The card's queue purge after a calibration sets the "Prepare" state to 5.
+  if (CardClockCommand(kSelectorCalibrationOver, 0)) form_.ServiceTools().Service->PurgeDosingQueue(true);
 }
 
 void TPumpCalibration::Timer2Timer() {
@@ -638,7 +625,7 @@ bool TPumpCalibration::StartTempChartUpdate() {
   return true;
 }
 
-TMicroPumpTests::TMicroPumpTests(TMicroForm& form) {
+TMicroCalibrationSheet::TMicroCalibrationSheet(TMicroForm& form) {
   Sheet = new QWidget(&form);
   Sheet->setObjectName(QStringLiteral("CalibrerSheet"));
   auto* layout = new QVBoxLayout(Sheet);
@@ -655,4 +642,4 @@ TMicroPumpTests::TMicroPumpTests(TMicroForm& form) {
       form.Pages->widget(i)->layout()->addWidget(Sheet);
 }
 
-TMicroPumpTests::~TMicroPumpTests() = default;
+TMicroCalibrationSheet::~TMicroCalibrationSheet() = default;

@@ -138,7 +138,6 @@ class TPumpCalibration {
   bool FactoryCalibration(int product, int mode, int output, int& status);
   bool SetOutputs(int a, int b, int c, int seconds10);
   bool CardClockCommand(int selector, int parameter);
-  void PurgeQueueAfterCalibration();
   void LogCalibration();
   void ComError(int step);
   void StopTimer2();
@@ -151,10 +150,10 @@ class TPumpCalibration {
 };
 
 // The sheet and the test buttons the Micro screen holds as one.
-class TMicroPumpTests {
+class TMicroCalibrationSheet {
  public:
-  explicit TMicroPumpTests(TMicroForm& form);
-  ~TMicroPumpTests();
+  explicit TMicroCalibrationSheet(TMicroForm& form);
+  ~TMicroCalibrationSheet();
   QWidget* Sheet;  // "CalibrerSheet"
   std::unique_ptr<TPumpCalibration> Calibration;
   std::unique_ptr<TMicroValveTests> Valves;

@@ -18,6 +18,7 @@
 #include "micro/flash_image.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
+#include "micro/micro_service.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
 #include "micro/pump_calibration.h"
@@ -96,6 +97,7 @@ class MicroPumpTest : public MicroLineTest {
     form_ = std::make_unique<TMicroForm>();
     form_->Init1();
     Calibration().PostEvent = [this](const QString& text) { events_ << text; };
+    form_->ServiceTools().Post = [this](const QString& text, int, int) { events_ << text; };
     Valves().Post = [this](const MicroMessage& m) {
       events_ << QStringLiteral("%1 %2 %3 ").arg(m.isError ? "error" : "event").arg(m.machine).arg(m.colour) + m.detail;
     };
@@ -111,8 +113,8 @@ class MicroPumpTest : public MicroLineTest {
     MicroDosingMachine = dosingBefore_;
   }
 
-  TPumpCalibration& Calibration() { return *form_->PumpTests->Calibration; }
-  TMicroValveTests& Valves() { return *form_->PumpTests->Valves; }
+  TPumpCalibration& Calibration() { return *form_->CalibrationSheet->Calibration; }
+  TMicroValveTests& Valves() { return *form_->CalibrationSheet->Valves; }
   void ChooseProduct(int product) {
     QComboBox* combo = form_->ProductValg;
     for (int i = 0; i < combo->count(); ++i)
