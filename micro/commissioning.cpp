@@ -319,7 +319,8 @@ bool TMicroCommissioning::RunStep(int step, QPushButton* button, bool& record) {
         return false;
       }
       const int cycles = std::max(1, ValveTestCnt->text().toInt());
-      if (ProductValveTest) ProductValveTest(cycles);
+      if (ProductValveTest)
+        ProductValveTest(cycles, [button](int cycle) { button->setText(QStringLiteral("Valves :") + QString::number(cycle)); });
       const bool yes = Ask(QStringLiteral("Confirm that all valves was set TO Open and then Closed"));
       WriteBool(QStringLiteral("Product valves test"), yes);
       if (yes) button->hide();

@@ -50,8 +50,9 @@ class TMicroCommissioning : public QObject {
   QString ReportBaseName() const;
 
   // Neighbours reached through hooks, wired by the application and replaced by tests.
-  // The product-valve test loop over `cycles` cycles run from this tab.
-  std::function<void(int cycles)> ProductValveTest;
+  // The product-valve test loop over `cycles` cycles run from this tab; `cycleDone` is
+  // called after each cycle with its number.
+  std::function<void(int cycles, const std::function<void(int)>& cycleDone)> ProductValveTest;
   // The ZADAV pump through its inverter: speed, start (true) or stop.
   std::function<void(int speed, bool start)> SwitchInverterPump;
   // The dosing-test results the status display keeps: bubble pulses and the flow result

@@ -206,7 +206,7 @@ ChartApproval ApproveCountCharts(TStringGridDraw& high, TStringGridDraw& low, bo
     const char* header;
     bool run;
   } charts[] = {{high, "HighFlowChart", "High speed dosing Chart updated;", "DateTime;ProductNo;Gram;Weight", true},
-                {low, "LowFlowChart", "Low speed dosing Chart updated;", "ProductNo;Gram;DateTime;Weight", zadav}};
+                {low, "LowFlowChart", "Low speed dosing Chart updated;", "DateTime;ProductNo;Gram;Weight", zadav}};
   for (const auto& chart : charts) {
     if (!chart.run) continue;
     for (int p = 1; p <= kChartProducts; ++p) {

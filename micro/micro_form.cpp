@@ -38,6 +38,8 @@
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
+#include "micro/pump_calibration.h"
+#include "micro/valve_tests.h"
 #include "micro/recipe_tables.h"
 #include "micro/setup_grids.h"
 #include "micro/setup_windows.h"
@@ -91,10 +93,32 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   MicroRightsCalls calls;
   calls.OpenSetupsClick = [this] { OpenSetupsClick(setupUi_->Configurate->isChecked()); };  // setup tabs
   calls.SpeedClick = [this] { serviceTools_->Charts->SpeedClick(); };
+  calls.CalWaterChange = [this] {
+    if (CalibrationSheet) CalibrationSheet->Calibration->CalWaterChange();
+  };
   calls.VeryLowCalProductChange = [this] { serviceTools_->PumpTests->VeryLowCalProductChange(); };
   rights_ = std::make_unique<TMicroRights>(this, calls);
   setupUi_->SaveToCalChart = [this] { serviceTools_->Charts->SavetoCalChartClick(); };
   commissioning_ = std::make_unique<TMicroCommissioning>(*this);  // the commissioning and export area
+  // Pump calibration and the valve and pump tests.
+  CalibrationSheet = std::make_unique<TMicroCalibrationSheet>(*this);
+  // One "Update temp chart": the chart tab's button, on which the calibration timer counts.
+  delete CalibrationSheet->Calibration->BitBtn50;
+  CalibrationSheet->Calibration->BitBtn50 = setupUi_->BitBtn50;
+  setupUi_->CalibrationTimerTag = [this] { return CalibrationSheet->Calibration->Timer2Tag; };
+  setupUi_->StartCalibrationTimer = [this](int) { CalibrationSheet->Calibration->StartTempChartUpdate(); };
+  commissioning_->ProductValveTest = [this](int cycles, const std::function<void(int)>& cycleDone) {
+    CalibrationSheet->Valves->TestProductValves(cycles, false, cycleDone);
+  };
+  commissioning_->SwitchInverterPump = [](int speed, bool start) { SwitchInverterPump(speed, start); };
+}
+
+int TMicroForm::CalibrationState() const {
+  return CalibrationSheet ? CalibrationSheet->Calibration->PrepareHelpContext : 0;
+}
+
+void TMicroForm::SetCalibrationState(int state) {
+  if (CalibrationSheet) CalibrationSheet->Calibration->PrepareHelpContext = state;
 }
 
 TMicroForm::~TMicroForm() {
@@ -844,7 +868,7 @@ void TMicroForm::LagreChartClick() {
   for (const QString& warning : approval.warnings) ShowErrorBox(MicroTr("Warning") + QStringLiteral("!"), warning);
   if (approval.copied == 0) return;
   // A chart taken into the card ends the calibration that measured it.
-  if (QWidget* prepare = FindMicroControl(this, QStringLiteral("Prepare"))) prepare->setProperty("helpContext", 0);
+  SetCalibrationState(0);
   LagreChart->setEnabled(false);
   if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
   BitBtn8Click();

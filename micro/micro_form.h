@@ -29,6 +29,7 @@ class TAskForm;
 class TMicroRights;
 struct MicroScreenSetupUi;
 class TMicroCommissioning;
+class TMicroCalibrationSheet;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -187,6 +188,12 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TMultiGrid* Grid10Low;
   TMultiGrid* Grid14High;
   TMultiGrid* Grid14Low;
+
+  // Pump calibration and the valve and pump tests: the "Calibrate" sheet of the flow-chart
+  // tab; the status display reads its calibration state ("Prepare"'s help context).
+  std::unique_ptr<TMicroCalibrationSheet> CalibrationSheet;
+  int CalibrationState() const override;
+  void SetCalibrationState(int state) override;
 
  private:
   void BuildControls();

@@ -191,7 +191,7 @@ TEST_F(CommissioningTest, DosingWatchRecordsTheResultsOrGivesUpAfterFiveMinutes)
 
 TEST_F(CommissioningTest, ValveStepRefusesWhileTheCardDosesAWasher) {
   int cyclesRun = 0;
-  steps().ProductValveTest = [&cyclesRun](int cycles) { cyclesRun = cycles; };
+  steps().ProductValveTest = [&cyclesRun](int cycles, const std::function<void(int)>&) { cyclesRun = cycles; };
   boxes_.SetAnswer(zov::IdYes);
   MicroDosingMachine = 2;
   Click(50);

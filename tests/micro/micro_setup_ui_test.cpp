@@ -396,17 +396,16 @@ TEST_F(MicroSetupUiTest, UpdateTempChartRunsOnlyWhileTheCalibrationTimerIsIdle) 
 }
 
 TEST_F(MicroSetupUiTest, ChartBookkeepingOfPrepareAndReadNewChart) {
-  auto* prepare = new QPushButton(QStringLiteral("Prepare"), form_.get());
-  prepare->setObjectName(QStringLiteral("Prepare"));
-  prepare->setProperty("helpContext", 2);
-  auto* read = new QPushButton(QStringLiteral("Read new chart"), form_.get());
+  form_->SetCalibrationState(2);
+  QWidget* read = FindMicroControl(form_.get(), QStringLiteral("Read new chart"));
+  ASSERT_NE(read, nullptr);
   read->setEnabled(false);
   form_->FillFlowCharts(false);
   EXPECT_TRUE(read->isEnabled());
   // A saved chart row ends the calibration and the read of a new chart.
   for (int c = 1; c <= 36; ++c) form_->Grid10High->SetCells(c, 1, QStringLiteral("9"));
   form_->LagreChartClick();
-  EXPECT_EQ(prepare->property("helpContext").toInt(), 0);
+  EXPECT_EQ(form_->CalibrationState(), 0);
   EXPECT_FALSE(read->isEnabled());
   EXPECT_FALSE(form_->LagreChart->isEnabled());
   EXPECT_EQ(ReadMicroNumber(45 * TFlash::kPageSize, 1), 9u);

@@ -24,6 +24,8 @@ std::optional<int> FlashAt(int page, int offset) {
 
 std::optional<SimFault> FailureFor(const SimMicroState& s, const SimRequest& r) {
   if (auto code = s.failingCodes.find(r.command); code != s.failingCodes.end()) return code->second;
+  if (r.command == 95)
+    if (auto output = s.failingOutputs.find(SimDataByte(r, 1)); output != s.failingOutputs.end()) return output->second;
   const bool flash = r.command == 83 || r.command == 85 || r.command == 90;
   if (!flash) return std::nullopt;
   // 90 names its page first, the block commands second.

@@ -14,7 +14,7 @@
 //    card can be told to drop that echo (a wrong byte at 33, the type not taken) for
 //    its next n replies;
 //  - every request's data is kept per code;
-//  - chosen codes, pages or 32-byte blocks fail whenever they are asked, silent or with
+//  - chosen codes, pages, 32-byte blocks or outputs (95) fail whenever they are asked, silent or with
 //    any SimFaultKind; a failed request changes nothing on the card. The PC's repeat
 //    request after a garbled reply gets the card's last reply unspoiled, as on a line
 //    with one bad moment; queue faults on the SimCard for a reply that stays garbled.
@@ -57,6 +57,7 @@ struct SimMicroState {
   std::map<std::uint8_t, SimFault> failingCodes;
   std::map<int, SimFault> failingPages;                   // 83, 85, 90 on the page
   std::map<std::pair<int, int>, SimFault> failingBlocks;  // 83, 85 at (page, offset)
+  std::map<int, SimFault> failingOutputs;                 // 95 on the output (the valve tests)
   // 93 and 102 answer as below unless the test set their reply data.
   // 93: the wash events the card holds, oldest first. 93 answers the first four, padded
   // with empty records; 97 with b = 4 drops them; while events wait, 91 sets bit 1 of
