@@ -28,6 +28,7 @@
 #include "micro/machine_product_tables.h"
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
+#include "micro/micro_display.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_rights.h"
 #include "micro/micro_shared.h"
@@ -81,6 +82,9 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
   rights_ = std::make_unique<TMicroRights>(this);
+  // display build
+  display_ = std::make_unique<TMicroDisplay>(*this);
+  display_->FormCreate();
 }
 
 TMicroForm::~TMicroForm() {
@@ -861,12 +865,6 @@ void TMicroForm::Label63Click() {
 
 // ---- TMicroScreenOps ----
 
-void TMicroForm::SetComErrorVisible(bool) {}
-void TMicroForm::SetComErrorCaption(const QString&) {}
-void TMicroForm::SetCardControlsOn(bool) {}
-void TMicroForm::SetIndicator(Indicator, const QString&, const QString&) {}
-void TMicroForm::SetCheckingText(const QString&) {}
-void TMicroForm::ResetProcessPicture(int) {}
 void TMicroForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
 
 void ShowMicroForm() {

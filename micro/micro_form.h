@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -25,6 +26,7 @@ class QTabWidget;
 class TMultiGrid;
 class TAskForm;
 class TMicroRights;
+class TMicroDisplay;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -115,6 +117,19 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SwitchToTimeDosing() override { Panel80Click(true); }
   void EnableMultivoltageSave() override;
   QString LowSpeedLabel() const override;
+
+  // The display build, the projects tab and the screen's housekeeping (micro_display.h).
+  TMicroDisplay& Display() { return *display_; }
+  void FormShow();
+  // The I/O log tools' MVC log read, run by the show; empty until those tools are wired.
+  std::function<void()> ReadMvcLog;
+  bool ComErrorVisible() const override;
+  void SetSignVisible(const QString& sign, bool visible) override;
+  bool SignVisible(const QString& sign) const override;
+  void SetSignText(const QString& sign, const QString& text) override;
+  void SetDateLabel(const QString& text) override;
+  void SetFlashButtonsEnabled(bool on) override;
+  void EnableReadChartButton() override;
 
   QTabWidget* Pages;
   QCheckBox* Update;
@@ -207,6 +222,14 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
+
+ protected:
+  // The display build's show and close.
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::unique_ptr<TMicroDisplay> display_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.

@@ -203,6 +203,9 @@ struct ReportServices {
   std::function<void()> ClearLog;
   // The Upgrade menu's install of a downloaded software package.
   std::function<void()> UpgradeClick;
+  // Micro screen show: the checklist built for a mode without showing it (4 the Micro
+  // checklist); empty until the checklists are built.
+  std::function<void(int mode)> BuildChecklist;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is

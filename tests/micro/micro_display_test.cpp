@@ -1,0 +1,266 @@
+// The Micro screen's display build and housekeeping as a real window under the offscreen
+// platform: the show's controls from settings and files, the projects tab, the flash
+// request buttons with the transfer window, the clock labels; and a write-all on the
+// simulated card emptying the transfer window it was started with.
+#include "micro/micro_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/ask_form.h"
+#include "core/rights.h"
+#include "core/directories.h"
+#include "core/grid_multi.h"
+#include "core/ini_access.h"
+#include "micro/flash_image.h"
+#include "micro/flash_pages.h"
+#include "micro/flash_update.h"
+#include "micro/micro_dialogs.h"
+#include "micro/micro_form.h"
+#include "micro/micro_shared.h"
+#include "micro/multivoltage_frame.h"
+#include "micro/project_files.h"
+#include "tests/micro/micro_fil_fixture.h"
+#include "tests/support/global_settings_guard.h"
+#include "tests/support/prompt_player.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/temp_tree.h"
+
+namespace {
+
+struct ClockRow {
+  int seconds;
+  int interval;
+};
+
+TEST(MicroClockTest, TickFollowsEachFullMinute) {
+  const ClockRow rows[] = {{0, 60000}, {2, 60000}, {3, 58000}, {59, 2000}};
+  for (const auto& row : rows) EXPECT_EQ(MicroClockIntervalMs(row.seconds), row.interval) << row.seconds;
+}
+
+class MicroDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.UseStandardDirectories();
+    OverrideExeDirectory(tree_.Path(QStringLiteral("Program")) + QLatin1Char('/'));
+    Reset();
+    AdminAccess = true;
+    SetMicroValue("SystemNumber", 812);
+    SetMicroValue("MultiVoltageBox", 0b11);
+    SetMicroValue("MultiVoltageCards", 0b1011);
+    for (int p = 1; p <= 14; ++p) SetMicroValue("ProductGridColWidth", 50, p);
+    ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  }
+  void TearDown() override {
+    Reset();
+    OverrideExeDirectory(QString());
+  }
+  static void Reset() {
+    MicroFlashImage.Clear();
+    ClearMicroPageDirty();
+    MicroUpdateEnabled = false;
+    FlashRequest = 0;
+  }
+  void Show(TMicroForm& form) {
+    form.Init1();
+    form.FormShow();
+  }
+
+  zov::test::GlobalSettingsGuard settings_;
+  zov::test::TempTree tree_;
+  zov::test::BoxRecorder boxes_;
+};
+
+TEST_F(MicroDisplayTest, RequestButtonsListOnlyThePagesTheyWrite) {
+  struct Row {
+    int request;
+    int system;
+    QList<int> pages;
+    bool box;
+  };
+  const Row rows[] = {{1, 0, {}, true},
+                      {4, 0, {}, false},
+                      {6, 0, {0, 43, 44, 45, 46}, false},
+                      {6, 2, {0, 43, 44, 45, 46, 49, 50, 51, 52}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.request);
+    SetMicroValue("System1", static_cast<std::uint32_t>(row.system));
+    ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+    TMicroForm form;
+    Show(form);
+    TFlashUpdate window;  // after the show: its upgrade steps list the pages they change
+    boxes_.Clear();
+    form.Display().RequestButtons[row.request]->click();
+    EXPECT_EQ(FlashRequest.load(), row.request);
+    EXPECT_EQ(window.Pages(), row.pages);
+    ASSERT_EQ(boxes_.Boxes().size(), row.box ? 1U : 0U);
+    if (row.box) EXPECT_EQ(boxes_.Boxes()[0].caption, QStringLiteral("Download from flash started"));
+    FlashRequest = 0;
+  }
+}
+
+TEST_F(MicroDisplayTest, VersionListWhilePagesAreSentOnlyAsksToWait) {
+  TFlashUpdate window;
+  TMicroForm form;
+  Show(form);
+  window.AddPage(8);
+  form.Display().RequestButtons[5]->click();
+  EXPECT_EQ(FlashRequest.load(), 0);
+}
+
+TEST_F(MicroDisplayTest, UpdateBoxIsStoredAndShowsTheWholeFlashButtons) {
+  TMicroForm form;
+  Show(form);
+  form.show();
+  form.Pages->setCurrentIndex(form.Pages->indexOf(form.Display().Grid5->parentWidget()));
+  form.Update->click();
+  EXPECT_TRUE(MicroUpdateEnabled.load());
+  EXPECT_TRUE(ReadVarFilBool("ZovMicro", "UpDateMCUData", false));
+  EXPECT_TRUE(form.Display().RequestButtons[1]->isVisible());
+  form.Update->click();
+  EXPECT_FALSE(ReadVarFilBool("ZovMicro", "UpDateMCUData", true));
+  EXPECT_FALSE(form.Display().RequestButtons[1]->isVisible());
+  EXPECT_FALSE(form.Display().RequestButtons[2]->isVisible());
+}
+
+TEST_F(MicroDisplayTest, CopyProjectRefusesNamesOutsideTheDataFolder) {
+  TMicroForm form;
+  Show(form);
+  const QString source = QFileInfo(MicroProjectFilePath()).fileName();
+  TMultiGrid& grid = *form.Display().Grid5;
+  ASSERT_EQ(grid.Cells(0, 1), source);
+  tree_.WriteFile(QStringLiteral("Data/Taken.rec"), "keep");
+  zov::test::PromptPlayer player(form.Prompt());
+  for (const char* name : {"a/b", "a\\b", "..", "", "   ", "Taken", "Taken", "Copy2"}) player.Queue(QLatin1String(name));
+  boxes_.SetAnswer(zov::IdNo);
+  grid.SetCurrentCell(0, 1);
+  form.Display().BitBtn4Click(2);
+  // Five refusals, "Taken" twice kept by No, then the new name.
+  EXPECT_EQ(player.seen.size(), 8U);
+  EXPECT_EQ(tree_.ReadFile(QStringLiteral("Data/Taken.rec")), QByteArray("keep"));
+  EXPECT_EQ(QFileInfo(DataDir + "Copy2.rec").size(), TFlash::kImageSize);
+  EXPECT_EQ(ReadVarFil("ZovMicro", "ProjectFile", ""), DataDir + "Copy2.rec");
+}
+
+TEST_F(MicroDisplayTest, CopyProjectOverwritesAnExistingFileOnlyWithYes) {
+  TMicroForm form;
+  Show(form);
+  tree_.WriteFile(QStringLiteral("Data/Taken.rec"), "keep");
+  zov::test::PromptPlayer player(form.Prompt());
+  player.Queue(QStringLiteral("Taken"));
+  boxes_.SetAnswer(zov::IdYes);
+  form.Display().Grid5->SetCurrentCell(0, 1);
+  form.Display().BitBtn4Click(2);
+  EXPECT_EQ(QFileInfo(DataDir + "Taken.rec").size(), TFlash::kImageSize);
+}
+
+TEST_F(MicroDisplayTest, IoLogRowsShorterThanTheHeadingGetEmptyCells) {
+  WriteVarFil("ZovMicro", "IOLogging", "True");
+  tree_.WriteFile(QStringLiteral("Error/IO.txt"), "01.02.2026 10:00:00\r\n1;[ 10011 ]  (19);1011;10:00:01;01.02.2026;0;HoldON\r\n2;x\r\n");
+  TMicroForm form;
+  Show(form);
+  TMultiGrid& grid = *form.Display().Grid14;
+  ASSERT_EQ(grid.RowCount(), 3);  // the heading and one row per line
+  EXPECT_EQ(form.Display().GroupBox7->text(), QStringLiteral("01.02.2026 10:00:00"));
+  EXPECT_EQ(grid.Cells(6, 1), QStringLiteral("HoldON"));
+  EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("x"));
+  for (int c = 2; c < 7; ++c) EXPECT_EQ(grid.Cells(c, 2), QString()) << c;
+  EXPECT_EQ(grid.FixedRows(), 1);
+}
+
+TEST_F(MicroDisplayTest, CountryListEndsAtTheFirstEmptyValue) {
+  struct Row {
+    QByteArray ini;
+    QStringList countries;
+  };
+  const Row rows[] = {{"[Country]\r\n", {}},
+                      {"", {}},
+                      {"[Country]\r\n0=Norway\r\n1=Sweden\r\n2=\r\n3=Finland\r\n", {"Norway", "Sweden"}}};
+  for (const Row& row : rows) {
+    QFile::remove(tree_.Path("Program/Country.ini"));
+    if (!row.ini.isEmpty()) tree_.WriteFile(QStringLiteral("Program/Country.ini"), row.ini);
+    TMicroForm form;
+    Show(form);
+    QStringList shown;
+    for (int i = 0; i < form.Country->count(); ++i) shown << form.Country->itemText(i);
+    EXPECT_EQ(shown, row.countries);
+  }
+}
+
+TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
+  TMicroForm form;
+  Show(form);
+  EXPECT_EQ(form.Display().WashExtractorsMicro, 4);
+  EXPECT_EQ(ReadVarFil("ZovMicro", "WashExtractorsMicro", ""), QStringLiteral("4"));
+  QListWidget& cards = *form.MultiVoltageCards;
+  ASSERT_EQ(cards.count(), 15);
+  EXPECT_EQ(cards.item(3)->checkState(), Qt::Checked);
+  EXPECT_EQ(cards.item(2)->checkState(), Qt::Unchecked);
+  EXPECT_FALSE(cards.item(12)->flags() & Qt::ItemIsEnabled);
+  // Two card boxes checked: ten frames, card 3 not in use.
+  ASSERT_NE(form.Display().MultivoltageFrame(10), nullptr);
+  EXPECT_EQ(form.Display().MultivoltageFrame(11), nullptr);
+  EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->title(), QStringLiteral("[3] Not in Use"));
+  // A second show builds the picture anew, not twice.
+  form.FormShow();
+  EXPECT_EQ(form.Display().ScrollBox2->findChildren<QWidget*>(QStringLiteral("OutPut1")).size(), 1);
+}
+
+TEST_F(MicroDisplayTest, TestSystemRecordHidesTheStepsAlreadyDone) {
+  WriteVarFil("ZovMicro", "ReadyForTest", "True");
+  WriteVarFil("ftp", "FtpUserName", "4711");
+  tree_.WriteFile(QStringLiteral("Data/SystemCheck_4711.ini"), "[Buttons]\r\n10=True\r\n5=False\r\n");
+  TMicroForm form;
+  Show(form);
+  form.show();
+  int tab = -1;
+  for (int i = 0; i < form.Pages->count(); ++i)
+    if (form.Pages->tabText(i) == QLatin1String("Test-System")) tab = i;
+  ASSERT_GE(tab, 0);
+  form.Pages->setCurrentIndex(tab);
+  EXPECT_FALSE(form.Display().TestButtons.at("10")->isVisible());
+  EXPECT_TRUE(form.Display().TestButtons.at("5")->isVisible());
+}
+
+class MicroTransferWindowTest : public zov::test::MicroFilTest {
+ protected:
+  ~MicroTransferWindowTest() override { MicroPollPause = 0; }  // the restart holds the polls off
+};
+
+TEST_F(MicroTransferWindowTest, WriteAllEmptiesTheListItWasStartedWith) {
+  TFlashUpdate window;
+  zov::test::PutImage(zov::test::PatternImage(5));
+  ListEveryMicroPage();
+  EXPECT_EQ(window.Pages().size(), 57);
+  EXPECT_TRUE(window.isVisible());
+  FlashRequest = 1;
+  Turns(44);
+  EXPECT_TRUE(window.Pages().isEmpty());
+  EXPECT_FALSE(window.isVisible());
+  TRestartForm restart;
+  restart.show();
+  restart.Button1->click();
+  EXPECT_EQ(card_.State().clockSelectors, std::vector<std::uint8_t>{4});
+  EXPECT_FALSE(restart.isVisible());
+}
+
+TEST_F(MicroTransferWindowTest, PageMarkedDuringWriteAllStaysListed) {
+  TFlashUpdate window;
+  ListEveryMicroPage();
+  FlashRequest = 1;
+  Turns(40);
+  MicroPageDirty[35] = true;
+  Turns(4);
+  EXPECT_EQ(window.Pages(), QList<int>{35});
+}
+
+}  // namespace
