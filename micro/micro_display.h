@@ -69,6 +69,8 @@ class TMicroDisplay {
   // the upgrade steps, the checklist and the hygiene stops.
   void FormShow();
   void FormCreate();
+  // The I/O log view from the error folder's IO.txt while "Auto" logging is on.
+  void FillIoLog();
   // The close: settings and the image stored, the day's A3 list saved.
   void FormClose();
 
@@ -143,7 +145,6 @@ class TMicroDisplay {
   void ReadSettings();
   void FillCountries();
   void SetHeadings();
-  void FillIoLog();
   void BuildPicture();
   void BuildMultivoltageStrip();
   void ColourPicture();
