@@ -20,6 +20,7 @@ class QAction;
 class QObject;
 class QMenu;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -99,6 +100,7 @@ class TMicroDisplay {
   QLabel* ButtonPanel;
   QLabel* CheckingPanel;
   QLabel* Logo;
+  QProgressBar* ProgressBar1;
   QLabel* ComputerNumber;
   QPushButton* ComError;
   QPushButton* DrainOut;
@@ -139,6 +141,9 @@ class TMicroDisplay {
   TMicroProcessPicture& Picture() { return *picture_; }
   TMicroError* Sign(const QString& name) const;
   TMicroMulitvoltage* MultivoltageFrame(int n) const;
+  TMicroProdukt* ProductFrame(int p) const;
+  // The date label's click: the PC clock dialog, and the date chosen there shown.
+  void DateLabelClick();
 
  private:
   void BuildControls();

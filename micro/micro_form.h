@@ -130,6 +130,21 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SetDateLabel(const QString& text) override;
   void SetFlashButtonsEnabled(bool on) override;
   void EnableReadChartButton() override;
+  void SetFlashProgress(int maximum, int position) override;
+  void SetProductSignal(int product, const QString& text, int colour, const QString& hint) override;
+  void SetProductPicture(int product, int state) override;
+  void EnableMultivoltageFrames(bool on) override;
+  void ShowProcessPageAtDefault() override;
+  QString ActivePage() const override;
+  void ActivatePage(const QString& page) override;
+  bool ControlVisible(const QString& name) const override;
+  void SetControlVisible(const QString& name, bool visible) override;
+  void SetControlEnabled(const QString& name, bool enabled) override;
+  bool ControlEnabled(const QString& name) const override;
+  bool ControlChecked(const QString& name) const override;
+  void ClickControl(const QString& name) override;
+  bool WindowAtDefault() const override;
+  void SetSignKeyword(const QString& sign, const QString& keyword) override;
 
   QTabWidget* Pages;
   QCheckBox* Update;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -40,6 +41,7 @@
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_rights.h"
+#include "shell/time_date_set.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/multivoltage_frame.h"
@@ -82,6 +84,10 @@ class PictureHoverFilter : public QObject {
  public:
   explicit PictureHoverFilter(TMicroDisplay& display, QObject* parent) : QObject(parent), display_(display) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == display_.DateLabel) {
+      if (event->type() == QEvent::MouseButtonRelease) display_.DateLabelClick();
+      return false;
+    }
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
       if (auto* frame = qobject_cast<QWidget*>(watched)) display_.ScrollBox2MouseMove(frame);
     return false;
@@ -131,12 +137,12 @@ void TMicroDisplay::BuildControls() {
   hover_ = new PictureHoverFilter(*this, ScrollBox2);
   pictureScroll->setWidget(ScrollBox2);
   processLayout->addWidget(pictureScroll, 1);
+  form_.Pages->insertTab(0, process, QStringLiteral("Process"));
   auto* stripScroll = new QScrollArea;
   ScrollBox3 = Named<QWidget>(nullptr, "ScrollBox3");
   stripScroll->setWidget(ScrollBox3);
   stripScroll->setWidgetResizable(false);
-  processLayout->addWidget(stripScroll);
-  form_.Pages->insertTab(0, process, QStringLiteral("Process"));
+  form_.Pages->insertTab(1, stripScroll, QStringLiteral("MultiVoltage"));
 
   // "Projects".
   auto* projects = new QWidget;
@@ -177,6 +183,8 @@ void TMicroDisplay::BuildControls() {
   }
   RequestButtons[4]->hide();
   projectsLayout->addLayout(requestRow);
+  ProgressBar1 = Named<QProgressBar>(projects, "ProgressBar1");
+  projectsLayout->addWidget(ProgressBar1);
   form_.Pages->addTab(projects, QStringLiteral("Projects"));
 
   // "I/O log": the MVC log view and its settings.
@@ -224,6 +232,7 @@ void TMicroDisplay::BuildControls() {
   // The bottom panel.
   auto* bottom = new QHBoxLayout;
   DateLabel = Named<QLabel>(owner, "DateLabel");
+  DateLabel->installEventFilter(hover_);
   TimeLabel = Named<QLabel>(owner, "TimeLabel");
   ComputerNumber = Named<QLabel>(owner, "ComputerNumber");
   Logo = Named<QLabel>(owner, "Logo");
@@ -782,4 +791,81 @@ void TMicroForm::showEvent(QShowEvent* event) {
 void TMicroForm::closeEvent(QCloseEvent* event) {
   display_->FormClose();
   TBasisForm::closeEvent(event);
+}
+
+TMicroProdukt* TMicroDisplay::ProductFrame(int p) const {
+  return p >= 1 && p <= kShowProductValves ? products_[static_cast<std::size_t>(p)] : nullptr;
+}
+
+void TMicroDisplay::DateLabelClick() {
+  TTimeDateSet dialog(&form_);
+  if (dialog.exec() == QDialog::Accepted) DateLabel->setText(DateText(dialog.PickedTime().date()));
+}
+
+void TMicroForm::SetFlashProgress(int maximum, int position) {
+  display_->ProgressBar1->setMaximum(maximum);
+  display_->ProgressBar1->setValue(position);
+}
+void TMicroForm::SetProductSignal(int product, const QString& text, int colour, const QString& hint) {
+  TMicroProdukt* frame = display_->ProductFrame(product);
+  if (frame == nullptr) return;
+  frame->Number->setText(text);
+  if (colour >= 0)  // 0x00BBGGRR
+    frame->Number->setStyleSheet(QStringLiteral("color: #%1%2%3")
+                                     .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                                     .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+  frame->Product->setToolTip(hint);
+}
+void TMicroForm::SetProductPicture(int product, int state) {
+  if (TMicroProdukt* frame = display_->ProductFrame(product)) frame->SettProduktFarg(state);
+}
+void TMicroForm::EnableMultivoltageFrames(bool on) {
+  for (int n = 1; n <= 25; ++n)
+    if (TMicroMulitvoltage* frame = display_->MultivoltageFrame(n)) frame->Enable(on);
+}
+void TMicroForm::ShowProcessPageAtDefault() {
+  ActivatePage(QStringLiteral("Process"));
+  display_->Button17Click();
+}
+QString TMicroForm::ActivePage() const { return Pages->tabText(Pages->currentIndex()); }
+void TMicroForm::ActivatePage(const QString& page) {
+  for (int i = 0; i < Pages->count(); ++i)
+    if (Pages->tabText(i) == page) Pages->setCurrentIndex(i);
+}
+namespace {
+int ShowPageIndex(const QTabWidget* pages, const QString& name) {
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->tabText(i) == name) return i;
+  return -1;
+}
+}  // namespace
+bool TMicroForm::ControlVisible(const QString& name) const {
+  if (const int page = ShowPageIndex(Pages, name); page >= 0) return Pages->isTabVisible(page);
+  const QWidget* w = FindMicroControl(const_cast<TMicroForm*>(this), name);
+  return w != nullptr && w->isVisibleTo(this);
+}
+void TMicroForm::SetControlVisible(const QString& name, bool visible) {
+  if (const int page = ShowPageIndex(Pages, name); page >= 0) return Pages->setTabVisible(page, visible);
+  if (QWidget* w = FindMicroControl(this, name)) w->setVisible(visible);
+}
+void TMicroForm::SetControlEnabled(const QString& name, bool enabled) {
+  if (QWidget* w = FindMicroControl(this, name)) w->setEnabled(enabled);
+}
+bool TMicroForm::ControlEnabled(const QString& name) const {
+  const QWidget* w = FindMicroControl(const_cast<TMicroForm*>(this), name);
+  return w != nullptr && w->isEnabled();
+}
+bool TMicroForm::ControlChecked(const QString& name) const {
+  const auto* b = qobject_cast<const QAbstractButton*>(FindMicroControl(const_cast<TMicroForm*>(this), name));
+  return b != nullptr && b->isChecked();
+}
+void TMicroForm::ClickControl(const QString& name) {
+  if (name == QLatin1String("Clear Message")) return display_->BitBtn40Click();
+  if (name == QLatin1String("Default Width")) return display_->Button17Click();
+  if (auto* b = qobject_cast<QAbstractButton*>(FindMicroControl(this, name))) b->click();
+}
+bool TMicroForm::WindowAtDefault() const { return x() == 390 && y() == 1 && width() == 650; }
+void TMicroForm::SetSignKeyword(const QString& sign, const QString& keyword) {
+  if (TMicroError* s = display_->Sign(sign)) s->Sign->HelpKeyword = keyword;
 }
