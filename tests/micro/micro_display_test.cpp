@@ -12,9 +12,11 @@
 #include <QGroupBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/ask_form.h"
 #include "core/rights.h"
@@ -22,6 +24,11 @@
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
+#include "micro/hygiene_stop.h"
+#include "micro/pressure_samples.h"
+#include "micro/process_frames.h"
+#include "micro/process_picture.h"
+#include "platform/clock.h"
 #include "micro/flash_pages.h"
 #include "micro/flash_update.h"
 #include "micro/micro_dialogs.h"
@@ -229,6 +236,122 @@ TEST_F(MicroDisplayTest, TestSystemRecordHidesTheStepsAlreadyDone) {
   form.Pages->setCurrentIndex(tab);
   EXPECT_FALSE(form.Display().TestButtons.at("10")->isVisible());
   EXPECT_TRUE(form.Display().TestButtons.at("5")->isVisible());
+}
+
+TEST_F(MicroDisplayTest, ClockLabelsShowTheMinuteAndWaitForTheNext) {
+  zov::ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 7, 59)));
+  zov::SetClock(&clock);
+  {
+    TMicroForm form;
+    Show(form);
+    form.Display().MinuttTimerTimer();
+    EXPECT_EQ(form.Display().DateLabel->text(), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(form.Display().TimeLabel->text(), QStringLiteral("10:07"));
+    EXPECT_EQ(form.Display().MinuttTimer->interval(), 2000);
+    clock.Advance(2000);
+    form.Display().MinuttTimerTimer();
+    EXPECT_EQ(form.Display().TimeLabel->text(), QStringLiteral("10:08"));
+    EXPECT_EQ(form.Display().MinuttTimer->interval(), 60000);
+  }
+  zov::SetClock(nullptr);
+}
+
+TEST_F(MicroDisplayTest, DayPressureListIsLoadedUnderTheNameItIsSavedUnder) {
+  zov::ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+  zov::SetClock(&clock);
+  const QString file = PressureDayFile(QDate(2026, 3, 5));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("09:00:00;1,2;Water;1\r\n09:01:00;1,3;Water;1\r\n");
+  }
+  {
+    TMicroForm form;
+    EXPECT_EQ(form.Display().Pressure().Samples().size(), 2);
+    form.Display().FormClose();
+    EXPECT_TRUE(form.Display().Pressure().Samples().isEmpty());
+  }
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), QByteArray("09:00:00;1,2;Water;1\r\n09:01:00;1,3;Water;1\r\n"));
+  zov::SetClock(nullptr);
+}
+
+TEST_F(MicroDisplayTest, CloseKeepsTheScreensSettingsAndTheImage) {
+  WriteVarFil("Program", "ZovMicro", "1");
+  TMicroForm form;
+  Show(form);
+  form.Display().TestValve->setText(QStringLiteral("3"));
+  form.Sted->setText(QStringLiteral("Harbour"));
+  form.Kaltyp->setCurrentIndex(1);
+  SetMicroValue("PumpOutPutSpin", 29);  // an edit of the image not yet saved
+  form.Display().FormClose();
+  EXPECT_EQ(ReadVarFil("ZovMicro", "TestValve", ""), QStringLiteral("3"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "ProjectAddress", ""), QStringLiteral("Harbour"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "ZADAV", ""), QStringLiteral("False"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "CalibrateLength", ""), QStringLiteral("1"));
+  EXPECT_EQ(ReadIni("melbzovc", "Program", "MicroFormLeft", ""), QStringLiteral("390"));
+  MicroFlashImage.Clear();
+  ASSERT_TRUE(LoadMicroImage(MicroProjectFilePath()).ok);
+  EXPECT_EQ(MicroValue("PumpOutPutSpin"), 29U);
+}
+
+TEST_F(MicroDisplayTest, ProductValvesAreActiveByTheirShownRecipeColumns) {
+  for (int c = 0; c <= 25; ++c) SetMicroValue("DosingColWidth", 0, c);
+  SetMicroValue("DosingColProdNo", 3, 0);  // column 2 uses product 3 and is shown
+  SetMicroValue("DosingColWidth", 40, 2);
+  SetMicroValue("DosingColProdNo", 15, 1);  // column 3: no such product
+  SetMicroValue("DosingColWidth", 40, 3);
+  SetMicroValue("DosingColProdNo", 5, 2);  // column 4 hidden
+  SetMicroText("ProductName", QStringLiteral("Soap"), 3);
+  SetMicroText("MachineName", QStringLiteral("Big one"), 1);
+  ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  TMicroForm form;
+  Show(form);
+  const MicroPictureFrames& f = form.Display().Picture().Frames;
+  for (int p = 1; p <= 14; ++p)
+    EXPECT_EQ(f.ProductValves[p]->Valve->HelpKeyword, p == 3 ? QStringLiteral("3") : QString()) << p;
+  EXPECT_EQ(f.ProductValves[3]->StaticText1->text(), QStringLiteral("Soap"));
+  EXPECT_EQ(f.ProductValves[4]->StaticText1->text(), QStringLiteral("????"));
+  EXPECT_EQ(f.MachineValves[1]->StaticText1->text(), QStringLiteral("Big one"));
+  EXPECT_EQ(f.MachineValves[2]->StaticText1->text(), QStringLiteral("Ex2"));
+  EXPECT_EQ(f.MachineValves[2]->Valve->HelpKeyword, QStringLiteral("102"));
+  EXPECT_EQ(f.MachineValves[11]->Valve->HelpKeyword, QStringLiteral("0"));
+  // Hover texts in the info panel.
+  struct Row {
+    QWidget* frame;
+    QString text;
+  };
+  const Row rows[] = {{f.ProductValves[3], "Productvalve:3. Product:Soap"},
+                      {f.MachineValves[2], "Valve for washer:2"},
+                      {f.WaterValve, "Water flusing valve"}};
+  for (const Row& row : rows) {
+    form.Display().ScrollBox2MouseMove(row.frame);
+    EXPECT_EQ(form.InfoPanel->text(), row.text);
+  }
+  EXPECT_EQ(MicroStepTableHint(1, "17:New program"), QStringLiteral("Text used by Microprosessor :17:New program (Max 15 characters length)"));
+  EXPECT_EQ(MicroOutputTableHint(0, "3"), QStringLiteral("Output name :3"));
+  EXPECT_EQ(MicroOutputTableHint(1, "3"), QStringLiteral("Maxtimer (Sec.) for output :3"));
+}
+
+TEST_F(MicroDisplayTest, LoggingDaysLeftMayGoBelowZero) {
+  WriteVarFil("ZovMicro", "IOLoggingDays", "2");
+  WriteVarFil("ZovMicro", "IOLoggingCnt", "3");
+  TMicroForm form;
+  Show(form);
+  EXPECT_EQ(form.Display().Label73->text(), QStringLiteral("Days left :-1."));
+}
+
+TEST_F(MicroDisplayTest, StoredHygieneStopsOpenAgainWithRestartBlocking) {
+  SetMicroValue("OptionBits", 1, 3);
+  ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  WriteVarFil("ZovMicro", "HygineStop2", "2;12:00");
+  WriteVarFil("ZovMicro", "HygineStop4", "0;");
+  TMicroForm form;
+  Show(form);
+  ASSERT_NE(form.Display().Safety().HygieneWindow(2), nullptr);
+  EXPECT_TRUE(form.Display().Safety().HygieneWindow(2)->isVisible());
+  EXPECT_EQ(form.Display().Safety().HygieneWindow(4), nullptr);
 }
 
 class MicroTransferWindowTest : public zov::test::MicroFilTest {
