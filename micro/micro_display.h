@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -130,9 +131,16 @@ class TMicroDisplay {
   QMenu* PopupMenu1;
   std::map<QString, QAction*> PopupItems;
 
+  // Calls into the service and I/O log tools, empty until they are wired: the MVC log
+  // read of the show, the IO.txt write of the close while "Auto" logging is on, the
+  // "Clear Message" routine and the version list's preparation for "Update version list".
+  std::function<void()> ReadMvcLog, WriteIoLog, ClearMessage, PrepareVersionList;
+
   int CardAddress = 33;
   int WashExtractorsMicro = 0;
   bool Filled = false;
+  // Set by a backup restore before it closes the screen: the close then stores nothing.
+  bool ClosingAfterRestore = false;
   QDateTime LogStart;
 
   TMicroSafety& Safety() { return *safety_; }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -121,8 +120,6 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   // The display build, the projects tab and the screen's housekeeping (micro_display.h).
   TMicroDisplay& Display() { return *display_; }
   void FormShow();
-  // The I/O log tools' MVC log read, run by the show; empty until those tools are wired.
-  std::function<void()> ReadMvcLog;
   bool ComErrorVisible() const override;
   void SetSignVisible(const QString& sign, bool visible) override;
   bool SignVisible(const QString& sign) const override;

@@ -388,7 +388,7 @@ void TMicroDisplay::FillIoLog() {
     Grid14->setUpdatesEnabled(true);
   }
   // The MVC log read of the I/O log tools runs here; it is wired by the tools when built.
-  if (form_.ReadMvcLog) form_.ReadMvcLog();
+  if (ReadMvcLog) ReadMvcLog();
 }
 
 MicroIoLog ReadMicroIoLog(const QString& path, int columns) {

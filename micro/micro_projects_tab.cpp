@@ -169,6 +169,7 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
     return;
   }
   FlashRequest = request;
+  if (request == 5 && PrepareVersionList) PrepareVersionList();
   if (request == 3) {
     for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low}) {
       for (int c = 1; c < chart->ColCount(); ++c)
@@ -246,7 +247,8 @@ void TMicroDisplay::Button17Click() {
 
 void TMicroDisplay::BitBtn40Click() {
   BitBtn40->setProperty("helpContext", 0);
-  BitBtn40->hide();
+  if (ClearMessage) ClearMessage();
+  else BitBtn40->hide();
 }
 
 void TMicroDisplay::ScrollBox2MouseMove(QWidget* frame) {
@@ -283,6 +285,7 @@ void TMicroDisplay::Timer1Timer() {
 }
 
 void TMicroDisplay::FormClose() {
+  if (ClosingAfterRestore) return;
   WriteVarFil(kProjectsSection, QStringLiteral("CalibrateLength"), QString::number(form_.Kaltyp->currentIndex()));
   if (ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ZovMicro"), 0) > 0) {
     WriteVarFilKeys(kProjectsSection,
@@ -302,6 +305,7 @@ void TMicroDisplay::FormClose() {
     if (Filled) SaveMicroImage(MicroProjectFilePath());
     MinuttTimer->stop();
     WriteMachineDosingFile(*form_.Grid1, static_cast<int>(MicroValue("Grid1SpinEdit")));
+    if (autologg->isChecked() && WriteIoLog) WriteIoLog();
   }
   pressure_->SavePressureDay(zov::Now().date());
 }
