@@ -120,6 +120,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   // The display build, the projects tab and the screen's housekeeping (micro_display.h).
   TMicroDisplay& Display() { return *display_; }
   void FormShow();
+  // The controls and tables filled again from the image as it is now (no project load).
+  void RefreshFromImage();
   bool ComErrorVisible() const override;
   void SetSignVisible(const QString& sign, bool visible) override;
   bool SignVisible(const QString& sign) const override;

@@ -648,8 +648,8 @@ void TMicroDisplay::RunUpgradeSteps() {
     controls |= result.controlsChanged;
     for (const QString& text : result.events) form_.PostMicroEvent(text);
   }
-  if (products) FillProductGrid(*form_.Grid3);
-  if (controls) form_.Init1();
+  if (controls) form_.RefreshFromImage();
+  else if (products) FillProductGrid(*form_.Grid3);
 }
 
 void TMicroDisplay::ShowStoredHygieneStops() {
@@ -868,4 +868,14 @@ void TMicroForm::ClickControl(const QString& name) {
 bool TMicroForm::WindowAtDefault() const { return x() == 390 && y() == 1 && width() == 650; }
 void TMicroForm::SetSignKeyword(const QString& sign, const QString& keyword) {
   if (TMicroError* s = display_->Sign(sign)) s->Sign->HelpKeyword = keyword;
+}
+
+void TMicroForm::RefreshFromImage() {
+  const bool was = filled_;
+  filled_ = false;
+  FillPage0Controls();
+  FillProductGrid(*Grid3);
+  FillStepNames();
+  FillMaxTimes();
+  filled_ = was;
 }

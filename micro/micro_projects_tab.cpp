@@ -180,6 +180,7 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
   // Reads never take a line out of the transfer window, so only writes list pages.
   if (FlashUpdate != nullptr)
     for (int page : MicroRequestPages(request, MicroValue("System1") == 2)) FlashUpdate->AddPage(page);
+  if (request == 2) Timer1->start();  // the settings are read again once the read-all ended
   if (request == 1 || request == 2 || request == 7)
     zov::ShowBox({QStringLiteral("Download from flash started"),
                   QStringLiteral("Take some time, page status is shown in date label"), zov::BoxIcon::Information,

@@ -32,6 +32,7 @@
 #include "micro/flash_pages.h"
 #include "micro/flash_update.h"
 #include "micro/micro_dialogs.h"
+#include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_shared.h"
 #include "micro/multivoltage_frame.h"
@@ -149,7 +150,7 @@ TEST_F(MicroDisplayTest, CopyProjectRefusesNamesOutsideTheDataFolder) {
   zov::test::PromptPlayer player(form.Prompt());
   for (const char* name : {"a/b", "a\\b", "..", "", "   ", "Taken", "Taken", "Copy2"}) player.Queue(QLatin1String(name));
   boxes_.SetAnswer(zov::IdNo);
-  grid.SetCurrentCell(0, 1);
+  grid.SetCurrentCell(1, 1);
   form.Display().BitBtn4Click(2);
   // Five refusals, "Taken" twice kept by No, then the new name.
   EXPECT_EQ(player.seen.size(), 8U);
@@ -165,7 +166,7 @@ TEST_F(MicroDisplayTest, CopyProjectOverwritesAnExistingFileOnlyWithYes) {
   zov::test::PromptPlayer player(form.Prompt());
   player.Queue(QStringLiteral("Taken"));
   boxes_.SetAnswer(zov::IdYes);
-  form.Display().Grid5->SetCurrentCell(0, 1);
+  form.Display().Grid5->SetCurrentCell(1, 1);
   form.Display().BitBtn4Click(2);
   EXPECT_EQ(QFileInfo(DataDir + "Taken.rec").size(), TFlash::kImageSize);
 }
@@ -345,6 +346,7 @@ TEST_F(MicroDisplayTest, LoggingDaysLeftMayGoBelowZero) {
 TEST_F(MicroDisplayTest, StoredHygieneStopsOpenAgainWithRestartBlocking) {
   SetMicroValue("OptionBits", 1, 3);
   ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  for (int k = 2; k <= 9; ++k) WriteVarFil("ZovMicro", QStringLiteral("PageUpdate%1").arg(k), "True");  // an upgraded plant
   WriteVarFil("ZovMicro", "HygineStop2", "2;12:00");
   WriteVarFil("ZovMicro", "HygineStop4", "0;");
   TMicroForm form;
@@ -352,6 +354,38 @@ TEST_F(MicroDisplayTest, StoredHygieneStopsOpenAgainWithRestartBlocking) {
   ASSERT_NE(form.Display().Safety().HygieneWindow(2), nullptr);
   EXPECT_TRUE(form.Display().Safety().HygieneWindow(2)->isVisible());
   EXPECT_EQ(form.Display().Safety().HygieneWindow(4), nullptr);
+}
+
+TEST_F(MicroDisplayTest, ShowRunsTheUpgradeStepsOnceAndHandsTheStatusToTheCardThread) {
+  SetMicroValue("Counter12Setup", 7, 3);
+  ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  {
+    TMicroForm form;
+    Show(form);
+    EXPECT_EQ(MicroValue("Counter12Setup", 3), 0U);
+    for (int k = 2; k <= 9; ++k) EXPECT_TRUE(ReadVarFilBool("ZovMicro", QStringLiteral("PageUpdate%1").arg(k), false)) << k;
+    EXPECT_EQ(MicroFilStatus, &form.Display().Status());
+    EXPECT_EQ(MicroFilPressure, &form.Display().Pressure());
+    SetMicroValue("Counter12Setup", 7, 3);
+    form.FormShow();
+    EXPECT_EQ(MicroValue("Counter12Setup", 3), 7U);  // not a second time
+  }
+  EXPECT_EQ(MicroFilStatus, nullptr);
+}
+
+TEST_F(MicroDisplayTest, DeleteProjectRemovesTheSelectedFileAndRefillsTheList) {
+  ASSERT_TRUE(SaveMicroImage(DataDir + "Other.Rec").ok);
+  TMicroForm form;
+  Show(form);
+  TMultiGrid& grid = *form.Display().Grid5;
+  ASSERT_EQ(grid.RowCount(), 3);
+  int row = grid.Cells(0, 1) == QStringLiteral("Other.Rec") ? 1 : 2;
+  ASSERT_EQ(grid.Cells(0, row), QStringLiteral("Other.Rec"));
+  grid.SetCurrentCell(1, row);
+  form.Display().BitBtn4Click(3);
+  EXPECT_FALSE(QFileInfo::exists(DataDir + "Other.Rec"));
+  EXPECT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.Cells(0, 1), QFileInfo(MicroProjectFilePath()).fileName());
 }
 
 class MicroTransferWindowTest : public zov::test::MicroFilTest {
