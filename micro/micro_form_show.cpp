@@ -67,7 +67,7 @@ QPushButton* ShowButton(QWidget* parent, const char* name, const QString& captio
 }
 
 template <typename T>
-T* Named(QWidget* parent, const char* name) {
+T* ShowNamed(QWidget* parent, const char* name) {
   auto* w = new T(parent);
   w->setObjectName(QLatin1String(name));
   return w;
@@ -77,7 +77,7 @@ bool ShowBool(const char* key, bool fallback = false) {
   return ReadVarFilBool(kShowSection, QLatin1String(key), fallback);
 }
 
-QString Translated(const char* text) { return TranslateText(QString::fromUtf8(text)); }
+QString ShowTranslated(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 // The process picture's frames tell the screen's info panel what the mouse is over.
 class PictureHoverFilter : public QObject {
@@ -122,7 +122,7 @@ void TMicroDisplay::BuildControls() {
   auto* top = new QHBoxLayout;
   ComError = ShowButton(process, "ComError", QStringLiteral("Com error"));
   ComError->hide();
-  CheckingPanel = Named<QLabel>(process, "CheckingPanel");
+  CheckingPanel = ShowNamed<QLabel>(process, "CheckingPanel");
   for (std::size_t i = 0; i < Indicators.size(); ++i) {
     Indicators[i] = new QLabel(process);
     Indicators[i]->setObjectName(QStringLiteral("Indicator%1").arg(i + 1));
@@ -132,14 +132,14 @@ void TMicroDisplay::BuildControls() {
   top->addWidget(CheckingPanel);
   processLayout->addLayout(top);
   auto* pictureScroll = new QScrollArea;
-  ScrollBox2 = Named<QWidget>(nullptr, "ScrollBox2");
+  ScrollBox2 = ShowNamed<QWidget>(nullptr, "ScrollBox2");
   ScrollBox2->setMinimumSize(1400, 700);
   hover_ = new PictureHoverFilter(*this, ScrollBox2);
   pictureScroll->setWidget(ScrollBox2);
   processLayout->addWidget(pictureScroll, 1);
   form_.Pages->insertTab(0, process, QStringLiteral("Process"));
   auto* stripScroll = new QScrollArea;
-  ScrollBox3 = Named<QWidget>(nullptr, "ScrollBox3");
+  ScrollBox3 = ShowNamed<QWidget>(nullptr, "ScrollBox3");
   stripScroll->setWidget(ScrollBox3);
   stripScroll->setWidgetResizable(false);
   form_.Pages->insertTab(1, stripScroll, QStringLiteral("MultiVoltage"));
@@ -151,7 +151,7 @@ void TMicroDisplay::BuildControls() {
   Grid5->setObjectName(QStringLiteral("Grid5"));
   Grid5->setEditTriggers(QAbstractItemView::NoEditTriggers);
   projectsLayout->addWidget(Grid5);
-  ButtonPanel = Named<QLabel>(projects, "ButtonPanel");
+  ButtonPanel = ShowNamed<QLabel>(projects, "ButtonPanel");
   projectsLayout->addWidget(ButtonPanel);
   auto* projectButtons = new QHBoxLayout;
   const struct {
@@ -183,28 +183,28 @@ void TMicroDisplay::BuildControls() {
   }
   RequestButtons[4]->hide();
   projectsLayout->addLayout(requestRow);
-  ProgressBar1 = Named<QProgressBar>(projects, "ProgressBar1");
+  ProgressBar1 = ShowNamed<QProgressBar>(projects, "ProgressBar1");
   projectsLayout->addWidget(ProgressBar1);
   form_.Pages->addTab(projects, QStringLiteral("Projects"));
 
   // "I/O log": the MVC log view and its settings.
   auto* ioLog = new QWidget;
   auto* ioLayout = new QGridLayout(ioLog);
-  GroupBox7 = Named<QLabel>(ioLog, "GroupBox7");
+  GroupBox7 = ShowNamed<QLabel>(ioLog, "GroupBox7");
   Grid14 = new TMultiGrid(ioLog);
   Grid14->setObjectName(QStringLiteral("Grid14"));
-  Label73 = Named<QLabel>(ioLog, "Label73");
-  IOLoggingDays = Named<QLineEdit>(ioLog, "IOLoggingDays");
-  IOLoggingMVC = Named<QLineEdit>(ioLog, "IOLoggingMVC");
-  IOLoggingTSC = Named<QLineEdit>(ioLog, "IOLoggingTSC");
-  IOLogEdit = Named<QLineEdit>(ioLog, "IOLogEdit");
-  HoldTimeEdit = Named<QLineEdit>(ioLog, "HoldTimeEdit");
+  Label73 = ShowNamed<QLabel>(ioLog, "Label73");
+  IOLoggingDays = ShowNamed<QLineEdit>(ioLog, "IOLoggingDays");
+  IOLoggingMVC = ShowNamed<QLineEdit>(ioLog, "IOLoggingMVC");
+  IOLoggingTSC = ShowNamed<QLineEdit>(ioLog, "IOLoggingTSC");
+  IOLogEdit = ShowNamed<QLineEdit>(ioLog, "IOLogEdit");
+  HoldTimeEdit = ShowNamed<QLineEdit>(ioLog, "HoldTimeEdit");
   IOLogShowDateCol = new QCheckBox(QStringLiteral("DateCol"), ioLog);
   IOLogShowTimer = new QCheckBox(QStringLiteral("TimerCol"), ioLog);
   IOLogTimeOffset = new QCheckBox(QStringLiteral("TimeOffset"), ioLog);
   autologg = new QCheckBox(QStringLiteral("Auto"), ioLog);
   IOLogFast = ShowButton(ioLog, "IOLogFast", QStringLiteral("Fast"));
-  ComboBox2 = Named<QComboBox>(ioLog, "ComboBox2");
+  ComboBox2 = ShowNamed<QComboBox>(ioLog, "ComboBox2");
   int row = 0;
   ioLayout->addWidget(GroupBox7, row++, 0, 1, 4);
   ioLayout->addWidget(Grid14, row++, 0, 1, 4);
@@ -231,13 +231,13 @@ void TMicroDisplay::BuildControls() {
 
   // The bottom panel.
   auto* bottom = new QHBoxLayout;
-  DateLabel = Named<QLabel>(owner, "DateLabel");
+  DateLabel = ShowNamed<QLabel>(owner, "DateLabel");
   DateLabel->installEventFilter(hover_);
-  TimeLabel = Named<QLabel>(owner, "TimeLabel");
-  ComputerNumber = Named<QLabel>(owner, "ComputerNumber");
-  Logo = Named<QLabel>(owner, "Logo");
-  TestValve = Named<QLineEdit>(owner, "TestValve");
-  VeryLowCalProduct = Named<QLineEdit>(owner, "VeryLowCalProduct");
+  TimeLabel = ShowNamed<QLabel>(owner, "TimeLabel");
+  ComputerNumber = ShowNamed<QLabel>(owner, "ComputerNumber");
+  Logo = ShowNamed<QLabel>(owner, "Logo");
+  TestValve = ShowNamed<QLineEdit>(owner, "TestValve");
+  VeryLowCalProduct = ShowNamed<QLineEdit>(owner, "VeryLowCalProduct");
   TimeCalibrate1 = new QCheckBox(QStringLiteral("Time calibrate"), owner);
   TimeCalibrate1->setObjectName(QStringLiteral("TimeCalibrate1"));
   DrainOut = ShowButton(owner, "DrainOut", QStringLiteral("Drain out"));
@@ -308,7 +308,7 @@ void TMicroDisplay::ReadSettings() {
   IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
   autologg->setChecked(ShowBool("IOLogging"));
   const int left = IOLoggingDays->text().toInt() - ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
-  Label73->setText(Translated("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
+  Label73->setText(ShowTranslated("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
 }
 
 void TMicroDisplay::FillCountries() {
@@ -368,8 +368,8 @@ void TMicroDisplay::FillIoLog() {
   Grid14->SetColCount(kIoLogColumns);
   Grid14->SetRowCount(1);
   Grid14->SetFixedRows(0);
-  const QString heads[] = {Translated("No"), Translated("I/O-Value"), QStringLiteral("0.1 sec."), Translated("Time"),
-                           Translated("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
+  const QString heads[] = {ShowTranslated("No"), ShowTranslated("I/O-Value"), QStringLiteral("0.1 sec."), ShowTranslated("Time"),
+                           ShowTranslated("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
   for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, 0, heads[c]);
   const int widths[] = {25, 80, 0, 65, 0, 0};
   for (int c = 0; c < 6; ++c) Grid14->SetColWidths(c, widths[c]);
@@ -470,15 +470,15 @@ void TMicroDisplay::BuildPicture() {
   keep(f.WaterValve, QStringLiteral("WaterFlushing"));
   f.WaterValve->move(5, 52);
   f.WaterValve->Init();
-  f.WaterValve->setToolTip(Translated("Water flushing controled by output") + QStringLiteral(" :") +
+  f.WaterValve->setToolTip(ShowTranslated("Water flushing controled by output") + QStringLiteral(" :") +
                            QString::number(MicroValue("OutPutWatervalveSpin")));
   f.WaterValve->Valve->HelpKeyword = QStringLiteral("1");
   f.WaterValve->BackFlow->setVisible(MicroValue("BackFlowPreventer") != 0);
   f.WaterValve->Regulator->setVisible(MicroValue("VannRegulator") != 0);
   const QPoint water = f.WaterValve->pos();
   sign("WaterPressureError", "Full_stop_skilt", 1, water.x() - 4, water.y() - 50,
-       Translated("Serious error") + QStringLiteral(" !.\r\r") + Translated("Water test failure during system startup") +
-           QStringLiteral("\r\r") + Translated("Please check watersupply to the system"));
+       ShowTranslated("Serious error") + QStringLiteral(" !.\r\r") + ShowTranslated("Water test failure during system startup") +
+           QStringLiteral("\r\r") + ShowTranslated("Please check watersupply to the system"));
 
   const int cardMask = static_cast<int>(MicroValue("MultiVoltageCards"));
   int summedWidth = 0;
@@ -514,7 +514,7 @@ void TMicroDisplay::BuildPicture() {
   keep(f.Pump, QStringLiteral("MicroPump"));
   f.Pump->move(summedWidth + 47, water.y() - 51);
   f.Pump->Init();
-  f.Pump->setToolTip(Translated("Pump controled by output") + QStringLiteral(" :") +
+  f.Pump->setToolTip(ShowTranslated("Pump controled by output") + QStringLiteral(" :") +
                      QString::number(MicroValue("PumpOutPutSpin")));
   f.Pump->setProperty("tag", summedWidth);
   f.Pump->Pump->HelpKeyword = QStringLiteral("5");
@@ -531,7 +531,7 @@ void TMicroDisplay::BuildPicture() {
   f.Counter->move(pump.x() + 73, pump.y() + 89);
   f.Counter->Init();
   f.Counter->setProperty("tag", summedWidth);
-  f.Counter->Counter->setToolTip(Translated("Air-valve controled by output") + QStringLiteral(" :") +
+  f.Counter->Counter->setToolTip(ShowTranslated("Air-valve controled by output") + QStringLiteral(" :") +
                                  QString::number(MicroValue("OutPutAirvalveSpin")));
   f.Counter->Counter->HelpKeyword = QStringLiteral("8");
   TMicroError* waterInit = sign("WaterInitError", "Cnt_Water_problems", 3, f.Counter->x() - 50, f.Counter->y() + 25,
@@ -546,7 +546,7 @@ void TMicroDisplay::BuildPicture() {
     const bool shown = (cardMask >> (m - 1)) & 1;
     valve->Init(m <= machines, true, output, m, shown);
     valve->move(valve->width() * m + 1, firstValveTop + 200);
-    valve->Valve->setToolTip(Translated("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
+    valve->Valve->setToolTip(ShowTranslated("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
     const QString name = MicroMachineName(m).trimmed().isEmpty() ? QStringLiteral("Ex%1").arg(m) : MicroMachineName(m).trimmed();
     valve->StaticText1->setText(name);
     valve->StaticText1->setToolTip(name);
@@ -565,8 +565,8 @@ void TMicroDisplay::BuildPicture() {
                             .arg(MicroValue("ProcessesToday", m))
                             .arg(MicroValue("KiloToday", m)));
     for (int i = 0; i < 5; ++i)
-      machine->Lamps[i]->setToolTip(Translated("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
-                                    Translated(("Input value " + std::to_string(1 << i)).c_str()));
+      machine->Lamps[i]->setToolTip(ShowTranslated("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
+                                    ShowTranslated(("Input value " + std::to_string(1 << i)).c_str()));
     f.Machines[static_cast<std::size_t>(m)] = machine;
   }
   for (int m = 1; m <= machines && m <= kShowMachineValves; ++m) f.Machines[static_cast<std::size_t>(m)]->SettStepFarge(17);

@@ -41,7 +41,7 @@ namespace {
 
 const QString kProjectsSection = QStringLiteral("ZovMicro");
 
-QString OnOff(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
+QString ProjectsOnOff(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
 }  // namespace
 
@@ -189,7 +189,7 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
 
 void TMicroDisplay::UpDateMCUClick() {
   const bool on = form_.Update->isChecked();
-  WriteVarFil(kProjectsSection, QStringLiteral("UpDateMCUData"), OnOff(on));
+  WriteVarFil(kProjectsSection, QStringLiteral("UpDateMCUData"), ProjectsOnOff(on));
   MicroUpdateEnabled = on;
   for (int request : {1, 2}) RequestButtons[request]->setVisible(on);
 }
@@ -292,12 +292,12 @@ void TMicroDisplay::FormClose() {
     WriteVarFilKeys(kProjectsSection,
                     {{QStringLiteral("TestValve"), TestValve->text()},
                      {QStringLiteral("VeryLowCalProduct"), VeryLowCalProduct->text()},
-                     {QStringLiteral("ZADAV"), OnOff(MicroValue("System1") == 2)},
+                     {QStringLiteral("ZADAV"), ProjectsOnOff(MicroValue("System1") == 2)},
                      {QStringLiteral("ProjectAddress"), form_.Sted->text()},
                      {QStringLiteral("Country"), form_.Country->currentText()},
                      {QStringLiteral("ProjectName"), form_.ProjectName->text()},
-                     {QStringLiteral("TimeCalibrate"), OnOff(TimeCalibrate1->isChecked())},
-                     {QStringLiteral("ResetAlarmButton"), OnOff(BitBtn40->isVisible())}});
+                     {QStringLiteral("TimeCalibrate"), ProjectsOnOff(TimeCalibrate1->isChecked())},
+                     {QStringLiteral("ResetAlarmButton"), ProjectsOnOff(BitBtn40->isVisible())}});
     WriteIniKeys(QLatin1String(kLayoutIniFile), QStringLiteral("Program"),
                  {{QStringLiteral("MicroFormHeight"), QString::number(form_.height())},
                   {QStringLiteral("MicroFormWidth"), QString::number(form_.width())},
