@@ -69,6 +69,24 @@ void BM_MicroFormShowFullPlant(benchmark::State& state) {
 }
 BENCHMARK(BM_MicroFormShowFullPlant)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The first show of a new screen: every frame and the strip built for the first time.
+void BM_MicroFormFirstShow(benchmark::State& state) {
+  zov::test::TempTree tree;
+  tree.UseStandardDirectories();
+  FullPlant(tree);
+  for (auto _ : state) {
+    TMicroForm form;
+    form.Init1();
+    const std::int64_t start = ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID);
+    form.FormShow();
+    state.SetIterationTime(MainThreadSeconds(start));
+  }
+  MicroUpdateEnabled = false;
+  ClearMicroPageDirty();
+  MicroFlashImage.Clear();
+}
+BENCHMARK(BM_MicroFormFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_MicroIoLogView(benchmark::State& state) {
   zov::test::TempTree tree;
   tree.UseStandardDirectories();
