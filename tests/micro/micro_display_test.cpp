@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -386,6 +387,43 @@ TEST_F(MicroDisplayTest, DeleteProjectRemovesTheSelectedFileAndRefillsTheList) {
   EXPECT_FALSE(QFileInfo::exists(DataDir + "Other.Rec"));
   EXPECT_EQ(grid.RowCount(), 2);
   EXPECT_EQ(grid.Cells(0, 1), QFileInfo(MicroProjectFilePath()).fileName());
+}
+
+TEST_F(MicroDisplayTest, ReadNewChartEmptiesBothCountCharts) {
+  TMicroForm form;
+  Show(form);
+  form.Grid10High->SetCells(3, 2, QStringLiteral("17"));
+  form.Grid10Low->SetCells(1, 1, QStringLiteral("4"));
+  const QString label = form.Grid10High->Cells(0, 2);
+  form.Display().RequestButtons[3]->setEnabled(true);
+  form.Display().RequestButtons[3]->click();
+  EXPECT_EQ(FlashRequest.load(), 3);
+  EXPECT_EQ(form.Grid10High->Cells(3, 2), QString());
+  EXPECT_EQ(form.Grid10Low->Cells(1, 1), QString());
+  EXPECT_EQ(form.Grid10High->Cells(0, 2), label);  // the product names stay
+}
+
+TEST_F(MicroDisplayTest, PopupOffersItemsByTableAndRights) {
+  TMicroForm form;
+  Show(form);
+  form.show();
+  form.activateWindow();
+  struct Row {
+    bool admin;
+    QWidget* focus;
+    bool copyCell, colors;
+  };
+  const Row rows[] = {{true, form.Grid2, true, false}, {true, form.Grid1, false, true}, {false, form.Grid2, false, false}};
+  for (const Row& row : rows) {
+    AdminAccess = row.admin;
+    form.ActivatePage(QStringLiteral("RecipeTable"));
+    row.focus->setFocus();
+    ASSERT_EQ(form.focusWidget(), row.focus);
+    form.Display().PopupMenu1Popup();
+    EXPECT_EQ(form.Display().PopupItems.at("Copy Cell")->isVisible(), row.copyCell);
+    EXPECT_EQ(form.Display().PopupItems.at("Colors")->isVisible(), row.colors);
+    EXPECT_FALSE(form.Display().PopupItems.at("Inputs")->isVisible());
+  }
 }
 
 class MicroTransferWindowTest : public zov::test::MicroFilTest {
