@@ -128,6 +128,14 @@ class TMicroDisplay {
   std::array<QLabel*, 3> Indicators{};  // network, master card, power
   std::map<int, QPushButton*> RequestButtons;  // by request
   std::map<QString, QPushButton*> TestButtons;  // "Test-System" steps by help context
+  // The "Test-System" controls with their own rules: the start-project list, "Calibrate
+  // A3", "Inverter Check" (BitBtn25), "Test Bouble", "Test Leakage card"; and "CheckedBy".
+  QComboBox* StartProject;
+  QPushButton* CalibrateA3;
+  QPushButton* BitBtn25;
+  QPushButton* TestBouble;
+  QPushButton* TestLeakageCard;
+  QLineEdit* CheckedBy;
   QMenu* PopupMenu1;
   std::map<QString, QAction*> PopupItems;
 

@@ -227,6 +227,15 @@ void TMicroDisplay::BuildControls() {
     testLayout->addWidget(button);
     TestButtons[QLatin1String(key)] = button;
   }
+  StartProject = ShowNamed<QComboBox>(test, "StartProject");
+  StartProject->addItems({QStringLiteral("Start project 1"), QStringLiteral("Start project 2")});
+  CalibrateA3 = ShowButton(test, "CalibrateA3", QStringLiteral("Calibrate A3"));
+  BitBtn25 = ShowButton(test, "BitBtn25", QStringLiteral("Inverter Check"));
+  TestBouble = ShowButton(test, "TestBouble", QStringLiteral("Test Bouble"));
+  TestLeakageCard = ShowButton(test, "TestLeakageCard", QStringLiteral("Test Leakage card"));
+  CheckedBy = ShowNamed<QLineEdit>(test, "CheckedBy");
+  for (QWidget* w : std::initializer_list<QWidget*>{StartProject, CalibrateA3, BitBtn25, TestBouble, TestLeakageCard, CheckedBy})
+    testLayout->addWidget(w);
   form_.Pages->addTab(test, QStringLiteral("Test-System"));
 
   // The bottom panel.
@@ -677,6 +686,7 @@ void TMicroDisplay::FormShow() {
     if (QPushButton* button = form_.SaveButton(save)) button->setEnabled(false);
   form_.LagreChart->setEnabled(false);
   RequestButtons[3]->setEnabled(false);
+  BitBtn25->setVisible(MicroValue("System1") == 2 && MicroValue("MicroAsMacro") == 0);
   SetHeadings();
   ListProsjekter();
   FillIoLog();

@@ -206,8 +206,23 @@ void TMicroDisplay::PageControl1Change() {
     for (QChar ch : ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")))
       if (ch.isDigit()) digits += ch;
     const QString record = DataDir + QStringLiteral("SystemCheck_") + digits;
+    auto done = [&record](const char* key) { return ReadIniBool(record, QStringLiteral("Buttons"), QLatin1String(key), false); };
     for (auto& [key, button] : TestButtons)
       button->setVisible(!ReadIniBool(record, QStringLiteral("Buttons"), key, false));
+    const bool zadav = MicroValue("System1") == 2;
+    const bool speedControlled = MicroValue("MicroAsMacro") != 0;
+    StartProject->setVisible(!done("4") && zadav && !speedControlled);
+    if (StartProject->isVisibleTo(&form_)) StartProject->setCurrentIndex(0);
+    CalibrateA3->setVisible(!done("96") && zadav);
+    if (zadav) {
+      BitBtn25->setVisible(!done("20") && !speedControlled);
+      TestBouble->setVisible(speedControlled);
+      TestLeakageCard->hide();
+    } else {
+      BitBtn25->hide();
+      TestBouble->setVisible(!done("15") && MicroValue("BoubleActive") == 1);
+    }
+    CheckedBy->setText(ReadIni(record, QStringLiteral("Program"), QStringLiteral("CheckedBy"), QString()));
   }
 }
 

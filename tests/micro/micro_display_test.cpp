@@ -227,7 +227,7 @@ TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
 TEST_F(MicroDisplayTest, TestSystemRecordHidesTheStepsAlreadyDone) {
   WriteVarFil("ZovMicro", "ReadyForTest", "True");
   WriteVarFil("ftp", "FtpUserName", "4711");
-  tree_.WriteFile(QStringLiteral("Data/SystemCheck_4711.ini"), "[Buttons]\r\n10=True\r\n5=False\r\n");
+  tree_.WriteFile(QStringLiteral("Data/SystemCheck_4711.ini"), "[Buttons]\r\n10=True\r\n5=False\r\n[Program]\r\nCheckedBy=Ola\r\n");
   TMicroForm form;
   Show(form);
   form.show();
@@ -238,6 +238,11 @@ TEST_F(MicroDisplayTest, TestSystemRecordHidesTheStepsAlreadyDone) {
   form.Pages->setCurrentIndex(tab);
   EXPECT_FALSE(form.Display().TestButtons.at("10")->isVisible());
   EXPECT_TRUE(form.Display().TestButtons.at("5")->isVisible());
+  EXPECT_EQ(form.Display().CheckedBy->text(), QStringLiteral("Ola"));
+  // A MICRO system: no inverter check, no A3 calibration, no start-project list.
+  EXPECT_FALSE(form.Display().BitBtn25->isVisible());
+  EXPECT_FALSE(form.Display().CalibrateA3->isVisible());
+  EXPECT_FALSE(form.Display().StartProject->isVisible());
 }
 
 TEST_F(MicroDisplayTest, ClockLabelsShowTheMinuteAndWaitForTheNext) {
@@ -424,6 +429,23 @@ TEST_F(MicroDisplayTest, PopupOffersItemsByTableAndRights) {
     EXPECT_EQ(form.Display().PopupItems.at("Colors")->isVisible(), row.colors);
     EXPECT_FALSE(form.Display().PopupItems.at("Inputs")->isVisible());
   }
+}
+
+TEST_F(MicroDisplayTest, ZadavTestSystemOffersItsOwnSteps) {
+  SetMicroValue("System1", 2);
+  ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
+  WriteVarFil("ZovMicro", "ReadyForTest", "True");
+  tree_.WriteFile(QStringLiteral("Data/SystemCheck_9999.ini"), "[Buttons]\r\n96=True\r\n");
+  TMicroForm form;
+  Show(form);
+  form.show();
+  form.ActivatePage(QStringLiteral("Test-System"));
+  TMicroDisplay& d = form.Display();
+  EXPECT_TRUE(d.BitBtn25->isVisible());
+  EXPECT_TRUE(d.StartProject->isVisible());
+  EXPECT_FALSE(d.CalibrateA3->isVisible());
+  EXPECT_FALSE(d.TestBouble->isVisible());
+  EXPECT_FALSE(d.TestLeakageCard->isVisible());
 }
 
 class MicroTransferWindowTest : public zov::test::MicroFilTest {
