@@ -144,6 +144,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void ClickControl(const QString& name) override;
   bool WindowAtDefault() const override;
   void SetSignKeyword(const QString& sign, const QString& keyword) override;
+  void ShowMultivoltage(int machine, std::uint16_t machineIO, std::uint8_t mvcIO, const std::array<std::uint16_t, 4>& values,
+                        const std::array<std::uint32_t, 4>& counters) override;
 
   QTabWidget* Pages;
   QCheckBox* Update;

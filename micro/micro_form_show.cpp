@@ -615,7 +615,7 @@ void TMicroDisplay::BuildMultivoltageStrip() {
     if (inUse) {
       const QString caption = QStringLiteral("[%1] ").arg(n) + MicroMachineName(n).trimmed();
       frame->OuterGroup->setTitle(caption);
-      frame->setProperty("helpKeyword", caption);
+      frame->OuterGroup->setProperty("helpKeyword", caption);  // the caption again after "24VAC missing"
     } else {
       frame->OuterGroup->setTitle(QStringLiteral("[%1] Not in Use").arg(n));
       const QString grey = QStringLiteral("color: #%1").arg(kStripNotInUseColour, 6, 16, QLatin1Char('0'));
@@ -888,4 +888,12 @@ void TMicroForm::RefreshFromImage() {
   FillStepNames();
   FillMaxTimes();
   filled_ = was;
+}
+
+void TMicroForm::ShowMultivoltage(int machine, std::uint16_t machineIO, std::uint8_t mvcIO,
+                                  const std::array<std::uint16_t, 4>& values, const std::array<std::uint32_t, 4>& counters) {
+  // The fourth value word is the wash temperature in tenths; the card's analogue output
+  // byte comes with its I/O byte.
+  if (TMicroMulitvoltage* frame = display_->MultivoltageFrame(machine))
+    frame->SettIOFarge(machineIO, values[3], values[0], values[1], counters, mvcIO);
 }

@@ -219,6 +219,15 @@ TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
   ASSERT_NE(form.Display().MultivoltageFrame(10), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(11), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->title(), QStringLiteral("[3] Not in Use"));
+  // The status poll's card values reach the frame; its caption comes back with the supply.
+  TMicroMulitvoltage& first = *form.Display().MultivoltageFrame(1);
+  const QString caption = first.OuterGroup->title();
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("[1] ")));
+  form.ShowMultivoltage(1, 0, 0, {0, 0, 0, 655}, {1, 2, 3, 4});
+  EXPECT_EQ(first.OuterGroup->title(), QStringLiteral("24VAC missing"));
+  EXPECT_EQ(first.Temperature->text(), QString::fromUtf8("65.5 °C"));
+  form.ShowMultivoltage(1, 0x20, 0, {0, 0, 0, 0}, {1, 2, 3, 4});
+  EXPECT_EQ(first.OuterGroup->title(), caption);
   // A second show builds the picture anew, not twice.
   form.FormShow();
   EXPECT_EQ(form.Display().ScrollBox2->findChildren<QWidget*>(QStringLiteral("OutPut1")).size(), 1);
