@@ -31,6 +31,8 @@
 #include "micro/micro_display.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_rights.h"
+#include "micro/micro_service.h"
+#include "micro/chart_tools.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/project_files.h"
@@ -81,6 +83,7 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   if (MicroForm == nullptr) MicroForm = this;
   BuildControls();
   intake_ = std::make_unique<TMicroMessageIntake>(*this);
+  serviceTools_ = std::make_unique<TMicroServiceTools>(*this);  // card service commands, MVC log, chart tools
   rights_ = std::make_unique<TMicroRights>(this);
   // display build
   display_ = std::make_unique<TMicroDisplay>(*this);
@@ -866,6 +869,11 @@ void TMicroForm::Label63Click() {
 // ---- TMicroScreenOps ----
 
 void TMicroForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+// Card service commands, MVC I/O log, Hold/Prod and chart tools.
+void TMicroForm::SoundAlarm(bool show, bool audible, int) { serviceTools_->Charts->SetAlarmOutputs(show, audible, false); }
+void TMicroForm::ExtraAlarm(bool report, int flashSeconds, int) { serviceTools_->Charts->ExtraAlarm(report, flashSeconds); }
+void TMicroForm::EnableServiceButtons(bool on) { serviceTools_->Service->EnableServiceButtons(on); }
 
 void ShowMicroForm() {
   if (MicroForm == nullptr) new TMicroForm;

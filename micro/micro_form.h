@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRect;
+struct TMicroServiceTools;
 class QTabWidget;
 class TMultiGrid;
 class TAskForm;
@@ -102,6 +103,11 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   TAskForm& Prompt();
   TMicroMessageIntake& Intake() { return *intake_; }
   TMicroRights& Rights() { return *rights_; }
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  TMicroServiceTools& ServiceTools() { return *serviceTools_; }
+  void SoundAlarm(bool show, bool audible, int code) override;
+  void ExtraAlarm(bool report, int flashSeconds, int code) override;
+  void EnableServiceButtons(bool on) override;
 
   // TMicroScreenOps
   void SetComErrorVisible(bool visible) override;
@@ -235,6 +241,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   int machineCount_ = 0;
   int selectedWasher_ = 1;
   int comErrorContext_ = 0;
+  // Card service commands, MVC I/O log, Hold/Prod and chart tools.
+  std::unique_ptr<TMicroServiceTools> serviceTools_;
   int dosingModeContext_ = 0;  // the ON-time switch: 1 time dosing
   int lowSpeedAtSave_ = -1;
   bool filled_ = false;
