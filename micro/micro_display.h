@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QAction;
@@ -34,6 +35,9 @@ class TMicroProdukt;
 class TMicroSafety;
 class TMicroStatusDisplay;
 class TMultiGrid;
+class TMvcIoLog;
+class TMicroChartTools;
+class TMicroPumpTests;
 
 // The next tick of the minute timer: it follows each full minute by about a second.
 int MicroClockIntervalMs(int seconds);
@@ -85,7 +89,6 @@ class TMicroDisplay {
   void PageControl1Change();
   void MinuttTimerTimer();
   void Button17Click();  // "Default Width"
-  void BitBtn40Click();  // "Clear Message"
   // The popup menu's items for the active table and the user's rights.
   void PopupMenu1Popup();
   void ScrollBox2MouseMove(QWidget* frame);
@@ -93,9 +96,11 @@ class TMicroDisplay {
 
   // The controls of the display; built by the constructor.
   TMultiGrid* Grid5;   // projects
-  TMultiGrid* Grid14;  // the I/O log view
-  QLabel* GroupBox7;   // the I/O log's caption
-  QLabel* Label73;
+  // The I/O log view and its settings are the MVC log sheet's controls (mvc_log.h); the
+  // show fills them.
+  TMultiGrid* Grid14;
+  QGroupBox* GroupBox7;  // the log's caption: its start time
+  QLabel* Label73;       // days left
   QLabel* DateLabel;
   QLabel* TimeLabel;
   QLabel* ButtonPanel;
@@ -104,23 +109,8 @@ class TMicroDisplay {
   QProgressBar* ProgressBar1;
   QLabel* ComputerNumber;
   QPushButton* ComError;
-  QPushButton* DrainOut;
-  QPushButton* BitBtn40;
-  QPushButton* Button17;
+  QPushButton* Button17;  // "Default Width"
   QLineEdit* TestValve;
-  QLineEdit* VeryLowCalProduct;
-  QLineEdit* IOLoggingDays;
-  QLineEdit* IOLoggingMVC;
-  QLineEdit* IOLoggingTSC;
-  QLineEdit* IOLogEdit;
-  QLineEdit* HoldTimeEdit;
-  QCheckBox* TimeCalibrate1;
-  QCheckBox* IOLogShowDateCol;
-  QCheckBox* IOLogShowTimer;
-  QCheckBox* IOLogTimeOffset;
-  QCheckBox* autologg;
-  QComboBox* ComboBox2;  // month choice
-  QPushButton* IOLogFast;
   QWidget* ScrollBox2;  // the process picture
   QWidget* ScrollBox3;  // the multivoltage strip
   QTimer* MinuttTimer;
@@ -138,11 +128,6 @@ class TMicroDisplay {
   QLineEdit* CheckedBy;
   QMenu* PopupMenu1;
   std::map<QString, QAction*> PopupItems;
-
-  // Calls into the service and I/O log tools, empty until they are wired: the MVC log
-  // read of the show, the IO.txt write of the close while "Auto" logging is on, the
-  // "Clear Message" routine and the version list's preparation for "Update version list".
-  std::function<void()> ReadMvcLog, WriteIoLog, ClearMessage, PrepareVersionList;
 
   int CardAddress = 33;
   int WashExtractorsMicro = 0;
@@ -187,4 +172,7 @@ class TMicroDisplay {
   std::array<TMicroMulitvoltage*, 26> strip_{};
   QStringList countries_;
   QObject* hover_ = nullptr;
+  TMvcIoLog& mvc_;
+  TMicroChartTools& charts_;
+  TMicroPumpTests& pumpTests_;
 };

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,10 @@
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_rights.h"
+#include "micro/micro_service.h"
+#include "micro/chart_tools.h"
+#include "micro/mvc_log.h"
+#include "micro/pump_tests.h"
 #include "shell/time_date_set.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
@@ -99,7 +105,11 @@ class PictureHoverFilter : public QObject {
 
 }  // namespace
 
-TMicroDisplay::TMicroDisplay(TMicroForm& form) : form_(form) {
+TMicroDisplay::TMicroDisplay(TMicroForm& form)
+    : form_(form),
+      mvc_(*form.ServiceTools().MvcLog),
+      charts_(*form.ServiceTools().Charts),
+      pumpTests_(*form.ServiceTools().PumpTests) {
   safety_ = std::make_unique<TMicroSafety>(form.Intake());
   pressure_ = std::make_unique<TMicroPressure>([this] { form_.Intake().ShowSystemCaption(); });
   status_ = std::make_unique<TMicroStatusDisplay>(form.Intake(), *safety_, form);
@@ -187,32 +197,10 @@ void TMicroDisplay::BuildControls() {
   projectsLayout->addWidget(ProgressBar1);
   form_.Pages->addTab(projects, QStringLiteral("Projects"));
 
-  // "I/O log": the MVC log view and its settings.
-  auto* ioLog = new QWidget;
-  auto* ioLayout = new QGridLayout(ioLog);
-  GroupBox7 = ShowNamed<QLabel>(ioLog, "GroupBox7");
-  Grid14 = new TMultiGrid(ioLog);
-  Grid14->setObjectName(QStringLiteral("Grid14"));
-  Label73 = ShowNamed<QLabel>(ioLog, "Label73");
-  IOLoggingDays = ShowNamed<QLineEdit>(ioLog, "IOLoggingDays");
-  IOLoggingMVC = ShowNamed<QLineEdit>(ioLog, "IOLoggingMVC");
-  IOLoggingTSC = ShowNamed<QLineEdit>(ioLog, "IOLoggingTSC");
-  IOLogEdit = ShowNamed<QLineEdit>(ioLog, "IOLogEdit");
-  HoldTimeEdit = ShowNamed<QLineEdit>(ioLog, "HoldTimeEdit");
-  IOLogShowDateCol = new QCheckBox(QStringLiteral("DateCol"), ioLog);
-  IOLogShowTimer = new QCheckBox(QStringLiteral("TimerCol"), ioLog);
-  IOLogTimeOffset = new QCheckBox(QStringLiteral("TimeOffset"), ioLog);
-  autologg = new QCheckBox(QStringLiteral("Auto"), ioLog);
-  IOLogFast = ShowButton(ioLog, "IOLogFast", QStringLiteral("Fast"));
-  ComboBox2 = ShowNamed<QComboBox>(ioLog, "ComboBox2");
-  int row = 0;
-  ioLayout->addWidget(GroupBox7, row++, 0, 1, 4);
-  ioLayout->addWidget(Grid14, row++, 0, 1, 4);
-  for (QWidget* w : std::initializer_list<QWidget*>{IOLoggingDays, IOLoggingMVC, IOLoggingTSC, IOLogEdit, HoldTimeEdit,
-                                                    IOLogShowDateCol, IOLogShowTimer, IOLogTimeOffset, autologg,
-                                                    IOLogFast, ComboBox2, Label73})
-    ioLayout->addWidget(w, row + (ioLayout->count() - 2) / 4, (ioLayout->count() - 2) % 4);
-  form_.Pages->addTab(ioLog, QStringLiteral("I/O log"));
+  // The I/O log view lives on the MVC log sheet.
+  Grid14 = mvc_.Grid14;
+  GroupBox7 = mvc_.GroupBox3;
+  Label73 = mvc_.DaysLabel;
 
   // "Test-System": the step buttons; their actions belong to the commissioning sequence.
   auto* test = new QWidget;
@@ -246,16 +234,9 @@ void TMicroDisplay::BuildControls() {
   ComputerNumber = ShowNamed<QLabel>(owner, "ComputerNumber");
   Logo = ShowNamed<QLabel>(owner, "Logo");
   TestValve = ShowNamed<QLineEdit>(owner, "TestValve");
-  VeryLowCalProduct = ShowNamed<QLineEdit>(owner, "VeryLowCalProduct");
-  TimeCalibrate1 = new QCheckBox(QStringLiteral("Time calibrate"), owner);
-  TimeCalibrate1->setObjectName(QStringLiteral("TimeCalibrate1"));
-  DrainOut = ShowButton(owner, "DrainOut", QStringLiteral("Drain out"));
-  BitBtn40 = ShowButton(owner, "BitBtn40", QStringLiteral("Clear Message"));
   Button17 = ShowButton(owner, "Button17", QStringLiteral("Default Width"));
-  QObject::connect(BitBtn40, &QPushButton::clicked, owner, [this] { BitBtn40Click(); });
   QObject::connect(Button17, &QPushButton::clicked, owner, [this] { Button17Click(); });
-  for (QWidget* w : std::initializer_list<QWidget*>{DateLabel, TimeLabel, ComputerNumber, TestValve, VeryLowCalProduct,
-                                                    TimeCalibrate1, DrainOut, BitBtn40, Button17, Logo})
+  for (QWidget* w : std::initializer_list<QWidget*>{DateLabel, TimeLabel, ComputerNumber, TestValve, Button17, Logo})
     bottom->addWidget(w);
   if (auto* layout = qobject_cast<QVBoxLayout*>(form_.layout())) layout->addLayout(bottom);
   form_.Update->setToolTip(QStringLiteral("Update MCU"));
@@ -296,27 +277,28 @@ void TMicroDisplay::BuildControls() {
 
 void TMicroDisplay::ReadSettings() {
   TestValve->setText(ReadVarFil(kShowSection, QStringLiteral("TestValve"), QStringLiteral("1")));
-  VeryLowCalProduct->setText(ReadVarFil(kShowSection, QStringLiteral("VeryLowCalProduct"), QStringLiteral("1")));
+  pumpTests_.VeryLowCalProduct->setValue(ReadVarFilInt(kShowSection, QStringLiteral("VeryLowCalProduct"), 1));
   ComError->move(174, ComError->y());
   const QString warning = BmpDir + QStringLiteral("advarsel_skilt.bmp");
   if (QFileInfo::exists(warning)) ComError->setIcon(QIcon(warning));
-  DrainOut->setVisible(ShowBool("ReadyForDrainOut"));
+  charts_.DrainOut->setVisible(ShowBool("ReadyForDrainOut"));
   for (int i = 0; i < form_.Pages->count(); ++i)
     if (form_.Pages->tabText(i) == QLatin1String("Test-System")) form_.Pages->setTabVisible(i, ShowBool("ReadyForTest"));
   LoadGridColumnWidths(QLatin1String(kLayoutIniFile), form_.Grid2->objectName() + QStringLiteral("Micro"),
                        QStringLiteral("Col"), *form_.Grid2);
   CardAddress = ReadVarFilInt(kShowSection, QStringLiteral("MCUCh"), 33);
   form_.Update->setChecked(ShowBool("UpDateMCUData"));
-  TimeCalibrate1->setChecked(ShowBool("TimeCalibrate"));
-  IOLogShowDateCol->setChecked(ShowBool("IOLogShowDateCol"));
-  IOLogShowTimer->setChecked(ShowBool("IOLogShowTimer"));
-  IOLogTimeOffset->setChecked(ShowBool("IOLogTimeOffset"));
-  IOLoggingDays->setText(ReadVarFil(kShowSection, QStringLiteral("IOLoggingDays"), QStringLiteral("2")));
-  IOLoggingMVC->setText(ReadVarFil(kShowSection, QStringLiteral("IOLoggingMVC"), QStringLiteral("1")));
-  IOLoggingTSC->setText(ReadVarFil(kShowSection, QStringLiteral("IOLoggingTSC"), QStringLiteral("1")));
-  IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
-  autologg->setChecked(ShowBool("IOLogging"));
-  const int left = IOLoggingDays->text().toInt() - ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
+  charts_.TimeCalibrate1->setChecked(ShowBool("TimeCalibrate"));
+  mvc_.DateCol->setChecked(ShowBool("IOLogShowDateCol"));
+  mvc_.TimerCol->setChecked(ShowBool("IOLogShowTimer"));
+  mvc_.TimeOffset->setChecked(ShowBool("IOLogTimeOffset"));
+  mvc_.IOLoggingDays->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2));
+  mvc_.IOLoggingMVC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingMVC"), 1));
+  mvc_.IOLoggingTSC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingTSC"), 1));
+  mvc_.IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
+  mvc_.Autologg->setChecked(ShowBool("IOLogging"));
+  const int left = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2) -
+                   ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
   Label73->setText(ShowTranslated("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
 }
 
@@ -382,13 +364,14 @@ void TMicroDisplay::FillIoLog() {
   for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, 0, heads[c]);
   const int widths[] = {25, 80, 0, 65, 0, 0};
   for (int c = 0; c < 6; ++c) Grid14->SetColWidths(c, widths[c]);
-  if (!autologg->isChecked()) return;
+  if (!mvc_.Autologg->isChecked()) return;
+  mvc_.Combobox1->setCurrentIndex(0);  // "Check buffer"
   const QString path = ErrorDir + QStringLiteral("IO.txt");
   if (QFileInfo::exists(path)) {
     const MicroIoLog log = ReadMicroIoLog(path, kIoLogColumns);
     Grid14->setUpdatesEnabled(false);
     Grid14->SetRowCount(static_cast<int>(log.rows.size()) + 1);
-    GroupBox7->setText(log.caption);
+    GroupBox7->setTitle(log.caption);
     const QDateTime start = ParseDateTimeText(log.caption, QDateTime());
     LogStart = start.isValid() ? start : zov::Now();
     for (int i = 0; i < log.rows.size(); ++i)
@@ -397,7 +380,7 @@ void TMicroDisplay::FillIoLog() {
     Grid14->setUpdatesEnabled(true);
   }
   // The MVC log read of the I/O log tools runs here; it is wired by the tools when built.
-  if (ReadMvcLog) ReadMvcLog();
+  mvc_.BitBtn51Click();
 }
 
 MicroIoLog ReadMicroIoLog(const QString& path, int columns) {
@@ -740,18 +723,15 @@ void TMicroDisplay::FormShow() {
   MinuttTimerTimer();
   MinuttTimer->start();
   RunUpgradeSteps();
-  if (!DrainOut->isVisible() && !ShowBool("MicroCheckList") && Reports().BuildChecklist) Reports().BuildChecklist(4);
+  if (!charts_.DrainOut->isVisibleTo(&form_) && !ShowBool("MicroCheckList") && Reports().BuildChecklist) Reports().BuildChecklist(4);
   if (MessageForm != nullptr) {
     MessageForm->Memo1->clear();
     MessageForm->move(100, 20);
   }
-  BitBtn40->setVisible(ShowBool("ResetAlarmButton"));
-  IOLogEdit->setText(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("IOLogEdit"), QString()));
-  HoldTimeEdit->setText(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), QString()));
-  ComboBox2->clear();
-  ComboBox2->addItem(QStringLiteral("All Months"));
-  for (int month = 1; month <= 12; ++month) ComboBox2->addItem(MonthName(month));
-  ComboBox2->setCurrentIndex(zov::Now().date().month());
+  charts_.ClearMessage->setVisible(ShowBool("ResetAlarmButton"));
+  mvc_.IOLogEdit->setText(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("IOLogEdit"), QString()));
+  mvc_.HoldTimeEdit->setText(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), QString()));
+  mvc_.ComboBox2->setCurrentIndex(zov::Now().date().month());
   ComputerNumber->setText(ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")));
   ShowStoredHygieneStops();
   form_.TestMaskNummer->setProperty("maxValue", form_.MachineCount());
@@ -871,7 +851,7 @@ bool TMicroForm::ControlChecked(const QString& name) const {
   return b != nullptr && b->isChecked();
 }
 void TMicroForm::ClickControl(const QString& name) {
-  if (name == QLatin1String("Clear Message")) return display_->BitBtn40Click();
+  if (name == QLatin1String("Clear Message")) return ServiceTools().Charts->BitBtn40Click();
   if (name == QLatin1String("Default Width")) return display_->Button17Click();
   if (auto* b = qobject_cast<QAbstractButton*>(FindMicroControl(this, name))) b->click();
 }

@@ -24,6 +24,9 @@
 #include "core/rights.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
+#include "micro/chart_tools.h"
+#include "micro/pump_tests.h"
+#include <QSpinBox>
 #include "micro/micro_display.h"
 #include "micro/micro_form.h"
 #include "micro/micro_shared.h"
@@ -169,7 +172,6 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
     return;
   }
   FlashRequest = request;
-  if (request == 5 && PrepareVersionList) PrepareVersionList();
   if (request == 3) {
     for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low}) {
       for (int c = 1; c < chart->ColCount(); ++c)
@@ -261,12 +263,6 @@ void TMicroDisplay::Button17Click() {
   form_.resize(650, 600);
 }
 
-void TMicroDisplay::BitBtn40Click() {
-  BitBtn40->setProperty("helpContext", 0);
-  if (ClearMessage) ClearMessage();
-  else BitBtn40->hide();
-}
-
 void TMicroDisplay::ScrollBox2MouseMove(QWidget* frame) {
   QString text;
   if (auto* pump = qobject_cast<TMicroPump*>(frame)) {
@@ -306,13 +302,13 @@ void TMicroDisplay::FormClose() {
   if (ReadVarFilInt(QStringLiteral("Program"), QStringLiteral("ZovMicro"), 0) > 0) {
     WriteVarFilKeys(kProjectsSection,
                     {{QStringLiteral("TestValve"), TestValve->text()},
-                     {QStringLiteral("VeryLowCalProduct"), VeryLowCalProduct->text()},
+                     {QStringLiteral("VeryLowCalProduct"), QString::number(pumpTests_.VeryLowCalProduct->value())},
                      {QStringLiteral("ZADAV"), ProjectsOnOff(MicroValue("System1") == 2)},
                      {QStringLiteral("ProjectAddress"), form_.Sted->text()},
                      {QStringLiteral("Country"), form_.Country->currentText()},
                      {QStringLiteral("ProjectName"), form_.ProjectName->text()},
-                     {QStringLiteral("TimeCalibrate"), ProjectsOnOff(TimeCalibrate1->isChecked())},
-                     {QStringLiteral("ResetAlarmButton"), ProjectsOnOff(BitBtn40->isVisible())}});
+                     {QStringLiteral("TimeCalibrate"), ProjectsOnOff(charts_.TimeCalibrate1->isChecked())},
+                     {QStringLiteral("ResetAlarmButton"), ProjectsOnOff(charts_.ClearMessage->isVisibleTo(&form_))}});
     WriteIniKeys(QLatin1String(kLayoutIniFile), QStringLiteral("Program"),
                  {{QStringLiteral("MicroFormHeight"), QString::number(form_.height())},
                   {QStringLiteral("MicroFormWidth"), QString::number(form_.width())},
@@ -321,7 +317,6 @@ void TMicroDisplay::FormClose() {
     if (Filled) SaveMicroImage(MicroProjectFilePath());
     MinuttTimer->stop();
     WriteMachineDosingFile(*form_.Grid1, static_cast<int>(MicroValue("Grid1SpinEdit")));
-    if (autologg->isChecked() && WriteIoLog) WriteIoLog();
   }
   pressure_->SavePressureDay(zov::Now().date());
 }

@@ -46,6 +46,15 @@
 
 namespace {
 
+// A manual clock on the clock seam for one test, taken away again however the test ends.
+struct InstalledClock {
+  explicit InstalledClock(const QDateTime& start = QDateTime(QDate(2024, 1, 1), QTime(8, 0))) : clock(start) {
+    zov::SetClock(&clock);
+  }
+  ~InstalledClock() { zov::SetClock(nullptr); }
+  zov::ManualClock clock;
+};
+
 struct ClockRow {
   int seconds;
   int interval;
@@ -173,13 +182,14 @@ TEST_F(MicroDisplayTest, CopyProjectOverwritesAnExistingFileOnlyWithYes) {
 }
 
 TEST_F(MicroDisplayTest, IoLogRowsShorterThanTheHeadingGetEmptyCells) {
+  InstalledClock clock;  // the show's MVC buffer check finds no card: its tries wait on this clock
   WriteVarFil("ZovMicro", "IOLogging", "True");
   tree_.WriteFile(QStringLiteral("Error/IO.txt"), "01.02.2026 10:00:00\r\n1;[ 10011 ]  (19);1011;10:00:01;01.02.2026;0;HoldON\r\n2;x\r\n");
   TMicroForm form;
   Show(form);
   TMultiGrid& grid = *form.Display().Grid14;
   ASSERT_EQ(grid.RowCount(), 3);  // the heading and one row per line
-  EXPECT_EQ(form.Display().GroupBox7->text(), QStringLiteral("01.02.2026 10:00:00"));
+  EXPECT_EQ(form.Display().GroupBox7->title(), QStringLiteral("01.02.2026 10:00:00"));
   EXPECT_EQ(grid.Cells(6, 1), QStringLiteral("HoldON"));
   EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("x"));
   for (int c = 2; c < 7; ++c) EXPECT_EQ(grid.Cells(c, 2), QString()) << c;
@@ -255,8 +265,8 @@ TEST_F(MicroDisplayTest, TestSystemRecordHidesTheStepsAlreadyDone) {
 }
 
 TEST_F(MicroDisplayTest, ClockLabelsShowTheMinuteAndWaitForTheNext) {
-  zov::ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 7, 59)));
-  zov::SetClock(&clock);
+  InstalledClock installed(QDateTime(QDate(2026, 3, 5), QTime(10, 7, 59)));
+  zov::ManualClock& clock = installed.clock;
   {
     TMicroForm form;
     Show(form);
@@ -269,12 +279,10 @@ TEST_F(MicroDisplayTest, ClockLabelsShowTheMinuteAndWaitForTheNext) {
     EXPECT_EQ(form.Display().TimeLabel->text(), QStringLiteral("10:08"));
     EXPECT_EQ(form.Display().MinuttTimer->interval(), 60000);
   }
-  zov::SetClock(nullptr);
 }
 
 TEST_F(MicroDisplayTest, DayPressureListIsLoadedUnderTheNameItIsSavedUnder) {
-  zov::ManualClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
-  zov::SetClock(&clock);
+  InstalledClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
   const QString file = PressureDayFile(QDate(2026, 3, 5));
   {
     QFile out(file);
@@ -290,7 +298,6 @@ TEST_F(MicroDisplayTest, DayPressureListIsLoadedUnderTheNameItIsSavedUnder) {
   QFile in(file);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), QByteArray("09:00:00;1,2;Water;1\r\n09:01:00;1,3;Water;1\r\n"));
-  zov::SetClock(nullptr);
 }
 
 TEST_F(MicroDisplayTest, CloseKeepsTheScreensSettingsAndTheImage) {
