@@ -14,6 +14,7 @@
 #include "micro/micro_form.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
+#include "platform/clock.h"
 #include "tests/support/temp_tree.h"
 
 namespace {
@@ -46,11 +47,20 @@ void FullPlant(const zov::test::TempTree& tree) {
   tree.WriteFile(QStringLiteral("Error/IO.txt"), log);
 }
 
+// The show's MVC buffer check asks a card that is not there; its pauses between tries go
+// by on a manual clock, so only the main thread's own work is measured.
+struct ManualClockForShow {
+  ManualClockForShow() { zov::SetClock(&clock); }
+  ~ManualClockForShow() { zov::SetClock(nullptr); }
+  zov::ManualClock clock;
+};
+
 double MainThreadSeconds(std::int64_t startNs) {
   return static_cast<double>(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID) - startNs) / 1e9;
 }
 
 void BM_MicroFormShowFullPlant(benchmark::State& state) {
+  ManualClockForShow clock;
   zov::test::TempTree tree;
   tree.UseStandardDirectories();
   FullPlant(tree);
@@ -71,6 +81,7 @@ BENCHMARK(BM_MicroFormShowFullPlant)->UseManualTime()->Unit(benchmark::kMillisec
 
 // The first show of a new screen: every frame and the strip built for the first time.
 void BM_MicroFormFirstShow(benchmark::State& state) {
+  ManualClockForShow clock;
   zov::test::TempTree tree;
   tree.UseStandardDirectories();
   FullPlant(tree);
@@ -88,6 +99,7 @@ void BM_MicroFormFirstShow(benchmark::State& state) {
 BENCHMARK(BM_MicroFormFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MicroIoLogView(benchmark::State& state) {
+  ManualClockForShow clock;
   zov::test::TempTree tree;
   tree.UseStandardDirectories();
   FullPlant(tree);
