@@ -243,6 +243,16 @@ void TMicroDisplay::BuildControls() {
   QObject::connect(form_.Update, &QCheckBox::clicked, owner, [this] { UpDateMCUClick(); });
   QObject::connect(form_.Pages, &QTabWidget::currentChanged, owner, [this] { PageControl1Change(); });
 
+  // The step-name and output max-time tables explain the cell under the mouse.
+  const std::pair<TMultiGrid*, QString (*)(int, const QString&)> tables[] = {{form_.Grid9, MicroStepTableHint},
+                                                                            {form_.Grid13, MicroOutputTableHint}};
+  for (const auto& [grid, hint] : tables)
+    grid->OnMouseMove = [this, grid, hint](Qt::KeyboardModifiers, int x, int y) {
+      int col = -1, row = -1;
+      grid->MouseToCell(QPoint(x, y), col, row);
+      if (row >= 1 && (col == 0 || col == 1)) form_.InfoPanel->setText(hint(col, grid->Cells(0, row)));
+    };
+
   MinuttTimer = new QTimer(owner);
   QObject::connect(MinuttTimer, &QTimer::timeout, owner, [this] { MinuttTimerTimer(); });
   Timer1 = new QTimer(owner);

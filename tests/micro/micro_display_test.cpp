@@ -352,6 +352,9 @@ TEST_F(MicroDisplayTest, ProductValvesAreActiveByTheirShownRecipeColumns) {
     form.Display().ScrollBox2MouseMove(row.frame);
     EXPECT_EQ(form.InfoPanel->text(), row.text);
   }
+  const QRect cell = form.Grid9->CellRect(1, 17);
+  form.Grid9->OnMouseMove(Qt::NoModifier, cell.center().x(), cell.center().y());
+  EXPECT_EQ(form.InfoPanel->text(), MicroStepTableHint(1, form.Grid9->Cells(0, 17)));
   EXPECT_EQ(MicroStepTableHint(1, "17:New program"), QStringLiteral("Text used by Microprosessor :17:New program (Max 15 characters length)"));
   EXPECT_EQ(MicroOutputTableHint(0, "3"), QStringLiteral("Output name :3"));
   EXPECT_EQ(MicroOutputTableHint(1, "3"), QStringLiteral("Maxtimer (Sec.) for output :3"));
