@@ -295,3 +295,8 @@ MicroUpgradeResult PageUpdate9() {
   result.controlsChanged = true;
   return result;
 }
+
+void ListEveryMicroPage() {
+  if (FlashUpdate == nullptr) return;
+  for (int page = 0; page < TFlash::kPageCount; ++page) FlashUpdate->AddPage(page);
+}

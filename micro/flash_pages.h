@@ -94,3 +94,7 @@ MicroUpgradeResult PageUpdate6();
 MicroUpgradeResult PageUpdate7();
 MicroUpgradeResult PageUpdate8();
 MicroUpgradeResult PageUpdate9();
+
+// Every page of the image (0..56) listed in the flash update window, as the buttons that
+// start a write-all show them; write-all takes each line away, the skipped pages included.
+void ListEveryMicroPage();

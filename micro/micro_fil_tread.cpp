@@ -216,7 +216,17 @@ void MicroFilTread::WriteAll() {
     mode_ = 10;
     // A write-all with a block the card refused leaves the card not ready.
     WriteIniBool(QStringLiteral("VarFil"), kMicroFilSection, QStringLiteral("FlashReady"), !transferFailed_);
+    ClearSkippedPagesFromList();
   }
+}
+
+void MicroFilTread::ClearSkippedPagesFromList() {
+  // Write-all skips the pages between the two halves of the image, yet the buttons that
+  // start it list every page; only a page write takes a line away, so without this the
+  // progress window would stay up for good and block the restart and the version list.
+  // A page an editor has marked since still waits and stays listed.
+  for (int page = kImageGapFirst; page < kImageGapEnd; ++page)
+    if (!MicroPageDirty[static_cast<std::size_t>(page)].load()) ShowPageProgress(page, false);
 }
 
 void MicroFilTread::ReadAll() {

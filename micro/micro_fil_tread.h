@@ -135,6 +135,7 @@ class MicroFilTread : public TMCU {
   void ReadRecipeNamePages();
   void WriteMarkedPage();
   void AdvanceWholeImagePage();
+  void ClearSkippedPagesFromList();
 
   void ProgramStart(int washer, std::uint8_t* record, const QDateTime& time);
   void DosingStep(int washer, const std::uint8_t* record, const QDateTime& time);

@@ -29,6 +29,7 @@
 #include "micro/machine_product_tables.h"
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
+#include "micro/micro_display.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_rights.h"
 #include "micro/micro_service.h"
@@ -111,6 +112,10 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
     CalibrationSheet->Valves->TestProductValves(cycles, false, cycleDone);
   };
   commissioning_->SwitchInverterPump = [](int speed, bool start) { SwitchInverterPump(speed, start); };
+  // display build, last: it finds the other areas' controls
+  display_ = std::make_unique<TMicroDisplay>(*this);
+  display_->FormCreate();
+  CalibrationSheet->Calibration->VersionListChanged = [this] { serviceTools_->Charts->PageControl3Change(); };
 }
 
 int TMicroForm::CalibrationState() const {
@@ -912,12 +917,6 @@ void TMicroForm::Label63Click() {
 
 // ---- TMicroScreenOps ----
 
-void TMicroForm::SetComErrorVisible(bool) {}
-void TMicroForm::SetComErrorCaption(const QString&) {}
-void TMicroForm::SetCardControlsOn(bool) {}
-void TMicroForm::SetIndicator(Indicator, const QString&, const QString&) {}
-void TMicroForm::SetCheckingText(const QString&) {}
-void TMicroForm::ResetProcessPicture(int) {}
 void TMicroForm::SetCaption(const QString& caption) { setWindowTitle(caption); }
 
 // Card service commands, MVC I/O log, Hold/Prod and chart tools.

@@ -30,6 +30,7 @@ class TMicroRights;
 struct MicroScreenSetupUi;
 class TMicroCommissioning;
 class TMicroCalibrationSheet;
+class TMicroDisplay;
 
 class TMicroForm : public TBasisForm, public TMicroScreenOps {
   Q_OBJECT
@@ -127,6 +128,36 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void SwitchToTimeDosing() override { Panel80Click(true); }
   void EnableMultivoltageSave() override;
   QString LowSpeedLabel() const override;
+
+  // The display build, the projects tab and the screen's housekeeping (micro_display.h).
+  TMicroDisplay& Display() { return *display_; }
+  void FormShow();
+  // The controls and tables filled again from the image as it is now (no project load).
+  void RefreshFromImage();
+  bool ComErrorVisible() const override;
+  void SetSignVisible(const QString& sign, bool visible) override;
+  bool SignVisible(const QString& sign) const override;
+  void SetSignText(const QString& sign, const QString& text) override;
+  void SetDateLabel(const QString& text) override;
+  void SetFlashButtonsEnabled(bool on) override;
+  void EnableReadChartButton() override;
+  void SetFlashProgress(int maximum, int position) override;
+  void SetProductSignal(int product, const QString& text, int colour, const QString& hint) override;
+  void SetProductPicture(int product, int state) override;
+  void EnableMultivoltageFrames(bool on) override;
+  void ShowProcessPageAtDefault() override;
+  QString ActivePage() const override;
+  void ActivatePage(const QString& page) override;
+  bool ControlVisible(const QString& name) const override;
+  void SetControlVisible(const QString& name, bool visible) override;
+  void SetControlEnabled(const QString& name, bool enabled) override;
+  bool ControlEnabled(const QString& name) const override;
+  bool ControlChecked(const QString& name) const override;
+  void ClickControl(const QString& name) override;
+  bool WindowAtDefault() const override;
+  void SetSignKeyword(const QString& sign, const QString& keyword) override;
+  void ShowMultivoltage(int machine, std::uint16_t machineIO, std::uint8_t mvcIO, const std::array<std::uint16_t, 4>& values,
+                        const std::array<std::uint32_t, 4>& counters) override;
 
   QTabWidget* Pages;
   QCheckBox* Update;
@@ -251,6 +282,14 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   // A click on either low speed up-down since the last Save (cleared by asking).
   bool TakeLowSpeedClick();
   std::unique_ptr<MicroScreenSetupUi> setupUi_;
+
+ protected:
+  // The display build's show and close.
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::unique_ptr<TMicroDisplay> display_;
 };
 
 // The one Micro screen, created by ShowMicroForm; nullptr before.

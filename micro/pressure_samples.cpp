@@ -1,5 +1,7 @@
 #include "micro/pressure_samples.h"
 
+#include <QFile>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -74,6 +76,15 @@ bool TMicroPressure::SavePressureDay(const QDate& date) {
   }
   samples_.clear();
   return true;
+}
+
+void TMicroPressure::LoadPressureDay(const QDate& date) {
+  QFile file(PressureDayFile(date));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QString text = QString::fromLatin1(line).trimmed();
+    if (!text.isEmpty()) samples_ << text;
+  }
 }
 
 void TMicroPressure::ClosePressureDay() {

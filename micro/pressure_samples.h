@@ -60,6 +60,8 @@ class TMicroPressure {
   // stays. A file that cannot be written keeps the list for the next save and leaves one
   // run-time error line. True when the list was written.
   bool SavePressureDay(const QDate& date);
+  // The screen's start: the lines of the day file of `date` (if any) taken into the list.
+  void LoadPressureDay(const QDate& date);
   // The day change: saves under [ZovMicro] "CntDate" (yesterday when that is no date).
   void ClosePressureDay();
   // The panel's click: the viewer, with the sensor and administrator access only.

@@ -287,7 +287,7 @@ TEST_F(MicroSetupUiTest, LeavingAnEditHoldsItsValueAsASpinEditDoes) {
 }
 
 TEST_F(MicroSetupUiTest, AlarmPanelsFollowTheirMultivoltageOutputs) {
-  form_->show();
+  // Not shown: the show applies the rights, which leave a plain user's edits read-only.
   // The chart tools' own "Remote alarm" button; it sits on a tab that need not be current.
   QWidget* remote = FindMicroControl(form_.get(), QStringLiteral("Remote alarm"));
   ASSERT_NE(remote, nullptr);
@@ -418,6 +418,8 @@ namespace {
 // Without analogue pressure only the four threshold rows go; the rest of the tab stays.
 TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
   form_->show();
+  for (int i = 0; i < form_->Pages->count(); ++i)
+    if (form_->Pages->tabText(i) == QLatin1String("System setup")) form_->Pages->setCurrentIndex(i);
   form_->AnalogPressure1->setChecked(true);
   form_->ProjectNameChange(QStringLiteral("AnalogPressure1"));
   EXPECT_TRUE(Ui().UpDownPanels[QStringLiteral("BlockLineThreshold")]->isVisible());
