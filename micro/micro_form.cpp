@@ -112,6 +112,7 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
     CalibrationSheet->Valves->TestProductValves(cycles, false, cycleDone);
   };
   commissioning_->SwitchInverterPump = [](int speed, bool start) { SwitchInverterPump(speed, start); };
+  commissioning_->StartProjectCleanUp = [this] { ApplyMicroStartProjectDefaults(*Grid1, *Grid2, SelectedWasher()); };
   // display build, last: it finds the other areas' controls
   display_ = std::make_unique<TMicroDisplay>(*this);
   display_->FormCreate();

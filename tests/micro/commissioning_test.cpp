@@ -267,6 +267,20 @@ TEST_F(CheckReportTest, TheDriveGetsTheReportInItsReportFolder) {
   EXPECT_TRUE(boxes_.Boxes()[0].text.endsWith(QStringLiteral("Report/M07.pdf")));
 }
 
+TEST_F(CheckReportTest, TheStartProjectIsCleanedUpAndAnotherProjectLeftAlone) {
+  drives_ << tree_.Path(QStringLiteral("usb/"));
+  QDir().mkpath(drives_.first());
+  for (const char* project : {"MicroData.Rec", "macro_start.rec"}) {
+    SCOPED_TRACE(project);
+    SetMicroText("RecipeName", QStringLiteral("Old"), 1);
+    WriteVarFil("ZovMicro", "ProjectFile", QLatin1String(project));
+    steps().StepButton(100)->show();
+    Click(100);
+    EXPECT_EQ(MicroRecipeName(1), QLatin1String(project) == QLatin1String("macro_start.rec") ? QString() : QStringLiteral("Old"));
+  }
+  ClearMicroPageDirty();
+}
+
 TEST_F(CommissioningTest, ReportBaseNameAndRecordNumber) {
   const struct {
     const char* number;
