@@ -50,6 +50,7 @@
 #include "micro/pump_calibration.h"
 #include "micro/pump_tests.h"
 #include "shell/time_date_set.h"
+#include "micro/micro_screen_setup.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "micro/multivoltage_frame.h"
@@ -258,28 +259,35 @@ void TMicroDisplay::BuildControls() {
   Timer1->setInterval(1000);
   QObject::connect(Timer1, &QTimer::timeout, owner, [this] { Timer1Timer(); });
 
-  PopupMenu1 = new QMenu(owner);
-  for (const char* name : {"Colors", "Columns", "Copy Cell", "Paste in cells", "Configurate", "Check for errors",
-                           "Check MCU Errors", "Inputs", "Copy grid to next Washer", "Copy grid to previous Washer",
-                           "Copy all"})
-  {
+  // One popup for the screen's tables: the setup tabs' menu with this screen's further items.
+  MicroScreenSetupUi& ui = form_.SetupUi();
+  PopupMenu1 = ui.PopupMenu;
+  PopupItems = {{QStringLiteral("Colors"), ui.Colours1},       {QStringLiteral("Columns"), ui.Colums1},
+                {QStringLiteral("Copy Cell"), ui.CopyCell},    {QStringLiteral("Paste in cells"), ui.Liminnigrid},
+                {QStringLiteral("Configurate"), ui.Configurate}};
+  for (const char* name : {"Check for errors", "Check MCU Errors", "Inputs", "Copy grid to next Washer",
+                           "Copy grid to previous Washer", "Copy all"}) {
     QAction* action = PopupMenu1->addAction(QLatin1String(name));
     action->setObjectName(QLatin1String(name));
     PopupItems[QLatin1String(name)] = action;
   }
-  QObject::connect(PopupMenu1, &QMenu::aboutToShow, owner, [this] { PopupMenu1Popup(); });
-  QObject::connect(PopupItems["Colors"], &QAction::triggered, owner,
-                   [this] { form_.Colours1Click(form_.focusWidget() == form_.Grid1); });
-  QObject::connect(PopupItems["Copy Cell"], &QAction::triggered, owner, [this] { form_.CopyCellClick(); });
-  QObject::connect(PopupItems["Paste in cells"], &QAction::triggered, owner, [this] { form_.LiminnigridClick(); });
+  QObject::connect(PopupItems["Check for errors"], &QAction::triggered, owner, [this] { charts_.checkforerrors1Click(1); });
+  QObject::connect(PopupItems["Check MCU Errors"], &QAction::triggered, owner, [this] { charts_.checkforerrors1Click(2); });
+  QObject::connect(PopupItems["Copy grid to next Washer"], &QAction::triggered, owner, [this] { charts_.CopyNextWasherClick(1); });
+  QObject::connect(PopupItems["Copy grid to previous Washer"], &QAction::triggered, owner,
+                   [this] { charts_.CopyNextWasherClick(2); });
+  QObject::connect(PopupItems["Copy all"], &QAction::triggered, owner, [this] { charts_.CopyAltClick(form_.SetupUi().PopupGrid); });
   QObject::connect(PopupItems["Inputs"], &QAction::triggered, owner, [this] {
     if (TInputFrame* inputs = picture_->Frames.Inputs) {
       inputs->setVisible(!inputs->isVisible());
       if (inputs->isVisible()) inputs->LoadInputNames();
     }
   });
-  PopupItems["Configurate"]->setCheckable(true);
-  QObject::connect(PopupItems["Configurate"], &QAction::toggled, owner, [this](bool on) { form_.OpenSetupsClick(on); });
+  for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low, form_.Grid14High, form_.Grid14Low}) {
+    chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(chart, &QWidget::customContextMenuRequested, owner,
+                     [this, chart](const QPoint& pos) { form_.TablePopup(chart, pos); });
+  }
 }
 
 // ---- the show ----

@@ -23,6 +23,7 @@
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
+#include "micro/micro_display.h"
 #include "micro/micro_rights.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
@@ -298,13 +299,7 @@ void TMicroForm::BuildTableUi() {
 void TMicroForm::TablePopup(TMultiGrid* grid, const QPoint& pos) {
   MicroScreenSetupUi& ui = *setupUi_;
   ui.PopupGrid = grid;
-  const bool admin = AdminAccess.load();
-  ui.Colours1->setVisible(grid == Grid1 || grid == Grid3);
-  ui.Configurate->setVisible(grid == Grid1);
-  ui.Configurate->setEnabled(admin);
-  // Copy and paste of program cells only for an administrator.
-  ui.CopyCell->setVisible(grid == Grid2 && admin);
-  ui.Liminnigrid->setVisible(grid == Grid2 && admin);
+  display_->PopupMenu1Popup();
   ui.PopupMenu->popup(grid->viewport()->mapToGlobal(pos));
 }
 

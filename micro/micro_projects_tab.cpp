@@ -28,6 +28,7 @@
 #include "micro/pump_tests.h"
 #include <QSpinBox>
 #include "micro/micro_display.h"
+#include "micro/micro_screen_setup.h"
 #include "micro/micro_service.h"
 #include "micro/pump_calibration.h"
 #include "micro/micro_form.h"
@@ -239,13 +240,15 @@ void TMicroDisplay::PageControl1Change() {
 // ---- popup, clock, hover ----
 
 void TMicroDisplay::PopupMenu1Popup() {
-  const QWidget* focus = form_.focusWidget();
+  // The table the popup was opened on, else the one with the focus.
+  const QWidget* focus = form_.SetupUi().PopupGrid ? form_.SetupUi().PopupGrid : form_.focusWidget();
   const bool admin = AdminAccess.load();
   const bool recipe = focus == form_.Grid1, product = focus == form_.Grid3, program = focus == form_.Grid2;
   const bool process = form_.Pages->tabText(form_.Pages->currentIndex()) == QLatin1String("Process");
   auto item = [this](const char* name) { return PopupItems.at(QLatin1String(name)); };
   item("Colors")->setVisible(admin && (recipe || product));
-  item("Columns")->setVisible(admin && (recipe || product));
+  const bool projectList = focus != nullptr && focus->objectName() == QLatin1String("Grid5");
+  item("Columns")->setVisible(admin && (recipe || product || projectList));
   item("Copy Cell")->setVisible(admin && program);
   item("Paste in cells")->setVisible(admin && program);
   item("Configurate")->setVisible(admin && recipe);

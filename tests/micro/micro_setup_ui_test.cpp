@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -136,14 +138,14 @@ TEST_F(MicroSetupUiTest, PopupOffersItsItemsByTableAndRights) {
     bool admin;
     bool colours, configurate, copy;
   };
-  const Row rows[] = {{"Grid1", true, true, true, false},  {"Grid1", false, true, true, false},
+  const Row rows[] = {{"Grid1", true, true, true, false},  {"Grid1", false, false, false, false},
                       {"Grid2", true, false, false, true}, {"Grid2", false, false, false, false},
-                      {"Grid3", true, true, false, false}};
+                      {"Grid3", true, true, false, false}, {"Grid3", false, false, false, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.grid) + (row.admin ? " admin" : ""));
     AdminAccess = row.admin;
     Popup(form_->findChild<TMultiGrid*>(QLatin1String(row.grid)));
-    EXPECT_TRUE(Ui().Colums1->isVisible());
+    EXPECT_EQ(Ui().Colums1->isVisible(), row.colours);  // "Columns" goes with "Colors"
     EXPECT_EQ(Ui().Colours1->isVisible(), row.colours);
     EXPECT_EQ(Ui().Configurate->isVisible(), row.configurate);
     if (row.configurate) EXPECT_EQ(Ui().Configurate->isEnabled(), row.admin);
@@ -530,6 +532,26 @@ TEST_F(MicroSetupUiTest, SystemSaveLeavesThePumpLifeCountToTheStatusDisplay) {
   SetMicroValue("TubeServiceCount", 7);
   ASSERT_TRUE(form_->LageSystemOppsettClick());
   EXPECT_EQ(MicroValue("TubeServiceCount"), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// The chart grids share the tables' popup; "Copy all" there puts the whole chart on the clipboard.
+TEST_F(MicroSetupUiTest, ChartPopupCopiesTheWholeChart) {
+  form_->Pask->setChecked(true);
+  form_->Grid10High->SetCells(1, 1, QStringLiteral("4711"));
+  emit form_->Grid10High->customContextMenuRequested(QPoint(3, 3));
+  Ui().PopupMenu->hide();
+  auto* all = Ui().PopupMenu->findChild<QAction*>(QStringLiteral("Copy all"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(all->isVisible());
+  EXPECT_FALSE(Ui().Colours1->isVisible());
+  all->trigger();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("4711")));
+  QGuiApplication::clipboard()->clear();
+  form_->Pask->setChecked(false);
 }
 
 }  // namespace
