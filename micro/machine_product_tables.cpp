@@ -85,7 +85,6 @@ ProductSaveResult StoreProductTable(TStringGridDraw& grid) {
     }
   for (const char* mask : {"WIPVUnit", "PumpAndWaterflush", "HighViscosity", "ProductStop", "HygineStop"})
     for (int p = 1; p <= kProductCount; ++p) SetMicroValue(mask, 0, p);
-  QString names;
   for (int p = 1; p <= kProductCount && p < grid.ColCount(); ++p) {
     if (MicroWholeNumber(grid.Cells(p, 2)).value_or(0) > 200) grid.SetCells(p, 2, QStringLiteral("100"));
     if (MicroWholeNumber(grid.Cells(p, 3)).value_or(0) >= 256) grid.SetCells(p, 3, QStringLiteral("255"));
@@ -96,10 +95,15 @@ ProductSaveResult StoreProductTable(TStringGridDraw& grid) {
       else if (row.row == 17 && !MicroWholeNumber(text)) text = QString::number(p);
       StoreMicroGridCell(row, p, text);
     }
-    names += MicroProductName(p).trimmed() + QLatin1Char(';');
   }
-  WriteVarFil(QStringLiteral("ZovMicro"), QStringLiteral("MicroRealtimeProducts"), names);
+  WriteMicroRealtimeProducts();
   return result;
+}
+
+void WriteMicroRealtimeProducts() {
+  QString names;
+  for (int p = 1; p <= kProductCount; ++p) names += MicroProductName(p).trimmed() + QLatin1Char(';');
+  WriteVarFil(QStringLiteral("ZovMicro"), QStringLiteral("MicroRealtimeProducts"), names);
 }
 
 void StoreRecipeColumns(const TStringGridDraw& recipes, bool rebuildVisibleMask) {

@@ -28,6 +28,9 @@ struct ProductSaveResult {
   std::optional<QString> badCell;
 };
 ProductSaveResult StoreProductTable(TStringGridDraw& grid);
+// VarFil [ZovMicro] MicroRealtimeProducts: the 14 stored product names, trimmed, each
+// followed by ';'.
+void WriteMicroRealtimeProducts();
 
 // The column Save of the recipe table's header rows (page 43) and widths; `recipeColumns`
 // also rebuilds the visible-column mask. The product table's widths into page 2.

@@ -148,6 +148,9 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void ShowProcessPageAtDefault() override;
   QString ActivePage() const override;
   void ActivatePage(const QString& page) override;
+  // The service sheets are pages of their own here.
+  bool SheetActive(const QString& sheet) const override { return ActivePage() == sheet; }
+  void SetCardDateTime(const QDateTime& now) override;
   bool ControlVisible(const QString& name) const override;
   void SetControlVisible(const QString& name, bool visible) override;
   void SetControlEnabled(const QString& name, bool enabled) override;

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -836,6 +837,11 @@ void TMicroForm::ShowProcessPageAtDefault() {
   display_->Button17Click();
 }
 QString TMicroForm::ActivePage() const { return Pages->tabText(Pages->currentIndex()); }
+void TMicroForm::SetCardDateTime(const QDateTime& now) {
+  TMicroService& service = *serviceTools_->Service;
+  service.DateTimePicker1->setDate(now.date());
+  service.DateTimePicker2->setTime(now.time());
+}
 void TMicroForm::ActivatePage(const QString& page) {
   for (int i = 0; i < Pages->count(); ++i)
     if (Pages->tabText(i) == page) Pages->setCurrentIndex(i);

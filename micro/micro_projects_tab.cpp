@@ -27,6 +27,7 @@
 #include "micro/chart_tools.h"
 #include "micro/pump_tests.h"
 #include <QSpinBox>
+#include "micro/machine_product_tables.h"
 #include "micro/micro_display.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_service.h"
@@ -212,6 +213,7 @@ void TMicroDisplay::PageControl1Change() {
   if (tab == QLatin1String("Machine setup")) FillMachineGrid(*form_.Grid4);
   else if (tab == QLatin1String("Product setup")) FillProductGrid(*form_.Grid3);
   else if (tab == QLatin1String("RecipeTable")) FillRecipeHeadings(*form_.Grid1);
+  else if (tab == QLatin1String("MVU-Versions")) charts_.PageControl3Change();
   else if (tab == QLatin1String("Test-System")) {
     QString digits;
     for (QChar ch : ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")))
@@ -222,6 +224,14 @@ void TMicroDisplay::PageControl1Change() {
       button->setVisible(!ReadIniBool(record, QStringLiteral("Buttons"), key, false));
     const bool zadav = MicroValue("System1") == 2;
     const bool speedControlled = MicroValue("MicroAsMacro") != 0;
+    // The factory start projects: project files of the data folder named "..._Start".
+    QStringList projects;
+    ListMicroProjects(DataDir, projects);
+    StartProject->clear();
+    for (const QString& line : projects) {
+      const QString name = QFileInfo(line.section(QLatin1Char(';'), 0, 0)).completeBaseName();
+      if (name.endsWith(QLatin1String("_Start"), Qt::CaseInsensitive)) StartProject->addItem(name);
+    }
     StartProject->setVisible(!done("4") && zadav && !speedControlled);
     if (StartProject->isVisibleTo(&form_)) StartProject->setCurrentIndex(0);
     CalibrateA3->setVisible(!done("96") && zadav);
@@ -299,6 +309,7 @@ void TMicroDisplay::ScrollBox2MouseMove(QWidget* frame) {
 void TMicroDisplay::FormCreate() {
   // The day file is found under the same file-name-safe date the close saves it under.
   pressure_->LoadPressureDay(zov::Now().date());
+  form_.SetCardDateTime(zov::Now());
 }
 
 void TMicroDisplay::Timer1Timer() {
@@ -328,6 +339,7 @@ void TMicroDisplay::FormClose() {
     if (Filled) SaveMicroImage(MicroProjectFilePath());
     MinuttTimer->stop();
     WriteMachineDosingFile(*form_.Grid1, static_cast<int>(MicroValue("Grid1SpinEdit")));
+    WriteMicroRealtimeProducts();
   }
   pressure_->SavePressureDay(zov::Now().date());
 }

@@ -314,6 +314,7 @@ TEST_F(MicroDisplayTest, CloseKeepsTheScreensSettingsAndTheImage) {
   EXPECT_EQ(ReadVarFil("ZovMicro", "ZADAV", ""), QStringLiteral("False"));
   EXPECT_EQ(ReadVarFil("ZovMicro", "CalibrateLength", ""), QStringLiteral("1"));
   EXPECT_EQ(ReadIni("melbzovc", "Program", "MicroFormLeft", ""), QStringLiteral("390"));
+  EXPECT_EQ(ReadVarFil("ZovMicro", "MicroRealtimeProducts", "").count(QLatin1Char(';')), 14);
   MicroFlashImage.Clear();
   ASSERT_TRUE(LoadMicroImage(MicroProjectFilePath()).ok);
   EXPECT_EQ(MicroValue("PumpOutPutSpin"), 29U);
@@ -455,6 +456,8 @@ TEST_F(MicroDisplayTest, ZadavTestSystemOffersItsOwnSteps) {
   ASSERT_TRUE(SaveMicroImage(MicroProjectFilePath()).ok);
   WriteVarFil("ZovMicro", "ReadyForTest", "True");
   tree_.WriteFile(QStringLiteral("Data/SystemCheck_9999.ini"), "[Buttons]\r\n96=True\r\n");
+  ASSERT_TRUE(SaveMicroImage(DataDir + "Acme_Start.rec").ok);
+  ASSERT_TRUE(SaveMicroImage(DataDir + "Acme.rec").ok);
   TMicroForm form;
   Show(form);
   form.show();
@@ -462,6 +465,8 @@ TEST_F(MicroDisplayTest, ZadavTestSystemOffersItsOwnSteps) {
   TMicroDisplay& d = form.Display();
   EXPECT_TRUE(d.BitBtn25->isVisible());
   EXPECT_TRUE(d.StartProject->isVisible());
+  ASSERT_EQ(d.StartProject->count(), 1);  // only the factory start projects
+  EXPECT_EQ(d.StartProject->itemText(0), QStringLiteral("Acme_Start"));
   EXPECT_FALSE(d.CalibrateA3->isVisible());
   EXPECT_FALSE(d.TestBouble->isVisible());
   EXPECT_FALSE(d.TestLeakageCard->isVisible());
