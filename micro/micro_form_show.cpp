@@ -284,6 +284,16 @@ void TMicroDisplay::BuildControls() {
       if (inputs->isVisible()) inputs->LoadInputNames();
     }
   });
+  // The process picture offers the error files and the inputs frame through the same popup.
+  if (QWidget* process = form_.Pages->widget(0); process != nullptr && form_.Pages->tabText(0) == QLatin1String("Process")) {
+    process->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(process, &QWidget::customContextMenuRequested, owner, [this, process](const QPoint& pos) {
+      form_.SetupUi().PopupGrid = nullptr;
+      process->setFocus();
+      PopupMenu1Popup();
+      PopupMenu1->popup(process->mapToGlobal(pos));
+    });
+  }
   for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low, form_.Grid14High, form_.Grid14Low}) {
     chart->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(chart, &QWidget::customContextMenuRequested, owner,

@@ -20,6 +20,7 @@
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
 #include "core/message_boxes.h"
+#include "core/rights.h"
 #include "core/text_logs.h"
 #include "core/utilities.h"
 #include "mcu/mcu4_commands.h"
@@ -30,6 +31,7 @@
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
 #include "micro/micro_service.h"
+#include "micro/pump_tests.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "platform/message_box.h"
@@ -247,6 +249,10 @@ void TPumpCalibration::ProductValgChange() {
   CalWater->setValue(static_cast<int>(MicroValue("WaterTimer", washer)));
   CalAir->setValue(static_cast<int>(MicroValue("AirTimer", washer)));
   ChartBar->setValue(0);
+  // The counter test measures no product: offered with no product chosen, to an administrator.
+  TMicroPumpTests& tests = *form_.ServiceTools().PumpTests;
+  for (QWidget* w : std::initializer_list<QWidget*>{tests.SpinEdit2, tests.SpinEdit4, tests.HighSpeedTest, tests.TestCnt})
+    w->setVisible(!chosen && AdminAccess.load());
 }
 
 void TPumpCalibration::PrepareClick() {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QMenu>
 #include <QGroupBox>
 #include <QFile>
 #include <QLabel>
@@ -121,7 +122,9 @@ TEST_F(MicroDisplayTest, RequestButtonsListOnlyThePagesTheyWrite) {
     EXPECT_EQ(FlashRequest.load(), row.request);
     EXPECT_EQ(window.Pages(), row.pages);
     ASSERT_EQ(boxes_.Boxes().size(), row.box ? 1U : 0U);
-    if (row.box) EXPECT_EQ(boxes_.Boxes()[0].caption, QStringLiteral("Download from flash started"));
+    if (row.box) {
+      EXPECT_EQ(boxes_.Boxes()[0].caption, QStringLiteral("Download from flash started"));
+    }
     FlashRequest = 0;
   }
 }
@@ -449,6 +452,16 @@ TEST_F(MicroDisplayTest, PopupOffersItemsByTableAndRights) {
     EXPECT_EQ(form.Display().PopupItems.at("Colors")->isVisible(), row.colors);
     EXPECT_FALSE(form.Display().PopupItems.at("Inputs")->isVisible());
   }
+  // A right click on the process picture offers the error files and the inputs frame.
+  AdminAccess = true;
+  form.ActivatePage(QStringLiteral("Process"));
+  QWidget* process = form.Pages->currentWidget();
+  emit process->customContextMenuRequested(QPoint(4, 4));
+  form.Display().PopupMenu1->hide();
+  for (const char* item : {"Check for errors", "Check MCU Errors", "Inputs"})
+    EXPECT_TRUE(form.Display().PopupItems.at(item)->isVisible()) << item;
+  EXPECT_FALSE(form.Display().PopupItems.at("Colors")->isVisible());
+  AdminAccess = false;
 }
 
 TEST_F(MicroDisplayTest, ZadavTestSystemOffersItsOwnSteps) {

@@ -18,8 +18,11 @@
 #include "core/directories.h"
 #include "core/global_settings.h"
 #include "core/grid_multi.h"
+#include "core/rights.h"
 #include "micro/flash_update.h"
 #include "micro/micro_charts.h"
+#include "micro/micro_service.h"
+#include "micro/pump_tests.h"
 #include "tests/micro/pump_test_fixture.h"
 #include "tests/support/qt_print.h"
 
@@ -399,6 +402,28 @@ TEST_F(PumpCalibrationTest, FlushCountersAreShownByCalWaterChange) {
   Calibration().CalWater->setValue(30);
   EXPECT_EQ(Calibration().Label57->text(), QStringLiteral("4"));
   EXPECT_EQ(Calibration().Label58->text(), QStringLiteral("2"));
+}
+
+// The counter test measures no product: it is offered with no product chosen, to an
+// administrator only.
+TEST_F(PumpCalibrationTest, CounterTestIsOfferedWithoutAProductToAnAdministrator) {
+  const struct {
+    bool admin;
+    int product;
+    bool offered;
+  } rows[] = {{true, 0, true}, {true, 3, false}, {false, 0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.admin << "/" << row.product);
+    AdminAccess = row.admin;
+    if (row.product == 0) {
+      form_->ProductValg->setCurrentIndex(0);
+      Calibration().ProductValgChange();
+    } else {
+      ChooseProduct(row.product);
+    }
+    EXPECT_EQ(!form_->ServiceTools().PumpTests->TestCnt->isHidden(), row.offered);
+  }
+  AdminAccess = false;
 }
 
 }  // namespace

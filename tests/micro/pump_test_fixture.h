@@ -19,6 +19,7 @@
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
 #include "micro/micro_service.h"
+#include "micro/pump_tests.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
 #include "micro/pump_calibration.h"
