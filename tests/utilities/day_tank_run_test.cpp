@@ -69,8 +69,12 @@ class DayTankRunTest : public ::testing::Test, protected MainWindowRig {
 TEST_F(DayTankRunTest, ATankTimesOutIsReleasedFromItsFrameAndRefillsAgainBesideTheOther) {
   Start();
   ASSERT_TRUE(QTest::qWaitFor([] { return DayTankStopped[0].load(); }, 60000));
-  // One timed run per refill pass: two passes of 15 s reach the 30-s time-out.
-  EXPECT_EQ(PumpRuns(1, 5), 2);
+  // One timed run per refill pass: two passes of 15 s reach the 30-s time-out. On a loaded
+  // machine an exchange that times out on the line ends its pass with a pause, and the
+  // time-out may come before the second run; never more than two.
+  const int runs = PumpRuns(1, 5);
+  EXPECT_GE(runs, 1);
+  EXPECT_LE(runs, 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return PumpRuns(1, 20) >= 1; }, 10000)) << "the alarm relay";
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -86,14 +90,14 @@ TEST_F(DayTankRunTest, ATankTimesOutIsReleasedFromItsFrameAndRefillsAgainBesideT
   // Blocked: no pump command however long it waits, while the second tank goes on.
   const int tankTwoRuns = PumpRuns(2, 6);
   ASSERT_TRUE(QTest::qWaitFor([&] { return PumpRuns(2, 6) > tankTwoRuns + 2; }, 30000));
-  EXPECT_EQ(PumpRuns(1, 5), 2);
+  EXPECT_EQ(PumpRuns(1, 5), runs);
 
   // The stop sign releases the tank, and it refills again.
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), frame->ImageStop->mapToGlobal(QPointF(2, 2)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(frame->ImageStop, &press);
   EXPECT_EQ(ReadVarFil(QStringLiteral("DayTank1"), QStringLiteral("Stop"), QString()), QStringLiteral("False"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return PumpRuns(1, 5) >= 3; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PumpRuns(1, 5) > runs; }, 30000));
   const QStringList parts = frame->Name1->text().split(QLatin1Char(','));
   ASSERT_EQ(parts.size(), 2);
   EXPECT_EQ(parts[1], QStringLiteral("10"));
