@@ -476,7 +476,8 @@ void TMicroForm::Init1() {
 
   const QString project = MicroProjectFilePath();
   if (QFileInfo::exists(project)) LoadMicroImage(project);
-  else ShowMessageBox(QStringLiteral("Not found"), project);
+  // The screen opens at an unattended start too: the notice must not hold it.
+  else zov::ShowBoxWithoutWaiting({QStringLiteral("Not found"), project, zov::BoxIcon::None, zov::BoxButtons::Ok});
 
   if (ReadVarFilBool(kScreenSection, QStringLiteral("GetSystemNumberfromMCU"), false) && MicroValue("SystemNumber") == 0)
     AskSystemNumberAtStart();
