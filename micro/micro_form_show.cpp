@@ -751,7 +751,7 @@ void TMicroDisplay::FormShow() {
   MinuttTimerTimer();
   MinuttTimer->start();
   RunUpgradeSteps();
-  if (!charts_.DrainOut->isVisibleTo(&form_) && !ShowBool("MicroCheckList") && Reports().BuildChecklist) Reports().BuildChecklist(4);
+  if (charts_.DrainOut->isHidden() && !ShowBool("MicroCheckList") && Reports().ShowChecklist) Reports().ShowChecklist(4);
   if (MessageForm != nullptr) {
     MessageForm->Memo1->clear();
     MessageForm->move(100, 20);

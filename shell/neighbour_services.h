@@ -205,9 +205,6 @@ struct ReportServices {
   std::function<void()> UpgradeClick;
   // The Micro commissioning: the start-up checklist "MicroCheckList" reset to unchecked.
   std::function<void()> ResetMicroChecklist;
-  // Micro screen show: the checklist built for a mode without showing it (4 the Micro
-  // checklist); empty until the checklists are built.
-  std::function<void(int mode)> BuildChecklist;
 };
 
 // The supervision thread stands outside the slot table; it comes from below, but it is

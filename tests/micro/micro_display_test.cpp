@@ -39,6 +39,7 @@
 #include "micro/micro_shared.h"
 #include "micro/multivoltage_frame.h"
 #include "micro/project_files.h"
+#include "shell/neighbour_services.h"
 #include "tests/micro/micro_fil_fixture.h"
 #include "tests/support/global_settings_guard.h"
 #include "tests/support/prompt_player.h"
@@ -370,6 +371,29 @@ TEST_F(MicroDisplayTest, LoggingDaysLeftMayGoBelowZero) {
   TMicroForm form;
   Show(form);
   EXPECT_EQ(form.Display().Label73->text(), QStringLiteral("Days left :-1."));
+}
+
+// The start-up checklist opens by itself until it is completed, unless the drain-out
+// button (the commissioning's end) is shown.
+TEST_F(MicroDisplayTest, UncompletedStartupChecklistOpensWithTheScreen) {
+  const auto saved = Reports().ShowChecklist;
+  QList<int> modes;
+  Reports().ShowChecklist = [&modes](int mode) { modes << mode; };
+  const struct {
+    const char* completed;
+    const char* drainOut;
+    QList<int> expected;
+  } rows[] = {{"False", "False", {4}}, {"True", "False", {}}, {"False", "True", {}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.completed) + "/" + row.drainOut);
+    modes.clear();
+    WriteVarFil("ZovMicro", "MicroCheckList", row.completed);
+    WriteVarFil("ZovMicro", "ReadyForDrainOut", row.drainOut);
+    TMicroForm form;
+    Show(form);
+    EXPECT_EQ(modes, row.expected);
+  }
+  Reports().ShowChecklist = saved;
 }
 
 TEST_F(MicroDisplayTest, StoredHygieneStopsOpenAgainWithRestartBlocking) {
