@@ -55,15 +55,28 @@ struct ManualClockForShow {
   zov::ManualClock clock;
 };
 
+// A full plant in a temp tree on the manual clock; the globals the show sets are put back
+// when it goes, after the form is gone.
+struct FullPlantBench {
+  FullPlantBench() {
+    tree.UseStandardDirectories();
+    FullPlant(tree);
+  }
+  ~FullPlantBench() {
+    MicroUpdateEnabled = false;
+    ClearMicroPageDirty();
+    MicroFlashImage.Clear();
+  }
+  ManualClockForShow clock;
+  zov::test::TempTree tree;
+};
+
 double MainThreadSeconds(std::int64_t startNs) {
   return static_cast<double>(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID) - startNs) / 1e9;
 }
 
 void BM_MicroFormShowFullPlant(benchmark::State& state) {
-  ManualClockForShow clock;
-  zov::test::TempTree tree;
-  tree.UseStandardDirectories();
-  FullPlant(tree);
+  FullPlantBench plant;
   TMicroForm form;
   form.Init1();
   for (auto _ : state) {
@@ -73,18 +86,12 @@ void BM_MicroFormShowFullPlant(benchmark::State& state) {
   }
   state.counters["ioRows"] = form.Display().Grid14->RowCount();
   state.counters["washers"] = form.Display().WashExtractorsMicro;
-  MicroUpdateEnabled = false;
-  ClearMicroPageDirty();
-  MicroFlashImage.Clear();
 }
 BENCHMARK(BM_MicroFormShowFullPlant)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The first show of a new screen: every frame and the strip built for the first time.
 void BM_MicroFormFirstShow(benchmark::State& state) {
-  ManualClockForShow clock;
-  zov::test::TempTree tree;
-  tree.UseStandardDirectories();
-  FullPlant(tree);
+  FullPlantBench plant;
   for (auto _ : state) {
     TMicroForm form;
     form.Init1();
@@ -92,17 +99,11 @@ void BM_MicroFormFirstShow(benchmark::State& state) {
     form.FormShow();
     state.SetIterationTime(MainThreadSeconds(start));
   }
-  MicroUpdateEnabled = false;
-  ClearMicroPageDirty();
-  MicroFlashImage.Clear();
 }
 BENCHMARK(BM_MicroFormFirstShow)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MicroIoLogView(benchmark::State& state) {
-  ManualClockForShow clock;
-  zov::test::TempTree tree;
-  tree.UseStandardDirectories();
-  FullPlant(tree);
+  FullPlantBench plant;
   TMicroForm form;
   form.Init1();
   form.FormShow();
@@ -112,9 +113,6 @@ void BM_MicroIoLogView(benchmark::State& state) {
     state.SetIterationTime(MainThreadSeconds(start));
   }
   state.counters["ioRows"] = form.Display().Grid14->RowCount();
-  MicroUpdateEnabled = false;
-  ClearMicroPageDirty();
-  MicroFlashImage.Clear();
 }
 BENCHMARK(BM_MicroIoLogView)->UseManualTime()->Unit(benchmark::kMillisecond);
 

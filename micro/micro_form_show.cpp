@@ -107,6 +107,13 @@ class PictureHoverFilter : public QObject {
   TMicroDisplay& display_;
 };
 
+// The index of the tab named `name`; -1 when there is none.
+int ShowPageIndex(const QTabWidget* pages, const QString& name) {
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->tabText(i) == name) return i;
+  return -1;
+}
+
 }  // namespace
 
 TMicroDisplay::TMicroDisplay(TMicroForm& form)
@@ -310,8 +317,8 @@ void TMicroDisplay::ReadSettings() {
   const QString warning = BmpDir + QStringLiteral("advarsel_skilt.bmp");
   if (QFileInfo::exists(warning)) ComError->setIcon(QIcon(warning));
   charts_.DrainOut->setVisible(ShowBool("ReadyForDrainOut"));
-  for (int i = 0; i < form_.Pages->count(); ++i)
-    if (form_.Pages->tabText(i) == QLatin1String("Test-System")) form_.Pages->setTabVisible(i, ShowBool("ReadyForTest"));
+  if (const int test = ShowPageIndex(form_.Pages, QStringLiteral("Test-System")); test >= 0)
+    form_.Pages->setTabVisible(test, ShowBool("ReadyForTest"));
   LoadGridColumnWidths(QLatin1String(kLayoutIniFile), form_.Grid2->objectName() + QStringLiteral("Micro"),
                        QStringLiteral("Col"), *form_.Grid2);
   CardAddress = ReadVarFilInt(kShowSection, QStringLiteral("MCUCh"), 33);
@@ -853,16 +860,8 @@ void TMicroForm::SetCardDateTime(const QDateTime& now) {
   service.DateTimePicker2->setTime(now.time());
 }
 void TMicroForm::ActivatePage(const QString& page) {
-  for (int i = 0; i < Pages->count(); ++i)
-    if (Pages->tabText(i) == page) Pages->setCurrentIndex(i);
+  if (const int index = ShowPageIndex(Pages, page); index >= 0) Pages->setCurrentIndex(index);
 }
-namespace {
-int ShowPageIndex(const QTabWidget* pages, const QString& name) {
-  for (int i = 0; i < pages->count(); ++i)
-    if (pages->tabText(i) == name) return i;
-  return -1;
-}
-}  // namespace
 bool TMicroForm::ControlVisible(const QString& name) const {
   if (const int page = ShowPageIndex(Pages, name); page >= 0) return Pages->isTabVisible(page);
   const QWidget* w = FindMicroControl(const_cast<TMicroForm*>(this), name);

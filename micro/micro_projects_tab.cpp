@@ -219,9 +219,10 @@ void TMicroDisplay::PageControl1Change() {
     for (QChar ch : ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")))
       if (ch.isDigit()) digits += ch;
     const QString record = DataDir + QStringLiteral("SystemCheck_") + digits;
-    auto done = [&record](const char* key) { return ReadIniBool(record, QStringLiteral("Buttons"), QLatin1String(key), false); };
-    for (auto& [key, button] : TestButtons)
-      button->setVisible(!ReadIniBool(record, QStringLiteral("Buttons"), key, false));
+    // The steps already done, from one read of the record rather than one per button.
+    const IniSectionValues steps(record, QStringLiteral("Buttons"));
+    auto done = [&steps](const char* key) { return steps.Bool(QLatin1String(key), false); };
+    for (auto& [key, button] : TestButtons) button->setVisible(!steps.Bool(key, false));
     const bool zadav = MicroValue("System1") == 2;
     const bool speedControlled = MicroValue("MicroAsMacro") != 0;
     // The factory start projects: project files of the data folder named "..._Start".

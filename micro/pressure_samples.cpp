@@ -1,7 +1,5 @@
 #include "micro/pressure_samples.h"
 
-#include <QFile>
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -79,10 +77,9 @@ bool TMicroPressure::SavePressureDay(const QDate& date) {
 }
 
 void TMicroPressure::LoadPressureDay(const QDate& date) {
-  QFile file(PressureDayFile(date));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  for (const QByteArray& line : file.readAll().split('\n')) {
-    const QString text = QString::fromLatin1(line).trimmed();
+  // Read back as the save wrote it: a label outside ASCII is not taken as Latin-1.
+  for (const QString& line : ReadTextFileLines(PressureDayFile(date))) {
+    const QString text = line.trimmed();
     if (!text.isEmpty()) samples_ << text;
   }
 }

@@ -304,6 +304,26 @@ TEST_F(MicroDisplayTest, DayPressureListIsLoadedUnderTheNameItIsSavedUnder) {
   EXPECT_EQ(in.readAll(), QByteArray("09:00:00;1,2;Water;1\r\n09:01:00;1,3;Water;1\r\n"));
 }
 
+TEST_F(MicroDisplayTest, DayPressureListKeepsALabelOutsideAsciiByteForByte) {
+  InstalledClock clock(QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+  const QString file = PressureDayFile(QDate(2026, 3, 5));
+  const QByteArray day = "09:00:00;1,2;W\xC3\xA4sche;1\r\n09:01:00;1,3;W\xC3\xA4sche;1\r\n";
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(day);
+  }
+  {
+    TMicroForm form;
+    ASSERT_EQ(form.Display().Pressure().Samples().size(), 2);
+    EXPECT_EQ(form.Display().Pressure().Samples().first(), QStringLiteral("09:00:00;1,2;W\u00E4sche;1"));
+    form.Display().FormClose();
+  }
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), day);
+}
+
 TEST_F(MicroDisplayTest, CloseKeepsTheScreensSettingsAndTheImage) {
   WriteVarFil("Program", "ZovMicro", "1");
   TMicroForm form;

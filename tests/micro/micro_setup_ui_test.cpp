@@ -413,9 +413,6 @@ TEST_F(MicroSetupUiTest, ChartBookkeepingOfPrepareAndReadNewChart) {
   EXPECT_EQ(ReadMicroNumber(45 * TFlash::kPageSize, 1), 9u);
 }
 
-}  // namespace
-
-namespace {
 
 // Without analogue pressure only the four threshold rows go; the rest of the tab stays.
 TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
@@ -434,9 +431,6 @@ TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
   EXPECT_TRUE(Ui().UpDownPanels[QStringLiteral("CompressedAir")]->isVisible());
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
   auto* projects = new TMultiGrid(form_.get());
@@ -458,9 +452,6 @@ TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
   EXPECT_FALSE(form_->SaveButton("LageColOppsett")->isEnabled());
 }
 
-}  // namespace
-
-namespace {
 
 // Whatever the user changes on the tab, its Save becomes available.
 TEST_F(MicroSetupUiTest, EverySettingControlEnablesTheSystemSave) {
@@ -483,9 +474,6 @@ TEST_F(MicroSetupUiTest, EverySettingControlEnablesTheSystemSave) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MicroSetupUiTest, ALowSpeedClickIsLoggedByTheNextSaveOnly) {
   form_->Page0Edit("VeryLowSpeedVOut")->setText(QStringLiteral("40"));
@@ -503,9 +491,6 @@ TEST_F(MicroSetupUiTest, ALowSpeedClickIsLoggedByTheNextSaveOnly) {
   EXPECT_EQ(warnings, 1);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MicroSetupUiTest, HygieneProductLabelFollowsTheTypedNumber) {
   form_->show();
@@ -521,9 +506,6 @@ TEST_F(MicroSetupUiTest, HygieneProductLabelFollowsTheTypedNumber) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // The pump-life value is counted by the status display while the screen is open; a
 // system Save must not put back the value the screen started with.
@@ -532,11 +514,12 @@ TEST_F(MicroSetupUiTest, SystemSaveLeavesThePumpLifeCountToTheStatusDisplay) {
   SetMicroValue("TubeServiceCount", 7);
   ASSERT_TRUE(form_->LageSystemOppsettClick());
   EXPECT_EQ(MicroValue("TubeServiceCount"), 7u);
+  // The project file the Save wrote holds the count too.
+  QFile project(MicroProjectFilePath());
+  ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+  EXPECT_EQ(project.readAll(), zov::test::ImageBytes());
 }
 
-}  // namespace
-
-namespace {
 
 // The chart grids share the tables' popup; "Copy all" there puts the whole chart on the clipboard.
 TEST_F(MicroSetupUiTest, ChartPopupCopiesTheWholeChart) {
