@@ -51,12 +51,7 @@ constexpr int kSelectorCalibrationOver = 6;
 constexpr std::uint8_t kOutputsNotAnswered = 255;
 
 bool AskYesNo(const QString& caption, const QString& text) {
-  zov::MessageBoxRequest box;
-  box.caption = caption;
-  box.text = text;
-  box.icon = zov::BoxIcon::Warning;
-  box.buttons = zov::BoxButtons::YesNo;
-  return zov::ShowBox(box) == zov::IdYes;
+  return zov::ShowBox({caption, text, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) == zov::IdYes;
 }
 
 QString CautionText() { return MicroTr("Caution") + QStringLiteral(" !"); }
