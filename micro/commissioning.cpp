@@ -61,11 +61,12 @@ const StepButtonSpec kStepButtons[] = {
     {"BitBtn26", 90, "Audible alarm", true},  {"BitBtn29", 94, "Start Air test", true},
     {"BitBtn32", 96, "Start pressure test", true}, {"BitBtn31", 100, "Check report", true}};
 
-QString NumberDigits(const QString& text) {
-  QString out;
+// The number a text's digits spell, read up to nine of them; 0 when it has none.
+int NumberFromDigits(const QString& text) {
+  QString digits;
   for (const QChar c : text)
-    if (c.isDigit()) out += c;
-  return out;
+    if (c.isDigit()) digits += c;
+  return digits.left(9).toInt();
 }
 
 int StepOf(const QPushButton* button) { return button->property("helpContext").toInt(); }
@@ -151,18 +152,14 @@ QPushButton* TMicroCommissioning::StepButton(int step) const {
   return nullptr;
 }
 
-int TMicroCommissioning::ComputerDigits() const {
-  bool ok = false;
-  const int n = NumberDigits(ComputerNumber->text()).left(9).toInt(&ok);
-  return ok ? n : 0;
-}
+int TMicroCommissioning::ComputerDigits() const { return NumberFromDigits(ComputerNumber->text()); }
 
 QString TMicroCommissioning::RecordName(int n) const { return QStringLiteral("SystemCheck_%1").arg(n); }
 
 QString TMicroCommissioning::ReportBaseName() const {
   const QString text = ComputerNumber->text();
   const int dash = static_cast<int>(text.indexOf(QLatin1Char('-')));
-  const int k = NumberDigits(dash >= 0 ? text.mid(dash + 1) : text).left(9).toInt();
+  const int k = NumberFromDigits(dash >= 0 ? text.mid(dash + 1) : text);
   return (k < 100 ? QStringLiteral("M0") : QStringLiteral("M")) + QString::number(k);
 }
 
@@ -260,8 +257,6 @@ bool TMicroCommissioning::RunStep(int step, QPushButton* button, bool& record) {
       }
       Timer3->start();
       WriteBool(QStringLiteral("Flash download"), true);
-      WriteIniKeys(RecordName(ComputerDigits()), QStringLiteral("Buttons"),
-                   {{QStringLiteral("5"), QStringLiteral("True")}, {QStringLiteral("5Button"), QStringLiteral("Flash download")}});
       return true;
     }
     case 8:
@@ -382,7 +377,7 @@ bool TMicroCommissioning::Step1SystemNumber() {
     for (const QChar c : answer)
       if (c.isDigit() || c == QLatin1Char('-')) kept += c;
     const int shownBefore = ComputerDigits();
-    const int number = NumberDigits(kept).left(9).toInt();
+    const int number = NumberFromDigits(kept);
     // The number also becomes the card's 16-bit system number.
     if (number <= 0 || number > 0xFFFF) continue;
     SetComputerName(QString::number(number));

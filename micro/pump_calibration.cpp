@@ -51,12 +51,7 @@ constexpr int kSelectorCalibrationOver = 6;
 constexpr std::uint8_t kOutputsNotAnswered = 255;
 
 bool AskYesNo(const QString& caption, const QString& text) {
-  zov::MessageBoxRequest box;
-  box.caption = caption;
-  box.text = text;
-  box.icon = zov::BoxIcon::Warning;
-  box.buttons = zov::BoxButtons::YesNo;
-  return zov::ShowBox(box) == zov::IdYes;
+  return zov::ShowBox({caption, text, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) == zov::IdYes;
 }
 
 QString CautionText() { return MicroTr("Caution") + QStringLiteral(" !"); }
@@ -228,6 +223,12 @@ bool TPumpCalibration::CardClockCommand(int selector, int parameter) {
                                   static_cast<std::uint8_t>(parameter), W14, W16, W18, W20);
 }
 
+void TPumpCalibration::StartTimer2(int state, int intervalMs) {
+  Timer2Tag = state;
+  Timer2->setInterval(intervalMs);
+  Timer2->start();
+}
+
 void TPumpCalibration::StopTimer2() {
   Timer2->stop();
   Timer2->setInterval(kSecondMs);
@@ -300,9 +301,7 @@ void TPumpCalibration::PrepareClick() {
   ChartBar->setMaximum(static_cast<int>(MicroValue("PrepumpTime")) + 60);
   ChartBar->setValue(3);
   Label64->setText(QStringLiteral("3"));
-  Timer2Tag = 15;
-  Timer2->setInterval(kPollMs);
-  Timer2->start();
+  StartTimer2(15, kPollMs);
 }
 
 void TPumpCalibration::BitBtn47Click() {
@@ -333,9 +332,7 @@ void TPumpCalibration::BitBtn47Click() {
   for (QWidget* w : std::initializer_list<QWidget*>{Prepare, WaterFlush, AirFlush1, form_.ProductValg,
                                                     ReadCntChartFraFlash, form_.LagreChart, TestValve})
     w->setEnabled(false);
-  Timer2Tag = 21;
-  Timer2->setInterval(kPollMs);
-  Timer2->start();
+  StartTimer2(21, kPollMs);
   ChartBar->setMaximum(90);
   ChartBar->setValue(3);
   Label65->setText(QStringLiteral("3"));
@@ -409,9 +406,7 @@ void TPumpCalibration::WaterFlushClick() {
   AVerdi->hide();
   PrepareHelpContext = kWaterFlushStarted;
   Timer5->start();
-  Timer2Tag = 22;
-  Timer2->setInterval(kSecondMs);
-  Timer2->start();
+  StartTimer2(22, kSecondMs);
   ChartBar->setMaximum(CalWater->value());
   for (QWidget* w : std::initializer_list<QWidget*>{WaterFlush, BitBtn47, Prepare, AirFlush1}) w->setEnabled(false);
   if (QPushButton* save = form_.SaveButton("BitBtn8")) save->setEnabled(true);
@@ -426,9 +421,7 @@ void TPumpCalibration::AirFlush1Click() {
   for (QWidget* w : std::initializer_list<QWidget*>{BitBtn47, Prepare, WaterFlush, AirFlush1}) w->setEnabled(false);
   ChartBar->setMaximum(CalAir->value());
   AirFlush1HelpContext = 0;
-  Timer2Tag = 24;
-  Timer2->setInterval(kSecondMs);
-  Timer2->start();
+  StartTimer2(24, kSecondMs);
 }
 
 void TPumpCalibration::CloseFlush() {
@@ -608,9 +601,7 @@ void TPumpCalibration::Timer2Timer() {
 void TPumpCalibration::StartChartRead() {
   ChartBar->setMaximum(120);
   PageControl2->setEnabled(false);
-  Timer2Tag = 1;
-  Timer2->setInterval(kSecondMs);
-  Timer2->start();
+  StartTimer2(1, kSecondMs);
 }
 
 void TPumpCalibration::StartVersionRead() {
@@ -618,9 +609,7 @@ void TPumpCalibration::StartVersionRead() {
   ProgressBar3->setMaximum(30);
   ProgressBar3->setValue(1);
   ProgressBar3Tag = 1;
-  Timer2Tag = 10;
-  Timer2->setInterval(kSecondMs);
-  Timer2->start();
+  StartTimer2(10, kSecondMs);
 }
 
 bool TPumpCalibration::StartTempChartUpdate() {

@@ -140,6 +140,8 @@ class TPumpCalibration {
   bool CardClockCommand(int selector, int parameter);
   void LogCalibration();
   void ComError(int step);
+  // Timer2 in `state`, ticking every `intervalMs`.
+  void StartTimer2(int state, int intervalMs);
   void StopTimer2();
   void SetChartControls(bool enabled);
   TStringGridDraw& CapacityChart() const;

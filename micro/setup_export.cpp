@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,6 +23,7 @@
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/system_services.h"
+#include "core/text_logs.h"
 #include "micro/chart_tools.h"
 #include "micro/flash_image.h"
 #include "micro/micro_form.h"
@@ -148,17 +148,6 @@ QByteArray ImageCopy() {
 void PutImageBack(const QByteArray& bytes) {
   MicroFlashImage.WriteRange(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                           static_cast<std::size_t>(bytes.size())));
-}
-
-// The text lines of a file without their line ends; nothing when it cannot be read.
-std::optional<QStringList> ReadLines(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  for (QString& line : lines)
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
 }
 
 bool WriteLines(const QString& path, const QStringList& lines) {
@@ -531,8 +520,7 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
   ClearLog();
   Say(QStringLiteral("Import chart data file"));
   Say(file + QStringLiteral(".ini"));
-  const auto read = ReadLines(file);
-  const QStringList lines = read.value_or(QStringList());
+  const QStringList lines = ReadTextFileLines(file);
   if (check && (lines.isEmpty() || lines.first() != QLatin1String(kMicroChartCheck))) {
     Say(QStringLiteral("The selected file"));
     Say(file);
@@ -628,15 +616,9 @@ bool TMicroSetupTransfer::ExportRecipes(const QString& file) {
 
 bool TMicroSetupTransfer::ImportRecipes(const QString& file) {
   ClearLog();
-  const QStringList lines = ReadLines(file).value_or(QStringList());
-  if (lines.isEmpty() || lines.first() != QLatin1String(kMicroRecipeCheck)) {
-    Say(QStringLiteral("The selected file"));
-    Say(file);
-    Say(QStringLiteral("Not a valid recipe and machine program file"));
-    return false;
-  }
+  const QStringList lines = ReadTextFileLines(file);
   const int marker = static_cast<int>(lines.indexOf(QStringLiteral("MachineData")));
-  if (marker < 2) {
+  if (lines.isEmpty() || lines.first() != QLatin1String(kMicroRecipeCheck) || marker < 2) {
     Say(QStringLiteral("The selected file"));
     Say(file);
     Say(QStringLiteral("Not a valid recipe and machine program file"));

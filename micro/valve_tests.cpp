@@ -38,6 +38,12 @@ void PostValveEvent(const std::function<void(const MicroMessage&)>& post, bool i
   if (post) post(ValveTestEvent(isError, text));
 }
 
+// "<counter> :c / cycles" after each finished cycle.
+void PostValveCycle(const std::function<void(const MicroMessage&)>& post, const char* counter, int c, int cycles) {
+  PostValveEvent(post, false,
+                 MicroTr(counter) + QStringLiteral(" :") + QString::number(c) + QStringLiteral(" / ") + QString::number(cycles));
+}
+
 bool TestMode(std::uint8_t selector) {
   std::uint16_t W14 = 0, W16 = 0, W18 = 0, W20 = 0;
   return MCU4SetDateTimeVOutRetry(kMicroScreenTag, MicroMasterCardAddress(), selector, 0, W14, W16, W18, W20);
@@ -101,9 +107,7 @@ ProductValveTestResult RunProductValveTest(const ProductValveTestRun& run) {
     }
     if (result.refused) break;
     result.cyclesRun = c;
-    PostValveEvent(run.post, false,
-                   MicroTr("Test product valves counter") + QStringLiteral(" :") + QString::number(c) +
-                       QStringLiteral(" / ") + QString::number(run.cycles));
+    PostValveCycle(run.post, "Test product valves counter", c, run.cycles);
     if (run.cycleDone) run.cycleDone(c);
   }
   return result;
@@ -164,9 +168,7 @@ void TMicroValveTests::Button32Click() {
       if (Image1HelpContext == 1) ended = true;
     }
     if (ended) break;
-    PostValveEvent(Post, false,
-                   MicroTr("Test routing valves counter") + QStringLiteral(" :") + QString::number(c) +
-                       QStringLiteral(" / ") + QString::number(cycles));
+    PostValveCycle(Post, "Test routing valves counter", c, cycles);
   }
   Button32->setEnabled(true);
   Button31->setEnabled(true);

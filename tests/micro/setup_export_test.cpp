@@ -100,6 +100,14 @@ void PutFreshImage() {
 }
 
 // The values a set-up file carries, field by field.
+// The grid's cells below its heading row and right of its heading column, row by row.
+QStringList BodyCells(const TMultiGrid& grid) {
+  QStringList cells;
+  for (int r = 1; r < grid.RowCount(); ++r)
+    for (int c = 1; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
+  return cells;
+}
+
 std::vector<std::pair<std::string, std::uint32_t>> SetupValues() {
   std::vector<std::pair<std::string, std::uint32_t>> out;
   auto add = [&](const char* field, int first, int last) {
@@ -161,11 +169,7 @@ TEST_F(SetupExportTest, SetupRoundTripGivesTheSameSetupOnAFreshImage) {
   PutSetup();
   auto source = StartedForm();
   const auto expected = SetupValues();
-  QStringList grid4, grid3;
-  for (int r = 1; r < source->Grid4->RowCount(); ++r)
-    for (int c = 1; c < source->Grid4->ColCount(); ++c) grid4 << source->Grid4->Cells(c, r);
-  for (int r = 1; r < source->Grid3->RowCount(); ++r)
-    for (int c = 1; c < source->Grid3->ColCount(); ++c) grid3 << source->Grid3->Cells(c, r);
+  const QStringList grid4 = BodyCells(*source->Grid4), grid3 = BodyCells(*source->Grid3);
   TMicroSetupTransfer& out = source->Commissioning().Transfer();
   ASSERT_TRUE(out.ExportSetup(QStringLiteral("Program"), Usb(QStringLiteral("Laundry_SystemSetup"))));
   EXPECT_EQ(out.Log(), (QStringList{QStringLiteral("Successfully export of System setup"), Usb(QStringLiteral("Laundry_SystemSetup.ini"))}));
@@ -187,13 +191,8 @@ TEST_F(SetupExportTest, SetupRoundTripGivesTheSameSetupOnAFreshImage) {
   ASSERT_EQ(after.size(), expected.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], expected[i]) << after[i].first;
   EXPECT_EQ(MicroText("ProjectName"), QStringLiteral("Laundry A"));
-  QStringList grid4After, grid3After;
-  for (int r = 1; r < target->Grid4->RowCount(); ++r)
-    for (int c = 1; c < target->Grid4->ColCount(); ++c) grid4After << target->Grid4->Cells(c, r);
-  for (int r = 1; r < target->Grid3->RowCount(); ++r)
-    for (int c = 1; c < target->Grid3->ColCount(); ++c) grid3After << target->Grid3->Cells(c, r);
-  EXPECT_EQ(grid4After, grid4);
-  EXPECT_EQ(grid3After, grid3);
+  EXPECT_EQ(BodyCells(*target->Grid4), grid4);
+  EXPECT_EQ(BodyCells(*target->Grid3), grid3);
   // The project file holds what the Saves stored.
   EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), ImageBytes());
 }

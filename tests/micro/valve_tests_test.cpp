@@ -62,8 +62,10 @@ TEST_F(ValveTestsTest, OwnButtonOpensTheProductValvesInOrderThreeSecondsApart) {
   for (std::size_t k = 0; k < opened.size(); ++k) {
     EXPECT_EQ(opened[k].tenths, 30) << k;
     // The 3 s pause, then the next valve's own exchange.
-    if (k > 0) EXPECT_GE(opened[k].tick - opened[k - 1].tick, 3000) << k;
-    if (k > 0) EXPECT_LT(opened[k].tick - opened[k - 1].tick, 4000) << k;
+    if (k > 0) {
+      EXPECT_GE(opened[k].tick - opened[k - 1].tick, 3000) << k;
+      EXPECT_LT(opened[k].tick - opened[k - 1].tick, 4000) << k;
+    }
   }
   EXPECT_EQ(events_, (QStringList{"event 1 32768 Test product valves counter :1 / 2",
                                   "event 1 32768 Test product valves counter :2 / 2"}));
