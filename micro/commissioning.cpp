@@ -24,6 +24,7 @@
 #include "core/system_services.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
+#include "micro/flash_pages.h"
 #include "micro/flash_update.h"
 #include "micro/hygiene_stop.h"
 #include "micro/micro_fil_tread.h"
@@ -252,7 +253,7 @@ bool TMicroCommissioning::RunStep(int step, QPushButton* button, bool& record) {
       button->setEnabled(false);
       FlashRequest = 1;
       if (FlashUpdate) {
-        for (int page = 0; page < TFlash::kPageCount; ++page) FlashUpdate->AddPage(page);
+        ListEveryMicroPage();
         FlashUpdate->show();
       }
       Timer3->start();
