@@ -331,6 +331,10 @@ QString TStringGridDraw::Cells(int col, int row) const {
 void TStringGridDraw::SetCells(int col, int row, const QString& text) {
   if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
   ItemFor(col, row)->setText(text);
+  UpdateFixedCells(col, row);
+}
+
+void TStringGridDraw::UpdateFixedCells(int col, int row) {
   if (row < rows_.fixed) topBand_->viewport()->update();
   if (col < cols_.fixed) leftBand_->viewport()->update();
   if (corner_ && row < rows_.fixed && col < cols_.fixed) corner_->update();
@@ -352,9 +356,7 @@ void TStringGridDraw::SetRowsCells(int firstRow, const QList<QStringList>& rows)
       if (QTableWidgetItem* it = item(row, col)) it->setText(col < texts.size() ? texts[col] : noText);
   }
   viewport()->update();
-  if (firstRow < rows_.fixed) topBand_->viewport()->update();
-  if (cols_.fixed > 0) leftBand_->viewport()->update();
-  if (corner_ && firstRow < rows_.fixed && cols_.fixed > 0) corner_->update();
+  UpdateFixedCells(0, firstRow);
 }
 
 QString TStringGridDraw::StoredText(int col, int row) const {

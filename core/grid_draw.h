@@ -268,6 +268,8 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   // The rows where the grid made an item, so that a long fill looks for items only there.
   std::vector<bool> itemRows_;
   QString StoredText(int col, int row) const;
+  // Repaints the fixed bands that show the cell (col, row).
+  void UpdateFixedCells(int col, int row);
 
   ColumnSet comboColumns_;
   std::array<QPointer<QComboBox>, 256> combos_;

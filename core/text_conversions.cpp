@@ -1,7 +1,5 @@
 #include "core/text_conversions.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -77,13 +75,11 @@ double ParseDecimalPart(const QString& text, int from, int count, int& decimals)
   for (qsizetype i = 0; i < part.size() && sep < 0; ++i)
     if (part[i] == QLatin1Char(',') || part[i] == QLatin1Char('.')) sep = i;
   double v = 0;
-  bool ok = ReadPlainDecimal(part, &v);
-  if (!ok) {
+  if (!ReadPlainDecimal(part, &v)) {
     QString dotted = part.toString();
     if (sep >= 0) dotted[sep] = QLatin1Char('.');
-    v = dotted.toDouble(&ok);
+    if (!ToFinite(dotted, &v)) return 0.0;
   }
-  if (!ok || !std::isfinite(v)) return 0.0;
   if (sep >= 0) decimals = static_cast<int>(part.size() - sep - 1);
   return v;
 }

@@ -40,17 +40,8 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = QSt
   return label;
 }
 
-QColor ColourFrom(const IniSectionValues& v, const QString& key, const QColor& defaultColour) {
-  constexpr int kNoColour = std::numeric_limits<int>::min();
-  const int value = ColourValueFromText(v.Text(key, QString()).trimmed(), kNoColour);
-  return value == kNoColour ? defaultColour : ColourFromValue(value);
-}
-
 QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
-
-}  // namespace
-
-namespace {
+QString PhSystemSectionOf(int n, int m) { return QStringLiteral("pHSystem%1_%2").arg(n).arg(m); }
 
 // What a picture label of the display has shown: the name now, every picture it has
 // loaded and every name it found no picture for. A picture swaps between a few files (the
@@ -69,6 +60,12 @@ HeaterPictureMemory* MemoryOf(const QLabel* label) {
 }
 
 }  // namespace
+
+QColor StoredColour(const IniSectionValues& v, const QString& key, const QColor& defaultColour) {
+  constexpr int kNoColour = std::numeric_limits<int>::min();
+  const int value = ColourValueFromText(v.Text(key, QString()).trimmed(), kNoColour);
+  return value == kNoColour ? defaultColour : ColourFromValue(value);
+}
 
 void ShowHeaterPicture(QLabel* label, const QString& name) {
   if (!label) return;
@@ -178,9 +175,9 @@ void TLevelFrame::LoadLevelSettings() {
   int volume = keys.defaultVolume;
   volume_ = TextToInt(v.Text(keys.volume, QString::number(keys.defaultVolume)).trimmed(), &volume) ? volume
                                                                                                     : keys.defaultVolume;
-  colour_ = ColourFrom(v, keys.colour, QColor(128, 255, 255));
+  colour_ = StoredColour(v, keys.colour, QColor(128, 255, 255));
   TankText->setText(v.Text(keys.text, TankText->text()));
-  SetTextColour(TankText, ColourFrom(v, keys.textColour, TextColour(TankText)));
+  SetTextColour(TankText, StoredColour(v, keys.textColour, TextColour(TankText)));
 }
 
 void TLevelFrame::lrClick() {
@@ -414,7 +411,7 @@ bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
       QString caption = info->text();
       if (info != Info1 && AskTextEdit(caption)) {
         info->setText(caption);
-        WriteVarFil(QStringLiteral("pHSystem%1_%2").arg(n_).arg(m_), info->objectName(), caption);
+        WriteVarFil(PhSystemSectionOf(n_, m_), info->objectName(), caption);
       }
     } else if (mouse->button() == Qt::RightButton) {
       QColor colour = TextColour(info);
@@ -432,7 +429,7 @@ bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
 void TpHSystem::Init(int n, int m) {
   n_ = n;
   m_ = m;
-  const IniSectionValues v = IniSectionValues::VarFil(QStringLiteral("pHSystem%1_%2").arg(n).arg(m));
+  const IniSectionValues v = IniSectionValues::VarFil(PhSystemSectionOf(n, m));
   pH1->setVisible(v.Bool(QStringLiteral("pH1Active"), false));
   Temp1->setVisible(v.Bool(QStringLiteral("Temp1Active"), false));
   pH2->setVisible(v.Bool(QStringLiteral("pH2Active"), false));

@@ -11,6 +11,7 @@
 
 #include "core/prosess_frame.h"
 
+class IniSectionValues;
 class QProgressBar;
 
 // Shows a picture of the "heater\" set by its name, when the file is there (a missing
@@ -24,6 +25,9 @@ void SetTextColour(QLabel* label, const QColor& colour);
 bool AskTextEdit(QString& text);
 bool ChooseColour(QWidget* parent, QColor& colour);
 bool ChooseStoredColour(QWidget* parent, const QString& section, const QString& key, QColor& colour);
+// A colour stored under key as ChooseStoredColour keeps it (or by its name); defaultColour
+// when there is none or it is no colour.
+QColor StoredColour(const IniSectionValues& v, const QString& key, const QColor& defaultColour);
 QColor TextColour(const QLabel* label);
 
 // The fill of a tank: the lower `percent` of the box in the tank's colour.

@@ -360,11 +360,8 @@ void THeatExchangerForm::FormCreate() {
       const QString hint = v.Text(text->objectName() + QStringLiteral("hint"), QString());
       if (!hint.isEmpty()) text->setToolTip(hint);
     }
-  for (QLabel* text : {ZOVBrundo, pHTempText, Gjennvunnetkwt}) {
-    bool ok = false;
-    const int colour = v.Text(text->objectName() + QStringLiteral("colour"), QString()).trimmed().toInt(&ok);
-    if (ok) SetTextColour(text, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
-  }
+  for (QLabel* text : {ZOVBrundo, pHTempText, Gjennvunnetkwt})
+    SetTextColour(text, StoredColour(v, text->objectName() + QStringLiteral("colour"), TextColour(text)));
   ShowHeaterPicture(HeaterTop, H("heatexchangercold"));
   ShowHeaterPicture(backflushvalve, H("flushvalve0"));
   ShowHeaterPicture(Flow0, H("flow"));

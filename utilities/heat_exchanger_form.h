@@ -55,8 +55,6 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
 
   // The parameter texts with their keywords (hidden until Limits is ticked).
   std::vector<QLabel*> ParameterTexts() const { return parameters_; }
-  // The value texts, each with its help number.
-  std::vector<QLabel*> ValueTexts() const { return values_; }
   int FirstCard() const { return firstCard_; }
   int SecondCard() const { return secondCard_; }
   bool BackFlush() const { return backFlush_; }
@@ -90,6 +88,8 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   void FormClose();
   void ShowPanels();
   void TogglePanel(QAction* item, const QString& key);
+  // The hint of a value or parameter text, kept in the language file under its help number.
+  void EditHint(QLabel* text);
   void ShowFlowAnimation(bool on);
   void ShowFilterRest();
   QString Section() const { return section_; }
@@ -98,7 +98,6 @@ class THeatExchangerForm : public QWidget, public TEnergyDisplayOps {
   const QString section_;
   int firstCard_ = 33, secondCard_ = 34, filterType_ = 0;
   bool backFlush_ = false, flowPhase_ = false;
-  void EditHint(QLabel* text);
 
   std::vector<QLabel*> parameters_;
   std::vector<QLabel*> values_;
