@@ -52,14 +52,7 @@ using MeasuredEnergy = CpuMeasuredThread<HeatExchangerTread>;
 
 void BM_DisplayOfOneSystemBesideItsThread(benchmark::State& state) {
   BenchmarkMcuLine line(kLine, 1, 0);
-  if (!line.Open()) {
-    state.SkipWithError("the line did not open");
-    return;
-  }
-  if (!WriteBenchmarkSettings(kPlant)) {
-    state.SkipWithError("VarFil.ini not written");
-    return;
-  }
+  if (!BenchmarkPlantReady(state, line, kPlant)) return;
   // The plant's picture set, so that the display loads and paints its pictures as on a plant.
   if (!zov::test::WriteHeaterPictures(32)) {
     state.SkipWithError("the pictures were not written");

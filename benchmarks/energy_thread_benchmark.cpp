@@ -53,14 +53,7 @@ using MeasuredMaskin = CpuMeasuredThread<TMaskin>;
 
 void BM_IdleEnergySystemBesideIdleWasher(benchmark::State& state) {
   BenchmarkMcuLine line(kLine, 1, 0);
-  if (!line.Open()) {
-    state.SkipWithError("the line did not open");
-    return;
-  }
-  if (!WriteBenchmarkSettings(kPlant)) {
-    state.SkipWithError("VarFil.ini not written");
-    return;
-  }
+  if (!BenchmarkPlantReady(state, line, kPlant)) return;
   NumberOfWashers = 1;
   NumberOfMCU3 = 3;
   zov::test::SimCard sim(line.Pty());

@@ -64,6 +64,20 @@ inline bool WriteBenchmarkSettings(const QByteArray& text) {
   return settings.open(QIODevice::WriteOnly) && settings.write(text) == text.size();
 }
 
+// The line open and the plant's VarFil.ini written; otherwise the benchmark is skipped
+// with the reason and false comes back.
+inline bool BenchmarkPlantReady(benchmark::State& state, const BenchmarkMcuLine& line, const QByteArray& plant) {
+  if (!line.Open()) {
+    state.SkipWithError("the line did not open");
+    return false;
+  }
+  if (!WriteBenchmarkSettings(plant)) {
+    state.SkipWithError("VarFil.ini not written");
+    return false;
+  }
+  return true;
+}
+
 // The wall time per round of a benchmark's loop, for a figure set against another loop or
 // a time budget: made right before the loop, read right after it.
 class LoopWallClock {
