@@ -103,6 +103,13 @@ int TextDigitsToInt(const QString& text) {
   return TextToInt(kept, &v) ? v : 0;
 }
 
+QString DigitsOnly(const QString& text) {
+  QString digits;
+  for (const QChar c : text)
+    if (c.isDigit()) digits += c;
+  return digits;
+}
+
 QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement) {
   if (pattern.isEmpty()) return text;
   QString out = text;

@@ -8,6 +8,8 @@ double ParseDecimalPart(const QString& text, int from, int count, int& decimals)
 double ParseDecimal(const QString& text, int from, int count);
 double FieldToFloat(const QString& text);
 int TextDigitsToInt(const QString& text);
+// The digits of a text, in order, everything else dropped ("M-07a" gives "07").
+QString DigitsOnly(const QString& text);
 // A whole text as a decimal integer (optional sign); false when it is not one.
 bool TextToInt(const QString& text, int* value);
 

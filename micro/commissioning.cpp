@@ -22,6 +22,7 @@
 #include "core/ini_access.h"
 #include "core/report_calls.h"
 #include "core/system_services.h"
+#include "core/text_conversions.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -63,12 +64,7 @@ const StepButtonSpec kStepButtons[] = {
     {"BitBtn32", 96, "Start pressure test", true}, {"BitBtn31", 100, "Check report", true}};
 
 // The number a text's digits spell, read up to nine of them; 0 when it has none.
-int NumberFromDigits(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c.isDigit()) digits += c;
-  return digits.left(9).toInt();
-}
+int NumberFromDigits(const QString& text) { return DigitsOnly(text).left(9).toInt(); }
 
 int StepOf(const QPushButton* button) { return button->property("helpContext").toInt(); }
 void SetStepOf(QPushButton* button, int step) { button->setProperty("helpContext", step); }

@@ -7,6 +7,7 @@
 
 #include "core/grid_draw.h"
 #include "core/ini_access.h"
+#include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "micro/flash_image.h"
 #include "micro/micro_texts.h"
@@ -31,12 +32,7 @@ int CellNumber(const TStringGridDraw& grid, int col, int row) {
 }
 
 // "Awg" cells are read by their digits, as typed averages may carry a unit.
-int ChartCellDigits(const QString& text) {
-  QString digits;
-  for (QChar ch : text)
-    if (ch.isDigit()) digits += ch;
-  return digits.isEmpty() ? 0 : digits.left(9).toInt();
-}
+int ChartCellDigits(const QString& text) { return DigitsOnly(text).left(9).toInt(); }
 
 void LogChartUpdate(const QString& rowName, const char* text, const char* header) {
   AppendYearLog(rowName + QLatin1Char(';') + QLatin1String(text) +

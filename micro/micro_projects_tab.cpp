@@ -22,6 +22,7 @@
 #include "core/ini_access.h"
 #include "core/message_boxes.h"
 #include "core/rights.h"
+#include "core/text_conversions.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/chart_tools.h"
@@ -215,10 +216,9 @@ void TMicroDisplay::PageControl1Change() {
   else if (tab == QLatin1String("RecipeTable")) FillRecipeHeadings(*form_.Grid1);
   else if (tab == QLatin1String("MVU-Versions")) charts_.PageControl3Change();
   else if (tab == QLatin1String("Test-System")) {
-    QString digits;
-    for (QChar ch : ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")))
-      if (ch.isDigit()) digits += ch;
-    const QString record = DataDir + QStringLiteral("SystemCheck_") + digits;
+    const QString record =
+        DataDir + QStringLiteral("SystemCheck_") +
+        DigitsOnly(ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")));
     // The steps already done, from one read of the record rather than one per button.
     const IniSectionValues steps(record, QStringLiteral("Buttons"));
     auto done = [&steps](const char* key) { return steps.Bool(QLatin1String(key), false); };

@@ -25,12 +25,7 @@ constexpr int kWaterProduct = 15;
 constexpr int kLogProducts = 14;
 constexpr int kLogMachines = 12;
 
-std::uint32_t Digits(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c.isDigit()) digits += c;
-  return digits.left(10).toULongLong() & 0xFFFFFFFFu;
-}
+std::uint32_t Digits(const QString& text) { return DigitsOnly(text).left(10).toULongLong() & 0xFFFFFFFFu; }
 
 bool IsSet(std::uint32_t word, int n) { return n >= 1 && n <= 32 && (word >> (n - 1) & 1u); }
 

@@ -2,6 +2,7 @@
 
 #include "core/directories.h"
 #include "core/ini_access.h"
+#include "core/text_conversions.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ int LeadingInt(const QString& text) {
 }
 
 // The digits of a text as one number ("12 ( +3)" → 123 is not wanted, so callers cut first).
-long long DigitsOf(const QString& text) {
-  QString digits;
-  for (const QChar c : text)
-    if (c.isDigit()) digits += c;
-  return digits.left(18).toLongLong();
-}
+long long DigitsOf(const QString& text) { return DigitsOnly(text).left(18).toLongLong(); }
 
 double NumberOf(QString text) {
   text = text.trimmed().replace(u',', u'.');
