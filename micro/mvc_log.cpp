@@ -24,12 +24,14 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/system_services.h"
+#include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/global_settings.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/hygiene_stop.h"
+#include "micro/micro_fil_tread.h"
 #include "micro/micro_service.h"
 #include "micro/micro_texts.h"
 #include "platform/clock.h"
@@ -42,22 +44,11 @@ constexpr int kMvcRestMs = 1000;
 constexpr int kMvcEmptyRepliesDone = 30;
 constexpr int kMvcSlowTickMs = 60000;
 constexpr int kMvcFastTickMs = 2500;
-constexpr int kMvcGreen = 0x008000;
-constexpr int kMvcRed = 0x0000FF;
 constexpr double kMvcTimerSlowness = 0.011029;
 
 const char* const kMvcActions[] = {"Check I/O buffer", "New registration", "Stop registration", "Clear I/O buffer",
                                    "Read out I/O buffer", "MVI only", "MVI+DigIn", "Select from menu"};
 
-QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
-
-// "0.##": at most two decimals, no trailing zeros.
-QString TwoDecimals(double value) {
-  QString text = QString::number(value, 'f', 2);
-  while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-    text.chop(1);
-  return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
 
 QString DigitsOnly(const QString& text) {
   QString out;
@@ -72,6 +63,26 @@ QString SecondsAsTime(int seconds) {
       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QList<QStringList> MvcGridRows(const TMultiGrid& grid) {
+  QList<QStringList> rows;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
+    rows << cells;
+  }
+  return rows;
+}
+
+// The log's lines as MVCSignals.txt and IO.txt hold them: every cell closed by ';'.
+QString MvcGridText(const TMultiGrid& grid) {
+  QString text;
+  for (const QStringList& row : MvcGridRows(grid)) {
+    for (const QString& cell : row) text += cell + QLatin1Char(';');
+    text += QStringLiteral("\r\n");
+  }
+  return text;
 }
 
 QCheckBox* NamedCheck(const char* name, const char* caption) {
@@ -213,7 +224,6 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   HoldPdf = new QPushButton(QStringLiteral("Pdf"));
   HoldPdf->setObjectName(QStringLiteral("HoldPdf"));
   HoldPdf->setEnabled(false);
-  RecipePdf = nullptr;
   HoldTimeEdit = new QLineEdit(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), QString()));
   HoldTimeEdit->setObjectName(QStringLiteral("HoldTimeEdit"));
   HoldGrid = new TMultiGrid;
@@ -286,10 +296,10 @@ void TMvcIoLog::ApplyColumnSwitches() {
 
 void TMvcIoLog::IOLogShowTimerClick() {
   ApplyColumnSwitches();
-  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogShowTimer"), BoolText(TimerCol->isChecked())},
-                                {QStringLiteral("IOLogShowDateCol"), BoolText(DateCol->isChecked())},
-                                {QStringLiteral("IOLogTimeOffset"), BoolText(TimeOffset->isChecked())},
-                                {QStringLiteral("HoldRelay"), BoolText(HoldRelay->isChecked())}});
+  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogShowTimer"), BoolToText(TimerCol->isChecked())},
+                                {QStringLiteral("IOLogShowDateCol"), BoolToText(DateCol->isChecked())},
+                                {QStringLiteral("IOLogTimeOffset"), BoolToText(TimeOffset->isChecked())},
+                                {QStringLiteral("HoldRelay"), BoolToText(HoldRelay->isChecked())}});
 }
 
 void TMvcIoLog::ShowPanel(const QString& text, const char* colour) {
@@ -354,7 +364,7 @@ void TMvcIoLog::BitBtn51Click() {
         IOLoggingMVC->setEnabled(false);
         QFile::remove(ErrorDir + QStringLiteral("IO.txt"));
         WriteVarFil(kMvcSection, QStringLiteral("IOLoggingCnt"), QStringLiteral("0"));
-        post_(CardText("I/O Logging activated for"), kMvcGreen, 0);
+        post_(CardText("I/O Logging activated for"), kMicroNoticeGreen, 0);
         started_ = true;
       } else {
         Grid14->SetCells(5, 0, QStringLiteral("Error"));
@@ -371,7 +381,7 @@ void TMvcIoLog::BitBtn51Click() {
       Autologg->setChecked(false);
       WriteVarFil(kMvcSection, QStringLiteral("IOLogging"), QStringLiteral("False"));
       GroupBox3->setTitle(QString());
-      post_(CardText("Stop I/O Logging for"), kMvcGreen, 0);
+      post_(CardText("Stop I/O Logging for"), kMicroNoticeGreen, 0);
       break;
     case 3:
       ClearGrid();
@@ -383,7 +393,7 @@ void TMvcIoLog::BitBtn51Click() {
       break;
     case 5:
     case 6:
-      post_(CardText(action == 5 ? "I/O Logging MVI only" : "I/O Logging MVI and Digital inputs"), kMvcGreen, 0);
+      post_(CardText(action == 5 ? "I/O Logging MVI only" : "I/O Logging MVI and Digital inputs"), kMicroNoticeGreen, 0);
       modeText_ = action == 5 ? QStringLiteral("MVI only") : QStringLiteral("MVI+DigIn");
       break;
     default: break;
@@ -419,7 +429,7 @@ void TMvcIoLog::BitBtn51Click() {
         SendPdf->setEnabled(DataRows() > 0);
       }
     } else {
-      post_(CardText("Error starting I/O Logging for"), kMvcRed, 0);
+      post_(CardText("Error starting I/O Logging for"), kMicroNoticeRed, 0);
     }
   }
   BitBtn51->setEnabled(true);
@@ -427,10 +437,9 @@ void TMvcIoLog::BitBtn51Click() {
 }
 
 void TMvcIoLog::AutologgClick() {
-  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogging"), BoolText(Autologg->isChecked())},
+  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogging"), BoolToText(Autologg->isChecked())},
                                 {QStringLiteral("IOLoggingDays"), QString::number(IOLoggingDays->value())}});
   Panel62->setVisible(true);
-  Timer8->setProperty("tag", 0);
   if (Autologg->isChecked()) Timer8->start();
   else Timer8->stop();
 }
@@ -439,7 +448,6 @@ void TMvcIoLog::Timer8Timer() {
   if (!ReadVarFilBool(kMvcSection, QStringLiteral("IOLogging"), false)) return;
   const int daysLeft = IOLoggingDays->value() - ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingCnt"), 0);
   DaysLabel->setText(QStringLiteral("(") + QString::number(daysLeft) + QLatin1Char(')'));
-  ++ticks_;
   if (IOLogFast->isChecked()) Combobox1->setVisible(false);
   BitBtn51Click();
 }
@@ -458,25 +466,10 @@ void TMvcIoLog::Panel62Click() {
   SendPdf->setEnabled(true);
 }
 
-QList<QStringList> TMvcIoLog::GridRows(const TMultiGrid& grid) const {
-  QList<QStringList> rows;
-  for (int r = 0; r < grid.RowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
-    rows << cells;
-  }
-  return rows;
-}
-
 void TMvcIoLog::Button29Click(bool read) {
   const QString path = ErrorDir + QStringLiteral("MVCSignals.txt");
   if (!read) {
-    QString text;
-    for (const QStringList& row : GridRows(*Grid14)) {
-      for (const QString& cell : row) text += cell + QLatin1Char(';');
-      text += QStringLiteral("\r\n");
-    }
-    if (!WriteTextFile(path, text)) {
+    if (!WriteTextFile(path, MvcGridText(*Grid14))) {
       ShowErrorBox(MicroTr("Error"), path);
       return;
     }
@@ -501,12 +494,7 @@ void TMvcIoLog::Button29Click(bool read) {
 }
 
 bool TMvcIoLog::WriteIoFile() const {
-  QString text = GroupBox3->title() + QStringLiteral("\r\n");
-  for (const QStringList& row : GridRows(*Grid14)) {
-    for (const QString& cell : row) text += cell + QLatin1Char(';');
-    text += QStringLiteral("\r\n");
-  }
-  return WriteTextFile(ErrorDir + QStringLiteral("IO.txt"), text);
+  return WriteTextFile(ErrorDir + QStringLiteral("IO.txt"), GroupBox3->title() + QStringLiteral("\r\n") + MvcGridText(*Grid14));
 }
 
 void TMvcIoLog::BitBtn55Click() {
@@ -531,12 +519,12 @@ void TMvcIoLog::ReadProduction() {
     const QStringList f = line.split(QLatin1Char(';'));
     const double kilo = DigitsOnly(f.value(1)).toDouble();
     const double usage = f.value(8).trimmed().toDouble();
-    const QString perKilo = kilo > 0 ? TwoDecimals(usage / kilo) : QString();
+    const QString perKilo = kilo > 0 ? FormatUpToDecimals(usage / kilo, 2) : QString();
     const int row = HoldGrid->RowCount();
     HoldGrid->SetRowCount(row + 1);
     HoldGrid->SetCells(0, row, f.value(0));
     HoldGrid->SetCells(1, row, QString::number(kilo, 'f', 0));
-    HoldGrid->SetCells(2, row, TwoDecimals(usage / 1000.0));
+    HoldGrid->SetCells(2, row, FormatUpToDecimals(usage / 1000.0, 2));
     HoldGrid->SetCells(3, row, perKilo.toDouble() > 0 ? perKilo : QString());
     kiloSum += kilo;
     usageSum += usage / 1000.0;
@@ -545,8 +533,8 @@ void TMvcIoLog::ReadProduction() {
   HoldGrid->SetRowCount(row + 1);
   HoldGrid->SetCells(0, row, QStringLiteral("SumUp"));
   HoldGrid->SetCells(1, row, QString::number(kiloSum, 'f', 0));
-  HoldGrid->SetCells(2, row, TwoDecimals(usageSum));
-  HoldGrid->SetCells(3, row, kiloSum > 10 ? TwoDecimals(usageSum / kiloSum * 1000.0) : QString());
+  HoldGrid->SetCells(2, row, FormatUpToDecimals(usageSum, 2));
+  HoldGrid->SetCells(3, row, kiloSum > 10 ? FormatUpToDecimals(usageSum / kiloSum * 1000.0, 2) : QString());
   HoldGrid->SetFixedRows(1);
   reportName_ = QStringLiteral("Production_") + ComboBox2->currentText() + QLatin1Char('_') + QString::number(year);
   HoldPdf->setEnabled(true);
@@ -586,10 +574,9 @@ void TMvcIoLog::ReadHoldTimes() {
   HoldPdf->setEnabled(true);
 }
 
-void TMvcIoLog::LagPdfClick(int keyword, const QList<QStringList>& recipeRows) {
+void TMvcIoLog::LagPdfClick(int keyword) {
   if (!ReportCalls().MakeGridReport) return;
   GridReportOptions options;
-  const bool viewer = !FindPdfViewer().isEmpty();
   switch (keyword) {
     case 1: {
       SendPdf->setEnabled(false);
@@ -602,21 +589,16 @@ void TMvcIoLog::LagPdfClick(int keyword, const QList<QStringList>& recipeRows) {
       options.reportType = 5;
       options.columnPositions = {300, 270, 230, 160, 100, 40};
       options.showPdf = ShowPdfReport->isChecked();
-      ReportCalls().MakeGridReport(GridRows(*Grid14), name, options);
+      ReportCalls().MakeGridReport(MvcGridRows(*Grid14), name, options);
       ShowPanel(QStringLiteral("Mail to:") + IOLogEdit->text(), "#00FFFF");
       SendPdf->setEnabled(true);
       break;
     }
-    case 2:
-      options.reportType = 2;
-      options.showPdf = viewer;
-      ReportCalls().MakeGridReport(recipeRows, QStringLiteral("Dosing"), options);
-      break;
     case 3:
       HoldPdf->setEnabled(false);
       options.reportType = Proddata->isChecked() ? 4 : 3;
-      options.showPdf = viewer;
-      ReportCalls().MakeGridReport(GridRows(*HoldGrid), reportName_, options);
+      options.showPdf = !FindPdfViewer().isEmpty();
+      ReportCalls().MakeGridReport(MvcGridRows(*HoldGrid), reportName_, options);
       HoldPdf->setEnabled(true);
       break;
     default: break;
