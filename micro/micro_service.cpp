@@ -73,23 +73,27 @@ bool SvcConfirm(const QString& text) {
 
 }  // namespace
 
+bool MicroTryOnLine(const std::function<bool()>& attempt) {
+  for (int t = 0; t < kSvcTries; ++t) {
+    if (attempt()) return true;
+    zov::SleepMs(kSvcRestMs);
+  }
+  return false;
+}
+
 bool MicroSubCommandRetry(MicroSubCommand sub, std::uint8_t output, std::uint16_t value, QDateTime& clock) {
   const int address = MicroMasterCardAddress();
   const QDateTime sent = clock.isValid() ? clock : zov::Now();
-  for (int t = 0; t < kSvcTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t mode = output, B13 = 0, B12 = 0;
     QDateTime dateTime = sent;
     std::uint16_t out = value, W14 = 0, W16 = 0, W18 = 0, W20 = 0;
     bool ok = false;
     MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, address, static_cast<std::uint8_t>(sub), mode, B13, B12, dateTime,
                         out, W14, W16, W18, W20, ok);
-    if (ok) {
-      clock = dateTime;
-      return true;
-    }
-    zov::SleepMs(kSvcRestMs);
-  }
-  return false;
+    if (ok) clock = dateTime;
+    return ok;
+  });
 }
 
 bool RestartMicroCard() {
@@ -581,13 +585,13 @@ void TMicroService::PurgeDosingQueue(bool afterCalibration) {
   const int address = MicroMasterCardAddress();
   bool all = true;
   for (std::uint8_t request : {std::uint8_t{0}, std::uint8_t{1}}) {
-    bool ok = false;
-    for (int t = 0; t < kSvcTries && !ok; ++t) {
+    const bool ok = MicroTryOnLine([&] {
       std::uint8_t selector = request;
       std::uint16_t W4 = 0, W6 = 0, W8 = 0, W10 = 0;
-      MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, address, selector, W4, W6, W8, W10, ok);
-      if (!ok) zov::SleepMs(kSvcRestMs);
-    }
+      bool answered = false;
+      MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, address, selector, W4, W6, W8, W10, answered);
+      return answered;
+    });
     all = all && ok;
   }
   if (!all) return;

@@ -39,8 +39,6 @@
 namespace {
 
 const QString kMvcSection = QStringLiteral("ZovMicro");
-constexpr int kMvcLogTries = 4;
-constexpr int kMvcRestMs = 1000;
 constexpr int kMvcEmptyRepliesDone = 30;
 constexpr int kMvcSlowTickMs = 60000;
 constexpr int kMvcFastTickMs = 2500;
@@ -319,7 +317,7 @@ bool TMvcIoLog::StartRegistration() {
 bool TMvcIoLog::Exchange(int action, std::uint8_t& status, std::uint32_t& timer) {
   const int address = MicroMasterCardAddress();
   const auto position = static_cast<std::uint8_t>(MvcMachinePosition(IOLoggingTSC->value(), IOLoggingMVC->value()));
-  for (int t = 0; t < kMvcLogTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t b1 = static_cast<std::uint8_t>(action), b2 = position, B10 = 0;
     std::uint8_t s = 0;
     std::uint32_t l = 0;
@@ -328,11 +326,9 @@ bool TMvcIoLog::Exchange(int action, std::uint8_t& status, std::uint32_t& timer)
     if (ok) {
       status = s;
       timer = l;
-      return true;
     }
-    zov::SleepMs(kMvcRestMs);
-  }
-  return false;
+    return ok;
+  });
 }
 
 void TMvcIoLog::TakeEntry(std::uint8_t status, std::uint32_t timer) {

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kPumpTestTries = 4;
-constexpr int kPumpTestRestMs = 1000;
 constexpr int kPumpTestLime = 0x00FF00;
 constexpr std::uint8_t kCounterReset = 254;
 constexpr std::uint8_t kCounterStart = 4;
@@ -42,19 +40,15 @@ constexpr std::uint8_t kInPosition = 100;
 
 bool PumpTestCounterCommand(int counter, std::uint8_t function, int value, std::uint32_t* pulses = nullptr) {
   const int address = MicroMasterCardAddress();
-  for (int t = 0; t < kPumpTestTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t B4 = 0, B6 = 0;
     std::uint32_t L7 = 0;
     bool ok = false;
     MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, address, static_cast<std::uint8_t>(counter), function, 0,
                                  static_cast<std::uint16_t>(value), B4, B6, L7, ok);
-    if (ok) {
-      if (pulses != nullptr) *pulses = L7;
-      return true;
-    }
-    zov::SleepMs(kPumpTestRestMs);
-  }
-  return false;
+    if (ok && pulses != nullptr) *pulses = L7;
+    return ok;
+  });
 }
 
 void PumpTestWaitSeconds(int seconds) {
@@ -148,14 +142,12 @@ void TMicroPumpTests::StopInverter() {
 
 bool TMicroPumpTests::RunOutputs(std::uint8_t first, std::uint8_t second, int tenths) {
   const int address = MicroMasterCardAddress();
-  for (int t = 0; t < kPumpTestTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t result = 0xFF;
     MCU4SetOutputs(kMicroScreenTag, MicroComPort, address, {first, second, 0, 0, 0, 0},
                    static_cast<std::uint16_t>(std::clamp(tenths, 0, 0xFFFF)), result);
-    if (result != 0xFF) return true;
-    zov::SleepMs(kPumpTestRestMs);
-  }
-  return false;
+    return result != 0xFF;
+  });
 }
 
 void TMicroPumpTests::TestCntClick() {
