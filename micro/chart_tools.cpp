@@ -54,18 +54,6 @@ constexpr int kRemoteAlarmFlashSeconds = 3;
 
 QString ChartSecondHead(const TMultiGrid& grid, int col) { return grid.Cells(col, 0); }
 
-QCheckBox* ChartCheck(const char* name, const char* caption) {
-  auto* box = new QCheckBox(QString::fromUtf8(caption));
-  box->setObjectName(QLatin1String(name));
-  return box;
-}
-
-QPushButton* ChartButton(const char* name, const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption));
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
 }  // namespace
 
 long ChartRunningSum(const TMultiGrid& grid, int row, int col) {
@@ -118,13 +106,13 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
   panel_ = new QWidget;
   panel_->setObjectName(QStringLiteral("ChartTools"));
   auto* grid = new QGridLayout(panel_);
-  ShowAllCol = ChartCheck("ShowAllCol", "Unhide colums");
-  TimeCalibrate1 = ChartCheck("TimeCalibrate1", "Time calibrate");
-  TubeCal = ChartCheck("TubeCal", "TubeCal");
-  Speed = ChartButton("Speed", "Show Low-Speed");
+  ShowAllCol = MicroNamedCheck("ShowAllCol", "Unhide colums");
+  TimeCalibrate1 = MicroNamedCheck("TimeCalibrate1", "Time calibrate");
+  TubeCal = MicroNamedCheck("TubeCal", "TubeCal");
+  Speed = MicroNamedButton("Speed", "Show Low-Speed");
   Speed->setProperty("helpContext", 0);
-  SavetoCalChart = ChartButton("SavetoCalChart", "Save to Cal Chart");
-  GetFile = ChartButton("BitBtn19", "Get file");
+  SavetoCalChart = MicroNamedButton("SavetoCalChart", "Save to Cal Chart");
+  GetFile = MicroNamedButton("BitBtn19", "Get file");
   GetFile->setVisible(false);
   Panel29 = new QLabel;
   Panel29->setObjectName(QStringLiteral("Panel29"));
@@ -140,15 +128,15 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
                                  "Reset End (16)"};
   for (const char* s : signalNames) Group->addItem(QLatin1String(s));
   for (int k = 1; k <= 15; ++k) Group->addItem(QStringLiteral("New program-%1").arg(k));
-  TestDoseringKnapp = ChartButton("TestDoseringKnapp", "Execute");
+  TestDoseringKnapp = MicroNamedButton("TestDoseringKnapp", "Execute");
   TestDoseringKnapp->setEnabled(false);
-  ClearMessage = ChartButton("BitBtn40", "Clear Message");
+  ClearMessage = MicroNamedButton("BitBtn40", "Clear Message");
   ClearMessage->setVisible(false);
-  RemoteAlarm = ChartButton("Button13", "Remote alarm");
-  LocalAlarm = ChartButton("Button18", "Local alarm");
-  DrainOut = ChartButton("DrainOut", "Drain out");
-  Gram = ChartButton("Gram", "Gram");
-  CheckBox1 = ChartCheck("CheckBox1", "ShowDrainOutButton");
+  RemoteAlarm = MicroNamedButton("Button13", "Remote alarm");
+  LocalAlarm = MicroNamedButton("Button18", "Local alarm");
+  DrainOut = MicroNamedButton("DrainOut", "Drain out");
+  Gram = MicroNamedButton("Gram", "Gram");
+  CheckBox1 = MicroNamedCheck("CheckBox1", "ShowDrainOutButton");
   CheckBox1->setChecked(ReadVarFilBool(kChartSection, QStringLiteral("ReadyForDrainOut"), false));
   DrainOut->setVisible(CheckBox1->isChecked());
   int i = 0;

@@ -143,8 +143,7 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
   ClockLabel->setObjectName(QStringLiteral("ClockLabel"));
   OutPut = MicroNamedSpin("OutPut", 1, 32, 1);
   Timer = MicroNamedSpin("Timer", 0, 65535, 10);
-  ShowAdvancedSetup = new QCheckBox(QStringLiteral("Show advanced setup"));
-  ShowAdvancedSetup->setObjectName(QStringLiteral("Showadvancedsetup1"));
+  ShowAdvancedSetup = MicroNamedCheck("Showadvancedsetup1", "Show advanced setup");
   for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, DateTimePicker2, ClockLabel, OutPut, Timer,
                                                     ShowAdvancedSetup})
     place(w);

@@ -83,13 +83,19 @@ QString MvcGridText(const TMultiGrid& grid) {
   return text;
 }
 
-QCheckBox* NamedCheck(const char* name, const char* caption) {
-  auto* box = new QCheckBox(QLatin1String(caption));
+}  // namespace
+
+QCheckBox* MicroNamedCheck(const char* name, const char* caption) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption));
   box->setObjectName(QLatin1String(name));
   return box;
 }
 
-}  // namespace
+QPushButton* MicroNamedButton(const char* name, const char* caption) {
+  auto* button = new QPushButton(QString::fromUtf8(caption));
+  button->setObjectName(QLatin1String(name));
+  return button;
+}
 
 QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value) {
   auto* spin = new QSpinBox;
@@ -133,18 +139,17 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   Combobox1 = new QComboBox;
   Combobox1->setObjectName(QStringLiteral("Combobox1"));
   for (const char* action : kMvcActions) Combobox1->addItem(MicroTr(action));
-  BitBtn51 = new QPushButton(QStringLiteral("Execute"));
-  BitBtn51->setObjectName(QStringLiteral("BitBtn51"));
+  BitBtn51 = MicroNamedButton("BitBtn51", "Execute");
   IOLoggingTSC = MicroNamedSpin("IOLoggingTSC", 1, 3, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingTSC"), 1));
   IOLoggingMVC = MicroNamedSpin("IOLoggingMVC", 1, 5, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingMVC"), 1));
   IOLoggingDays = MicroNamedSpin("IOLoggingDays", 1, 19, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingDays"), 2));
-  Autologg = NamedCheck("autologg", "Auto");
-  IOLogFast = NamedCheck("IOLogFast", "Fast");
-  TimerCol = NamedCheck("TimerCol", "TimerCol");
-  DateCol = NamedCheck("DateCol", "DateCol");
-  TimeOffset = NamedCheck("TimeOffset", "TimeOffset");
-  HoldRelay = NamedCheck("HoldRelay", "HoldRelay");
-  ShowPdfReport = NamedCheck("ShowPdfReport", "Show Pdf report");
+  Autologg = MicroNamedCheck("autologg", "Auto");
+  IOLogFast = MicroNamedCheck("IOLogFast", "Fast");
+  TimerCol = MicroNamedCheck("TimerCol", "TimerCol");
+  DateCol = MicroNamedCheck("DateCol", "DateCol");
+  TimeOffset = MicroNamedCheck("TimeOffset", "TimeOffset");
+  HoldRelay = MicroNamedCheck("HoldRelay", "HoldRelay");
+  ShowPdfReport = MicroNamedCheck("ShowPdfReport", "Show Pdf report");
   TimerCol->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogShowTimer"), false));
   DateCol->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogShowDateCol"), false));
   TimeOffset->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogTimeOffset"), false));
@@ -156,13 +161,10 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   DaysLabel->setObjectName(QStringLiteral("DaysLabel"));
   GroupBox3 = new QGroupBox;
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-  SaveFile = new QPushButton(QStringLiteral("Save to file"));
-  SaveFile->setObjectName(QStringLiteral("Button29"));
+  SaveFile = MicroNamedButton("Button29", "Save to file");
   SaveFile->setEnabled(false);
-  ReadFile = new QPushButton(QStringLiteral("Read file"));
-  ReadFile->setObjectName(QStringLiteral("ReadFile"));
-  SendPdf = new QPushButton(QStringLiteral("Send Pdf"));
-  SendPdf->setObjectName(QStringLiteral("SendPdf"));
+  ReadFile = MicroNamedButton("ReadFile", "Read file");
+  SendPdf = MicroNamedButton("SendPdf", "Send Pdf");
   SendPdf->setEnabled(false);
   IOLogEdit = new QLineEdit(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("IOLogEdit"), QString()));
   IOLogEdit->setObjectName(QStringLiteral("IOLogEdit"));
@@ -211,16 +213,14 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   holdPage_ = new QWidget;
   holdPage_->setObjectName(QStringLiteral("Hold/Prod"));
   auto* hold = new QVBoxLayout(holdPage_);
-  Proddata = NamedCheck("Proddata", "Prodution data");
+  Proddata = MicroNamedCheck("Proddata", "Prodution data");
   ComboBox2 = new QComboBox;
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->addItem(MicroTr("All"));
   for (int m = 1; m <= 12; ++m) ComboBox2->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
   ComboBox2->setVisible(false);
-  BitBtn55 = new QPushButton(QStringLiteral("Read data"));
-  BitBtn55->setObjectName(QStringLiteral("BitBtn55"));
-  HoldPdf = new QPushButton(QStringLiteral("Pdf"));
-  HoldPdf->setObjectName(QStringLiteral("HoldPdf"));
+  BitBtn55 = MicroNamedButton("BitBtn55", "Read data");
+  HoldPdf = MicroNamedButton("HoldPdf", "Pdf");
   HoldPdf->setEnabled(false);
   HoldTimeEdit = new QLineEdit(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), QString()));
   HoldTimeEdit->setObjectName(QStringLiteral("HoldTimeEdit"));
@@ -238,10 +238,8 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   connect(HoldTimeEdit, &QLineEdit::textEdited, this,
           [](const QString& text) { WriteVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), text); });
 
-  auto* at = new QPushButton(QStringLiteral("@"));
-  at->setObjectName(QStringLiteral("Button7"));
-  auto* semicolon = new QPushButton(QStringLiteral(";"));
-  semicolon->setObjectName(QStringLiteral("Button12"));
+  auto* at = MicroNamedButton("Button7", "@");
+  auto* semicolon = MicroNamedButton("Button12", ";");
   buttons->addWidget(at);
   buttons->addWidget(semicolon);
   for (auto [button, text] : {std::pair{at, "@"}, std::pair{semicolon, ";"}})

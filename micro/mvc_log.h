@@ -43,8 +43,10 @@ QString MvcHoldText(std::uint8_t status);
 // "Date", "Time Offset", "Hold"), or nothing for a timer of 0 or 0xFFFFFF (no entry).
 std::optional<QStringList> MvcLogCells(std::uint8_t status, std::uint32_t timer, const QDateTime& start);
 
-// A spin box of the Micro screen's service sheets, named as the screen names its controls.
+// Controls of the Micro screen's service sheets, named as the screen names its controls.
 QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value);
+QCheckBox* MicroNamedCheck(const char* name, const char* caption);
+QPushButton* MicroNamedButton(const char* name, const char* caption);
 
 class TMvcIoLog : public QObject {
  public:

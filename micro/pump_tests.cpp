@@ -76,16 +76,12 @@ TMicroPumpTests::TMicroPumpTests(TMicroForm& form, MicroServicePost post) : form
   auto* grid = new QGridLayout(panel_);
   SpinEdit2 = MicroNamedSpin("SpinEdit2", 1, 9, 1);
   SpinEdit4 = MicroNamedSpin("SpinEdit4", 5, 60, 10);
-  HighSpeedTest = new QCheckBox(QStringLiteral("HighSpeed"));
-  HighSpeedTest->setObjectName(QStringLiteral("HighSpeedTest"));
-  TestCnt = new QPushButton(QStringLiteral("Test CNT"));
-  TestCnt->setObjectName(QStringLiteral("TestCnt"));
-  BitBtn46 = new QPushButton(QStringLiteral("Test bouble sencor"));
-  BitBtn46->setObjectName(QStringLiteral("BitBtn46"));
+  HighSpeedTest = MicroNamedCheck("HighSpeedTest", "HighSpeed");
+  TestCnt = MicroNamedButton("TestCnt", "Test CNT");
+  BitBtn46 = MicroNamedButton("BitBtn46", "Test bouble sencor");
   VeryLowCalProduct = MicroNamedSpin("VeryLowCalProduct", 1, kMicroProducts, 1);
   VeryLowSpeedTestTim = MicroNamedSpin("VeryLowSpeedTestTim", 1, 600, 60);
-  Button51 = new QPushButton(QStringLiteral("Very low speed calibration"));
-  Button51->setObjectName(QStringLiteral("Button51"));
+  Button51 = MicroNamedButton("Button51", "Very low speed calibration");
   int i = 0;
   for (QWidget* w : std::initializer_list<QWidget*>{SpinEdit2, SpinEdit4, HighSpeedTest, TestCnt, BitBtn46,
                                                     VeryLowCalProduct, VeryLowSpeedTestTim, Button51}) {
