@@ -26,6 +26,7 @@
 #include "core/message_boxes.h"
 #include "core/rights.h"
 #include "core/system_services.h"
+#include "core/text_conversions.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
@@ -46,28 +47,12 @@
 namespace {
 
 const QString kChartSection = QStringLiteral("ZovMicro");
-constexpr int kChartGreen = 0x008000;
-constexpr int kChartBlue = 0xFF0000;
 constexpr int kChartCapacityTotalCol = 37;
 constexpr int kDrainSeconds = 30;
 constexpr int kDrainZadavWaitMs = 2000;
 constexpr int kRemoteAlarmFlashSeconds = 3;
 
 QString ChartSecondHead(const TMultiGrid& grid, int col) { return grid.Cells(col, 0); }
-
-QString ChartTr(const char* text) { return MicroTr(text); }
-
-QCheckBox* ChartCheck(const char* name, const char* caption) {
-  auto* box = new QCheckBox(QString::fromUtf8(caption));
-  box->setObjectName(QLatin1String(name));
-  return box;
-}
-
-QPushButton* ChartButton(const char* name, const char* caption) {
-  auto* button = new QPushButton(QString::fromUtf8(caption));
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
 
 }  // namespace
 
@@ -80,54 +65,54 @@ long ChartRunningSum(const TMultiGrid& grid, int row, int col) {
 
 QString ChartHoverText(const TMultiGrid& grid, bool countChart, bool calibrating, int col, int row,
                        const TMultiGrid* gramRow) {
-  if (col < 0 || row < 1) return ChartTr("Please move mouse inside the grids to get information");
+  if (col < 0 || row < 1) return MicroTr("Please move mouse inside the grids to get information");
   const QString cell = grid.Cells(col, row);
   if (countChart) {
-    if (col == 0) return ChartTr("Product name: ") + cell;
+    if (col == 0) return MicroTr("Product name: ") + cell;
     if (col >= 1 && col <= kMicroChartColumns) {
       const int second = col <= 30 ? col : 5 * col - 120;
       const long grams = gramRow != nullptr ? ChartRunningSum(*gramRow, row, col) : 0;
-      return ChartTr("Cal sec") + QLatin1Char(' ') + QString::number(second) + QStringLiteral(" = ") + cell +
-             QLatin1Char(' ') + ChartTr("Pulses") + QStringLiteral(". ") + ChartTr("1 to sec") + QLatin1Char(' ') +
+      return MicroTr("Cal sec") + QLatin1Char(' ') + QString::number(second) + QStringLiteral(" = ") + cell +
+             QLatin1Char(' ') + MicroTr("Pulses") + QStringLiteral(". ") + MicroTr("1 to sec") + QLatin1Char(' ') +
              ChartSecondHead(grid, col) + QStringLiteral(" = ") + QString::number(ChartRunningSum(grid, row, col)) +
-             QLatin1Char(' ') + ChartTr("pulses") + QStringLiteral(" and ") + QString::number(grams) + QLatin1Char(' ') +
-             ChartTr("Grams") + QLatin1Char('.');
+             QLatin1Char(' ') + MicroTr("pulses") + QStringLiteral(" and ") + QString::number(grams) + QLatin1Char(' ') +
+             MicroTr("Grams") + QLatin1Char('.');
     }
-    if (col == kCountAwgCol) return ChartTr("Awerage pulses used for dosings that exceed 60 sec.");
+    if (col == kCountAwgCol) return MicroTr("Awerage pulses used for dosings that exceed 60 sec.");
     if (col == kCountOkCol)
-      return ChartTr("Set to Checked when update of product") + QStringLiteral(" :") + grid.Cells(0, row);
+      return MicroTr("Set to Checked when update of product") + QStringLiteral(" :") + grid.Cells(0, row);
     return {};
   }
-  if (col == 0) return ChartTr("Product name") + QStringLiteral(": ") + cell;
+  if (col == 0) return MicroTr("Product name") + QStringLiteral(": ") + cell;
   if (calibrating) {
-    if (col == kChartCapacityTotalCol) return ChartTr("Total pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
+    if (col == kChartCapacityTotalCol) return MicroTr("Total pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
     if (col > kMicroChartColumns) return {};
-    return ChartTr("Calibrate second") + QStringLiteral(": ") + ChartSecondHead(grid, col) + QStringLiteral(" = ") +
-           ChartTr("gram") + QStringLiteral(": ") + cell + QStringLiteral(". ") + ChartTr("From sec 1 to sec") +
+    return MicroTr("Calibrate second") + QStringLiteral(": ") + ChartSecondHead(grid, col) + QStringLiteral(" = ") +
+           MicroTr("gram") + QStringLiteral(": ") + cell + QStringLiteral(". ") + MicroTr("From sec 1 to sec") +
            QLatin1Char(' ') + ChartSecondHead(grid, col) + QStringLiteral(" = ") +
-           QString::number(ChartRunningSum(grid, row, col)) + QLatin1Char(' ') + ChartTr("gram") + QStringLiteral(". ");
+           QString::number(ChartRunningSum(grid, row, col)) + QLatin1Char(' ') + MicroTr("gram") + QStringLiteral(". ");
   }
   if (col == kChartCapacityTotalCol)
-    return ChartTr("Teoretical pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
+    return MicroTr("Teoretical pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
   if (col > kMicroChartColumns) return {};
-  QString text = ChartTr("Calibrate second") + QStringLiteral(": ") + QString::number(col) + QStringLiteral(". ") +
-                 ChartTr("Gram") + QLatin1Char('=') + cell + QStringLiteral(". ") + ChartTr("Gram from sec 1 to sec") +
+  QString text = MicroTr("Calibrate second") + QStringLiteral(": ") + QString::number(col) + QStringLiteral(". ") +
+                 MicroTr("Gram") + QLatin1Char('=') + cell + QStringLiteral(". ") + MicroTr("Gram from sec 1 to sec") +
                  QStringLiteral(" :") + ChartSecondHead(grid, col) + QStringLiteral(" =");
   if (col == kMicroChartColumns) return text + QLatin1Char('.');
-  return text + QString::number(ChartRunningSum(grid, row, col)) + QLatin1Char(' ') + ChartTr("gram") + QLatin1Char('.');
+  return text + QString::number(ChartRunningSum(grid, row, col)) + QLatin1Char(' ') + MicroTr("gram") + QLatin1Char('.');
 }
 
 TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : form_(form), post_(std::move(post)) {
   panel_ = new QWidget;
   panel_->setObjectName(QStringLiteral("ChartTools"));
   auto* grid = new QGridLayout(panel_);
-  ShowAllCol = ChartCheck("ShowAllCol", "Unhide colums");
-  TimeCalibrate1 = ChartCheck("TimeCalibrate1", "Time calibrate");
-  TubeCal = ChartCheck("TubeCal", "TubeCal");
-  Speed = ChartButton("Speed", "Show Low-Speed");
+  ShowAllCol = MicroNamedCheck("ShowAllCol", "Unhide colums");
+  TimeCalibrate1 = MicroNamedCheck("TimeCalibrate1", "Time calibrate");
+  TubeCal = MicroNamedCheck("TubeCal", "TubeCal");
+  Speed = MicroNamedButton("Speed", "Show Low-Speed");
   Speed->setProperty("helpContext", 0);
-  SavetoCalChart = ChartButton("SavetoCalChart", "Save to Cal Chart");
-  GetFile = ChartButton("BitBtn19", "Get file");
+  SavetoCalChart = MicroNamedButton("SavetoCalChart", "Save to Cal Chart");
+  GetFile = MicroNamedButton("BitBtn19", "Get file");
   GetFile->setVisible(false);
   Panel29 = new QLabel;
   Panel29->setObjectName(QStringLiteral("Panel29"));
@@ -143,15 +128,15 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
                                  "Reset End (16)"};
   for (const char* s : signalNames) Group->addItem(QLatin1String(s));
   for (int k = 1; k <= 15; ++k) Group->addItem(QStringLiteral("New program-%1").arg(k));
-  TestDoseringKnapp = ChartButton("TestDoseringKnapp", "Execute");
+  TestDoseringKnapp = MicroNamedButton("TestDoseringKnapp", "Execute");
   TestDoseringKnapp->setEnabled(false);
-  ClearMessage = ChartButton("BitBtn40", "Clear Message");
+  ClearMessage = MicroNamedButton("BitBtn40", "Clear Message");
   ClearMessage->setVisible(false);
-  RemoteAlarm = ChartButton("Button13", "Remote alarm");
-  LocalAlarm = ChartButton("Button18", "Local alarm");
-  DrainOut = ChartButton("DrainOut", "Drain out");
-  Gram = ChartButton("Gram", "Gram");
-  CheckBox1 = ChartCheck("CheckBox1", "ShowDrainOutButton");
+  RemoteAlarm = MicroNamedButton("Button13", "Remote alarm");
+  LocalAlarm = MicroNamedButton("Button18", "Local alarm");
+  DrainOut = MicroNamedButton("DrainOut", "Drain out");
+  Gram = MicroNamedButton("Gram", "Gram");
+  CheckBox1 = MicroNamedCheck("CheckBox1", "ShowDrainOutButton");
   CheckBox1->setChecked(ReadVarFilBool(kChartSection, QStringLiteral("ReadyForDrainOut"), false));
   DrainOut->setVisible(CheckBox1->isChecked());
   int i = 0;
@@ -261,9 +246,7 @@ void TMicroChartTools::ComputeChartAverages() {
   for (TMultiGrid* g : {form_.Grid10Low, form_.Grid10High}) {
     for (int r = 1; r < g->RowCount(); ++r) {
       if (g->RowHeights(r) <= 0) continue;
-      long sum = 0;
-      for (int c = 30; c <= 36; ++c) sum += g->Cells(c, r).trimmed().toLong();
-      g->SetCells(kCountAwgCol, r, QString::number(sum / 7));
+      g->SetCells(kCountAwgCol, r, QString::number(ChartAverage(*g, r, 30)));
       g->SetCells(kCountOkCol, r, QStringLiteral("1"));
     }
   }
@@ -316,7 +299,7 @@ void TMicroChartTools::PageControl3Change() {
 void TMicroChartTools::TestDoseringKnappClick() {
   const int washer = form_.TestMaskNummer->text().toInt();
   if (washer == MicroDosingMachine.load() && MicroValue("HygieneProduktNr") != 0) {
-    Post(QStringLiteral("Not possible to activate new dosing while dosing to this machine is active."), kChartGreen);
+    Post(QStringLiteral("Not possible to activate new dosing while dosing to this machine is active."), kMicroNoticeGreen);
     return;
   }
   const int code = std::max(Group->currentRow(), 0) + 1;
@@ -355,13 +338,13 @@ void TMicroChartTools::ExtraAlarm(bool show, int flashSeconds) {
       state->ExtraAlarmSeconds = ReadVarFilInt(kChartSection, QStringLiteral("EkstraAudibleAlarmTimer"), 10);
     }
     Post(QString::number(audible) + QStringLiteral(" sec. audible alarm output 1 on MVC: ") + QString::number(card),
-         kChartBlue);
+         kMicroNoticeBlue);
     if (flash)
       Post(QString::number(flashSeconds) + QStringLiteral(" sec. flash light output 2 on MVC: ") + QString::number(card),
-           kChartBlue);
+           kMicroNoticeBlue);
     return;
   }
-  if (show) Post(QStringLiteral("I/O Error MVC: ") + QString::number(card), kChartBlue);
+  if (show) Post(QStringLiteral("I/O Error MVC: ") + QString::number(card), kMicroNoticeBlue);
   if (state != nullptr) {
     state->ExtraAlarmStart = zov::TickMs();
     state->ExtraAlarmSeconds = -1;
@@ -395,7 +378,7 @@ void TMicroChartTools::SetAlarmOutputs(bool showButton, bool alarmOn, bool reset
 void TMicroChartTools::BitBtn40Click() {
   ClearMessage->setProperty("helpContext", 0);
   if (FlashUpdate != nullptr && FlashUpdate->isVisible()) {
-    Post(QStringLiteral("Press button <alarm off> when data is downloaded to MCU"), kChartGreen);
+    Post(QStringLiteral("Press button <alarm off> when data is downloaded to MCU"), kMicroNoticeGreen);
     return;
   }
   // The card status picture is green while the card is in order; the alarm is then reset.
@@ -440,10 +423,10 @@ void TMicroChartTools::Button16Click() {
 }
 
 void TMicroChartTools::PaskClick() {
-  auto text = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
-  WriteVarFilKeys(kChartSection, {{QStringLiteral("Pask"), text(form_.Pask->isChecked())},
-                                  {QStringLiteral("ShowAllProductValves"), text(form_.ShowAllProductValves->isChecked())},
-                                  {QStringLiteral("ReadyForDrainOut"), text(CheckBox1->isChecked())}});
+  WriteVarFilKeys(kChartSection,
+                  {{QStringLiteral("Pask"), BoolToText(form_.Pask->isChecked())},
+                   {QStringLiteral("ShowAllProductValves"), BoolToText(form_.ShowAllProductValves->isChecked())},
+                   {QStringLiteral("ReadyForDrainOut"), BoolToText(CheckBox1->isChecked())}});
   DrainOut->setVisible(CheckBox1->isChecked());
 }
 
@@ -460,10 +443,10 @@ bool TMicroChartTools::Grid3SelectCell(int col, int row) {
   if (row >= 17 && row <= 21) WriteVarFil(kChartSection, QStringLiteral("MCURestart"), QStringLiteral("True"));
   if (row == 16 && !ConstructorAccess.load())
     ShowErrorBox(form_.Grid3->Cells(col, 0),
-                 ChartTr("Product") + QStringLiteral(" :") + MicroProductName(col) + QStringLiteral("\r\r") +
-                     ChartTr("Output for product shutlevalve") + QStringLiteral("\r\r") + ChartTr("WARNING") +
-                     QStringLiteral("!\r\r") + ChartTr("When output changed, consider to recalibrate product") +
-                     QStringLiteral("\r") + ChartTr("if diviation in viscosity of the products"));
+                 MicroTr("Product") + QStringLiteral(" :") + MicroProductName(col) + QStringLiteral("\r\r") +
+                     MicroTr("Output for product shutlevalve") + QStringLiteral("\r\r") + MicroTr("WARNING") +
+                     QStringLiteral("!\r\r") + MicroTr("When output changed, consider to recalibrate product") +
+                     QStringLiteral("\r") + MicroTr("if diviation in viscosity of the products"));
   return row >= 1;
 }
 

@@ -30,6 +30,7 @@
 #include "core/rights.h"
 #include "core/system_clock.h"
 #include "core/system_services.h"
+#include "core/text_conversions.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/chart_tools.h"
 #include "micro/flash_image.h"
@@ -53,9 +54,8 @@ constexpr int kSvcTries = 4;
 constexpr int kSvcRestMs = 1000;
 constexpr int kSvcRestartPollPause = 15;
 constexpr int kSvcRestartWaitMs = 5000;
-constexpr int kSvcGreen = 0x008000;
-constexpr int kSvcRed = 0x0000FF;
-constexpr int kSvcBlue = 0xFF0000;
+// "Reset pump life timer" shares the command group's handler under a context of its own.
+constexpr int kSvcPumpLifeContext = -1;
 constexpr int kSvcCounterCard = 33;
 constexpr std::uint8_t kSvcPumpOutput = 30;
 constexpr int kSvcReadCounterWaitMs = 500;
@@ -71,27 +71,29 @@ bool SvcConfirm(const QString& text) {
          zov::IdYes;
 }
 
-QString SvcTrueFalse(bool ok) { return ok ? QStringLiteral("True") : QStringLiteral("False"); }
-
 }  // namespace
+
+bool MicroTryOnLine(const std::function<bool()>& attempt) {
+  for (int t = 0; t < kSvcTries; ++t) {
+    if (attempt()) return true;
+    zov::SleepMs(kSvcRestMs);
+  }
+  return false;
+}
 
 bool MicroSubCommandRetry(MicroSubCommand sub, std::uint8_t output, std::uint16_t value, QDateTime& clock) {
   const int address = MicroMasterCardAddress();
   const QDateTime sent = clock.isValid() ? clock : zov::Now();
-  for (int t = 0; t < kSvcTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t mode = output, B13 = 0, B12 = 0;
     QDateTime dateTime = sent;
     std::uint16_t out = value, W14 = 0, W16 = 0, W18 = 0, W20 = 0;
     bool ok = false;
     MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, address, static_cast<std::uint8_t>(sub), mode, B13, B12, dateTime,
                         out, W14, W16, W18, W20, ok);
-    if (ok) {
-      clock = dateTime;
-      return true;
-    }
-    zov::SleepMs(kSvcRestMs);
-  }
-  return false;
+    if (ok) clock = dateTime;
+    return ok;
+  });
 }
 
 bool RestartMicroCard() {
@@ -120,7 +122,7 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
                   {"BitBtn11", "Reload hardware variables", 3, 5},
                   {"GreenBtn", "Press green button", 4, 6},
                   {"RedBtn", "Press red button", 0, 7},
-                  {"BitBtn5", "Reset pump life timer", -1, 8},
+                  {"BitBtn5", "Reset pump life timer", kSvcPumpLifeContext, 8},
                   {"BitBtn2", "Activate output", 16, 9},
                   {"BitBtn13", "Check pump tube service", 7, 0},
                   {"BitBtn20", "Audible Alarm Off", 8, 0},
@@ -141,8 +143,7 @@ TMicroService::TMicroService(TMicroForm& form, MicroServicePost post) : form_(fo
   ClockLabel->setObjectName(QStringLiteral("ClockLabel"));
   OutPut = MicroNamedSpin("OutPut", 1, 32, 1);
   Timer = MicroNamedSpin("Timer", 0, 65535, 10);
-  ShowAdvancedSetup = new QCheckBox(QStringLiteral("Show advanced setup"));
-  ShowAdvancedSetup->setObjectName(QStringLiteral("Showadvancedsetup1"));
+  ShowAdvancedSetup = MicroNamedCheck("Showadvancedsetup1", "Show advanced setup");
   for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, DateTimePicker2, ClockLabel, OutPut, Timer,
                                                     ShowAdvancedSetup})
     place(w);
@@ -287,8 +288,7 @@ void TMicroService::EnableServiceButtons(bool on) {
 
 void TMicroService::BitBtn7Click(QPushButton* button) {
   const int context = SvcHelpContext(button);
-  const bool pumpLife = button->objectName() == QLatin1String("BitBtn5");
-  switch (pumpLife ? -1 : context) {
+  switch (context) {
     case 7:
       ShellOpenFile(ErrorDir + QStringLiteral("PumpLifeTimeReset.INI"), ErrorDir);
       return;
@@ -319,38 +319,37 @@ void TMicroService::BitBtn7Click(QPushButton* button) {
   std::uint8_t output = 0;
   std::uint16_t value = 0;
   bool ok = false;
-  if (context == 1 && !pumpLife) {
+  if (context == 1) {
     clock = QDateTime(DateTimePicker1->date(), DateTimePicker2->time());
     QString why;
     if (!SetSystemClock(clock, &why)) ShowErrorBox(button->text(), why);
     ClockLabel->setText(DateText(clock.date()) + QLatin1Char(' ') + clock.toString(QStringLiteral("hh:mm")));
-  } else if (context == 3 && !pumpLife) {
+  } else if (context == 3) {
     SetMicroValue("ReloadFlag", 1);
     MicroPageDirty[0] = true;
     MarkMicroPageDirty(0);
   } else if (context == 16) {
     output = static_cast<std::uint8_t>(OutPut->value());
     value = static_cast<std::uint16_t>(Timer->value());
-  } else if (pumpLife) {
+  } else if (context == kSvcPumpLifeContext) {
     SetMicroValue("TubeServiceCount", 0);
     const std::uint32_t seconds = MicroFilStatus != nullptr ? MicroFilStatus->State().LastPumpSeconds : 0;
     WriteIniFile(ErrorDir + QStringLiteral("PumpLifeTimeReset"), QStringLiteral("PumpTubeService"),
              DateTimeText(zov::Now()), QString::number(seconds / 3600));
   }
-  if (context == 2 && !pumpLife) ok = RestartMicroCard();
+  if (context == 2) ok = RestartMicroCard();
   else ok = MicroSubCommandRetry(sub, output, value, clock);
-  if (ok && context == 2 && !pumpLife) EnableServiceButtons(false);
+  if (ok && context == 2) EnableServiceButtons(false);
   else button->setEnabled(true);
-  Post(ok ? button->text() : QStringLiteral("MCU Error :") + button->objectName(), kSvcGreen);
+  Post(ok ? button->text() : QStringLiteral("MCU Error :") + button->objectName(), kMicroNoticeGreen);
 }
 
 void TMicroService::BitBtn15Click(int keyword) {
-  QPushButton* button = nullptr;
-  for (const char* name : {"BitBtn15", "BitBtn16", "BitBtn17"})
-    if (Button(QLatin1String(name))->property("helpKeyword").toInt() == keyword) button = Button(QLatin1String(name));
+  // BitBtn15..17 carry the keywords 1..3.
+  QPushButton* button = Button(QStringLiteral("BitBtn%1").arg(14 + keyword));
   bool ok = false;
   MCU4Status(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), static_cast<std::uint8_t>(keyword), ok);
-  Post(button->text() + QLatin1Char(' ') + SvcTrueFalse(ok), ok ? kSvcGreen : kSvcRed);
+  Post(button->text() + QLatin1Char(' ') + BoolToText(ok), ok ? kMicroNoticeGreen : kMicroNoticeRed);
 }
 
 void TMicroService::BitBtn12Click() {
@@ -398,7 +397,7 @@ void TMicroService::Button4Click() {
   MCU4SystemControlAndStatus(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(),
                              static_cast<std::uint16_t>(Param->value()), B3, B4, B5, B6, ok);
   if (!ok) {
-    Post(QStringLiteral("MCU Error :") + QStringLiteral("Button4"), kSvcGreen);
+    Post(QStringLiteral("MCU Error :") + QStringLiteral("Button4"), kMicroNoticeGreen);
     return;
   }
   // The firmware date travels packed as the card versions do: YYMMDD.
@@ -409,7 +408,7 @@ void TMicroService::Button4Click() {
 
 bool TMicroService::AutoRestartOnce() {
   if (!RestartMicroCard()) {
-    Post(QStringLiteral("Command 62 Error"), kSvcGreen);
+    Post(QStringLiteral("Command 62 Error"), kMicroNoticeGreen);
     return false;
   }
   EnableServiceButtons(false);
@@ -451,7 +450,7 @@ void TMicroService::ListBox1Click(int row) {
   if (!SvcConfirm(QStringLiteral("Confirm overwriting of datafile by backup file :\r") + backup)) return;
   const QString project = MicroProjectFilePath();
   if (!ReplaceFileViaTmp(backup, project)) {
-    Post(QStringLiteral("Copy failed :") + backup, kSvcRed);
+    Post(QStringLiteral("Copy failed :") + backup, kMicroNoticeRed);
     return;
   }
   // The screen must not save its image over the copied file on the way out.
@@ -478,16 +477,16 @@ void TMicroService::Button19Click(bool read) {
   if (!read) {
     std::uint8_t selector = static_cast<std::uint8_t>(n);
     MCU4LesCounters(kMicroScreenTag, MicroComPort, kSvcCounterCard, selector, L4, L8, ok);
-    Post(QStringLiteral("Prepare Cnt:%1 Result:%2").arg(n).arg(SvcTrueFalse(ok)), kSvcBlue, 1);
+    Post(QStringLiteral("Prepare Cnt:%1 Result:%2").arg(n).arg(BoolToText(ok)), kMicroNoticeBlue, 1);
     return;
   }
   std::uint8_t selector = 0;
   MCU4LesCounters(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), selector, L4, L8, ok);
   if (ok && selector == n)
-    Post(QStringLiteral("Read Cnt:%1 Pulses:%2 Status:%3 Result:%4").arg(n).arg(L4).arg(L8).arg(SvcTrueFalse(ok)),
-         kSvcBlue, 1);
+    Post(QStringLiteral("Read Cnt:%1 Pulses:%2 Status:%3 Result:%4").arg(n).arg(L4).arg(L8).arg(BoolToText(ok)),
+         kMicroNoticeBlue, 1);
   else
-    Post(QStringLiteral("Read Cnt error:%1 Result:%2").arg(n).arg(SvcTrueFalse(ok)), kSvcBlue, 1);
+    Post(QStringLiteral("Read Cnt error:%1 Result:%2").arg(n).arg(BoolToText(ok)), kMicroNoticeBlue, 1);
 }
 
 void TMicroService::OutputCounterClick(int which) {
@@ -563,39 +562,39 @@ void TMicroService::QueueClick(int helpContext) {
   MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), selector, W4, W6, W8, W10, ok);
   QPushButton* button = helpContext == 0 ? Queue : QueueDel;
   if (!ok) {
-    Post(QStringLiteral("MCU Error :") + button->objectName(), kSvcRed);
+    Post(QStringLiteral("MCU Error :") + button->objectName(), kMicroNoticeRed);
     return;
   }
   if (helpContext == 0) {
     if (selector > 0) {
-      Post(MicroTr("Washers found waiting in dosing queue") + QStringLiteral(" :") + QString::number(selector), kSvcGreen);
+      Post(MicroTr("Washers found waiting in dosing queue") + QStringLiteral(" :") + QString::number(selector), kMicroNoticeGreen);
       QueueDel->setVisible(AdminAccess.load());
       QueueDel->setEnabled(true);
     } else {
-      Post(MicroTr("No washers found in dosing queue"), kSvcGreen);
+      Post(MicroTr("No washers found in dosing queue"), kMicroNoticeGreen);
     }
     return;
   }
   QueueDel->setVisible(false);
   QueueDel->setEnabled(false);
-  Post(QString::number(selector) + QStringLiteral(" washers in dosing queue removed"), kSvcGreen);
+  Post(QString::number(selector) + QStringLiteral(" washers in dosing queue removed"), kMicroNoticeGreen);
 }
 
 void TMicroService::PurgeDosingQueue(bool afterCalibration) {
   const int address = MicroMasterCardAddress();
   bool all = true;
   for (std::uint8_t request : {std::uint8_t{0}, std::uint8_t{1}}) {
-    bool ok = false;
-    for (int t = 0; t < kSvcTries && !ok; ++t) {
+    const bool ok = MicroTryOnLine([&] {
       std::uint8_t selector = request;
       std::uint16_t W4 = 0, W6 = 0, W8 = 0, W10 = 0;
-      MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, address, selector, W4, W6, W8, W10, ok);
-      if (!ok) zov::SleepMs(kSvcRestMs);
-    }
+      bool answered = false;
+      MCU4ReadTimeCal(kMicroScreenTag, MicroComPort, address, selector, W4, W6, W8, W10, answered);
+      return answered;
+    });
     all = all && ok;
   }
   if (!all) return;
-  Post(MicroTr(afterCalibration ? "Queue purging after calibrate" : "Queue purging"), kSvcGreen);
+  Post(MicroTr(afterCalibration ? "Queue purging after calibrate" : "Queue purging"), kMicroNoticeGreen);
   if (afterCalibration) form_.SetCalibrationState(5);
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "micro/mvc_log.h"
@@ -43,6 +44,9 @@ enum class MicroSubCommand : std::uint8_t {
   AnalogueOut2 = 10,
 };
 
+// Runs `attempt` until it holds, up to four times, resting 1 s after every failed try (the
+// last too, so a caller that tries again at once still leaves the card its second).
+bool MicroTryOnLine(const std::function<bool()>& attempt);
 // One 98 exchange tried up to four times 1 s apart: sub-command, output number, the
 // date-time sent (the card's clock comes back in it) and the 16-bit value.
 bool MicroSubCommandRetry(MicroSubCommand sub, std::uint8_t output, std::uint16_t value, QDateTime& clock);

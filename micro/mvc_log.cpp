@@ -24,12 +24,14 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "core/system_services.h"
+#include "core/text_conversions.h"
 #include "core/text_logs.h"
 #include "core/global_settings.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/hygiene_stop.h"
+#include "micro/micro_fil_tread.h"
 #include "micro/micro_service.h"
 #include "micro/micro_texts.h"
 #include "platform/clock.h"
@@ -37,27 +39,14 @@
 namespace {
 
 const QString kMvcSection = QStringLiteral("ZovMicro");
-constexpr int kMvcLogTries = 4;
-constexpr int kMvcRestMs = 1000;
 constexpr int kMvcEmptyRepliesDone = 30;
 constexpr int kMvcSlowTickMs = 60000;
 constexpr int kMvcFastTickMs = 2500;
-constexpr int kMvcGreen = 0x008000;
-constexpr int kMvcRed = 0x0000FF;
 constexpr double kMvcTimerSlowness = 0.011029;
 
 const char* const kMvcActions[] = {"Check I/O buffer", "New registration", "Stop registration", "Clear I/O buffer",
                                    "Read out I/O buffer", "MVI only", "MVI+DigIn", "Select from menu"};
 
-QString BoolText(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
-
-// "0.##": at most two decimals, no trailing zeros.
-QString TwoDecimals(double value) {
-  QString text = QString::number(value, 'f', 2);
-  while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
-    text.chop(1);
-  return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
 
 QString DigitsOnly(const QString& text) {
   QString out;
@@ -74,13 +63,39 @@ QString SecondsAsTime(int seconds) {
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QCheckBox* NamedCheck(const char* name, const char* caption) {
-  auto* box = new QCheckBox(QLatin1String(caption));
+QList<QStringList> MvcGridRows(const TMultiGrid& grid) {
+  QList<QStringList> rows;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
+    rows << cells;
+  }
+  return rows;
+}
+
+// The log's lines as MVCSignals.txt and IO.txt hold them: every cell closed by ';'.
+QString MvcGridText(const TMultiGrid& grid) {
+  QString text;
+  for (const QStringList& row : MvcGridRows(grid)) {
+    for (const QString& cell : row) text += cell + QLatin1Char(';');
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+}  // namespace
+
+QCheckBox* MicroNamedCheck(const char* name, const char* caption) {
+  auto* box = new QCheckBox(QString::fromUtf8(caption));
   box->setObjectName(QLatin1String(name));
   return box;
 }
 
-}  // namespace
+QPushButton* MicroNamedButton(const char* name, const char* caption) {
+  auto* button = new QPushButton(QString::fromUtf8(caption));
+  button->setObjectName(QLatin1String(name));
+  return button;
+}
 
 QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value) {
   auto* spin = new QSpinBox;
@@ -124,18 +139,17 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   Combobox1 = new QComboBox;
   Combobox1->setObjectName(QStringLiteral("Combobox1"));
   for (const char* action : kMvcActions) Combobox1->addItem(MicroTr(action));
-  BitBtn51 = new QPushButton(QStringLiteral("Execute"));
-  BitBtn51->setObjectName(QStringLiteral("BitBtn51"));
+  BitBtn51 = MicroNamedButton("BitBtn51", "Execute");
   IOLoggingTSC = MicroNamedSpin("IOLoggingTSC", 1, 3, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingTSC"), 1));
   IOLoggingMVC = MicroNamedSpin("IOLoggingMVC", 1, 5, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingMVC"), 1));
   IOLoggingDays = MicroNamedSpin("IOLoggingDays", 1, 19, ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingDays"), 2));
-  Autologg = NamedCheck("autologg", "Auto");
-  IOLogFast = NamedCheck("IOLogFast", "Fast");
-  TimerCol = NamedCheck("TimerCol", "TimerCol");
-  DateCol = NamedCheck("DateCol", "DateCol");
-  TimeOffset = NamedCheck("TimeOffset", "TimeOffset");
-  HoldRelay = NamedCheck("HoldRelay", "HoldRelay");
-  ShowPdfReport = NamedCheck("ShowPdfReport", "Show Pdf report");
+  Autologg = MicroNamedCheck("autologg", "Auto");
+  IOLogFast = MicroNamedCheck("IOLogFast", "Fast");
+  TimerCol = MicroNamedCheck("TimerCol", "TimerCol");
+  DateCol = MicroNamedCheck("DateCol", "DateCol");
+  TimeOffset = MicroNamedCheck("TimeOffset", "TimeOffset");
+  HoldRelay = MicroNamedCheck("HoldRelay", "HoldRelay");
+  ShowPdfReport = MicroNamedCheck("ShowPdfReport", "Show Pdf report");
   TimerCol->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogShowTimer"), false));
   DateCol->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogShowDateCol"), false));
   TimeOffset->setChecked(ReadVarFilBool(kMvcSection, QStringLiteral("IOLogTimeOffset"), false));
@@ -147,13 +161,10 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   DaysLabel->setObjectName(QStringLiteral("DaysLabel"));
   GroupBox3 = new QGroupBox;
   GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-  SaveFile = new QPushButton(QStringLiteral("Save to file"));
-  SaveFile->setObjectName(QStringLiteral("Button29"));
+  SaveFile = MicroNamedButton("Button29", "Save to file");
   SaveFile->setEnabled(false);
-  ReadFile = new QPushButton(QStringLiteral("Read file"));
-  ReadFile->setObjectName(QStringLiteral("ReadFile"));
-  SendPdf = new QPushButton(QStringLiteral("Send Pdf"));
-  SendPdf->setObjectName(QStringLiteral("SendPdf"));
+  ReadFile = MicroNamedButton("ReadFile", "Read file");
+  SendPdf = MicroNamedButton("SendPdf", "Send Pdf");
   SendPdf->setEnabled(false);
   IOLogEdit = new QLineEdit(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("IOLogEdit"), QString()));
   IOLogEdit->setObjectName(QStringLiteral("IOLogEdit"));
@@ -202,18 +213,15 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   holdPage_ = new QWidget;
   holdPage_->setObjectName(QStringLiteral("Hold/Prod"));
   auto* hold = new QVBoxLayout(holdPage_);
-  Proddata = NamedCheck("Proddata", "Prodution data");
+  Proddata = MicroNamedCheck("Proddata", "Prodution data");
   ComboBox2 = new QComboBox;
   ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
   ComboBox2->addItem(MicroTr("All"));
   for (int m = 1; m <= 12; ++m) ComboBox2->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
   ComboBox2->setVisible(false);
-  BitBtn55 = new QPushButton(QStringLiteral("Read data"));
-  BitBtn55->setObjectName(QStringLiteral("BitBtn55"));
-  HoldPdf = new QPushButton(QStringLiteral("Pdf"));
-  HoldPdf->setObjectName(QStringLiteral("HoldPdf"));
+  BitBtn55 = MicroNamedButton("BitBtn55", "Read data");
+  HoldPdf = MicroNamedButton("HoldPdf", "Pdf");
   HoldPdf->setEnabled(false);
-  RecipePdf = nullptr;
   HoldTimeEdit = new QLineEdit(ReadVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), QString()));
   HoldTimeEdit->setObjectName(QStringLiteral("HoldTimeEdit"));
   HoldGrid = new TMultiGrid;
@@ -230,10 +238,8 @@ TMvcIoLog::TMvcIoLog(QWidget* window, MicroServicePost post) : QObject(window), 
   connect(HoldTimeEdit, &QLineEdit::textEdited, this,
           [](const QString& text) { WriteVarFil(QStringLiteral("ZovMail"), QStringLiteral("HoldTimeEdit"), text); });
 
-  auto* at = new QPushButton(QStringLiteral("@"));
-  at->setObjectName(QStringLiteral("Button7"));
-  auto* semicolon = new QPushButton(QStringLiteral(";"));
-  semicolon->setObjectName(QStringLiteral("Button12"));
+  auto* at = MicroNamedButton("Button7", "@");
+  auto* semicolon = MicroNamedButton("Button12", ";");
   buttons->addWidget(at);
   buttons->addWidget(semicolon);
   for (auto [button, text] : {std::pair{at, "@"}, std::pair{semicolon, ";"}})
@@ -286,10 +292,10 @@ void TMvcIoLog::ApplyColumnSwitches() {
 
 void TMvcIoLog::IOLogShowTimerClick() {
   ApplyColumnSwitches();
-  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogShowTimer"), BoolText(TimerCol->isChecked())},
-                                {QStringLiteral("IOLogShowDateCol"), BoolText(DateCol->isChecked())},
-                                {QStringLiteral("IOLogTimeOffset"), BoolText(TimeOffset->isChecked())},
-                                {QStringLiteral("HoldRelay"), BoolText(HoldRelay->isChecked())}});
+  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogShowTimer"), BoolToText(TimerCol->isChecked())},
+                                {QStringLiteral("IOLogShowDateCol"), BoolToText(DateCol->isChecked())},
+                                {QStringLiteral("IOLogTimeOffset"), BoolToText(TimeOffset->isChecked())},
+                                {QStringLiteral("HoldRelay"), BoolToText(HoldRelay->isChecked())}});
 }
 
 void TMvcIoLog::ShowPanel(const QString& text, const char* colour) {
@@ -309,7 +315,7 @@ bool TMvcIoLog::StartRegistration() {
 bool TMvcIoLog::Exchange(int action, std::uint8_t& status, std::uint32_t& timer) {
   const int address = MicroMasterCardAddress();
   const auto position = static_cast<std::uint8_t>(MvcMachinePosition(IOLoggingTSC->value(), IOLoggingMVC->value()));
-  for (int t = 0; t < kMvcLogTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t b1 = static_cast<std::uint8_t>(action), b2 = position, B10 = 0;
     std::uint8_t s = 0;
     std::uint32_t l = 0;
@@ -318,11 +324,9 @@ bool TMvcIoLog::Exchange(int action, std::uint8_t& status, std::uint32_t& timer)
     if (ok) {
       status = s;
       timer = l;
-      return true;
     }
-    zov::SleepMs(kMvcRestMs);
-  }
-  return false;
+    return ok;
+  });
 }
 
 void TMvcIoLog::TakeEntry(std::uint8_t status, std::uint32_t timer) {
@@ -354,7 +358,7 @@ void TMvcIoLog::BitBtn51Click() {
         IOLoggingMVC->setEnabled(false);
         QFile::remove(ErrorDir + QStringLiteral("IO.txt"));
         WriteVarFil(kMvcSection, QStringLiteral("IOLoggingCnt"), QStringLiteral("0"));
-        post_(CardText("I/O Logging activated for"), kMvcGreen, 0);
+        post_(CardText("I/O Logging activated for"), kMicroNoticeGreen, 0);
         started_ = true;
       } else {
         Grid14->SetCells(5, 0, QStringLiteral("Error"));
@@ -371,7 +375,7 @@ void TMvcIoLog::BitBtn51Click() {
       Autologg->setChecked(false);
       WriteVarFil(kMvcSection, QStringLiteral("IOLogging"), QStringLiteral("False"));
       GroupBox3->setTitle(QString());
-      post_(CardText("Stop I/O Logging for"), kMvcGreen, 0);
+      post_(CardText("Stop I/O Logging for"), kMicroNoticeGreen, 0);
       break;
     case 3:
       ClearGrid();
@@ -383,7 +387,7 @@ void TMvcIoLog::BitBtn51Click() {
       break;
     case 5:
     case 6:
-      post_(CardText(action == 5 ? "I/O Logging MVI only" : "I/O Logging MVI and Digital inputs"), kMvcGreen, 0);
+      post_(CardText(action == 5 ? "I/O Logging MVI only" : "I/O Logging MVI and Digital inputs"), kMicroNoticeGreen, 0);
       modeText_ = action == 5 ? QStringLiteral("MVI only") : QStringLiteral("MVI+DigIn");
       break;
     default: break;
@@ -419,7 +423,7 @@ void TMvcIoLog::BitBtn51Click() {
         SendPdf->setEnabled(DataRows() > 0);
       }
     } else {
-      post_(CardText("Error starting I/O Logging for"), kMvcRed, 0);
+      post_(CardText("Error starting I/O Logging for"), kMicroNoticeRed, 0);
     }
   }
   BitBtn51->setEnabled(true);
@@ -427,10 +431,9 @@ void TMvcIoLog::BitBtn51Click() {
 }
 
 void TMvcIoLog::AutologgClick() {
-  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogging"), BoolText(Autologg->isChecked())},
+  WriteVarFilKeys(kMvcSection, {{QStringLiteral("IOLogging"), BoolToText(Autologg->isChecked())},
                                 {QStringLiteral("IOLoggingDays"), QString::number(IOLoggingDays->value())}});
   Panel62->setVisible(true);
-  Timer8->setProperty("tag", 0);
   if (Autologg->isChecked()) Timer8->start();
   else Timer8->stop();
 }
@@ -439,7 +442,6 @@ void TMvcIoLog::Timer8Timer() {
   if (!ReadVarFilBool(kMvcSection, QStringLiteral("IOLogging"), false)) return;
   const int daysLeft = IOLoggingDays->value() - ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingCnt"), 0);
   DaysLabel->setText(QStringLiteral("(") + QString::number(daysLeft) + QLatin1Char(')'));
-  ++ticks_;
   if (IOLogFast->isChecked()) Combobox1->setVisible(false);
   BitBtn51Click();
 }
@@ -458,25 +460,10 @@ void TMvcIoLog::Panel62Click() {
   SendPdf->setEnabled(true);
 }
 
-QList<QStringList> TMvcIoLog::GridRows(const TMultiGrid& grid) const {
-  QList<QStringList> rows;
-  for (int r = 0; r < grid.RowCount(); ++r) {
-    QStringList cells;
-    for (int c = 0; c < grid.ColCount(); ++c) cells << grid.Cells(c, r);
-    rows << cells;
-  }
-  return rows;
-}
-
 void TMvcIoLog::Button29Click(bool read) {
   const QString path = ErrorDir + QStringLiteral("MVCSignals.txt");
   if (!read) {
-    QString text;
-    for (const QStringList& row : GridRows(*Grid14)) {
-      for (const QString& cell : row) text += cell + QLatin1Char(';');
-      text += QStringLiteral("\r\n");
-    }
-    if (!WriteTextFile(path, text)) {
+    if (!WriteTextFile(path, MvcGridText(*Grid14))) {
       ShowErrorBox(MicroTr("Error"), path);
       return;
     }
@@ -501,12 +488,7 @@ void TMvcIoLog::Button29Click(bool read) {
 }
 
 bool TMvcIoLog::WriteIoFile() const {
-  QString text = GroupBox3->title() + QStringLiteral("\r\n");
-  for (const QStringList& row : GridRows(*Grid14)) {
-    for (const QString& cell : row) text += cell + QLatin1Char(';');
-    text += QStringLiteral("\r\n");
-  }
-  return WriteTextFile(ErrorDir + QStringLiteral("IO.txt"), text);
+  return WriteTextFile(ErrorDir + QStringLiteral("IO.txt"), GroupBox3->title() + QStringLiteral("\r\n") + MvcGridText(*Grid14));
 }
 
 void TMvcIoLog::BitBtn55Click() {
@@ -531,12 +513,12 @@ void TMvcIoLog::ReadProduction() {
     const QStringList f = line.split(QLatin1Char(';'));
     const double kilo = DigitsOnly(f.value(1)).toDouble();
     const double usage = f.value(8).trimmed().toDouble();
-    const QString perKilo = kilo > 0 ? TwoDecimals(usage / kilo) : QString();
+    const QString perKilo = kilo > 0 ? FormatUpToDecimals(usage / kilo, 2) : QString();
     const int row = HoldGrid->RowCount();
     HoldGrid->SetRowCount(row + 1);
     HoldGrid->SetCells(0, row, f.value(0));
     HoldGrid->SetCells(1, row, QString::number(kilo, 'f', 0));
-    HoldGrid->SetCells(2, row, TwoDecimals(usage / 1000.0));
+    HoldGrid->SetCells(2, row, FormatUpToDecimals(usage / 1000.0, 2));
     HoldGrid->SetCells(3, row, perKilo.toDouble() > 0 ? perKilo : QString());
     kiloSum += kilo;
     usageSum += usage / 1000.0;
@@ -545,8 +527,8 @@ void TMvcIoLog::ReadProduction() {
   HoldGrid->SetRowCount(row + 1);
   HoldGrid->SetCells(0, row, QStringLiteral("SumUp"));
   HoldGrid->SetCells(1, row, QString::number(kiloSum, 'f', 0));
-  HoldGrid->SetCells(2, row, TwoDecimals(usageSum));
-  HoldGrid->SetCells(3, row, kiloSum > 10 ? TwoDecimals(usageSum / kiloSum * 1000.0) : QString());
+  HoldGrid->SetCells(2, row, FormatUpToDecimals(usageSum, 2));
+  HoldGrid->SetCells(3, row, kiloSum > 10 ? FormatUpToDecimals(usageSum / kiloSum * 1000.0, 2) : QString());
   HoldGrid->SetFixedRows(1);
   reportName_ = QStringLiteral("Production_") + ComboBox2->currentText() + QLatin1Char('_') + QString::number(year);
   HoldPdf->setEnabled(true);
@@ -586,10 +568,9 @@ void TMvcIoLog::ReadHoldTimes() {
   HoldPdf->setEnabled(true);
 }
 
-void TMvcIoLog::LagPdfClick(int keyword, const QList<QStringList>& recipeRows) {
+void TMvcIoLog::LagPdfClick(int keyword) {
   if (!ReportCalls().MakeGridReport) return;
   GridReportOptions options;
-  const bool viewer = !FindPdfViewer().isEmpty();
   switch (keyword) {
     case 1: {
       SendPdf->setEnabled(false);
@@ -602,21 +583,16 @@ void TMvcIoLog::LagPdfClick(int keyword, const QList<QStringList>& recipeRows) {
       options.reportType = 5;
       options.columnPositions = {300, 270, 230, 160, 100, 40};
       options.showPdf = ShowPdfReport->isChecked();
-      ReportCalls().MakeGridReport(GridRows(*Grid14), name, options);
+      ReportCalls().MakeGridReport(MvcGridRows(*Grid14), name, options);
       ShowPanel(QStringLiteral("Mail to:") + IOLogEdit->text(), "#00FFFF");
       SendPdf->setEnabled(true);
       break;
     }
-    case 2:
-      options.reportType = 2;
-      options.showPdf = viewer;
-      ReportCalls().MakeGridReport(recipeRows, QStringLiteral("Dosing"), options);
-      break;
     case 3:
       HoldPdf->setEnabled(false);
       options.reportType = Proddata->isChecked() ? 4 : 3;
-      options.showPdf = viewer;
-      ReportCalls().MakeGridReport(GridRows(*HoldGrid), reportName_, options);
+      options.showPdf = !FindPdfViewer().isEmpty();
+      ReportCalls().MakeGridReport(MvcGridRows(*HoldGrid), reportName_, options);
       HoldPdf->setEnabled(true);
       break;
     default: break;

@@ -43,8 +43,10 @@ QString MvcHoldText(std::uint8_t status);
 // "Date", "Time Offset", "Hold"), or nothing for a timer of 0 or 0xFFFFFF (no entry).
 std::optional<QStringList> MvcLogCells(std::uint8_t status, std::uint32_t timer, const QDateTime& start);
 
-// A spin box of the Micro screen's service sheets, named as the screen names its controls.
+// Controls of the Micro screen's service sheets, named as the screen names its controls.
 QSpinBox* MicroNamedSpin(const char* name, int low, int high, int value);
+QCheckBox* MicroNamedCheck(const char* name, const char* caption);
+QPushButton* MicroNamedButton(const char* name, const char* caption);
 
 class TMvcIoLog : public QObject {
  public:
@@ -71,11 +73,9 @@ class TMvcIoLog : public QObject {
   bool WriteIoFile() const;
   // "Read data" of Hold/Prod: production (with "Prodution data") or hold times.
   void BitBtn55Click();
-  // The PDF buttons: 1 the MVC log, 2 the recipe table (`recipeRows`), 3 Hold/Prod.
-  void LagPdfClick(int keyword, const QList<QStringList>& recipeRows = {});
+  // The PDF buttons: 1 the MVC log, 3 Hold/Prod.
+  void LagPdfClick(int keyword);
 
-  int EmptyReplies() const { return emptyReplies_; }
-  bool RegistrationStarted() const { return started_; }
   QString ReportName() const { return reportName_; }
 
   QComboBox* Combobox1;
@@ -104,7 +104,6 @@ class TMvcIoLog : public QObject {
   QComboBox* ComboBox2;
   QPushButton* BitBtn55;
   QPushButton* HoldPdf;
-  QPushButton* RecipePdf;
   QLineEdit* HoldTimeEdit;
   TMultiGrid* HoldGrid;
 
@@ -122,7 +121,6 @@ class TMvcIoLog : public QObject {
   void TakeEntry(std::uint8_t status, std::uint32_t timer);
   void ReadProduction();
   void ReadHoldTimes();
-  QList<QStringList> GridRows(const TMultiGrid& grid) const;
 
   QWidget* window_;
   MicroServicePost post_;
@@ -132,7 +130,6 @@ class TMvcIoLog : public QObject {
   QString modeText_;
   QString reportName_;
   int emptyReplies_ = 0;
-  int ticks_ = 0;
   bool started_ = false;
   bool filling_ = false;
 };

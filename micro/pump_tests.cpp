@@ -20,6 +20,7 @@
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/hygiene_stop.h"
+#include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_service.h"
 #include "micro/micro_shared.h"
@@ -29,11 +30,6 @@
 
 namespace {
 
-constexpr int kPumpTestTries = 4;
-constexpr int kPumpTestRestMs = 1000;
-constexpr int kPumpTestGreen = 0x008000;
-constexpr int kPumpTestRed = 0x0000FF;
-constexpr int kPumpTestBlue = 0xFF0000;
 constexpr int kPumpTestLime = 0x00FF00;
 constexpr std::uint8_t kCounterReset = 254;
 constexpr std::uint8_t kCounterStart = 4;
@@ -44,19 +40,15 @@ constexpr std::uint8_t kInPosition = 100;
 
 bool PumpTestCounterCommand(int counter, std::uint8_t function, int value, std::uint32_t* pulses = nullptr) {
   const int address = MicroMasterCardAddress();
-  for (int t = 0; t < kPumpTestTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t B4 = 0, B6 = 0;
     std::uint32_t L7 = 0;
     bool ok = false;
     MCU4ReadSetSlaveInputCounter(kMicroScreenTag, MicroComPort, address, static_cast<std::uint8_t>(counter), function, 0,
                                  static_cast<std::uint16_t>(value), B4, B6, L7, ok);
-    if (ok) {
-      if (pulses != nullptr) *pulses = L7;
-      return true;
-    }
-    zov::SleepMs(kPumpTestRestMs);
-  }
-  return false;
+    if (ok && pulses != nullptr) *pulses = L7;
+    return ok;
+  });
 }
 
 void PumpTestWaitSeconds(int seconds) {
@@ -84,16 +76,12 @@ TMicroPumpTests::TMicroPumpTests(TMicroForm& form, MicroServicePost post) : form
   auto* grid = new QGridLayout(panel_);
   SpinEdit2 = MicroNamedSpin("SpinEdit2", 1, 9, 1);
   SpinEdit4 = MicroNamedSpin("SpinEdit4", 5, 60, 10);
-  HighSpeedTest = new QCheckBox(QStringLiteral("HighSpeed"));
-  HighSpeedTest->setObjectName(QStringLiteral("HighSpeedTest"));
-  TestCnt = new QPushButton(QStringLiteral("Test CNT"));
-  TestCnt->setObjectName(QStringLiteral("TestCnt"));
-  BitBtn46 = new QPushButton(QStringLiteral("Test bouble sencor"));
-  BitBtn46->setObjectName(QStringLiteral("BitBtn46"));
+  HighSpeedTest = MicroNamedCheck("HighSpeedTest", "HighSpeed");
+  TestCnt = MicroNamedButton("TestCnt", "Test CNT");
+  BitBtn46 = MicroNamedButton("BitBtn46", "Test bouble sencor");
   VeryLowCalProduct = MicroNamedSpin("VeryLowCalProduct", 1, kMicroProducts, 1);
   VeryLowSpeedTestTim = MicroNamedSpin("VeryLowSpeedTestTim", 1, 600, 60);
-  Button51 = new QPushButton(QStringLiteral("Very low speed calibration"));
-  Button51->setObjectName(QStringLiteral("Button51"));
+  Button51 = MicroNamedButton("Button51", "Very low speed calibration");
   int i = 0;
   for (QWidget* w : std::initializer_list<QWidget*>{SpinEdit2, SpinEdit4, HighSpeedTest, TestCnt, BitBtn46,
                                                     VeryLowCalProduct, VeryLowSpeedTestTim, Button51}) {
@@ -150,14 +138,12 @@ void TMicroPumpTests::StopInverter() {
 
 bool TMicroPumpTests::RunOutputs(std::uint8_t first, std::uint8_t second, int tenths) {
   const int address = MicroMasterCardAddress();
-  for (int t = 0; t < kPumpTestTries; ++t) {
+  return MicroTryOnLine([&] {
     std::uint8_t result = 0xFF;
     MCU4SetOutputs(kMicroScreenTag, MicroComPort, address, {first, second, 0, 0, 0, 0},
                    static_cast<std::uint16_t>(std::clamp(tenths, 0, 0xFFFF)), result);
-    if (result != 0xFF) return true;
-    zov::SleepMs(kPumpTestRestMs);
-  }
-  return false;
+    return result != 0xFF;
+  });
 }
 
 void TMicroPumpTests::TestCntClick() {
@@ -165,17 +151,17 @@ void TMicroPumpTests::TestCntClick() {
   const int output = SpinEdit2->value();
   const int seconds = SpinEdit4->value();
   if (output == static_cast<int>(MicroValue("OutPutAirvalveSpin"))) {
-    Post(QStringLiteral("Sorry, CNT test by compressed air not possible"), kPumpTestBlue);
+    Post(QStringLiteral("Sorry, CNT test by compressed air not possible"), kMicroNoticeBlue);
     return;
   }
   if (zov::ShowBox({QStringLiteral("User handling"), QStringLiteral("Confirm executing of counter test"),
                     zov::BoxIcon::Question, zov::BoxButtons::YesNo}) != zov::IdYes)
     return;
   const int counter = static_cast<int>(MicroValue("CounterInput1"));
-  Post(QStringLiteral("Testing CNT :") + QString::number(counter) + QStringLiteral(". Please wait..."), kPumpTestBlue);
+  Post(QStringLiteral("Testing CNT :") + QString::number(counter) + QStringLiteral(". Please wait..."), kMicroNoticeBlue);
   panel_->setEnabled(false);
   if (!ResetAndStartCounter(counter, seconds)) {
-    Post(QStringLiteral("Counter error :") + QString::number(counter), kPumpTestBlue);
+    Post(QStringLiteral("Counter error :") + QString::number(counter), kMicroNoticeBlue);
     panel_->setEnabled(true);
     return;
   }
@@ -183,12 +169,12 @@ void TMicroPumpTests::TestCntClick() {
   RunOutputs(static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin")), static_cast<std::uint8_t>(output), seconds * 10);
   PumpTestWaitSeconds(seconds);
   if (Zadav()) StopInverter();
-  if (output > 1) Post(QStringLiteral("Product CNT test executed, flush with water"), kPumpTestRed);
+  if (output > 1) Post(QStringLiteral("Product CNT test executed, flush with water"), kMicroNoticeRed);
   std::uint32_t pulses = 0;
   const bool answered = PumpTestCounterCommand(counter, kCounterRead, 0, &pulses);
   const QString line = CounterTestLine(answered, pulses, output, seconds, speed, Zadav(), LogonName);
   if (answered && pulses == 0) Post(QStringLiteral("Error 0 Pulses recived"), kPumpTestLime);
-  else Post(line, kPumpTestGreen);
+  else Post(line, kMicroNoticeGreen);
   AppendLogLine(ErrorDir + QStringLiteral("impellerspeed.txt"), QStringLiteral("DateTime;Pulses;Output;Speed;User"),
                 DateTimeText(zov::Now()) + QLatin1Char(';') + line);
   panel_->setEnabled(true);
@@ -206,7 +192,7 @@ void TMicroPumpTests::BitBtn46Click() {
   const int sensitivity = std::clamp(form_.SpinEdit10->text().toInt(), 0, 255);
   QDateTime clock;
   MicroSubCommandRetry(MicroSubCommand::SetClock, 0, static_cast<std::uint16_t>(sensitivity), clock);
-  Post(QStringLiteral("Testing Bouble sencor. Please wait..."), kPumpTestBlue);
+  Post(QStringLiteral("Testing Bouble sencor. Please wait..."), kMicroNoticeBlue);
   panel_->setEnabled(false);
   PumpTestCounterCommand(kBubbleCounter, kCounterReset, 0);
   ResetAndStartCounter(static_cast<int>(MicroValue("CounterInput1")), seconds);
@@ -220,7 +206,7 @@ void TMicroPumpTests::BitBtn46Click() {
                            ? QStringLiteral("Counted bubbles  :") + QString::number(bubbles) +
                                  QStringLiteral(" Product:") + MicroProductName(product)
                            : QStringLiteral("Read bubble sencor counter 17 error.");
-  Post(line, kPumpTestGreen, 1);
+  Post(line, kMicroNoticeGreen, 1);
   AppendLogLine(ErrorDir + QStringLiteral("boublesencortest.txt"), QStringLiteral("DateTime;Boubles;Output;Speed;User"),
                 DateTimeText(zov::Now()) + QLatin1Char(';') + line + QLatin1Char(';') + QString::number(output) +
                     QLatin1Char(';') + QString::number(speed) + QLatin1Char(';') + LogonName);
@@ -251,7 +237,7 @@ void TMicroPumpTests::Button51Click() {
   const auto inverter = static_cast<std::uint8_t>(MicroValue("InverterSpin1"));
   const auto pump = static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin"));
   if (!MicroSubCommandRetry(MicroSubCommand::RedButton, 0, 0, clock)) {
-    Post(QStringLiteral("Not possible to start very low calibration"), kPumpTestRed);
+    Post(QStringLiteral("Not possible to start very low calibration"), kMicroNoticeRed);
   } else {
     Button51->setEnabled(false);
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, inverter, true);
@@ -277,9 +263,9 @@ void TMicroPumpTests::Button51Click() {
       RunOutputs(static_cast<std::uint8_t>(MicroValue("ProductOutPutNo", VeryLowCalProduct->value())), 0,
                  seconds * 10 - 5);
       PumpTestWaitSeconds(seconds);
-      Post(QStringLiteral("Pump calibration done"), kPumpTestGreen);
+      Post(QStringLiteral("Pump calibration done"), kMicroNoticeGreen);
     } else {
-      Post(QStringLiteral("Serious error, pump position sencor not found"), kPumpTestRed);
+      Post(QStringLiteral("Serious error, pump position sencor not found"), kMicroNoticeRed);
     }
   }
   Button51->setEnabled(true);

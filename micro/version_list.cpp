@@ -37,14 +37,11 @@ QList<QStringList> MicroVersionRows(unsigned boxMask, unsigned cardMask) {
 }
 
 void FillMicroVersionGrid(TMultiGrid& grid) {
-  const QList<QStringList> rows =
-      MicroVersionRows(static_cast<unsigned>(MicroValue("MultiVoltageBox")), static_cast<unsigned>(MicroValue("MultiVoltageCards")));
+  QList<QStringList> rows{{QStringLiteral("Cardtype"), QStringLiteral("Firmvare Type"), QStringLiteral("Firmvare Version")}};
+  rows << MicroVersionRows(static_cast<unsigned>(MicroValue("MultiVoltageBox")),
+                           static_cast<unsigned>(MicroValue("MultiVoltageCards")));
   grid.SetColCount(3);
-  grid.SetRowCount(static_cast<int>(rows.size()) + 1);
-  grid.SetCells(0, 0, QStringLiteral("Cardtype"));
-  grid.SetCells(1, 0, QStringLiteral("Firmvare Type"));
-  grid.SetCells(2, 0, QStringLiteral("Firmvare Version"));
-  for (int r = 0; r < rows.size(); ++r)
-    for (int c = 0; c < 3; ++c) grid.SetCells(c, r + 1, rows[r].value(c));
+  grid.SetRowCount(static_cast<int>(rows.size()));
+  grid.SetRowsCells(0, rows);
   grid.SetFixedRows(1);
 }

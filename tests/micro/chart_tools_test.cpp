@@ -23,6 +23,7 @@
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
 #include "micro/pump_tests.h"
+#include "platform/clock.h"
 #include "tests/micro/micro_fil_fixture.h"
 #include "tests/support/byte_time_out.h"
 #include "tests/support/qt_print.h"
@@ -186,9 +187,12 @@ TEST_F(ChartToolsTest, GetFileTakesOnlyACalibrationChartFileAndKeepsTheOldOne) {
   tree_.WriteFile(QStringLiteral("Data/calibratedata.ini"), "[old]\n");
   Charts().BitBtn19Click(tree_.Path(QStringLiteral("Usb/calibratedata.ini")));
   EXPECT_EQ(tree_.ReadFile(QStringLiteral("Data/calibratedata.ini")), QByteArray("[new]\n"));
-  EXPECT_EQ(QFile(KopiDir + QStringLiteral("20240101_calibratedata.ini")).exists() ||
-                !QDir(KopiDir).entryList({QStringLiteral("*_calibratedata.ini")}).isEmpty(),
-            true);
+  const QStringList kept = QDir(KopiDir).entryList({QStringLiteral("*_calibratedata.ini")}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept[0], zov::Now().date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("_calibratedata.ini"));
+  QFile old(QDir(KopiDir).filePath(kept[0]));
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArray("[old]\n"));
   EXPECT_EQ(boxes_.Boxes().back().caption, QStringLiteral("Successfully import"));
 }
 

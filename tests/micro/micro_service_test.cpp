@@ -391,6 +391,13 @@ TEST_F(MicroServiceCardTest, QueuePurgeAsksBothRequestsAndSetsThePrepareState) {
   EXPECT_EQ(requests[0], QByteArray(1, '\0'));
   EXPECT_EQ(requests[1], QByteArray(1, '\1'));
   EXPECT_EQ(EventTexts(), std::vector<QString>{QStringLiteral("Queue purging")});
+
+  // After a calibration the purge says so and puts the calibration in its Prepare state.
+  form_.SetCalibrationState(0);
+  Service().PurgeDosingQueue(true);
+  EXPECT_EQ(card_.RequestsOf(99).size(), 4U);
+  EXPECT_EQ(EventTexts().back(), QStringLiteral("Queue purging after calibrate"));
+  EXPECT_EQ(form_.CalibrationState(), 5);
 }
 
 TEST_F(MicroServiceCardTest, PumpLifeResetClearsTheCountAndNotesTheHours) {
