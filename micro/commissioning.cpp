@@ -73,6 +73,11 @@ std::uint8_t Page0Byte(const char* field) { return static_cast<std::uint8_t>(Mic
 
 }  // namespace
 
+QString MicroSystemCheckRecord() {
+  return DataDir + QStringLiteral("SystemCheck_") +
+         DigitsOnly(ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")));
+}
+
 TMicroCommissioning::TMicroCommissioning(TMicroForm& form)
     : QObject(&form), form_(form), transfer_(std::make_unique<TMicroSetupTransfer>(form)) {
   RenameComputer = [](const QString& name) { return IsValidComputerName(name) && SetComputerNameTo(name); };

@@ -26,6 +26,10 @@ class QWidget;
 class TMicroForm;
 class TMicroSetupTransfer;
 
+// This system's commissioning record as the screen's tab and "Open test file" find it:
+// DataDir "SystemCheck_" + the digits of [ftp] FtpUserName (default "9999"), no extension.
+QString MicroSystemCheckRecord();
+
 class TMicroCommissioning : public QObject {
  public:
   explicit TMicroCommissioning(TMicroForm& form);

@@ -23,6 +23,7 @@
 #include "core/message_boxes.h"
 #include "core/rights.h"
 #include "core/text_conversions.h"
+#include "micro/commissioning.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/chart_tools.h"
@@ -216,9 +217,7 @@ void TMicroDisplay::PageControl1Change() {
   else if (tab == QLatin1String("RecipeTable")) FillRecipeHeadings(*form_.Grid1);
   else if (tab == QLatin1String("MVU-Versions")) charts_.PageControl3Change();
   else if (tab == QLatin1String("Test-System")) {
-    const QString record =
-        DataDir + QStringLiteral("SystemCheck_") +
-        DigitsOnly(ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")));
+    const QString record = MicroSystemCheckRecord();
     // The steps already done, from one read of the record rather than one per button.
     const IniSectionValues steps(record, QStringLiteral("Buttons"));
     auto done = [&steps](const char* key) { return steps.Bool(QLatin1String(key), false); };

@@ -33,6 +33,8 @@
 #include "core/text_conversions.h"
 #include "mcu/mcu4_commands.h"
 #include "micro/chart_tools.h"
+#include "micro/commissioning.h"
+#include "micro/flash_pages.h"
 #include "micro/flash_image.h"
 #include "micro/flash_update.h"
 #include "micro/hygiene_stop.h"
@@ -304,7 +306,7 @@ void TMicroService::BitBtn7Click(QPushButton* button) {
       if (!SvcConfirm(QStringLiteral("Confirm that you whant to override MCU flash by data from current file"))) return;
       FlashRequest = 1;
       if (FlashUpdate != nullptr)
-        for (int p = 0; p < TFlash::kPageCount; ++p) FlashUpdate->AddPage(p);
+        ListEveryMicroPage();
       button->setEnabled(false);
       return;
     case 5:
@@ -603,10 +605,7 @@ void TMicroService::Button3Click(int which) {
   QString file;
   switch (which) {
     case 1: {
-      QString digits;
-      for (QChar c : ReadVarFil(QStringLiteral("ftp"), QStringLiteral("FtpUserName"), QStringLiteral("9999")))
-        if (c.isDigit()) digits += c;
-      file = DataDir + QStringLiteral("SystemCheck_") + digits + QStringLiteral(".ini");
+      file = MicroSystemCheckRecord() + QStringLiteral(".ini");
       break;
     }
     case 2:

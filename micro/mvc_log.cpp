@@ -48,12 +48,6 @@ const char* const kMvcActions[] = {"Check I/O buffer", "New registration", "Stop
                                    "Read out I/O buffer", "MVI only", "MVI+DigIn", "Select from menu"};
 
 
-QString DigitsOnly(const QString& text) {
-  QString out;
-  for (QChar c : text)
-    if (c.isDigit()) out += c;
-  return out;
-}
 
 QString SecondsAsTime(int seconds) {
   seconds = std::max(seconds, 0);
