@@ -77,9 +77,13 @@ qint64 TornBytes(const QString& file, int recordSize) {
   return info.exists() ? info.size() % recordSize : 0;
 }
 
-DayChartData EmptyDay(int series) {
+// A week file holds seven days: room for a seventh of its records saves the lists growing
+// step by step through a day of 28,800 records.
+DayChartData EmptyDay(int series, const QString& file, int recordSize) {
   DayChartData data;
   data.points.resize(static_cast<std::size_t>(series));
+  const qint64 perDay = std::min<qint64>(QFileInfo(file).size() / recordSize / 7 + 1, 86400);
+  for (QList<QPointF>& points : data.points) points.reserve(perDay);
   return data;
 }
 
@@ -148,7 +152,7 @@ QString PhTempChartFileName(int n, int m, int aar, int uke) {
 }
 
 DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
-  DayChartData data = EmptyDay(kEnergySeries);
+  DayChartData data = EmptyDay(kEnergySeries, file, BrundoAnalogRecord::kSize);
   const DayClock clock(day);
   bool first = true;
   double t3 = 0, t4 = 0;
@@ -184,7 +188,7 @@ DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
 }
 
 DayChartData PhTempDayData(const QString& file, const QDate& day) {
-  DayChartData data = EmptyDay(kPhTempSeries);
+  DayChartData data = EmptyDay(kPhTempSeries, file, PHTempRecord::kSize);
   const DayClock clock(day);
   ReadPHTempFile(file, [&](const PHTempRecord& r) {
     const std::optional<qreal> x = clock.Moment(r.time);
@@ -195,6 +199,47 @@ DayChartData PhTempDayData(const QString& file, const QDate& day) {
   });
   data.tornBytes = TornBytes(file, PHTempRecord::kSize);
   return data;
+}
+
+QList<QPointF> DrawnPoints(const QList<QPointF>& points, qreal x0, qreal x1, int columns) {
+  columns = std::max(columns, 1);
+  if (points.size() <= 4LL * columns || !(x1 > x0)) return points;
+  const qreal perColumn = columns / (x1 - x0);
+  // Points left of the plot share column -1 and points right of it column `columns`, so the
+  // line still enters and leaves the plot at the right height.
+  const auto columnOf = [&](qreal x) {
+    const qreal c = std::floor((x - x0) * perColumn);
+    return c < 0 ? -1 : (c >= columns ? columns : static_cast<int>(c));
+  };
+  QList<QPointF> kept;
+  kept.reserve(4LL * columns + 8);
+  const auto keep = [&kept](const QPointF& p) {
+    // The middle one of three points at one height on a line going on to the right draws
+    // nothing of its own.
+    const qsizetype n = kept.size();
+    if (n >= 2 && kept[n - 1].y() == p.y() && kept[n - 2].y() == p.y() && kept[n - 2].x() <= kept[n - 1].x() &&
+        kept[n - 1].x() <= p.x())
+      kept[n - 1] = p;
+    else
+      kept.append(p);
+  };
+  const qsizetype count = points.size();
+  qsizetype first = 0;
+  while (first < count) {
+    const int column = columnOf(points[first].x());
+    qsizetype last = first, low = first, high = first;
+    while (last + 1 < count && columnOf(points[last + 1].x()) == column) {
+      ++last;
+      if (points[last].y() < points[low].y()) low = last;
+      if (points[last].y() > points[high].y()) high = last;
+    }
+    // In the order they were recorded, each once.
+    qsizetype order[4] = {first, std::min(low, high), std::max(low, high), last};
+    for (int i = 0; i < 4; ++i)
+      if (i == 0 || order[i] != order[i - 1]) keep(points[order[i]]);
+    first = last + 1;
+  }
+  return kept;
 }
 
 QString Mcu3ChannelName(int address, const QString& key, const QString& fallback) {
@@ -246,6 +291,7 @@ TDayChartForm::TDayChartForm(QWidget* parent, const char* name, const QString& c
     series->attachAxis(BottomAxis);
     series->attachAxis(LeftAxis);
     Series.push_back(series);
+    day_.points.emplace_back();
     QAction* item = Menu->addAction(QLatin1String(itemNames[i]));
     item->setObjectName(QLatin1String(itemNames[i]));
     item->setCheckable(true);
@@ -304,6 +350,10 @@ TDayChartForm::TDayChartForm(QWidget* parent, const char* name, const QString& c
   connect(BottomAxes, &QCheckBox::clicked, this, [this] { BottomAxesClick(); });
   connect(Legend, &QCheckBox::clicked, this, [this] { LegendClick(); });
   SetLegend(false);
+  // A plot of another width holds another number of points.
+  connect(Chart, &QChart::plotAreaChanged, this, [this] {
+    if (PlotColumns() != filledColumns_) FillSeries();
+  });
 }
 
 void TDayChartForm::CommonShow() {
@@ -352,8 +402,10 @@ void TDayChartForm::NesteClick() {
 
 void TDayChartForm::Button1Click() {
   const QDateTime start = DayStart(shownDay_);
+  for (QLineSeries* series : Series) series->clear();
   BottomAxis->setTickCount(Slutt->value() - 10 + 1);
   BottomAxis->setRange(start.addSecs(10 * 3600), start.addSecs(Slutt->value() * 3600LL));
+  FillSeries();  // the stretched hours in as much detail as the plot's width holds
 }
 
 void TDayChartForm::BottomAxesClick() {
@@ -375,17 +427,17 @@ void TDayChartForm::MenuItemClick(int index) {
 
 void TDayChartForm::DrawDay() {
   if (!shownDay_.isValid()) return;
-  const DayChartData data = ReadDay();
-  if (data.tornBytes != 0 && reportedTorn_ != path_) {
+  day_ = ReadDay();
+  if (day_.tornBytes != 0 && reportedTorn_ != path_) {
     reportedTorn_ = path_;
     AppendRuntimeErrorLine(objectName(), QStringLiteral("%1 ends in %2 bytes of a torn record; the whole records are drawn")
                                              .arg(path_)
-                                             .arg(data.tornBytes));
+                                             .arg(day_.tornBytes));
   }
   Chart->setTitle(DateText(shownDay_));
   double low = 0, high = 1;
   bool any = false;
-  for (const QList<QPointF>& points : data.points)
+  for (const QList<QPointF>& points : day_.points)
     for (const QPointF& p : points) {
       low = any ? std::min(low, p.y()) : p.y();
       high = any ? std::max(high, p.y()) : p.y();
@@ -398,8 +450,21 @@ void TDayChartForm::DrawDay() {
   LeftAxis->setRange(std::min(low, 0.0), high > low ? high : low + 1);
   BottomAxis->setTickCount(25);
   BottomAxis->setRange(DayStart(shownDay_), DayStart(shownDay_.addDays(1)));
-  for (std::size_t s = 0; s < Series.size(); ++s) Series[s]->replace(data.points[s]);  // one fill per drawing
-  speedPercent_ = data.speedPercent;
+  FillSeries();
+}
+
+int TDayChartForm::PlotColumns() const {
+  qreal width = Chart->plotArea().width();
+  if (width < 1) width = ChartView->width();
+  return std::max(1, static_cast<int>(std::ceil(width * ChartView->devicePixelRatioF())));
+}
+
+void TDayChartForm::FillSeries() {
+  filledColumns_ = PlotColumns();
+  const qreal x0 = static_cast<qreal>(BottomAxis->min().toMSecsSinceEpoch());
+  const qreal x1 = static_cast<qreal>(BottomAxis->max().toMSecsSinceEpoch());
+  for (std::size_t s = 0; s < Series.size(); ++s)
+    Series[s]->replace(DrawnPoints(day_.points[s], x0, x1, filledColumns_));  // one fill per drawing
 }
 
 bool TDayChartForm::SeriesListed(int s) const { return MenuItems[static_cast<std::size_t>(s)]->isChecked(); }
@@ -409,9 +474,9 @@ void TDayChartForm::ListSeries(int s, int index, QStringList& lines) const {
 }
 
 QString TDayChartForm::PointLabel(int s, int index) const {
-  const QLineSeries* series = Series[static_cast<std::size_t>(s)];
-  if (index < 0 || index >= series->count()) return QString();
-  const double y = series->at(index).y();
+  const QList<QPointF>& points = DayPoints(s);
+  if (index < 0 || index >= points.size()) return QString();
+  const double y = points[index].y();
   return s < temperatureSeries_ ? QString::number(y, 'f', 2) : QString::number(static_cast<long long>(y));
 }
 
@@ -420,7 +485,7 @@ void TDayChartForm::ChartMouseMove(const QDateTime& x, double y) {
   int index = -1;
   const int base = IndexSeries();
   if (base >= 0) {
-    const QList<QPointF> points = Series[static_cast<std::size_t>(base)]->points();
+    const QList<QPointF>& points = DayPoints(base);
     const auto after = std::upper_bound(points.cbegin(), points.cend(), at,
                                         [](qreal v, const QPointF& p) { return v < p.x(); });
     index = static_cast<int>(after - points.cbegin()) - 1;
@@ -528,7 +593,8 @@ QString TEnergiChartForm::FileFor(int aar, int uke) const {
 DayChartData TEnergiChartForm::ReadDay() const { return EnergyDayData(FilePath(), ShownDay(), smooth_out->isChecked()); }
 
 QString TEnergiChartForm::PointLabel(int s, int index) const {
-  if (s == kSpeedSeries) return index >= 0 && index < speedPercent_.size() ? QString::number(speedPercent_[index]) : QString();
+  if (s == kSpeedSeries)
+    return index >= 0 && index < day_.speedPercent.size() ? QString::number(day_.speedPercent[index]) : QString();
   return TDayChartForm::PointLabel(s, index);
 }
 
@@ -539,9 +605,9 @@ void TEnergiChartForm::ListSeries(int s, int index, QStringList& lines) const {
     TDayChartForm::ListSeries(s, index, lines);
     return;
   }
-  const QLineSeries* series = Series[static_cast<std::size_t>(s)];
-  if (index >= series->count()) return;
-  const int bits = static_cast<int>(series->at(index).y());
+  const QList<QPointF>& points = DayPoints(s);
+  if (index < 0 || index >= points.size()) return;
+  const int bits = static_cast<int>(points[index].y());
   const QString prefix = s == kInputSeries ? QStringLiteral("InPut") : QStringLiteral("OutPut");
   const QString title = Series[static_cast<std::size_t>(s)]->name();
   for (int b = 0; b < 8; ++b)
@@ -604,7 +670,7 @@ DayChartData TpHTempChartForm::ReadDay() const { return PhTempDayData(FilePath()
 
 int TpHTempChartForm::IndexSeries() const {
   for (int s = 0; s < kPhTempSeries; ++s)
-    if (Series[static_cast<std::size_t>(s)]->count() > 0) return s;
+    if (!DayPoints(s).isEmpty()) return s;
   return -1;
 }
 

@@ -57,6 +57,14 @@ inline constexpr int kPhTempSeries = 4;
 DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth);
 DayChartData PhTempDayData(const QString& file, const QDate& day);
 
+// What a line series holds to draw `points` over x0..x1 on a plot `columns` pixels wide.
+// A day at one record per 3 s has far more points than a plot has pixel columns, and the
+// chart lays out and strokes every point it holds. So, when there are more than four points
+// per column, each run of consecutive points within one column is kept as its first, lowest,
+// highest and last point, which puts the same pixels on the screen, and the inner points of
+// a level stretch are left out. Fewer points are kept as they are.
+QList<QPointF> DrawnPoints(const QList<QPointF>& points, qreal x0, qreal x1, int columns);
+
 // --- The windows ---
 
 class TDayChartForm : public TBasisForm {
@@ -88,6 +96,8 @@ class TDayChartForm : public TBasisForm {
   std::vector<QLineSeries*> Series;
 
   QDate ShownDay() const { return shownDay_; }
+  // The drawn day's points of series s, one per record, whatever the series holds.
+  const QList<QPointF>& DayPoints(int s) const { return day_.points[static_cast<std::size_t>(s)]; }
   const QString& FilePath() const { return path_; }
   QDateTime LastClickTime() const { return lastClickTime_; }
 
@@ -122,10 +132,14 @@ class TDayChartForm : public TBasisForm {
   virtual bool ValueLabelsWithStart() const { return false; }
   bool eventFilter(QObject* watched, QEvent* event) override;
   int cardAddress_ = 33;
-  QList<int> speedPercent_;
+  DayChartData day_;
 
  private:
   void SetLegend(bool on);
+  // Fills the series from the day for the bottom axis' range and the plot's width.
+  void FillSeries();
+  int PlotColumns() const;
+  int filledColumns_ = 0;
   QDate shownDay_;
   QString path_;
   QString reportedTorn_;

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
@@ -93,6 +95,59 @@ TEST(EnergyChartWeekTest, WeeksMondaysAndFileNames) {
   }
   EXPECT_EQ(EnergyChartFileName(1, 24, 5), QStringLiteral("1BrundoAnalog2405.rec"));
   EXPECT_EQ(PhTempChartFileName(2, 3, 24, 12), QStringLiteral("2_3pHTemp2412.rec"));
+}
+
+// The series holds what puts the same pixels on a plot as every point of the day would.
+TEST(DrawnPointsTest, KeepsWhatThePlotShows) {
+  constexpr int kColumns = 40;
+  constexpr int kHeight = 200;
+  const auto picture = [](const QList<QPointF>& points) {
+    QImage image(kColumns, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 0));
+    QPolygonF line;
+    for (const QPointF& p : points) line << QPointF(p.x() / 1000.0 * kColumns, p.y());
+    painter.drawPolyline(line);
+    return image;
+  };
+  struct Case {
+    const char* name;
+    QList<QPointF> points;
+    qsizetype keptAtMost;  // 0: kept as they are
+  };
+  QList<QPointF> noisy, level, spike, outside, few;
+  for (int i = 0; i < 4000; ++i) {
+    const qreal x = i / 4.0;
+    noisy << QPointF(x, 20 + (i * 37) % 151);
+    level << QPointF(x, 50);
+    spike << QPointF(x, i == 2001 ? 190 : 60 + (i / 400) * 3);
+  }
+  for (int i = -500; i < 4500; ++i) outside << QPointF(i / 4.0, 100 + (i % 50));
+  for (int i = 0; i < 4 * kColumns; ++i) few << QPointF(i * 6.0, i % 9);
+  const Case cases[] = {{"noise in every column", noisy, 4 * kColumns},
+                        {"one level", level, 2},
+                        {"a one-record spike on steps", spike, 4 * kColumns},
+                        {"points beyond both ends", outside, 4 * kColumns + 8},
+                        {"four points a column or fewer", few, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<QPointF> kept = DrawnPoints(c.points, 0, 1000, kColumns);
+    if (c.keptAtMost == 0) {
+      EXPECT_EQ(kept, c.points);
+      continue;
+    }
+    EXPECT_LE(kept.size(), c.keptAtMost);
+    EXPECT_EQ(kept.front(), c.points.front());
+    EXPECT_EQ(kept.back(), c.points.back());
+    // Points of the day, in the order recorded.
+    qsizetype at = 0;
+    for (const QPointF& p : kept) {
+      while (at < c.points.size() && c.points[at] != p) ++at;
+      ASSERT_LT(at, c.points.size());
+    }
+    EXPECT_EQ(picture(kept), picture(c.points));
+  }
 }
 
 class EnergyChartTest : public EnergyWindowsTest {
@@ -259,6 +314,40 @@ TEST_F(EnergyChartTest, ThePhChartDrawsItsFourSeriesAndKeepsItsGeometry) {
   again.ShowFor(1, 2);
   EXPECT_EQ(again.height(), 410);
   again.close();
+}
+
+// Two hours at one record a second: the series hold what the plot's width shows, the hover
+// reads every record, and a stretched chart shows its hours in more detail.
+TEST_F(EnergyChartTest, ADenseDayIsDrawnToThePlotsWidthAndListedRecordByRecord) {
+  std::vector<BrundoAnalogRecord> records;
+  const QDateTime start = At(29, 11);
+  for (int s = 0; s < 7200; ++s) records.push_back(Brundo(start.addSecs(s), s == 3603 ? 90 : 20 + s % 3, 0, 0, 50));
+  tree.WriteFile(QStringLiteral("Log/sync/1BrundoAnalog2405.rec"), Bytes(records));
+  TEnergiChartForm form;
+  form.ShowFor(1);
+  ASSERT_EQ(form.DayPoints(2).size(), 7200);
+  const qsizetype dayDrawn = form.Series[2]->count();
+  EXPECT_LT(dayDrawn, 7200 / 2);
+  const QList<QPointF> drawn = form.Series[2]->points();
+  EXPECT_EQ(std::max_element(drawn.cbegin(), drawn.cend(), [](QPointF a, QPointF b) { return a.y() < b.y(); })->y(), 90);
+
+  form.ChartMouseMove(start.addSecs(3603), 50);
+  EXPECT_TRUE(form.Liste->findItems(QStringLiteral("AnalogFixed3:90.00"), Qt::MatchExactly).size() == 1);
+  form.ChartMouseMove(start.addSecs(3604), 50);
+  EXPECT_TRUE(form.Liste->findItems(QStringLiteral("AnalogFixed3:21.00"), Qt::MatchExactly).size() == 1);
+
+  const auto inStretch = [&form] {
+    const qreal from = static_cast<qreal>(At(29, 11).toMSecsSinceEpoch());
+    const qreal to = static_cast<qreal>(At(29, 12).toMSecsSinceEpoch());
+    const QList<QPointF> points = form.Series[2]->points();
+    return std::count_if(points.cbegin(), points.cend(), [&](QPointF p) { return p.x() >= from && p.x() < to; });
+  };
+  const auto before = inStretch();
+  form.Button1->click();  // 10:00 to 12:00
+  EXPECT_GT(inStretch(), before);
+  form.NesteClick();
+  EXPECT_EQ(form.Series[2]->count(), 0);
+  form.close();
 }
 
 TEST_F(EnergyChartTest, PictureOfTheEnergyChart) {
