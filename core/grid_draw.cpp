@@ -26,6 +26,107 @@ bool InColumnRange(int col) { return col >= 0 && col < 256; }
 
 }  // namespace
 
+// --- one row's texts -------------------------------------------------------------
+
+namespace {
+// What follows each cell of a row the grid made itself; cells are found by position,
+// so any character serves.
+constexpr char16_t kGridRowSeparator = u';';
+}  // namespace
+
+GridRowText::GridRowText(const QStringList& cells) {
+  qsizetype length = 0;
+  for (const QString& cell : cells) length += cell.size() + 1;
+  text_.reserve(length);
+  starts_.reserve(static_cast<std::size_t>(cells.size()) + 1);
+  starts_.push_back(0);
+  for (const QString& cell : cells) {
+    text_ += cell;
+    text_ += QChar(kGridRowSeparator);
+    starts_.push_back(static_cast<int>(text_.size()));
+  }
+}
+
+GridRowText GridRowText::FromLine(const QString& line, QChar separator, int columns) {
+  GridRowText row;
+  if (columns <= 0) return row;
+  row.text_ = line;
+  row.starts_.reserve(static_cast<std::size_t>(columns) + 1);
+  row.starts_.push_back(0);
+  qsizetype from = 0;
+  while (row.size() < columns) {
+    const qsizetype at = line.indexOf(separator, from);
+    // The line's end closes its last cell as a separator would.
+    const qsizetype end = at < 0 ? line.size() : at;
+    row.starts_.push_back(static_cast<int>(end + 1));
+    if (at < 0) break;
+    from = at + 1;
+  }
+  return row;
+}
+
+QStringView GridRowText::view(int c) const {
+  if (c < 0 || c >= size()) return {};
+  const int start = starts_[static_cast<std::size_t>(c)];
+  const int length = starts_[static_cast<std::size_t>(c) + 1] - start - 1;
+  return length > 0 ? QStringView(text_).mid(start, length) : QStringView();
+}
+
+QStringList GridRowText::ToList() const {
+  QStringList cells;
+  cells.reserve(size());
+  for (int c = 0; c < size(); ++c) cells.append(value(c));
+  return cells;
+}
+
+void GridRowText::truncate(int count) {
+  if (count >= size()) return;
+  if (count <= 0) {
+    *this = GridRowText();
+    return;
+  }
+  starts_.resize(static_cast<std::size_t>(count) + 1);
+}
+
+void GridRowText::pad(int count) {
+  if (count <= size()) return;
+  if (starts_.empty()) starts_.push_back(0);
+  starts_.reserve(static_cast<std::size_t>(count) + 1);
+  while (size() < count) starts_.push_back(starts_.back() + 1);
+}
+
+void GridRowText::ReplaceCells(std::span<const Change> changes) {
+  const int count = size();
+  qsizetype length = text_.size() + 1;
+  for (const Change& change : changes) length += change.text.size();
+  QString text;
+  text.reserve(length);
+  // starts_[c + 1] is rewritten as cell c is written; the old end is read first.
+  int oldStart = 0;
+  for (int c = 0; c < count; ++c) {
+    const std::size_t next = static_cast<std::size_t>(c) + 1;
+    const int oldNext = starts_[next];
+    const Change* change = nullptr;
+    for (const Change& candidate : changes)
+      if (candidate.column == c) change = &candidate;
+    if (change)
+      text += change->text;
+    else if (oldNext - oldStart > 1)
+      text += QStringView(text_).mid(oldStart, oldNext - oldStart - 1);
+    text += QChar(kGridRowSeparator);
+    starts_[next] = static_cast<int>(text.size());
+    oldStart = oldNext;
+  }
+  text_ = std::move(text);
+}
+
+bool GridRowText::operator==(const GridRowText& other) const {
+  if (size() != other.size()) return false;
+  for (int c = 0; c < size(); ++c)
+    if (view(c) != other.view(c)) return false;
+  return true;
+}
+
 void GridCanvas::FillRect(const QRect& rect) const {
   if (painter) painter->fillRect(rect, brushColor);
 }
@@ -222,8 +323,7 @@ void TStringGridDraw::SetColCount(int count) {
   count = std::max(count, 1);
   if (count <= cols_.fixed) SetFixedCols(count - 1);
   // A column taken away loses its texts, as the table drops its items.
-  for (QStringList& texts : rowTexts_)
-    if (texts.size() > count) texts.resize(count);
+  for (GridRowText& texts : rowTexts_) texts.truncate(count);
   setColumnCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
@@ -342,18 +442,26 @@ void TStringGridDraw::UpdateFixedCells(int col, int row) {
 
 void TStringGridDraw::SetRowsCells(int firstRow, const QList<QStringList>& rows) {
   if (firstRow < 0) return;
-  const int lastRow = static_cast<int>(std::min<qsizetype>(firstRow + rows.size(), RowCount())) - 1;
+  const qsizetype shown = std::clamp<qsizetype>(RowCount() - firstRow, 0, rows.size());
+  std::vector<GridRowText> texts;
+  texts.reserve(static_cast<std::size_t>(shown));
+  for (qsizetype i = 0; i < shown; ++i) texts.emplace_back(rows[i]);
+  SetRowsCells(firstRow, std::move(texts));
+}
+
+void TStringGridDraw::SetRowsCells(int firstRow, std::vector<GridRowText> rows) {
+  if (firstRow < 0) return;
+  const int lastRow = static_cast<int>(std::min<qsizetype>(firstRow + static_cast<qsizetype>(rows.size()), RowCount())) - 1;
   const int columns = ColCount();
   if (lastRow < firstRow) return;
   if (rowTexts_.size() <= static_cast<std::size_t>(lastRow)) rowTexts_.resize(static_cast<std::size_t>(lastRow) + 1);
-  const QString noText;
   for (int row = firstRow; row <= lastRow; ++row) {
-    const QStringList& texts = rows[row - firstRow];
-    rowTexts_[static_cast<std::size_t>(row)] = texts;
+    GridRowText& texts = rowTexts_[static_cast<std::size_t>(row)];
+    texts = std::move(rows[static_cast<std::size_t>(row - firstRow)]);
     // A cell that has an item (an object number, an earlier single write) keeps it.
     if (static_cast<std::size_t>(row) >= itemRows_.size() || !itemRows_[static_cast<std::size_t>(row)]) continue;
     for (int col = 0; col < columns; ++col)
-      if (QTableWidgetItem* it = item(row, col)) it->setText(col < texts.size() ? texts[col] : noText);
+      if (QTableWidgetItem* it = item(row, col)) it->setText(texts.value(col));
   }
   viewport()->update();
   UpdateFixedCells(0, firstRow);

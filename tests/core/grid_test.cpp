@@ -116,6 +116,84 @@ TEST(GridCells, FixedRowsAndColumnsKeepTheirIndices) {
   EXPECT_TRUE(grid.SetCurrentCell(2, 1));
 }
 
+// A row's texts read as the line split at the separator, at most `columns` cells of it.
+TEST(GridRowTexts, ALineGivesItsFieldsUpToTheColumns) {
+  struct Case {
+    const char* line;
+    int columns;
+    QStringList cells;
+  };
+  const Case cases[] = {
+      {"a;b;c", 3, {"a", "b", "c"}},
+      {"a;b", 4, {"a", "b"}},            // fewer fields: only those
+      {"a;b;c;d", 2, {"a", "b"}},        // more: cut at the columns
+      {"", 3, {""}},                     // an empty line is one empty cell
+      {";;", 5, {"", "", ""}},           // empty cells between separators
+      {"a;;c;", 5, {"a", "", "c", ""}},  // a separator at the end closes an empty cell
+      {"a;b", 0, {}},
+  };
+  for (const Case& c : cases) {
+    const GridRowText row = GridRowText::FromLine(QString::fromUtf8(c.line), QLatin1Char(';'), c.columns);
+    EXPECT_EQ(row.ToList(), c.cells) << c.line << " / " << c.columns;
+    EXPECT_EQ(row.size(), c.cells.size()) << c.line;
+    EXPECT_EQ(row.value(row.size()), QString()) << c.line;
+    EXPECT_EQ(row.value(-1), QString()) << c.line;
+    EXPECT_EQ(row, GridRowText(c.cells)) << c.line;
+  }
+}
+
+TEST(GridRowTexts, CellsReplacedPaddedAndCutKeepTheOthers) {
+  using Change = GridRowText::Change;
+  struct Case {
+    const char* name;
+    std::vector<Change> changes;
+    int pad, truncate;
+    QStringList cells;
+  };
+  const Case cases[] = {
+      {"one cell", {{1, "B"}}, 0, 9, {"a", "B", "", "d"}},
+      {"first, last, emptied", {{0, "first"}, {3, "last"}, {1, ""}}, 0, 9, {"first", "", "", "last"}},
+      {"an empty cell filled", {{2, "c"}}, 0, 9, {"a", "b", "c", "d"}},
+      {"past the end left out", {{4, "x"}, {-1, "y"}}, 0, 9, {"a", "b", "", "d"}},
+      {"the last change of a column wins", {{1, "1"}, {1, "2"}}, 0, 9, {"a", "2", "", "d"}},
+      {"padded cells filled", {{5, "f"}}, 6, 9, {"a", "b", "", "d", "", "f"}},
+      {"cut, then replaced", {{1, "x;y"}}, 0, 2, {"a", "x;y"}},
+      {"cut to nothing", {{0, "x"}}, 0, 0, {}},
+      {"no change", {}, 5, 9, {"a", "b", "", "d", ""}},
+  };
+  for (const Case& c : cases) {
+    GridRowText row = GridRowText::FromLine(QStringLiteral("a;b;;d;e;f"), QLatin1Char(';'), 4);
+    row.pad(c.pad);
+    row.truncate(c.truncate);
+    row.ReplaceCells(c.changes);
+    EXPECT_EQ(row.ToList(), c.cells) << c.name;
+    // A second change starts from the first one's text.
+    if (row.size() > 0) {
+      const Change again{row.size() - 1, QStringLiteral("z")};
+      row.ReplaceCells({&again, 1});
+      QStringList expected = c.cells;
+      expected.last() = QStringLiteral("z");
+      EXPECT_EQ(row.ToList(), expected) << c.name;
+    }
+  }
+}
+
+TEST(GridRowTexts, AListComesBackAsItWasSeparatorsInCellsIncluded) {
+  const QStringList lists[] = {
+      {},
+      {""},
+      {"a;b", ";", "", "c"},
+      {"", "", ";;"},
+      {QStringLiteral("\u00e6\u00f8\u00e5"), "\t", "x"},
+  };
+  for (const QStringList& cells : lists) {
+    const GridRowText row(cells);
+    EXPECT_EQ(row.ToList(), cells) << cells.join('|').toStdString();
+    for (int c = 0; c < row.size(); ++c) EXPECT_EQ(row.view(c), cells[c]);
+  }
+  EXPECT_FALSE(GridRowText(QStringList{"a;b"}) == GridRowText::FromLine(QStringLiteral("a;b"), QLatin1Char(';'), 2));
+}
+
 // Whole rows given at once read, draw and copy as the same texts written cell by cell.
 TEST(GridCells, RowsGivenAtOnceShowAsCellByCell) {
   const QList<QStringList> rows = {
