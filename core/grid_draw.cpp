@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -96,26 +97,52 @@ void GridRowText::pad(int count) {
 }
 
 void GridRowText::ReplaceCells(std::span<const Change> changes) {
+  const auto changeOf = [changes](int c) {
+    const Change* found = nullptr;
+    for (const Change& candidate : changes)
+      if (candidate.column == c) found = &candidate;
+    return found;
+  };
   const int count = size();
+  const int oldLength = static_cast<int>(text_.size());
   qsizetype length = text_.size() + 1;
   for (const Change& change : changes) length += change.text.size();
   QString text;
   text.reserve(length);
-  // starts_[c + 1] is rewritten as cell c is written; the old end is read first.
+  const QChar separator(kGridRowSeparator);
+  // starts_[c + 1] is rewritten once cell c is written; oldStart is where cell c began.
   int oldStart = 0;
-  for (int c = 0; c < count; ++c) {
-    const std::size_t next = static_cast<std::size_t>(c) + 1;
-    const int oldNext = starts_[next];
-    const Change* change = nullptr;
-    for (const Change& candidate : changes)
-      if (candidate.column == c) change = &candidate;
-    if (change)
+  for (int c = 0; c < count;) {
+    if (const Change* change = changeOf(c)) {
       text += change->text;
-    else if (oldNext - oldStart > 1)
-      text += QStringView(text_).mid(oldStart, oldNext - oldStart - 1);
-    text += QChar(kGridRowSeparator);
-    starts_[next] = static_cast<int>(text.size());
-    oldStart = oldNext;
+      text += separator;
+      oldStart = std::exchange(starts_[static_cast<std::size_t>(c) + 1], static_cast<int>(text.size()));
+      ++c;
+      continue;
+    }
+    int end = c + 1;
+    while (end < count && !changeOf(end)) ++end;
+    const int oldEnd = starts_[static_cast<std::size_t>(end)];
+    if (oldEnd <= oldLength + 1) {
+      // Unchanged cells lying in the old text are taken with their separators in one
+      // piece; only a line's last cell lacks its own.
+      const int shift = static_cast<int>(text.size()) - oldStart;
+      text += QStringView(text_).mid(oldStart, std::min(oldEnd, oldLength) - oldStart);
+      if (oldEnd > oldLength) text += separator;
+      for (int k = c + 1; k <= end; ++k) starts_[static_cast<std::size_t>(k)] += shift;
+      oldStart = oldEnd;
+      c = end;
+      continue;
+    }
+    // Cells added by pad lie past the old text: one by one.
+    for (; c < end; ++c) {
+      const std::size_t next = static_cast<std::size_t>(c) + 1;
+      const int oldNext = starts_[next];
+      if (oldNext - oldStart > 1) text += QStringView(text_).mid(oldStart, oldNext - oldStart - 1);
+      text += separator;
+      starts_[next] = static_cast<int>(text.size());
+      oldStart = oldNext;
+    }
   }
   text_ = std::move(text);
 }

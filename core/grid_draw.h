@@ -130,8 +130,9 @@ class GridRowText {
 
  private:
   QString text_;
-  // size() + 1 entries: cell c runs from starts_[c] up to the separator before
-  // starts_[c + 1]. Cells added by pad lie past the text and are empty.
+  // size() + 1 entries: cell c runs from starts_[c] up to the character before
+  // starts_[c + 1], its separator, whatever that holds. The separator after a line's
+  // last cell is the line's end; a cell added by pad is empty and may lie past the text.
   std::vector<int> starts_;
 };
 

@@ -146,23 +146,29 @@ TEST(GridRowTexts, CellsReplacedPaddedAndCutKeepTheOthers) {
   using Change = GridRowText::Change;
   struct Case {
     const char* name;
+    const char* line;
+    int columns, pad, truncate;
     std::vector<Change> changes;
-    int pad, truncate;
     QStringList cells;
   };
+  const char* const cut = "a;b;;d;e;f";  // cut at 4 columns: the text goes on past the cells
   const Case cases[] = {
-      {"one cell", {{1, "B"}}, 0, 9, {"a", "B", "", "d"}},
-      {"first, last, emptied", {{0, "first"}, {3, "last"}, {1, ""}}, 0, 9, {"first", "", "", "last"}},
-      {"an empty cell filled", {{2, "c"}}, 0, 9, {"a", "b", "c", "d"}},
-      {"past the end left out", {{4, "x"}, {-1, "y"}}, 0, 9, {"a", "b", "", "d"}},
-      {"the last change of a column wins", {{1, "1"}, {1, "2"}}, 0, 9, {"a", "2", "", "d"}},
-      {"padded cells filled", {{5, "f"}}, 6, 9, {"a", "b", "", "d", "", "f"}},
-      {"cut, then replaced", {{1, "x;y"}}, 0, 2, {"a", "x;y"}},
-      {"cut to nothing", {{0, "x"}}, 0, 0, {}},
-      {"no change", {}, 5, 9, {"a", "b", "", "d", ""}},
+      {"one cell", cut, 4, 0, 9, {{1, "B"}}, {"a", "B", "", "d"}},
+      {"first, last, emptied", cut, 4, 0, 9, {{0, "first"}, {3, "last"}, {1, ""}}, {"first", "", "", "last"}},
+      {"an empty cell filled", cut, 4, 0, 9, {{2, "c"}}, {"a", "b", "c", "d"}},
+      {"past the end left out", cut, 4, 0, 9, {{4, "x"}, {-1, "y"}}, {"a", "b", "", "d"}},
+      {"the last change of a column wins", cut, 4, 0, 9, {{1, "1"}, {1, "2"}}, {"a", "2", "", "d"}},
+      {"padded over the cut text", cut, 4, 6, 9, {{5, "f"}}, {"a", "b", "", "d", "", "f"}},
+      {"cut, then replaced", cut, 4, 0, 2, {{1, "x;y"}}, {"a", "x;y"}},
+      {"cut to nothing", cut, 4, 0, 0, {{0, "x"}}, {}},
+      {"no change", cut, 4, 5, 9, {}, {"a", "b", "", "d", ""}},
+      {"the line's last cell kept", "a;b;c", 3, 0, 9, {{0, "A"}}, {"A", "b", "c"}},
+      {"padded past a short line", "a;b", 4, 5, 9, {{3, "x"}}, {"a", "b", "", "x", ""}},
+      {"only the first of a short line", "a;b", 2, 5, 9, {{0, "A"}}, {"A", "b", "", "", ""}},
+      {"an empty line padded", "", 3, 3, 9, {{1, "m"}}, {"", "m", ""}},
   };
   for (const Case& c : cases) {
-    GridRowText row = GridRowText::FromLine(QStringLiteral("a;b;;d;e;f"), QLatin1Char(';'), 4);
+    GridRowText row = GridRowText::FromLine(QString::fromUtf8(c.line), QLatin1Char(';'), c.columns);
     row.pad(c.pad);
     row.truncate(c.truncate);
     row.ReplaceCells(c.changes);
