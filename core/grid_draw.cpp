@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,133 @@ constexpr int kObjectRole = Qt::UserRole + 1;
 bool InColumnRange(int col) { return col >= 0 && col < 256; }
 
 }  // namespace
+
+// --- one row's texts -------------------------------------------------------------
+
+namespace {
+// What follows each cell of a row the grid made itself; cells are found by position,
+// so any character serves.
+constexpr char16_t kGridRowSeparator = u';';
+}  // namespace
+
+GridRowText::GridRowText(const QStringList& cells) {
+  qsizetype length = 0;
+  for (const QString& cell : cells) length += cell.size() + 1;
+  text_.reserve(length);
+  starts_.reserve(static_cast<std::size_t>(cells.size()) + 1);
+  starts_.push_back(0);
+  for (const QString& cell : cells) {
+    text_ += cell;
+    text_ += QChar(kGridRowSeparator);
+    starts_.push_back(static_cast<int>(text_.size()));
+  }
+}
+
+GridRowText GridRowText::FromLine(const QString& line, QChar separator, int columns) {
+  GridRowText row;
+  if (columns <= 0) return row;
+  row.text_ = line;
+  row.starts_.reserve(static_cast<std::size_t>(columns) + 1);
+  row.starts_.push_back(0);
+  qsizetype from = 0;
+  while (row.size() < columns) {
+    const qsizetype at = line.indexOf(separator, from);
+    // The line's end closes its last cell as a separator would.
+    const qsizetype end = at < 0 ? line.size() : at;
+    row.starts_.push_back(static_cast<int>(end + 1));
+    if (at < 0) break;
+    from = at + 1;
+  }
+  return row;
+}
+
+QStringView GridRowText::view(int c) const {
+  if (c < 0 || c >= size()) return {};
+  const int start = starts_[static_cast<std::size_t>(c)];
+  const int length = starts_[static_cast<std::size_t>(c) + 1] - start - 1;
+  return length > 0 ? QStringView(text_).mid(start, length) : QStringView();
+}
+
+QStringList GridRowText::ToList() const {
+  QStringList cells;
+  cells.reserve(size());
+  for (int c = 0; c < size(); ++c) cells.append(value(c));
+  return cells;
+}
+
+void GridRowText::truncate(int count) {
+  if (count >= size()) return;
+  if (count <= 0) {
+    *this = GridRowText();
+    return;
+  }
+  starts_.resize(static_cast<std::size_t>(count) + 1);
+}
+
+void GridRowText::pad(int count) {
+  if (count <= size()) return;
+  if (starts_.empty()) starts_.push_back(0);
+  starts_.reserve(static_cast<std::size_t>(count) + 1);
+  while (size() < count) starts_.push_back(starts_.back() + 1);
+}
+
+void GridRowText::ReplaceCells(std::span<const Change> changes) {
+  const auto changeOf = [changes](int c) {
+    const Change* found = nullptr;
+    for (const Change& candidate : changes)
+      if (candidate.column == c) found = &candidate;
+    return found;
+  };
+  const int count = size();
+  const int oldLength = static_cast<int>(text_.size());
+  qsizetype length = text_.size() + 1;
+  for (const Change& change : changes) length += change.text.size();
+  QString text;
+  text.reserve(length);
+  const QChar separator(kGridRowSeparator);
+  // starts_[c + 1] is rewritten once cell c is written; oldStart is where cell c began.
+  int oldStart = 0;
+  for (int c = 0; c < count;) {
+    if (const Change* change = changeOf(c)) {
+      text += change->text;
+      text += separator;
+      oldStart = std::exchange(starts_[static_cast<std::size_t>(c) + 1], static_cast<int>(text.size()));
+      ++c;
+      continue;
+    }
+    int end = c + 1;
+    while (end < count && !changeOf(end)) ++end;
+    const int oldEnd = starts_[static_cast<std::size_t>(end)];
+    if (oldEnd <= oldLength + 1) {
+      // Unchanged cells lying in the old text are taken with their separators in one
+      // piece; only a line's last cell lacks its own.
+      const int shift = static_cast<int>(text.size()) - oldStart;
+      text += QStringView(text_).mid(oldStart, std::min(oldEnd, oldLength) - oldStart);
+      if (oldEnd > oldLength) text += separator;
+      for (int k = c + 1; k <= end; ++k) starts_[static_cast<std::size_t>(k)] += shift;
+      oldStart = oldEnd;
+      c = end;
+      continue;
+    }
+    // Cells added by pad lie past the old text: one by one.
+    for (; c < end; ++c) {
+      const std::size_t next = static_cast<std::size_t>(c) + 1;
+      const int oldNext = starts_[next];
+      if (oldNext - oldStart > 1) text += QStringView(text_).mid(oldStart, oldNext - oldStart - 1);
+      text += separator;
+      starts_[next] = static_cast<int>(text.size());
+      oldStart = oldNext;
+    }
+  }
+  text_ = std::move(text);
+}
+
+bool GridRowText::operator==(const GridRowText& other) const {
+  if (size() != other.size()) return false;
+  for (int c = 0; c < size(); ++c)
+    if (view(c) != other.view(c)) return false;
+  return true;
+}
 
 void GridCanvas::FillRect(const QRect& rect) const {
   if (painter) painter->fillRect(rect, brushColor);
@@ -222,8 +350,7 @@ void TStringGridDraw::SetColCount(int count) {
   count = std::max(count, 1);
   if (count <= cols_.fixed) SetFixedCols(count - 1);
   // A column taken away loses its texts, as the table drops its items.
-  for (QStringList& texts : rowTexts_)
-    if (texts.size() > count) texts.resize(count);
+  for (GridRowText& texts : rowTexts_) texts.truncate(count);
   setColumnCount(count);
   UpdateFixedBands();
   EnsureCurrentCell();
@@ -342,18 +469,26 @@ void TStringGridDraw::UpdateFixedCells(int col, int row) {
 
 void TStringGridDraw::SetRowsCells(int firstRow, const QList<QStringList>& rows) {
   if (firstRow < 0) return;
-  const int lastRow = static_cast<int>(std::min<qsizetype>(firstRow + rows.size(), RowCount())) - 1;
+  const qsizetype shown = std::clamp<qsizetype>(RowCount() - firstRow, 0, rows.size());
+  std::vector<GridRowText> texts;
+  texts.reserve(static_cast<std::size_t>(shown));
+  for (qsizetype i = 0; i < shown; ++i) texts.emplace_back(rows[i]);
+  SetRowsCells(firstRow, std::move(texts));
+}
+
+void TStringGridDraw::SetRowsCells(int firstRow, std::vector<GridRowText> rows) {
+  if (firstRow < 0) return;
+  const int lastRow = static_cast<int>(std::min<qsizetype>(firstRow + static_cast<qsizetype>(rows.size()), RowCount())) - 1;
   const int columns = ColCount();
   if (lastRow < firstRow) return;
   if (rowTexts_.size() <= static_cast<std::size_t>(lastRow)) rowTexts_.resize(static_cast<std::size_t>(lastRow) + 1);
-  const QString noText;
   for (int row = firstRow; row <= lastRow; ++row) {
-    const QStringList& texts = rows[row - firstRow];
-    rowTexts_[static_cast<std::size_t>(row)] = texts;
+    GridRowText& texts = rowTexts_[static_cast<std::size_t>(row)];
+    texts = std::move(rows[static_cast<std::size_t>(row - firstRow)]);
     // A cell that has an item (an object number, an earlier single write) keeps it.
     if (static_cast<std::size_t>(row) >= itemRows_.size() || !itemRows_[static_cast<std::size_t>(row)]) continue;
     for (int col = 0; col < columns; ++col)
-      if (QTableWidgetItem* it = item(row, col)) it->setText(col < texts.size() ? texts[col] : noText);
+      if (QTableWidgetItem* it = item(row, col)) it->setText(texts.value(col));
   }
   viewport()->update();
   UpdateFixedCells(0, firstRow);

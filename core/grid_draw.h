@@ -18,6 +18,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "core/settings_rows.h"
@@ -95,6 +96,46 @@ enum GridOption : unsigned {
 inline constexpr unsigned kDefaultGridOptions =
     goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
 
+// The texts of one grid row: one string holding every cell followed by a separator,
+// and where each cell starts. A row taken from a file line keeps the line itself and
+// only notes where its cells start, so a week of log lines costs one string per line
+// instead of one per cell. Cells are found by position alone: a cell may hold any
+// character, the separator too.
+class GridRowText {
+ public:
+  GridRowText() = default;
+  explicit GridRowText(const QStringList& cells);
+  // The first `columns` cells of a line split at `separator`; fewer when it has fewer.
+  static GridRowText FromLine(const QString& line, QChar separator, int columns);
+
+  int size() const { return starts_.empty() ? 0 : static_cast<int>(starts_.size()) - 1; }
+  // Cell c; empty past the end. The view is valid while the row is unchanged.
+  QStringView view(int c) const;
+  QString value(int c) const { return view(c).toString(); }
+  QStringList ToList() const;
+  // Keeps the first `count` cells.
+  void truncate(int count);
+  // Adds empty cells up to `count`.
+  void pad(int count);
+
+  struct Change {
+    int column = 0;
+    QString text;
+  };
+  // Gives the cells named in `changes` their new texts (a column past the end is left
+  // out; of two changes of one column the last wins), making the row's text once.
+  void ReplaceCells(std::span<const Change> changes);
+
+  bool operator==(const GridRowText& other) const;
+
+ private:
+  QString text_;
+  // size() + 1 entries: cell c runs from starts_[c] up to the character before
+  // starts_[c + 1], its separator, whatever that holds. The separator after a line's
+  // last cell is the line's end; a cell added by pad is empty and may lie past the text.
+  std::vector<int> starts_;
+};
+
 class TStringGridDraw : public QTableWidget, public GridTextSource {
   Q_OBJECT
 
@@ -134,6 +175,8 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   // editing, copying); a later SetCells or SetObjects of a cell takes its text along.
   // Items put in through the table's own setItem are not looked for.
   void SetRowsCells(int firstRow, const QList<QStringList>& rows);
+  // The same with rows already made, taken over as they are.
+  void SetRowsCells(int firstRow, std::vector<GridRowText> rows);
   int Objects(int col, int row) const;
   void SetObjects(int col, int row, int number);
 
@@ -264,7 +307,7 @@ class TStringGridDraw : public QTableWidget, public GridTextSource {
   QPointer<QWidget> activeEditor_;
 
   // The rows given to SetRowsCells, by row; a cell's item, where it has one, wins.
-  std::vector<QStringList> rowTexts_;
+  std::vector<GridRowText> rowTexts_;
   // The rows where the grid made an item, so that a long fill looks for items only there.
   std::vector<bool> itemRows_;
   QString StoredText(int col, int row) const;

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "core/ask_form.h"
 #include "core/col_width_form.h"
@@ -97,11 +99,19 @@ QString TwoDigitsOneDecimal(double x) {
   return x < 0 && text != QLatin1String("00.0") ? QLatin1Char('-') + text : text;
 }
 
+// The new texts of one row's calculated cells, given to the row at once.
+struct WeekLogRowChanges {
+  std::array<GridRowText::Change, 6> changes;
+  std::size_t count = 0;
+  void Add(int column, QString text) { changes[count++] = {column, std::move(text)}; }
+  std::span<const GridRowText::Change> All() const { return {changes.data(), count}; }
+};
+
 // value / divisor in "0.00" when the value is above 0; a divisor of 0 leaves the file's text.
-void DivideColumn(QString& cell, int divisor) {
+void DivideWeekLogColumn(const GridRowText& row, int column, int divisor, WeekLogRowChanges& out) {
   if (divisor == 0) return;
-  const double value = FieldToFloat(cell);
-  cell = value > 0 ? FormatFixed(value / divisor, 0, 2).trimmed() : QString();
+  const double value = FieldToFloat(row.value(column));
+  out.Add(column, value > 0 ? FormatFixed(value / divisor, 0, 2).trimmed() : QString());
 }
 
 QPushButton* ViewerButton(QWidget* parent, const char* name, const QString& caption) {
@@ -120,25 +130,24 @@ QString DataVarFil() { return DataDir + QStringLiteral("VarFil"); }
 GridRows RowsNewestFirst(const QStringList& fileLines, int columns) {
   GridRows rows;
   const qsizetype shown = fileLines.size() > 1 ? fileLines.size() - 1 : 0;
-  rows.reserve(shown);
+  rows.reserve(static_cast<std::size_t>(shown));
   for (qsizetype i = fileLines.size() - 1; i >= 1; --i) {
-    QStringList fields = fileLines[i].split(QLatin1Char(';'));
-    if (fields.size() > columns) fields.resize(columns);
-    while (fields.size() < columns) fields.append(QString());
-    rows.append(std::move(fields));
+    GridRowText row = GridRowText::FromLine(fileLines[i], QLatin1Char(';'), columns);
+    row.pad(columns);
+    rows.push_back(std::move(row));
   }
   return rows;
 }
 
-void FillGridRows(TStringGridDraw& grid, const GridRows& rows) {
-  if (rows.isEmpty()) {
+void FillGridRows(TStringGridDraw& grid, GridRows rows) {
+  if (rows.empty()) {
     grid.SetFixedRows(0);
     grid.SetRowCount(1);
     return;
   }
   grid.SetRowCount(static_cast<int>(rows.size()) + 1);
   grid.SetFixedRows(1);
-  grid.SetRowsCells(1, rows);
+  grid.SetRowsCells(1, std::move(rows));
 }
 
 void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines) {
@@ -151,22 +160,25 @@ int DivisorFromText(const QString& text) {
 }
 
 void CalculateWeekLogColumns(GridRows& rows, const WeekLogDivisors& divisors, bool energyDifferences) {
-  const qsizetype count = rows.size();
-  for (qsizetype r = 0; r < count; ++r) {
-    QStringList& row = rows[r];
+  const std::size_t count = rows.size();
+  for (std::size_t r = 0; r < count; ++r) {
+    GridRowText& row = rows[r];
     if (row.size() < kWeekLogColumns) continue;
-    DivideColumn(row[10], divisors.d10);
-    const double speed = FieldToFloat(row[11]);
-    row[11] = speed > 0 ? QString::number(static_cast<long long>(std::nearbyint(speed / 2.55))) : QString();
-    DivideColumn(row[12], divisors.d12);
-    DivideColumn(row[25], divisors.d25);
-    if (!energyDifferences || r + 1 >= count || rows[r + 1].size() < kWeekLogColumns) continue;
-    // The next row is older and not yet rewritten.
-    const QStringList& older = rows[r + 1];
-    const double energy = FieldToFloat(row[13]) - FieldToFloat(older[13]);
-    const double production = FieldToFloat(row[14]) - FieldToFloat(older[14]);
-    row[13] = WholeOrEmpty(energy);
-    if (energy > 0) row[14] = TwoDigitsOneDecimal(production / energy);
+    WeekLogRowChanges changes;
+    DivideWeekLogColumn(row, 10, divisors.d10, changes);
+    const double speed = FieldToFloat(row.value(11));
+    changes.Add(11, speed > 0 ? QString::number(static_cast<long long>(std::nearbyint(speed / 2.55))) : QString());
+    DivideWeekLogColumn(row, 12, divisors.d12, changes);
+    DivideWeekLogColumn(row, 25, divisors.d25, changes);
+    if (energyDifferences && r + 1 < count && rows[r + 1].size() >= kWeekLogColumns) {
+      // The next row is older and not yet rewritten.
+      const GridRowText& older = rows[r + 1];
+      const double energy = FieldToFloat(row.value(13)) - FieldToFloat(older.value(13));
+      const double production = FieldToFloat(row.value(14)) - FieldToFloat(older.value(14));
+      changes.Add(13, WholeOrEmpty(energy));
+      if (energy > 0) changes.Add(14, TwoDigitsOneDecimal(production / energy));
+    }
+    row.ReplaceCells(changes.All());
   }
 }
 
@@ -184,14 +196,14 @@ QString WeekLogColumnStatus(int column, const QString& text) {
 }
 
 void CalculateSavedEnergyDays(GridRows& rows) {
-  const qsizetype count = rows.size();
-  for (qsizetype r = 0; r < count; ++r) {
+  const std::size_t count = rows.size();
+  for (std::size_t r = 0; r < count; ++r) {
     if (rows[r].size() < 3) continue;
-    if (r + 1 >= count) {
-      rows[r][1].clear();
-      continue;
-    }
-    rows[r][1] = QString::number(TextDigitsToInt(rows[r][2]) - TextDigitsToInt(rows[r + 1].value(2)));
+    // The oldest row has no day before it.
+    const GridRowText::Change day{
+        1, r + 1 < count ? QString::number(TextDigitsToInt(rows[r].value(2)) - TextDigitsToInt(rows[r + 1].value(2)))
+                         : QString()};
+    rows[r].ReplaceCells({&day, 1});
   }
 }
 
@@ -310,7 +322,7 @@ bool TEnergyLogViewer::LoadFile(const QString& path) {
   shownFile_ = path;
   GridRows rows = RowsNewestFirst(ReadTextFileLines(path), Grid->ColCount());
   AdjustRows(rows);
-  FillGridRows(*Grid, rows);
+  FillGridRows(*Grid, std::move(rows));
   return true;
 }
 

@@ -5,9 +5,11 @@
 // sets the system number by opening them.
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include <vector>
 
 #include "core/basis_form.h"
+#include "core/grid_draw.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,17 +17,16 @@ class QMenu;
 class QAction;
 class QPushButton;
 class TMultiGrid;
-class TStringGridDraw;
 
 // --- Plain steps of the viewers, apart from their windows ---
 
 // The lines of a ';' file as grid rows, the newest (last) line first and the heading
 // line left out, each cut or filled with empty fields to `columns`.
-using GridRows = QVector<QStringList>;
+using GridRows = std::vector<GridRowText>;
 GridRows RowsNewestFirst(const QStringList& fileLines, int columns);
 // Puts the rows into the grid below its heading row, which is fixed only when a row is
 // shown.
-void FillGridRows(TStringGridDraw& grid, const GridRows& rows);
+void FillGridRows(TStringGridDraw& grid, GridRows rows);
 // Both steps at once.
 void FillGridNewestFirst(TStringGridDraw& grid, const QStringList& fileLines);
 

@@ -116,6 +116,90 @@ TEST(GridCells, FixedRowsAndColumnsKeepTheirIndices) {
   EXPECT_TRUE(grid.SetCurrentCell(2, 1));
 }
 
+// A row's texts read as the line split at the separator, at most `columns` cells of it.
+TEST(GridRowTexts, ALineGivesItsFieldsUpToTheColumns) {
+  struct Case {
+    const char* line;
+    int columns;
+    QStringList cells;
+  };
+  const Case cases[] = {
+      {"a;b;c", 3, {"a", "b", "c"}},
+      {"a;b", 4, {"a", "b"}},            // fewer fields: only those
+      {"a;b;c;d", 2, {"a", "b"}},        // more: cut at the columns
+      {"", 3, {""}},                     // an empty line is one empty cell
+      {";;", 5, {"", "", ""}},           // empty cells between separators
+      {"a;;c;", 5, {"a", "", "c", ""}},  // a separator at the end closes an empty cell
+      {"a;b", 0, {}},
+  };
+  for (const Case& c : cases) {
+    const GridRowText row = GridRowText::FromLine(QString::fromUtf8(c.line), QLatin1Char(';'), c.columns);
+    EXPECT_EQ(row.ToList(), c.cells) << c.line << " / " << c.columns;
+    EXPECT_EQ(row.size(), c.cells.size()) << c.line;
+    EXPECT_EQ(row.value(row.size()), QString()) << c.line;
+    EXPECT_EQ(row.value(-1), QString()) << c.line;
+    EXPECT_EQ(row, GridRowText(c.cells)) << c.line;
+  }
+}
+
+TEST(GridRowTexts, CellsReplacedPaddedAndCutKeepTheOthers) {
+  using Change = GridRowText::Change;
+  struct Case {
+    const char* name;
+    const char* line;
+    int columns, pad, truncate;
+    std::vector<Change> changes;
+    QStringList cells;
+  };
+  const char* const cut = "a;b;;d;e;f";  // cut at 4 columns: the text goes on past the cells
+  const Case cases[] = {
+      {"one cell", cut, 4, 0, 9, {{1, "B"}}, {"a", "B", "", "d"}},
+      {"first, last, emptied", cut, 4, 0, 9, {{0, "first"}, {3, "last"}, {1, ""}}, {"first", "", "", "last"}},
+      {"an empty cell filled", cut, 4, 0, 9, {{2, "c"}}, {"a", "b", "c", "d"}},
+      {"past the end left out", cut, 4, 0, 9, {{4, "x"}, {-1, "y"}}, {"a", "b", "", "d"}},
+      {"the last change of a column wins", cut, 4, 0, 9, {{1, "1"}, {1, "2"}}, {"a", "2", "", "d"}},
+      {"padded over the cut text", cut, 4, 6, 9, {{5, "f"}}, {"a", "b", "", "d", "", "f"}},
+      {"cut, then replaced", cut, 4, 0, 2, {{1, "x;y"}}, {"a", "x;y"}},
+      {"cut to nothing", cut, 4, 0, 0, {{0, "x"}}, {}},
+      {"no change", cut, 4, 5, 9, {}, {"a", "b", "", "d", ""}},
+      {"the line's last cell kept", "a;b;c", 3, 0, 9, {{0, "A"}}, {"A", "b", "c"}},
+      {"padded past a short line", "a;b", 4, 5, 9, {{3, "x"}}, {"a", "b", "", "x", ""}},
+      {"only the first of a short line", "a;b", 2, 5, 9, {{0, "A"}}, {"A", "b", "", "", ""}},
+      {"an empty line padded", "", 3, 3, 9, {{1, "m"}}, {"", "m", ""}},
+  };
+  for (const Case& c : cases) {
+    GridRowText row = GridRowText::FromLine(QString::fromUtf8(c.line), QLatin1Char(';'), c.columns);
+    row.pad(c.pad);
+    row.truncate(c.truncate);
+    row.ReplaceCells(c.changes);
+    EXPECT_EQ(row.ToList(), c.cells) << c.name;
+    // A second change starts from the first one's text.
+    if (row.size() > 0) {
+      const Change again{row.size() - 1, QStringLiteral("z")};
+      row.ReplaceCells({&again, 1});
+      QStringList expected = c.cells;
+      expected.last() = QStringLiteral("z");
+      EXPECT_EQ(row.ToList(), expected) << c.name;
+    }
+  }
+}
+
+TEST(GridRowTexts, AListComesBackAsItWasSeparatorsInCellsIncluded) {
+  const QStringList lists[] = {
+      {},
+      {""},
+      {"a;b", ";", "", "c"},
+      {"", "", ";;"},
+      {QStringLiteral("\u00e6\u00f8\u00e5"), "\t", "x"},
+  };
+  for (const QStringList& cells : lists) {
+    const GridRowText row(cells);
+    EXPECT_EQ(row.ToList(), cells) << cells.join('|').toStdString();
+    for (int c = 0; c < row.size(); ++c) EXPECT_EQ(row.view(c), cells[c]);
+  }
+  EXPECT_FALSE(GridRowText(QStringList{"a;b"}) == GridRowText::FromLine(QStringLiteral("a;b"), QLatin1Char(';'), 2));
+}
+
 // Whole rows given at once read, draw and copy as the same texts written cell by cell.
 TEST(GridCells, RowsGivenAtOnceShowAsCellByCell) {
   const QList<QStringList> rows = {
