@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/col_width_form.h"
 #include "core/date_time_utils.h"
@@ -153,6 +154,7 @@ QString PhTempChartFileName(int n, int m, int aar, int uke) {
 
 DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
   DayChartData data = EmptyDay(kEnergySeries, file, BrundoAnalogRecord::kSize);
+  data.speedPercent.reserve(data.points.front().capacity());
   const DayClock clock(day);
   bool first = true;
   double t3 = 0, t4 = 0;
@@ -205,12 +207,8 @@ QList<QPointF> DrawnPoints(const QList<QPointF>& points, qreal x0, qreal x1, int
   columns = std::max(columns, 1);
   if (points.size() <= 4LL * columns || !(x1 > x0)) return points;
   const qreal perColumn = columns / (x1 - x0);
-  // Points left of the plot share column -1 and points right of it column `columns`, so the
-  // line still enters and leaves the plot at the right height.
-  const auto columnOf = [&](qreal x) {
-    const qreal c = std::floor((x - x0) * perColumn);
-    return c < 0 ? -1 : (c >= columns ? columns : static_cast<int>(c));
-  };
+  const qreal columnWidth = (x1 - x0) / columns;
+  constexpr qreal kFar = std::numeric_limits<qreal>::infinity();
   QList<QPointF> kept;
   kept.reserve(4LL * columns + 8);
   const auto keep = [&kept](const QPointF& p) {
@@ -223,20 +221,32 @@ QList<QPointF> DrawnPoints(const QList<QPointF>& points, qreal x0, qreal x1, int
     else
       kept.append(p);
   };
+  const QPointF* p = points.constData();
   const qsizetype count = points.size();
   qsizetype first = 0;
   while (first < count) {
-    const int column = columnOf(points[first].x());
+    // The column of this run's first point, as x values; points left of the plot share
+    // one column and points right of it another, so the line still enters and leaves the
+    // plot at the right height.
+    const qreal c = std::floor((p[first].x() - x0) * perColumn);
+    qreal from = -kFar, to = x0;
+    if (c >= columns) {
+      from = x1;
+      to = kFar;
+    } else if (c >= 0) {
+      from = x0 + c * columnWidth;
+      to = c + 1 >= columns ? x1 : x0 + (c + 1) * columnWidth;
+    }
     qsizetype last = first, low = first, high = first;
-    while (last + 1 < count && columnOf(points[last + 1].x()) == column) {
+    while (last + 1 < count && p[last + 1].x() >= from && p[last + 1].x() < to) {
       ++last;
-      if (points[last].y() < points[low].y()) low = last;
-      if (points[last].y() > points[high].y()) high = last;
+      if (p[last].y() < p[low].y()) low = last;
+      if (p[last].y() > p[high].y()) high = last;
     }
     // In the order they were recorded, each once.
-    qsizetype order[4] = {first, std::min(low, high), std::max(low, high), last};
+    const qsizetype order[4] = {first, std::min(low, high), std::max(low, high), last};
     for (int i = 0; i < 4; ++i)
-      if (i == 0 || order[i] != order[i - 1]) keep(points[order[i]]);
+      if (i == 0 || order[i] != order[i - 1]) keep(p[order[i]]);
     first = last + 1;
   }
   return kept;

@@ -148,7 +148,9 @@ TEST_F(MicroSetupUiTest, PopupOffersItsItemsByTableAndRights) {
     EXPECT_EQ(Ui().Colums1->isVisible(), row.colours);  // "Columns" goes with "Colors"
     EXPECT_EQ(Ui().Colours1->isVisible(), row.colours);
     EXPECT_EQ(Ui().Configurate->isVisible(), row.configurate);
-    if (row.configurate) EXPECT_EQ(Ui().Configurate->isEnabled(), row.admin);
+    if (row.configurate) {
+      EXPECT_EQ(Ui().Configurate->isEnabled(), row.admin);
+    }
     EXPECT_EQ(Ui().CopyCell->isVisible(), row.copy);
     EXPECT_EQ(Ui().Liminnigrid->isVisible(), row.copy);
   }
