@@ -449,7 +449,9 @@ TEST_F(StatusChecksTest, PollSequences) {
     QStringList signs = screen_.shownSigns.values();
     signs.sort();
     EXPECT_EQ(signs, row.signs);
-    if (row.attempts >= 11) EXPECT_EQ(display_.State().WaterRestartCountdown, 0);
+    if (row.attempts >= 11) {
+      EXPECT_EQ(display_.State().WaterRestartCountdown, 0);
+    }
   }
 }
 

@@ -220,7 +220,9 @@ TEST_F(MailFormsTest, MailListGivesEveryLineFollowedBySemicolon) {
     ASSERT_TRUE(EditMailList(lines));
     EXPECT_FALSE(saveAtShow);
     EXPECT_EQ(keyword, c.keyword);
-    if (c.addAt) EXPECT_EQ(atAfter, c.lines.isEmpty());
+    if (c.addAt) {
+      EXPECT_EQ(atAfter, c.lines.isEmpty());
+    }
     QString joined;
     for (const QString& line : lines) joined += line + QLatin1Char(';');
     EXPECT_EQ(joined, c.keyword);

@@ -114,7 +114,9 @@ TEST_F(EnergyPlantRunTest, OneSystemWithTwoCardsAndADrainChannelRunsThroughItsDa
   ASSERT_TRUE(CloseAndWait());
   EXPECT_EQ(RequestsOf(kSecondCard, 49), 1);
   for (const auto& r : sim->Requests())
-    if (r.command == 49) EXPECT_EQ(r.data, QByteArray(1, 24));
+    if (r.command == 49) {
+      EXPECT_EQ(r.data, QByteArray(1, 24));
+    }
   EXPECT_EQ(ReadVarFil(QStringLiteral("HeatExchanger1"), QStringLiteral("SavedEnergy"), {}), QStringLiteral("1234"));
   EXPECT_EQ(ReadVarFil(QStringLiteral("HeatExchanger1"), QStringLiteral("ReusedWater"), {}), QStringLiteral("5000"));
   // One record per good poll while the flow runs; the display every 31st poll.

@@ -492,7 +492,9 @@ TEST_F(SecondCardDisplayTest, ResetZeroesTheSecondCardsCountersAndFreesTheButton
   ASSERT_EQ(RequestsOf(kSecondCard, 49), 1);
   EXPECT_EQ(RequestsOf(kFirstCard, 49), 0);
   for (const auto& r : Sim().Requests())
-    if (r.command == 49) EXPECT_EQ(r.data, QByteArray(1, 24));
+    if (r.command == 49) {
+      EXPECT_EQ(r.data, QByteArray(1, 24));
+    }
 
   // A card that refuses: no box, and the button stays off.
   cards_.QueueFault(kSecondCard, SimFaultKind::OtherCommand);

@@ -59,7 +59,9 @@ TEST_F(WaterCounterTest, TheFirstGoodPollResetsAndReadsTheCounterAndAGarbledRepl
   Pass();
   EXPECT_EQ(RequestsOf(kFirstCard, 49), 2);  // the reset, then the reading
   for (const auto& r : sim_->Requests())
-    if (r.command == 49) EXPECT_EQ(r.data, QByteArray(1, 24));
+    if (r.command == 49) {
+      EXPECT_EQ(r.data, QByteArray(1, 24));
+    }
   EXPECT_EQ(Thread().WaterCounter(), 777);
   EXPECT_EQ(display_.Last(23), (std::array<int, 3>{23, 777, 1}));
   EXPECT_EQ(ReadVarFil(QStringLiteral("HeatExchanger1"), QStringLiteral("resetWaterCnt"), {}),
