@@ -10,6 +10,7 @@
 #include "core/text_conversions.h"
 #include "mcu/serial_line.h"
 #include "platform/clock.h"
+#include "utilities/energy_files.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ QString OneDecimalText(double value) {
 }
 
 QString DrainControl::Section(int channel) const {
-  return QStringLiteral("pHSystem%1_%2").arg(system_).arg(channel);
+  return DrainChannelSection(system_, channel);
 }
 
 // The repeat counts are left alone: a re-load keeps them where the last full load put them.

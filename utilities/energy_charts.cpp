@@ -35,6 +35,7 @@
 #include "core/translation.h"
 #include "platform/clock.h"
 #include "platform/file_paths.h"
+#include "utilities/energy_files.h"
 #include "utilities/energy_window_hooks.h"
 
 TEnergiChartForm* EnergiChartForm = nullptr;
@@ -73,17 +74,15 @@ class DayClock {
   bool plain_;
 };
 
-qint64 TornBytes(const QString& file, int recordSize) {
-  const QFileInfo info(file);
-  return info.exists() ? info.size() % recordSize : 0;
-}
-
-// A week file holds seven days: room for a seventh of its records saves the lists growing
-// step by step through a day of 28,800 records.
+// The file's bytes after its last whole record are noted. A week file holds seven days:
+// room for a seventh of its records saves the lists growing step by step through a day of
+// 28,800 records.
 DayChartData EmptyDay(int series, const QString& file, int recordSize) {
   DayChartData data;
   data.points.resize(static_cast<std::size_t>(series));
-  const qint64 perDay = std::min<qint64>(QFileInfo(file).size() / recordSize / 7 + 1, 86400);
+  const qint64 size = QFileInfo(file).size();
+  data.tornBytes = size % recordSize;
+  const qint64 perDay = std::min<qint64>(size / recordSize / 7 + 1, 86400);
   for (QList<QPointF>& points : data.points) points.reserve(perDay);
   return data;
 }
@@ -185,7 +184,6 @@ DayChartData EnergyDayData(const QString& file, const QDate& day, bool smooth) {
     for (int s = 0; s < kEnergySeries; ++s) data.points[static_cast<std::size_t>(s)].append(QPointF(*x, values[s]));
     data.speedPercent.append(r.analogOut1);
   });
-  data.tornBytes = TornBytes(file, BrundoAnalogRecord::kSize);
   return data;
 }
 
@@ -199,7 +197,6 @@ DayChartData PhTempDayData(const QString& file, const QDate& day) {
                                           double(r.analogSecond4Mean)};
     for (int s = 0; s < kPhTempSeries; ++s) data.points[static_cast<std::size_t>(s)].append(QPointF(*x, values[s]));
   });
-  data.tornBytes = TornBytes(file, PHTempRecord::kSize);
   return data;
 }
 
@@ -412,10 +409,8 @@ void TDayChartForm::NesteClick() {
 
 void TDayChartForm::Button1Click() {
   const QDateTime start = DayStart(shownDay_);
-  for (QLineSeries* series : Series) series->clear();
-  BottomAxis->setTickCount(Slutt->value() - 10 + 1);
-  BottomAxis->setRange(start.addSecs(10 * 3600), start.addSecs(Slutt->value() * 3600LL));
-  FillSeries();  // the stretched hours in as much detail as the plot's width holds
+  // The stretched hours in as much detail as the plot's width holds.
+  ShowTimes(start.addSecs(10 * 3600), start.addSecs(Slutt->value() * 3600LL), Slutt->value() - 10 + 1);
 }
 
 void TDayChartForm::BottomAxesClick() {
@@ -453,13 +448,18 @@ void TDayChartForm::DrawDay() {
       high = any ? std::max(high, p.y()) : p.y();
       any = true;
     }
-  // The chart lays out every line of a series again whenever an axis range or the
-  // points change: the ranges are set while the series are empty, so that each line
-  // is laid out once per drawing.
-  for (QLineSeries* series : Series) series->clear();
+  for (QLineSeries* series : Series) series->clear();  // see ShowTimes
   LeftAxis->setRange(std::min(low, 0.0), high > low ? high : low + 1);
-  BottomAxis->setTickCount(25);
-  BottomAxis->setRange(DayStart(shownDay_), DayStart(shownDay_.addDays(1)));
+  ShowTimes(DayStart(shownDay_), DayStart(shownDay_.addDays(1)), 25);
+}
+
+void TDayChartForm::ShowTimes(const QDateTime& from, const QDateTime& to, int ticks) {
+  // The chart lays out every line of a series again whenever an axis range or the
+  // points change: the range is set while the series are empty, so that each line is
+  // laid out once.
+  for (QLineSeries* series : Series) series->clear();
+  BottomAxis->setTickCount(ticks);
+  BottomAxis->setRange(from, to);
   FillSeries();
 }
 
@@ -566,7 +566,7 @@ TEnergiChartForm::~TEnergiChartForm() {
   if (EnergiChartForm == this) EnergiChartForm = nullptr;
 }
 
-QString TEnergiChartForm::Section() const { return QStringLiteral("HeatExchanger") + QString::number(n_); }
+QString TEnergiChartForm::Section() const { return EnergySystemSection(n_); }
 
 void TEnergiChartForm::ShowFor(int n) {
   n_ = n;
@@ -644,7 +644,7 @@ TpHTempChartForm::~TpHTempChartForm() {
 }
 
 QString TpHTempChartForm::Section() const {
-  return QStringLiteral("pHSystem") + QString::number(n_) + QLatin1Char('_') + QString::number(m_);
+  return DrainChannelSection(n_, m_);
 }
 
 void TpHTempChartForm::ShowFor(int n, int m) {

@@ -136,6 +136,8 @@ class TDayChartForm : public TBasisForm {
 
  private:
   void SetLegend(bool on);
+  // The time axis from `from` to `to` with `ticks` ticks, the series filled for it.
+  void ShowTimes(const QDateTime& from, const QDateTime& to, int ticks);
   // Fills the series from the day for the bottom axis' range and the plot's width.
   void FillSeries();
   int PlotColumns() const;

@@ -53,6 +53,8 @@ QString FilterMessageFile(int n, const QDate& date) {
 }
 QString FilterServiceFile(int n) { return ProdDir + Num(n) + QStringLiteral("FilterService.txt"); }
 QString WashingFile(int n) { return ProdDir + Num(n) + QStringLiteral("Washing.txt"); }
+QString EnergySystemSection(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
+QString DrainChannelSection(int n, int m) { return QStringLiteral("pHSystem%1_%2").arg(n).arg(m); }
 QString WashStatusFile() { return ErrorDir + QStringLiteral("WashStatus.txt"); }
 QString ScadaFile(int scadaSystem, int n) {
   return ProdDir + QStringLiteral("%1").arg(scadaSystem, 5, 10, QLatin1Char('0')) + QStringLiteral("ScadaData") +

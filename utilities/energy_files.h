@@ -34,6 +34,9 @@ QString WashStatusFile();
 QString ScadaFile(int scadaSystem, int n);
 QString EnergySnapshotFile(int n);
 QString EnergySnapshotTwin(int n);
+// The settings sections of energy system n and of its drain-control channel m.
+QString EnergySystemSection(int n);
+QString DrainChannelSection(int n, int m);
 
 // The sums of one logging interval. A reading counts only above 0; an empty count is
 // taken as 1.

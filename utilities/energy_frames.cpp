@@ -40,8 +40,6 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = QSt
   return label;
 }
 
-QString SectionOf(int n) { return QStringLiteral("HeatExchanger%1").arg(n); }
-QString PhSystemSectionOf(int n, int m) { return QStringLiteral("pHSystem%1_%2").arg(n).arg(m); }
 
 // What a picture label of the display has shown: the name now, every picture it has
 // loaded and every name it found no picture for. A picture swaps between a few files (the
@@ -167,7 +165,7 @@ void TLevelFrame::ShowLevel(int level) {
   PaintBox->SetFill(percent, colour_);
 }
 
-QString TLevelFrame::Section() const { return SectionOf(n_); }
+QString TLevelFrame::Section() const { return EnergySystemSection(n_); }
 
 void TLevelFrame::LoadLevelSettings() {
   const LevelKeys keys = Keys();
@@ -270,7 +268,7 @@ void TTankFrame::LoadLevelSettings() {
 void TTankFrame::Init(int type, int n) {
   type_ = type;
   n_ = n;
-  const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
+  const IniSectionValues v = IniSectionValues::VarFil(EnergySystemSection(n));
   const QString t = QString::number(type);
   TankText->setText(t);
   LoadLevelSettings();
@@ -322,7 +320,7 @@ TLevelFrame::LevelKeys TPitFrame::Keys() const {
 
 void TPitFrame::Init(int n) {
   n_ = n;
-  const IniSectionValues v = IniSectionValues::VarFil(SectionOf(n));
+  const IniSectionValues v = IniSectionValues::VarFil(EnergySystemSection(n));
   LoadLevelSettings();
   filterType_ = v.Int(QStringLiteral("FilterType"), 0);
   PitPump->setVisible(!v.Bool(QStringLiteral("RemovePitPump"), false));
@@ -357,7 +355,7 @@ void TPitFrame::filterserviceClick() {
   if (!RightActivateOutputs) return;
   filterservice->hide();
   filterservice->setToolTip(TranslateText(QStringLiteral("The Zurazodizizu need service")));
-  const QString section = SectionOf(n_);
+  const QString section = EnergySystemSection(n_);
   const int interval = ReadVarFilInt(section, QStringLiteral("FilterServiceIntervall"), 30);
   const QDateTime now = zov::Now();
   const QString next = DateText(now.date().addDays(interval));
@@ -411,7 +409,7 @@ bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
       QString caption = info->text();
       if (info != Info1 && AskTextEdit(caption)) {
         info->setText(caption);
-        WriteVarFil(PhSystemSectionOf(n_, m_), info->objectName(), caption);
+        WriteVarFil(DrainChannelSection(n_, m_), info->objectName(), caption);
       }
     } else if (mouse->button() == Qt::RightButton) {
       QColor colour = TextColour(info);
@@ -429,7 +427,7 @@ bool TpHSystem::eventFilter(QObject* watched, QEvent* event) {
 void TpHSystem::Init(int n, int m) {
   n_ = n;
   m_ = m;
-  const IniSectionValues v = IniSectionValues::VarFil(PhSystemSectionOf(n, m));
+  const IniSectionValues v = IniSectionValues::VarFil(DrainChannelSection(n, m));
   pH1->setVisible(v.Bool(QStringLiteral("pH1Active"), false));
   Temp1->setVisible(v.Bool(QStringLiteral("Temp1Active"), false));
   pH2->setVisible(v.Bool(QStringLiteral("pH2Active"), false));

@@ -352,7 +352,7 @@ void TEnergyLogViewer::ShowFor(int n) {
   raise();
 }
 
-QString TEnergyLogViewer::Section() const { return QStringLiteral("HeatExchanger") + QString::number(n_); }
+QString TEnergyLogViewer::Section() const { return EnergySystemSection(n_); }
 
 void TEnergyLogViewer::closeEvent(QCloseEvent* event) {
   if (writeAtClose_) {

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "supervision/supervision_state.h"
 #include "utilities/energy_display_ops.h"
+#include "utilities/energy_files.h"
 
 namespace {
 
@@ -151,6 +152,8 @@ Theatmenu::Theatmenu(QWidget* parent) : QDialog(parent) {
   connect(FilterType, &QComboBox::currentIndexChanged, this, change);
   connect(Lagre, &QPushButton::clicked, this, &Theatmenu::LagreClick);
 }
+
+QString Theatmenu::Section() const { return EnergySystemSection(System); }
 
 void Theatmenu::showEvent(QShowEvent* event) {
   FormShow();

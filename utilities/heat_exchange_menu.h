@@ -42,7 +42,7 @@ class Theatmenu : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QString Section() const { return QStringLiteral("HeatExchanger%1").arg(System); }
+  QString Section() const;
   void ShowNextService();
   bool loading_ = false;
 };

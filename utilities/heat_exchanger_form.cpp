@@ -28,6 +28,7 @@
 #include "platform/clock.h"
 #include "shell/main_window.h"
 #include "supervision/supervision_state.h"
+#include "utilities/energy_files.h"
 #include "utilities/energy_window_hooks.h"
 #include "utilities/save_mcu.h"
 #include "utilities/tank_washing_form.h"
@@ -94,7 +95,7 @@ QProgressBar* Gauge(QWidget* parent, const char* name) {
 }  // namespace
 
 THeatExchangerForm::THeatExchangerForm(QWidget* owner, int n)
-    : QWidget(owner, Qt::Window), System(n), section_(QStringLiteral("HeatExchanger%1").arg(n)) {
+    : QWidget(owner, Qt::Window), System(n), section_(EnergySystemSection(n)) {
   setObjectName(QStringLiteral("HeatExchangerForm"));
   Build();
   FormCreate();

@@ -53,7 +53,7 @@ HeatExchangerTread::HeatExchangerTread(int system, QObject* parent)
   resetFirst_ = ReadVarFilBool(Section(), QStringLiteral("resetWaterCnt"), false);
 }
 
-QString HeatExchangerTread::Section() const { return QStringLiteral("HeatExchanger%1").arg(System); }
+QString HeatExchangerTread::Section() const { return EnergySystemSection(System); }
 
 // The totals are only ever written as whole numbers; anything else starts the value from
 // 0 and leaves a line saying which key held what.

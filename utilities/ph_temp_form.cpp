@@ -16,6 +16,7 @@
 #include "core/translation.h"
 #include "mcu/mcu3_commands.h"
 #include "utilities/energy_display_ops.h"
+#include "utilities/energy_files.h"
 #include "utilities/energy_window_hooks.h"
 #include "utilities/pump_chart.h"
 
@@ -255,7 +256,7 @@ void TpHTempForm::SetShown(const QString& name, bool shown) {
 }
 
 QString TpHTempForm::ChannelSection(int channel) const {
-  return QStringLiteral("pHSystem%1_%2").arg(System).arg(channel);
+  return DrainChannelSection(System, channel);
 }
 
 void TpHTempForm::Open(int system, int channel) {

@@ -67,7 +67,7 @@ void TankWashing::WaitStep(TankState& tank) {
 
 void TankWashing::MarkDone(TankState& tank, int t) {
   tank.washDone = true;
-  WriteVarFil(QStringLiteral("HeatExchanger%1").arg(system_), QStringLiteral("WashDone%1").arg(t),
+  WriteVarFil(EnergySystemSection(system_), QStringLiteral("WashDone%1").arg(t),
               BoolToText(true));
 }
 

@@ -16,6 +16,7 @@
 #include "core/translation.h"
 #include "supervision/supervision_state.h"
 #include "utilities/energy_display_ops.h"
+#include "utilities/energy_files.h"
 #include "utilities/energy_window_hooks.h"
 
 namespace {
@@ -34,6 +35,8 @@ Tvaskeoppsett* vaskeoppsett = nullptr;
 Tvaskeoppsett::~Tvaskeoppsett() {
   if (vaskeoppsett == this) vaskeoppsett = nullptr;
 }
+
+QString Tvaskeoppsett::Section() const { return EnergySystemSection(System); }
 
 void Tvaskeoppsett::Open(int n, int tank) {
   System = n;

@@ -40,7 +40,7 @@ class Tvaskeoppsett : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QString Section() const { return QStringLiteral("HeatExchanger%1").arg(System); }
+  QString Section() const;
   bool saved_ = false;
 };
 
