@@ -167,9 +167,8 @@ void TLevelFrame::ShowLevel(int level) {
 
 QString TLevelFrame::Section() const { return EnergySystemSection(n_); }
 
-void TLevelFrame::LoadLevelSettings() {
+void TLevelFrame::LoadLevelSettings(const IniSectionValues& v) {
   const LevelKeys keys = Keys();
-  const IniSectionValues v = IniSectionValues::VarFil(Section());
   int volume = keys.defaultVolume;
   volume_ = TextToInt(v.Text(keys.volume, QString::number(keys.defaultVolume)).trimmed(), &volume) ? volume
                                                                                                     : keys.defaultVolume;
@@ -188,7 +187,7 @@ void TLevelFrame::lrClick() {
   int volume = 0;
   if (!TextToInt(answer.trimmed(), &volume)) volume = keys.defaultVolume;
   WriteVarFil(Section(), keys.volume, QString::number(volume));
-  LoadLevelSettings();
+  LoadLevelSettings(IniSectionValues::VarFil(Section()));
   ShowLevel(level_);
 }
 
@@ -260,8 +259,8 @@ TLevelFrame::LevelKeys TTankFrame::Keys() const {
           QStringLiteral("TextColor") + t, QStringLiteral("Tank volume of the : ") + TankText->text(), 2000};
 }
 
-void TTankFrame::LoadLevelSettings() {
-  TLevelFrame::LoadLevelSettings();
+void TTankFrame::LoadLevelSettings(const IniSectionValues& v) {
+  TLevelFrame::LoadLevelSettings(v);
   TankText->setToolTip(QString::number(volume_) + QStringLiteral(" liter"));
 }
 
@@ -271,7 +270,7 @@ void TTankFrame::Init(int type, int n) {
   const IniSectionValues v = IniSectionValues::VarFil(EnergySystemSection(n));
   const QString t = QString::number(type);
   TankText->setText(t);
-  LoadLevelSettings();
+  LoadLevelSettings(v);
   ShowHeaterPicture(TankCleaning, QStringLiteral("heater\\TankCleaning0"));
   ShowHeaterPicture(Vaskesymbol, QStringLiteral("heater\\cleaning"));
   ShowHeaterPicture(waterfilling, QStringLiteral("heater\\waterfilling0"));
@@ -321,7 +320,7 @@ TLevelFrame::LevelKeys TPitFrame::Keys() const {
 void TPitFrame::Init(int n) {
   n_ = n;
   const IniSectionValues v = IniSectionValues::VarFil(EnergySystemSection(n));
-  LoadLevelSettings();
+  LoadLevelSettings(v);
   filterType_ = v.Int(QStringLiteral("FilterType"), 0);
   PitPump->setVisible(!v.Bool(QStringLiteral("RemovePitPump"), false));
   PitGauge->setVisible(PitPump->isVisibleTo(this));

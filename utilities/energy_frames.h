@@ -77,7 +77,7 @@ class TLevelFrame : public QFrame {
   virtual LevelKeys Keys() const = 0;
   void BuildLevel();
   // The volume, the colours and the caption from the settings.
-  virtual void LoadLevelSettings();
+  virtual void LoadLevelSettings(const IniSectionValues& v);
   bool eventFilter(QObject* watched, QEvent* event) override;
   QString Section() const;
 
@@ -104,7 +104,7 @@ class TTankFrame : public TLevelFrame {
  protected:
   LevelKeys Keys() const override;
   // The caption's hint tells the volume.
-  void LoadLevelSettings() override;
+  void LoadLevelSettings(const IniSectionValues& v) override;
 
  private:
   int type_ = 1;
