@@ -20,6 +20,7 @@
 #include "core/translation.h"
 #include "platform/clock.h"
 #include "reports/checklist_frame.h"
+#include "tests/reports/pdf_reading.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/prompt_player.h"
 #include "tests/support/temp_tree.h"

@@ -3,7 +3,6 @@
 // clock at `now`, no language file and the utilities' entries registered; the entries of
 // both tables go back to what they were afterwards.
 #include <QDateTime>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -40,13 +39,5 @@ class EnergyWindowsTest : public ::testing::Test {
   EnergyWindowHooks savedHooks_;
   PlantUtilityServices savedUtilities_;
 };
-
-// The text of a PDF as `pdftotext -layout` lays it out.
-inline QString PdfText(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  p.waitForFinished(20000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 }  // namespace zov::test

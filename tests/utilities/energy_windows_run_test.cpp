@@ -26,6 +26,7 @@
 #include "shell/neighbour_services.h"
 #include "supervision/supervision_state.h"
 #include "supervision/trobbel.h"
+#include "tests/reports/pdf_reading.h"
 #include "tests/shell/main_window_rig.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/sim_mcu3_card.h"
