@@ -53,13 +53,13 @@ TEST(TextConversions, PaddingAndFixedPointWithTiesToEven) {
   for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, QLatin1String(expected)) << expected;
 }
 
-// Plain numbers and the other forms the general number reader takes give the same
-// values and decimal counts.
 TEST(TextConversions, DigitsOnlyKeepsTheDigitsInOrder) {
   const std::pair<const char*, const char*> rows[] = {{"M-07a", "07"}, {"12-345", "12345"}, {"????", ""}, {"", ""}, {"4711", "4711"}};
   for (const auto& [text, digits] : rows) EXPECT_EQ(DigitsOnly(QLatin1String(text)), QLatin1String(digits)) << text;
 }
 
+// Plain numbers and the other forms the general number reader takes give the same
+// values and decimal counts.
 TEST(TextConversions, DecimalPartsInEveryForm) {
   struct Case {
     const char* text;
