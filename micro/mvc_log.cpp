@@ -1,7 +1,6 @@
 #include "micro/mvc_log.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
