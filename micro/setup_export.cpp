@@ -58,6 +58,15 @@ struct ColumnList {
 const ColumnList kColumnLists[] = {
     {"DosingColWidth", 26}, {"DosingColGroup", 24}, {"DosingColProdNo", 24}, {"DosingColColor", 23}, {"DosingMaxGram", 24}};
 
+// The flags that hide an error or event text from users without admin rights: the file's
+// key and the VarFil section that holds the flags "HideForNONAdmin1".."HideForNONAdmin100".
+struct HiddenFlagList {
+  const char* key;
+  const char* section;
+};
+const HiddenFlagList kHiddenFlagLists[] = {{"ErrorsHideForNONAdmin", "errors"}, {"EventsHideForNONAdmin", "events"}};
+constexpr int kHiddenFlagCount = 100;
+
 // Controls that belong to this session at this PC, not to the set-up: the card writing
 // switch is the technician's choice of the moment.
 const std::set<QString> kNotTransferred = {QStringLiteral("Update")};
@@ -305,14 +314,12 @@ bool TMicroSetupTransfer::ExportSetup(const QString& section, const QString& fil
   for (const char* list : kMachineLists) program.emplace_back(QLatin1String(list), ListText(list, 1, listCount));
   for (const ColumnList& list : kColumnLists)
     program.emplace_back(QLatin1String(list.name), ListText(list.name, 0, list.count));
-  for (const char* kind : {"errors", "events"}) {
-    const IniSectionValues flags = IniSectionValues::VarFil(QLatin1String(kind));
+  for (const HiddenFlagList& list : kHiddenFlagLists) {
+    const IniSectionValues flags = IniSectionValues::VarFil(QLatin1String(list.section));
     QString numbers;
-    for (int n = 1; n <= 100; ++n)
+    for (int n = 1; n <= kHiddenFlagCount; ++n)
       if (flags.Bool(QStringLiteral("HideForNONAdmin%1").arg(n), false)) numbers += QString::number(n) + QLatin1Char(';');
-    program.emplace_back(kind == std::string_view("errors") ? QStringLiteral("ErrorsHideForNONAdmin")
-                                                            : QStringLiteral("EventsHideForNONAdmin"),
-                         numbers);
+    program.emplace_back(QLatin1String(list.key), numbers);
   }
   const bool written = zov::IniFile::WriteSectionsKeys(
       path, {{section, program}, {QStringLiteral("Grid4"), gridRows(*form_.Grid4)}, {QStringLiteral("Grid3"), gridRows(*form_.Grid3)}});
@@ -468,13 +475,12 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
     lock_.AddSeconds(1);
   }
   // Listed flags are set; an import never clears one.
-  for (const auto& [key, varfilSection] : {std::pair{QStringLiteral("ErrorsHideForNONAdmin"), QStringLiteral("errors")},
-                                           std::pair{QStringLiteral("EventsHideForNONAdmin"), QStringLiteral("events")}}) {
+  for (const HiddenFlagList& list : kHiddenFlagLists) {
     ExportEntries flags;
-    for (const QString& field : value(key).value_or(QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      if (const long long n = ListFieldValue(field); n >= 1 && n <= 100)
+    for (const QString& field : value(QLatin1String(list.key)).value_or(QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (const long long n = ListFieldValue(field); n >= 1 && n <= kHiddenFlagCount)
         flags.emplace_back(QStringLiteral("HideForNONAdmin%1").arg(n), QStringLiteral("True"));
-    if (!flags.empty()) WriteVarFilKeys(varfilSection, flags);
+    if (!flags.empty()) WriteVarFilKeys(QLatin1String(list.section), flags);
   }
   lock_.Start();
   return true;
