@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimeEdit>
 
@@ -47,7 +45,6 @@
 namespace {
 
 const QString kChartSection = QStringLiteral("ZovMicro");
-constexpr int kChartCapacityTotalCol = 37;
 constexpr int kDrainSeconds = 30;
 constexpr int kDrainZadavWaitMs = 2000;
 constexpr int kRemoteAlarmFlashSeconds = 3;
@@ -85,14 +82,14 @@ QString ChartHoverText(const TMultiGrid& grid, bool countChart, bool calibrating
   }
   if (col == 0) return MicroTr("Product name") + QStringLiteral(": ") + cell;
   if (calibrating) {
-    if (col == kChartCapacityTotalCol) return MicroTr("Total pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
+    if (col == kCapPCapCol) return MicroTr("Total pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
     if (col > kMicroChartColumns) return {};
     return MicroTr("Calibrate second") + QStringLiteral(": ") + ChartSecondHead(grid, col) + QStringLiteral(" = ") +
            MicroTr("gram") + QStringLiteral(": ") + cell + QStringLiteral(". ") + MicroTr("From sec 1 to sec") +
            QLatin1Char(' ') + ChartSecondHead(grid, col) + QStringLiteral(" = ") +
            QString::number(ChartRunningSum(grid, row, col)) + QLatin1Char(' ') + MicroTr("gram") + QStringLiteral(". ");
   }
-  if (col == kChartCapacityTotalCol)
+  if (col == kCapPCapCol)
     return MicroTr("Teoretical pump capacity in gram for 60 sec") + QStringLiteral(": ") + cell;
   if (col > kMicroChartColumns) return {};
   QString text = MicroTr("Calibrate second") + QStringLiteral(": ") + QString::number(col) + QStringLiteral(". ") +
@@ -197,7 +194,7 @@ void TMicroChartTools::Grid14HighMouseMove(TMultiGrid* grid, int col, int row) {
   Panel29->setText(ChartHoverText(*grid, count, calibrating, col, row, grams));
   // Outside calibration the 60-s total of a capacity row is kept where its column shows.
   if (!count && !calibrating && col == kMicroChartColumns && row >= 1)
-    grid->SetCells(kChartCapacityTotalCol, row, QString::number(ChartRunningSum(*grid, row, kMicroChartColumns)));
+    grid->SetCells(kCapPCapCol, row, QString::number(ChartRunningSum(*grid, row, kMicroChartColumns)));
 }
 
 void TMicroChartTools::ShowAllColClick() {

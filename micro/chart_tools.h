@@ -11,7 +11,6 @@
 #include "micro/mvc_log.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;

@@ -17,7 +17,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -45,7 +44,6 @@
 #include "micro/project_files.h"
 #include "micro/pump_tests.h"
 #include "micro/status_display.h"
-#include "micro/version_list.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "shell/neighbour_services.h"
@@ -327,9 +325,7 @@ void TMicroService::BitBtn7Click(QPushButton* button) {
     if (!SetSystemClock(clock, &why)) ShowErrorBox(button->text(), why);
     ClockLabel->setText(DateText(clock.date()) + QLatin1Char(' ') + clock.toString(QStringLiteral("hh:mm")));
   } else if (context == 3) {
-    SetMicroValue("ReloadFlag", 1);
-    MicroPageDirty[0] = true;
-    MarkMicroPageDirty(0);
+    FinishMicroSave("BitBtn11");
   } else if (context == 16) {
     output = static_cast<std::uint8_t>(OutPut->value());
     value = static_cast<std::uint16_t>(Timer->value());

@@ -22,7 +22,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class QTabWidget;
 class QTimer;
 class QWidget;
 class TMicroForm;

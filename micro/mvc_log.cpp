@@ -1,7 +1,6 @@
 #include "micro/mvc_log.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -46,8 +45,6 @@ constexpr double kMvcTimerSlowness = 0.011029;
 
 const char* const kMvcActions[] = {"Check I/O buffer", "New registration", "Stop registration", "Clear I/O buffer",
                                    "Read out I/O buffer", "MVI only", "MVI+DigIn", "Select from menu"};
-
-
 
 QString SecondsAsTime(int seconds) {
   seconds = std::max(seconds, 0);

@@ -32,7 +32,6 @@
 #include "micro/project_files.h"
 #include "micro/recipe_tables.h"
 #include "micro/system_setup_tab.h"
-#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 
@@ -50,17 +49,23 @@ const char* const kMachineLists[] = {"SignalType", "StopType1",      "BleachDela
                                      "MaxPrg",     "SignalType2",    "WaterDos",       "TerminalSetup1",
                                      "TerminalSetup2", "Counter34Setup", "Counter12Setup"};
 
-// The recipe-column lists of page 43: key, field, first index, value count.
+// The recipe-column lists of page 43, each under its field's name and counted from index
+// 0: name, value count.
 struct ColumnList {
-  const char* key;
-  const char* field;
+  const char* name;
   int count;
 };
-const ColumnList kColumnLists[] = {{"DosingColWidth", "DosingColWidth", 26},
-                                   {"DosingColGroup", "DosingColGroup", 24},
-                                   {"DosingColProdNo", "DosingColProdNo", 24},
-                                   {"DosingColColor", "DosingColColor", 23},
-                                   {"DosingMaxGram", "DosingMaxGram", 24}};
+const ColumnList kColumnLists[] = {
+    {"DosingColWidth", 26}, {"DosingColGroup", 24}, {"DosingColProdNo", 24}, {"DosingColColor", 23}, {"DosingMaxGram", 24}};
+
+// The flags that hide an error or event text from users without admin rights: the file's
+// key and the VarFil section that holds the flags "HideForNONAdmin1".."HideForNONAdmin100".
+struct HiddenFlagList {
+  const char* key;
+  const char* section;
+};
+const HiddenFlagList kHiddenFlagLists[] = {{"ErrorsHideForNONAdmin", "errors"}, {"EventsHideForNONAdmin", "events"}};
+constexpr int kHiddenFlagCount = 100;
 
 // Controls that belong to this session at this PC, not to the set-up: the card writing
 // switch is the technician's choice of the moment.
@@ -145,19 +150,23 @@ QByteArray ImageCopy() {
   return bytes;
 }
 
-void PutImageBack(const QByteArray& bytes) {
-  MicroFlashImage.WriteRange(0, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                          static_cast<std::size_t>(bytes.size())));
+bool WriteLines(const QString& path, const QStringList& lines) {
+  return WriteTextFile(path, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool WriteLines(const QString& path, const QStringList& lines) {
-  return zov::WriteFileAtomic(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+// The trimmed cells first..last of a grid row, each closed by ';'.
+QString CellsLine(const TMultiGrid& grid, int row, int first, int last) {
+  QString line;
+  for (int c = first; c <= last; ++c) line += grid.Cells(c, row).trimmed() + QLatin1Char(';');
+  return line;
 }
 
 struct ChartGrid {
   TMultiGrid* grid;
   const char* tag;
-  int lastColFromEnd;  // the last column is column count - this
+  int lastColFromEnd;
+  // The last column a chart line holds.
+  int LastCol() const { return grid->ColCount() - lastColFromEnd; }
 };
 
 }  // namespace
@@ -264,9 +273,13 @@ void TMicroSetupTransfer::ClearLog() {
   form_.Memo->clear();
 }
 
-void TMicroSetupTransfer::LockImports(int seconds) {
-  lock_.AddSeconds(seconds);
-  lock_.Start();
+bool TMicroSetupTransfer::PutBack(const QByteArray& before, bool projectWritten) {
+  MicroFlashImage.WriteRange(0, std::span(reinterpret_cast<const std::uint8_t*>(before.constData()),
+                                          static_cast<std::size_t>(before.size())));
+  if (projectWritten) SaveMicroImage(MicroProjectFilePath());
+  form_.Init1();
+  Say(QStringLiteral("Nothing imported"));
+  return false;
 }
 
 void TMicroSetupTransfer::EnableImports() {
@@ -300,15 +313,13 @@ bool TMicroSetupTransfer::ExportSetup(const QString& section, const QString& fil
   program.emplace_back(QStringLiteral("ProductColor"), ListText("ProductColor", 1, 14));
   for (const char* list : kMachineLists) program.emplace_back(QLatin1String(list), ListText(list, 1, listCount));
   for (const ColumnList& list : kColumnLists)
-    program.emplace_back(QLatin1String(list.key), ListText(list.field, 0, list.count));
-  for (const char* kind : {"errors", "events"}) {
-    const IniSectionValues flags = IniSectionValues::VarFil(QLatin1String(kind));
+    program.emplace_back(QLatin1String(list.name), ListText(list.name, 0, list.count));
+  for (const HiddenFlagList& list : kHiddenFlagLists) {
+    const IniSectionValues flags = IniSectionValues::VarFil(QLatin1String(list.section));
     QString numbers;
-    for (int n = 1; n <= 100; ++n)
+    for (int n = 1; n <= kHiddenFlagCount; ++n)
       if (flags.Bool(QStringLiteral("HideForNONAdmin%1").arg(n), false)) numbers += QString::number(n) + QLatin1Char(';');
-    program.emplace_back(kind == std::string_view("errors") ? QStringLiteral("ErrorsHideForNONAdmin")
-                                                            : QStringLiteral("EventsHideForNONAdmin"),
-                         numbers);
+    program.emplace_back(QLatin1String(list.key), numbers);
   }
   const bool written = zov::IniFile::WriteSectionsKeys(
       path, {{section, program}, {QStringLiteral("Grid4"), gridRows(*form_.Grid4)}, {QStringLiteral("Grid3"), gridRows(*form_.Grid3)}});
@@ -406,7 +417,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   for (const char* key : kMachineLists)
     if (!list(QLatin1String(key), gridRows4 - 1)) return refuse(QLatin1String(key));
   for (const ColumnList& c : kColumnLists)
-    if (!list(QLatin1String(c.key), c.count)) return refuse(QLatin1String(c.key));
+    if (!list(QLatin1String(c.name), c.count)) return refuse(QLatin1String(c.name));
 
   if (buttons_[0]) buttons_[0]->setEnabled(false);
   Say(QStringLiteral("File check passed"));
@@ -441,18 +452,13 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
   store(QStringLiteral("ProductColor"), "ProductColor", 1, 14);
   Say(QStringLiteral("Timers imported"));
   for (const char* key : kMachineLists) store(QLatin1String(key), key, 1, gridRows4 - 1);
-  for (const ColumnList& c : kColumnLists) store(QLatin1String(c.key), c.field, 0, c.count);
+  for (const ColumnList& c : kColumnLists) store(QLatin1String(c.name), c.name, 0, c.count);
 
   // The system set-up goes first: the machine Save checks each routing valve against the
   // pump, valve and alarm outputs of page 0, which must be the imported ones.
   const bool saved = form_.LageSystemOppsettClick() && form_.LagreProduktOppsettClick() && form_.LagremaskinOppsettClick();
   if (!saved) {
-    // A Save refused a value of the file: the image goes back to what it was, and so
-    // does the project file when an earlier Save had written it.
-    PutImageBack(before);
-    SaveMicroImage(MicroProjectFilePath());
-    form_.Init1();
-    Say(QStringLiteral("Nothing imported"));
+    PutBack(before, true);
     if (buttons_[0]) buttons_[0]->setEnabled(true);
     return false;
   }
@@ -469,13 +475,12 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
     lock_.AddSeconds(1);
   }
   // Listed flags are set; an import never clears one.
-  for (const auto& [key, varfilSection] : {std::pair{QStringLiteral("ErrorsHideForNONAdmin"), QStringLiteral("errors")},
-                                           std::pair{QStringLiteral("EventsHideForNONAdmin"), QStringLiteral("events")}}) {
+  for (const HiddenFlagList& list : kHiddenFlagLists) {
     ExportEntries flags;
-    for (const QString& field : value(key).value_or(QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-      if (const long long n = ListFieldValue(field); n >= 1 && n <= 100)
+    for (const QString& field : value(QLatin1String(list.key)).value_or(QString()).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (const long long n = ListFieldValue(field); n >= 1 && n <= kHiddenFlagCount)
         flags.emplace_back(QStringLiteral("HideForNONAdmin%1").arg(n), QStringLiteral("True"));
-    if (!flags.empty()) WriteVarFilKeys(varfilSection, flags);
+    if (!flags.empty()) WriteVarFilKeys(QLatin1String(list.section), flags);
   }
   lock_.Start();
   return true;
@@ -497,12 +502,9 @@ bool TMicroSetupTransfer::ExportChartData(bool check, const QString& file) {
   QStringList lines;
   if (check) lines << QLatin1String(kMicroChartCheck);
   for (const ChartGrid& chart : ChartGrids(form_)) {
-    const int last = chart.grid->ColCount() - chart.lastColFromEnd;
-    for (int r = 1; r < chart.grid->RowCount(); ++r) {
-      QString line = QLatin1String(chart.tag) + QLatin1Char(';');
-      for (int c = 0; c <= last; ++c) line += chart.grid->Cells(c, r).trimmed() + QLatin1Char(';');
-      lines << line;
-    }
+    const int last = chart.LastCol();
+    for (int r = 1; r < chart.grid->RowCount(); ++r)
+      lines << QLatin1String(chart.tag) + QLatin1Char(';') + CellsLine(*chart.grid, r, 0, last);
   }
   if (!WriteLines(path, lines)) {
     Say(QStringLiteral("Not saved :") + path);
@@ -530,11 +532,10 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
   // Every row line is checked before a cell changes: its tag, and a value for every
   // column it fills.
   const std::vector<ChartGrid> charts = ChartGrids(form_);
-  const int capacityLast = form_.Grid14High->ColCount() - 2;
   std::vector<QStringList> rows;
   int at = check ? 1 : 0;
   for (const ChartGrid& chart : charts) {
-    const int last = chart.lastColFromEnd == 2 ? capacityLast : chart.grid->ColCount() - 4;
+    const int last = chart.LastCol();
     for (int r = 1; r < chart.grid->RowCount(); ++r, ++at) {
       const auto fields = at < lines.size() ? ExportFields(lines[at], last + 2) : std::nullopt;
       if (!fields || fields->first() != QLatin1String(chart.tag)) {
@@ -558,7 +559,7 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
   const QByteArray before = ImageCopy();
   std::size_t row = 0;
   for (const ChartGrid& chart : charts) {
-    const int last = chart.lastColFromEnd == 2 ? capacityLast : chart.grid->ColCount() - 4;
+    const int last = chart.LastCol();
     for (int r = 1; r < chart.grid->RowCount(); ++r, ++row)
       for (int c = 1; c <= last; ++c) chart.grid->SetCells(c, r, rows[row][c + 1]);
     if (chart.grid == form_.Grid14Low) Say(QStringLiteral("Pump flow chart reloaded"));
@@ -574,13 +575,7 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
   }
   lock_.Start();
   form_.ProjectNameChange(QStringLiteral("LowSpeedVOut"));  // the speed labels
-  if (!form_.LageSystemOppsettClick() || !form_.BitBtn8Click()) {
-    PutImageBack(before);
-    SaveMicroImage(MicroProjectFilePath());
-    form_.Init1();
-    Say(QStringLiteral("Nothing imported"));
-    return false;
-  }
+  if (!form_.LageSystemOppsettClick() || !form_.BitBtn8Click()) return PutBack(before, true);
   form_.ServiceTools().Charts->SavetoCalChartClick();
   return true;
 }
@@ -593,11 +588,8 @@ bool TMicroSetupTransfer::ExportRecipes(const QString& file) {
   QStringList lines{QLatin1String(kMicroRecipeCheck), QStringLiteral("dosings")};
   const TMultiGrid& grid = *form_.Grid1;
   const int rows = static_cast<int>(MicroValue("Grid1SpinEdit"));
-  for (int r = kMicroRecipeFirstRow; r < kMicroRecipeFirstRow + rows && r < grid.RowCount(); ++r) {
-    QString line;
-    for (int c = 1; c < grid.ColCount(); ++c) line += grid.Cells(c, r).trimmed() + QLatin1Char(';');
-    lines << line;
-  }
+  for (int r = kMicroRecipeFirstRow; r < kMicroRecipeFirstRow + rows && r < grid.RowCount(); ++r)
+    lines << CellsLine(grid, r, 1, grid.ColCount() - 1);
   lines << QStringLiteral("MachineData");
   const int machines = std::min(static_cast<int>(MicroValue("MachineCount")), 25);
   for (int m = 1; m <= machines; ++m)
@@ -679,9 +671,7 @@ bool TMicroSetupTransfer::ImportRecipes(const QString& file) {
     Say(QStringLiteral("Machine %1 table utdatet").arg(m));
   }
   if (!form_.DoseringerLagretClick()) {
-    PutImageBack(before);
-    form_.Init1();
-    Say(QStringLiteral("Nothing imported"));
+    PutBack(before, false);
     if (buttons_[4]) buttons_[4]->setEnabled(true);
     return false;
   }

@@ -73,8 +73,10 @@ class TMicroSetupTransfer : public QObject {
  private:
   void Say(const QString& line);
   void ClearLog();
-  void LockImports(int seconds);
   void EnableImports();
+  // A Save refused a value of the file: the image goes back to `before`, and so does the
+  // project file when an earlier Save may have written it; "Nothing imported". False.
+  bool PutBack(const QByteArray& before, bool projectWritten);
 
   TMicroForm& form_;
   QGroupBox* box_ = nullptr;

@@ -411,6 +411,24 @@ TEST_F(MicroServiceCardTest, PumpLifeResetClearsTheCountAndNotesTheHours) {
   EXPECT_EQ(events_.back().text, QStringLiteral("Reset pump life timer"));
 }
 
+TEST_F(MicroServiceCardTest, ReloadHardwareVariablesSetsTheFlagAndMarksPageZeroWithOrWithoutUpdate) {
+  for (bool update : {false, true}) {
+    SCOPED_TRACE(update ? "with Update" : "without Update");
+    ResetShared();
+    TFlashUpdate window;
+    MicroUpdateEnabled = update;
+    const std::size_t sent = ClockSelectors().size();
+    Service().Button(QStringLiteral("BitBtn11"))->click();
+    EXPECT_EQ(MicroValue("ReloadFlag"), 1U);
+    EXPECT_TRUE(MicroPageDirty[0].load());
+    // The transfer window lists the page only while "Update" is on.
+    EXPECT_EQ(window.Pages(), update ? QList<int>{0} : QList<int>{});
+    ASSERT_EQ(ClockSelectors().size(), sent + 1);
+    EXPECT_EQ(ClockSelectors().back(), 5);
+    EXPECT_TRUE(Service().Button(QStringLiteral("BitBtn11"))->isEnabled());
+  }
+}
+
 TEST_F(MicroServiceCardTest, QueueTimeCleanedForEveryMachine) {
   SetMicroValue("MachineCount", 2);
   for (int m = 1; m <= 3; ++m) SetMicroValue("MachineSetupWord", 500, m);

@@ -34,7 +34,7 @@ QByteArray ExportFileBytes(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString IniValue(const QString& path, const char* section, const char* key, const char*) {
+QString IniValue(const QString& path, const char* section, const char* key) {
   return zov::IniFile::Read(path, QLatin1String(section), QLatin1String(key), QString());
 }
 
@@ -99,7 +99,6 @@ void PutFreshImage() {
   for (int c = 0; c <= 25; ++c) SetMicroValue("DosingColWidth", 30, c);
 }
 
-// The values a set-up file carries, field by field.
 // The grid's cells below its heading row and right of its heading column, row by row.
 QStringList BodyCells(const TMultiGrid& grid) {
   QStringList cells;
@@ -108,6 +107,7 @@ QStringList BodyCells(const TMultiGrid& grid) {
   return cells;
 }
 
+// The values a set-up file carries, field by field.
 std::vector<std::pair<std::string, std::uint32_t>> SetupValues() {
   std::vector<std::pair<std::string, std::uint32_t>> out;
   auto add = [&](const char* field, int first, int last) {
@@ -174,9 +174,9 @@ TEST_F(SetupExportTest, SetupRoundTripGivesTheSameSetupOnAFreshImage) {
   ASSERT_TRUE(out.ExportSetup(QStringLiteral("Program"), Usb(QStringLiteral("Laundry_SystemSetup"))));
   EXPECT_EQ(out.Log(), (QStringList{QStringLiteral("Successfully export of System setup"), Usb(QStringLiteral("Laundry_SystemSetup.ini"))}));
   const QString file = Usb(QStringLiteral("Laundry_SystemSetup.ini"));
-  EXPECT_EQ(IniValue(file, "Program", "Code", ""), QLatin1String(kMicroSetupCheck));
-  EXPECT_EQ(IniValue(file, "Program", "DosingColColor", ""), QStringLiteral("1;2;3;4;5;6;7;1;2;3;4;5;6;7;1;2;3;4;5;6;7;1;2;"));
-  EXPECT_EQ(IniValue(file, "Program", "LowSpeedVOut", ""), QStringLiteral("120"));
+  EXPECT_EQ(IniValue(file, "Program", "Code"), QLatin1String(kMicroSetupCheck));
+  EXPECT_EQ(IniValue(file, "Program", "DosingColColor"), QStringLiteral("1;2;3;4;5;6;7;1;2;3;4;5;6;7;1;2;3;4;5;6;7;1;2;"));
+  EXPECT_EQ(IniValue(file, "Program", "LowSpeedVOut"), QStringLiteral("120"));
   source.reset();
 
   PutFreshImage();
@@ -204,7 +204,7 @@ TEST_F(SetupExportTest, HiddenFlagsAreSetAndNeverCleared) {
   PutSetup();
   auto form = StartedForm();
   ASSERT_TRUE(form->Commissioning().Transfer().ExportSetup("Program", tree_.Path("setup.ini")));
-  EXPECT_EQ(IniValue(tree_.Path("setup.ini"), "Program", "ErrorsHideForNONAdmin", ""), QStringLiteral("3;40;"));
+  EXPECT_EQ(IniValue(tree_.Path("setup.ini"), "Program", "ErrorsHideForNONAdmin"), QStringLiteral("3;40;"));
   WriteVarFil("errors", "HideForNONAdmin3", "False");
   WriteVarFil("errors", "HideForNONAdmin9", "True");
   ASSERT_TRUE(form->Commissioning().Transfer().ImportSetup("Program", tree_.Path("setup.ini")));
@@ -259,6 +259,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "LowSpeedVOut"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file that passes the check but holds a value a Save refuses: the image goes back to
+// what it was, and the project file an earlier Save wrote holds that image again.
+TEST_F(SetupExportTest, SetupRefusedByASaveTakesTheImageAndTheProjectFileBack) {
+  PutSetup();
+  auto form = StartedForm();
+  TMicroSetupTransfer& transfer = form->Commissioning().Transfer();
+  const QString file = tree_.Path("setup.ini");
+  ASSERT_TRUE(transfer.ExportSetup("Program", file));
+  QByteArray bytes = ExportFileBytes(file);
+  const qsizetype row11 = bytes.indexOf("\r\n11=", bytes.indexOf("[Grid3]"));
+  ASSERT_GT(row11, 0);
+  bytes.insert(bytes.indexOf(';', row11) + 1, "x");  // product 1's row-11 cell is no number
+  WriteBytes(file, bytes.replace("LowSpeedVOut=120", "LowSpeedVOut=121"));  // what the system Save writes
+  const QByteArray image = ImageBytes();
+  EXPECT_FALSE(transfer.ImportSetup("Program", file));
+  EXPECT_TRUE(transfer.Log().contains(QStringLiteral("File check passed")));
+  EXPECT_EQ(transfer.Log().back(), QStringLiteral("Nothing imported"));
+  EXPECT_EQ(ImageBytes(), image);
+  // The system Save wrote the project file before the product Save refused.
+  EXPECT_EQ(ExportFileBytes(MicroProjectFilePath()), image);
+  EXPECT_TRUE(transfer.Button(0)->isEnabled());
+  EXPECT_FALSE(transfer.Lock().Running());
+}
+
 TEST_F(SetupExportTest, ImportLockFollowsTheProgramClock) {
   PutSetup();
   auto form = StartedForm();
@@ -299,7 +323,7 @@ TEST_F(SetupExportTest, ChartRoundTripGivesTheSameChartPagesOnAFreshImage) {
   const QStringList lines = QString::fromUtf8(ExportFileBytes(file + ".ini")).split("\r\n");
   EXPECT_EQ(lines[0], QLatin1String(kMicroChartCheck));
   EXPECT_TRUE(lines[1].startsWith("HighCap;1: Prod1;")) << lines[1].toStdString();
-  EXPECT_EQ(IniValue(file + ".ini", "Speed", "Analogue", ""), QStringLiteral("120"));
+  EXPECT_EQ(IniValue(file + ".ini", "Speed", "Analogue"), QStringLiteral("120"));
   source.reset();
 
   PutFreshImage();
