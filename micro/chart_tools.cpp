@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -149,9 +150,9 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
   connect(Speed, &QPushButton::clicked, this, [this] { SpeedClick(); });
   connect(SavetoCalChart, &QPushButton::clicked, this, [this] { SavetoCalChartClick(); });
   connect(GetFile, &QPushButton::clicked, this, [this] {
-    QString start = QStringLiteral("D:\\");
+    // Without a USB drive the user's own folder: this machine has no second disk's letter.
     const QStringList usb = ListUsbDrives();
-    if (!usb.isEmpty()) start = usb.first();
+    const QString start = usb.isEmpty() ? QDir::homePath() : usb.first();
     BitBtn19Click(QFileDialog::getOpenFileName(panel_, QString(), start + QStringLiteral("/calibratedata.ini"),
                                                QStringLiteral("*.ini")));
   });

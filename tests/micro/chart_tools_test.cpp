@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +27,9 @@
 #include "micro/pump_tests.h"
 #include "platform/clock.h"
 #include "tests/micro/micro_fil_fixture.h"
+#include "core/system_services.h"
 #include "tests/support/byte_time_out.h"
+#include "tests/support/modal_dialogs.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/temp_tree.h"
 
@@ -194,6 +198,25 @@ TEST_F(ChartToolsTest, GetFileTakesOnlyACalibrationChartFileAndKeepsTheOldOne) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), QByteArray("[old]\n"));
   EXPECT_EQ(boxes_.Boxes().back().caption, QStringLiteral("Successfully import"));
+}
+
+// The dialog proposes the chart file on the first USB drive, else in the user's folder;
+// a cancelled dialog imports nothing.
+TEST_F(ChartToolsTest, GetFileProposesTheChartFileOnTheUsbDriveOrInTheUsersFolder) {
+  tree_.WriteFile(QStringLiteral("Data/calibratedata.ini"), "[old]\n");
+  const QStringList usb = ListUsbDrives();
+  const QString folder = usb.isEmpty() ? QDir::homePath() : usb.first();
+  QString shown, proposed;
+  zov::test::WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    shown = dialog->directory().absolutePath();
+    proposed = dialog->selectedFiles().value(0);
+    dialog->reject();
+  });
+  Charts().GetFile->click();
+  EXPECT_EQ(shown, QDir(folder).absolutePath());
+  EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("calibratedata.ini"));
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(tree_.ReadFile(QStringLiteral("Data/calibratedata.ini")), QByteArray("[old]\n"));
 }
 
 TEST_F(ChartToolsTest, HoldTableHasAColumnPerMachineAndHidesIdleDays) {
