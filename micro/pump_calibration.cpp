@@ -34,6 +34,7 @@
 #include "micro/pump_tests.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
+#include "micro/mvc_log.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -62,20 +63,6 @@ QLabel* NamedLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QLatin1String(caption), parent);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
-QSpinBox* NamedSpin(QWidget* parent, const char* name, int low, int high, int value) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(low, high);
-  spin->setValue(value);
-  return spin;
-}
-
 void ShowPicture(QLabel* label, const QString& name) {
   label->setProperty("picture", name);
   LoadControlBitmap(label, name);
@@ -102,21 +89,21 @@ TPumpCalibration::TPumpCalibration(TMicroForm& form, QWidget* sheet) : Sheet(she
   auto* grid = new QGridLayout(PageControl2);
   CalibrateHighSpeed = new QCheckBox(QStringLiteral("HighSpeed"), PageControl2);
   CalibrateHighSpeed->setObjectName(QStringLiteral("CalibrateHighSpeed"));
-  TestValve = NamedSpin(PageControl2, "TestValve", 1, 255, 1);
+  TestValve = MicroNamedSpin("TestValve", 1, 255, 1);
   TestValve->setToolTip(QStringLiteral("Washer number routing valve to open"));
-  CalWater = NamedSpin(PageControl2, "CalWater", 1, 255, 10);
-  CalAir = NamedSpin(PageControl2, "CalAir", 1, 255, 10);
-  Prepare = NamedButton(PageControl2, "Prepare", "Prepare");
+  CalWater = MicroNamedSpin("CalWater", 1, 255, 10);
+  CalAir = MicroNamedSpin("CalAir", 1, 255, 10);
+  Prepare = MicroNamedButton("Prepare", "Prepare");
   Prepare->setEnabled(false);
-  BitBtn47 = NamedButton(PageControl2, "BitBtn47", "Calibrate");
+  BitBtn47 = MicroNamedButton("BitBtn47", "Calibrate");
   BitBtn47->setEnabled(false);
-  WaterFlush = NamedButton(PageControl2, "WaterFlush", "Water flush");
-  AirFlush1 = NamedButton(PageControl2, "AirFlush1", "Air flush");
-  InsertPChart = NamedButton(PageControl2, "InsertPChart", "Devide P.Cap");
+  WaterFlush = MicroNamedButton("WaterFlush", "Water flush");
+  AirFlush1 = MicroNamedButton("AirFlush1", "Air flush");
+  InsertPChart = MicroNamedButton("InsertPChart", "Devide P.Cap");
   InsertPChart->hide();
-  StopCal = NamedButton(PageControl2, "StopBitBtn", "Stop");
+  StopCal = MicroNamedButton("StopBitBtn", "Stop");
   StopCal->hide();
-  Button23 = NamedButton(PageControl2, "Button23", "StepInfo");
+  Button23 = MicroNamedButton("Button23", "StepInfo");
   ChartBar = new QProgressBar(PageControl2);
   ChartBar->setObjectName(QStringLiteral("ChartBar"));
   ChartBar->setValue(0);
@@ -139,9 +126,9 @@ TPumpCalibration::TPumpCalibration(TMicroForm& form, QWidget* sheet) : Sheet(she
   }
   // The flash request buttons stay outside PageControl2: the timer watches them while
   // the calibration pages are disabled.
-  ReadCntChartFraFlash = NamedButton(sheet, "ReadCntChartFraFlash", "Read new chart");
-  HentVersjon = NamedButton(sheet, "HentVersjon", "Update version list");
-  BitBtn50 = NamedButton(sheet, "BitBtn50", "Update temp chart");
+  ReadCntChartFraFlash = MicroNamedButton("ReadCntChartFraFlash", "Read new chart");
+  HentVersjon = MicroNamedButton("HentVersjon", "Update version list");
+  BitBtn50 = MicroNamedButton("BitBtn50", "Update temp chart");
   ProgressBar3 = new QProgressBar(sheet);
   ProgressBar3->setObjectName(QStringLiteral("ProgressBar3"));
   ProgressBar3->hide();
