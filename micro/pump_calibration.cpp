@@ -47,8 +47,6 @@ constexpr int kModeStop = 8;
 constexpr int kPollMs = 3000;
 constexpr int kSecondMs = 1000;
 constexpr int kEmptyChartCapacity = 1400;
-constexpr int kSelectorSpeed = 1;
-constexpr int kSelectorCalibrationOver = 6;
 constexpr std::uint8_t kOutputsNotAnswered = 255;
 
 bool AskYesNo(const QString& caption, const QString& text) {
@@ -204,10 +202,9 @@ bool TPumpCalibration::SetOutputs(int a, int b, int c, int tenths) {
   });
 }
 
-bool TPumpCalibration::CardClockCommand(int selector, int parameter) {
-  std::uint16_t W14 = 0, W16 = 0, W18 = 0, W20 = 0;
-  return MCU4SetDateTimeVOutRetry(kMicroScreenTag, MicroMasterCardAddress(), static_cast<std::uint8_t>(selector),
-                                  static_cast<std::uint8_t>(parameter), W14, W16, W18, W20);
+bool TPumpCalibration::CardClockCommand(MicroSubCommand sub, int parameter) {
+  QDateTime clock;
+  return MicroSubCommandRetry(sub, static_cast<std::uint8_t>(parameter), 0, clock);
 }
 
 void TPumpCalibration::StartTimer2(int state, int intervalMs) {
@@ -380,7 +377,7 @@ void TPumpCalibration::WaterFlushClick() {
   const int product = ProductOfChoice();
   const bool wipv = product >= 1 && product <= 14 && MicroValue("WIPVUnit", product) > 0;
   const bool started =
-      CardClockCommand(kSelectorSpeed, speed) &&
+      CardClockCommand(MicroSubCommand::InverterSpeed, speed) &&
       (!wipv || SetOutputs(static_cast<int>(MicroValue("ProductOutPutNo", product)), 0, 0,
                            static_cast<int>(MicroValue("WIPVTimer", product)) * 10)) &&
       SetOutputs(static_cast<int>(MicroValue("OutPutWatervalveSpin")), RoutingValve(),
@@ -470,8 +467,9 @@ void TPumpCalibration::EnableAfterFlush() {
     LogCalibration();
     Label57HelpContext = 0;
   }
-  // The card's queue purge after a calibration sets the "Prepare" state to 5.
-  if (CardClockCommand(kSelectorCalibrationOver, 0)) form_.ServiceTools().Service->PurgeDosingQueue(true);
+  // The green button tells the card the calibration is over; the queue purge after a
+  // calibration sets the "Prepare" state to 5.
+  if (CardClockCommand(MicroSubCommand::GreenButton, 0)) form_.ServiceTools().Service->PurgeDosingQueue(true);
 }
 
 void TPumpCalibration::Timer2Timer() {
