@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -567,16 +567,22 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
   return yes;
 }
 
+void TMicroCommissioning::StorePage0Value(const char* field, std::uint32_t value) {
+  SetMicroValue(field, value);
+  if (QLineEdit* edit = form_.Page0Edit(field)) edit->setText(QString::number(value));
+}
+
+void TMicroCommissioning::StoreAnalogueInput(const char* field) {
+  std::optional<std::uint32_t> value;
+  for (int attempt = 0; attempt < 5 && !value; ++attempt) value = ReadMicroA3();
+  if (value) StorePage0Value(field, *value);
+}
+
 bool TMicroCommissioning::Step96Pressure(QPushButton* button) {
   const bool display = form_.AnalogPressure1->isChecked();
   if (display) {
     Ask(QStringLiteral("Drain out all water off the system by open the line ball valwe"));
-    std::optional<std::uint32_t> low;
-    for (int attempt = 0; attempt < 5 && !low; ++attempt) low = ReadMicroA3();
-    if (low) {
-      SetMicroValue("AnalogMin", *low);
-      if (QLineEdit* edit = form_.Page0Edit("AnalogMin")) edit->setText(QString::number(*low));
-    }
+    StoreAnalogueInput("AnalogMin");
     Ask(QStringLiteral("Close outlet ballvalve\rOpen pressure ballvalve\rConnect pressure instrument\rWhen done, press <Yes>"));
     SlaveOutput(2, 0xFFFF);
     Ask(QStringLiteral("TAdjust air reduction valve to aprox 2 bar\rWhen done, press <Yes>"));
@@ -593,19 +599,12 @@ bool TMicroCommissioning::Step97Pressure(QPushButton* button) {
   const bool display = form_.AnalogPressure1->isChecked();
   bool yes = false;
   if (display) {
-    std::optional<std::uint32_t> high;
-    for (int attempt = 0; attempt < 5 && !high; ++attempt) high = ReadMicroA3();
-    if (high) {
-      SetMicroValue("AnalogMax", *high);
-      if (QLineEdit* edit = form_.Page0Edit("AnalogMax")) edit->setText(QString::number(*high));
-    }
+    StoreAnalogueInput("AnalogMax");
     QString bar = QString::number(MicroValue("MaxBar"));
     bool ok = false;
     form_.Prompt().Ask(QStringLiteral("Enter pressure"), QStringLiteral("Insert pressure in bar (2 digits)"), bar, ok, false);
-    if (const auto value = MicroWholeNumber(bar); ok && value && *value >= 0 && *value <= 255) {
-      SetMicroValue("MaxBar", static_cast<std::uint32_t>(*value));
-      if (QLineEdit* edit = form_.Page0Edit("MaxBar")) edit->setText(QString::number(*value));
-    }
+    if (const auto value = MicroWholeNumber(bar); ok && value && *value >= 0 && *value <= 255)
+      StorePage0Value("MaxBar", static_cast<std::uint32_t>(*value));
     SetMicroValue("MaxDePressure", 350);
     button->setText(QStringLiteral("Start pressure test"));
     SetStepOf(button, 96);

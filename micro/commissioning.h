@@ -100,6 +100,11 @@ class TMicroCommissioning : public QObject {
   bool Step10StartDosing(QPushButton* button);
   bool Step15Bubbles(QPushButton* button);
   bool Step75Pump(QPushButton* button, bool& record);
+  // A page-0 value into the image and its edit on the screen.
+  void StorePage0Value(const char* field, std::uint32_t value);
+  // The analogue pressure input (up to five reads) into page-0 `field`; left as it was
+  // when the card does not answer.
+  void StoreAnalogueInput(const char* field);
   bool Step96Pressure(QPushButton* button);
   bool Step97Pressure(QPushButton* button);
   void Step100Report(QPushButton* button);
