@@ -600,8 +600,7 @@ void TPumpCalibration::StartVersionRead() {
 bool TPumpCalibration::StartTempChartUpdate() {
   if (Timer2Tag != 0) return false;
   PageControl2->setEnabled(false);
-  Timer2Tag = 30;
-  Timer2->start();
+  StartTimer2(30, kSecondMs);
   return true;
 }
 
