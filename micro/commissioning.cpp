@@ -179,21 +179,20 @@ bool TMicroCommissioning::Ask(const QString& text) const {
 
 bool TMicroCommissioning::IsZadav() const { return MicroValue("System1") == 2; }
 
-bool TMicroCommissioning::SetClock(int selector, int parameter, int value) {
+bool TMicroCommissioning::SetClock(int selector, int parameter) {
   std::uint8_t mode = static_cast<std::uint8_t>(parameter), b13 = 0, b12 = 0;
   QDateTime clock = zov::Now();
-  std::uint16_t output = static_cast<std::uint16_t>(value), w14 = 0, w16 = 0, w18 = 0, w20 = 0;
+  std::uint16_t output = 0, w14 = 0, w16 = 0, w18 = 0, w20 = 0;
   bool ok = false;
   MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), static_cast<std::uint8_t>(selector), mode,
                       b13, b12, clock, output, w14, w16, w18, w20, ok);
   return ok;
 }
 
-bool TMicroCommissioning::SlaveOutput(int output, int value) {
+void TMicroCommissioning::SlaveOutput(int output, int value) {
   bool ok = false;
   MCU4SetSlaveRemoteOutput(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), 0, static_cast<std::uint8_t>(output),
                            static_cast<std::uint16_t>(value), ok);
-  return ok;
 }
 
 std::optional<std::uint32_t> TMicroCommissioning::Counter(int counter, int command, int value) {

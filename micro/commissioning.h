@@ -92,8 +92,10 @@ class TMicroCommissioning : public QObject {
   void Write(const QString& section, const QString& key, const QString& value) const;
   void WriteBool(const QString& key, bool value) const;
   bool Ask(const QString& text) const;
-  bool SetClock(int selector, int parameter, int value = 0);
-  bool SlaveOutput(int output, int value);
+  // One try each: the steps go on whether the card answered or not, except where they
+  // say otherwise.
+  bool SetClock(int selector, int parameter);
+  void SlaveOutput(int output, int value);
   std::optional<std::uint32_t> Counter(int counter, int command, int value);
   void SetComputerName(const QString& name);
   bool Step1SystemNumber();
