@@ -46,13 +46,13 @@ const QString kCheckCaption = QStringLiteral("User handling");
 const QString kZovMicroKeys = QStringLiteral("ZovMicro");
 constexpr int kDosingWatchGiveUpSeconds = 300;
 
-struct StepButtonSpec {
+struct StepButtonEntry {
   const char* name;
   int step;
   const char* caption;
   bool shown;
 };
-const StepButtonSpec kStepButtons[] = {
+const StepButtonEntry kStepButtons[] = {
     {"BitBtn23", 1, "System number", true},   {"BitBtn56", 2, "TMC Date Time", true},
     {"BitBtn60", 3, "WIPV units", true},      {"BitBtn27", 5, "Update Flash", true},
     {"BitBtn28", 8, "Restart System", true},  {"BitBtn21", 10, "Start dosing", true},
@@ -107,11 +107,11 @@ QWidget* TMicroCommissioning::BuildTab() {
   page->setObjectName(QStringLiteral("TestSystemTab"));
   auto* grid = new QGridLayout(page);
   int row = 0;
-  for (const StepButtonSpec& spec : kStepButtons) {
-    auto* button = new QPushButton(QLatin1String(spec.caption), page);
-    button->setObjectName(QLatin1String(spec.name));
-    SetStepOf(button, spec.step);
-    button->setVisible(spec.shown);
+  for (const StepButtonEntry& entry : kStepButtons) {
+    auto* button = new QPushButton(QLatin1String(entry.caption), page);
+    button->setObjectName(QLatin1String(entry.name));
+    SetStepOf(button, entry.step);
+    button->setVisible(entry.shown);
     connect(button, &QPushButton::clicked, this, [this, button] { BitBtn21Click(button); });
     grid->addWidget(button, row / 2, row % 2);
     ++row;

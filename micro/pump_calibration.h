@@ -110,7 +110,7 @@ class TPumpCalibration {
   QTimer* Timer2;
   QTimer* Timer5;
 
-  // The state the Part's controls keep in their tags and help contexts.
+  // The state the sheet's controls keep in their tags and help contexts.
   int Timer2Tag = 0;
   int PrepareTag = 0;
   int PrepareHelpContext = kPrepareIdle;
