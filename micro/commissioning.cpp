@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,13 +46,13 @@ const QString kCheckCaption = QStringLiteral("User handling");
 const QString kZovMicroKeys = QStringLiteral("ZovMicro");
 constexpr int kDosingWatchGiveUpSeconds = 300;
 
-struct StepButtonSpec {
+struct StepButtonEntry {
   const char* name;
   int step;
   const char* caption;
   bool shown;
 };
-const StepButtonSpec kStepButtons[] = {
+const StepButtonEntry kStepButtons[] = {
     {"BitBtn23", 1, "System number", true},   {"BitBtn56", 2, "TMC Date Time", true},
     {"BitBtn60", 3, "WIPV units", true},      {"BitBtn27", 5, "Update Flash", true},
     {"BitBtn28", 8, "Restart System", true},  {"BitBtn21", 10, "Start dosing", true},
@@ -107,11 +107,11 @@ QWidget* TMicroCommissioning::BuildTab() {
   page->setObjectName(QStringLiteral("TestSystemTab"));
   auto* grid = new QGridLayout(page);
   int row = 0;
-  for (const StepButtonSpec& spec : kStepButtons) {
-    auto* button = new QPushButton(QLatin1String(spec.caption), page);
-    button->setObjectName(QLatin1String(spec.name));
-    SetStepOf(button, spec.step);
-    button->setVisible(spec.shown);
+  for (const StepButtonEntry& entry : kStepButtons) {
+    auto* button = new QPushButton(QLatin1String(entry.caption), page);
+    button->setObjectName(QLatin1String(entry.name));
+    SetStepOf(button, entry.step);
+    button->setVisible(entry.shown);
     connect(button, &QPushButton::clicked, this, [this, button] { BitBtn21Click(button); });
     grid->addWidget(button, row / 2, row % 2);
     ++row;
@@ -179,21 +179,20 @@ bool TMicroCommissioning::Ask(const QString& text) const {
 
 bool TMicroCommissioning::IsZadav() const { return MicroValue("System1") == 2; }
 
-bool TMicroCommissioning::SetClock(int selector, int parameter, int value) {
+bool TMicroCommissioning::SetClock(int selector, int parameter) {
   std::uint8_t mode = static_cast<std::uint8_t>(parameter), b13 = 0, b12 = 0;
   QDateTime clock = zov::Now();
-  std::uint16_t output = static_cast<std::uint16_t>(value), w14 = 0, w16 = 0, w18 = 0, w20 = 0;
+  std::uint16_t output = 0, w14 = 0, w16 = 0, w18 = 0, w20 = 0;
   bool ok = false;
   MCU4SetDateTimeVOut(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), static_cast<std::uint8_t>(selector), mode,
                       b13, b12, clock, output, w14, w16, w18, w20, ok);
   return ok;
 }
 
-bool TMicroCommissioning::SlaveOutput(int output, int value) {
+void TMicroCommissioning::SlaveOutput(int output, int value) {
   bool ok = false;
   MCU4SetSlaveRemoteOutput(kMicroScreenTag, MicroComPort, MicroMasterCardAddress(), 0, static_cast<std::uint8_t>(output),
                            static_cast<std::uint16_t>(value), ok);
-  return ok;
 }
 
 std::optional<std::uint32_t> TMicroCommissioning::Counter(int counter, int command, int value) {
@@ -567,16 +566,22 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
   return yes;
 }
 
+void TMicroCommissioning::StorePage0Value(const char* field, std::uint32_t value) {
+  SetMicroValue(field, value);
+  if (QLineEdit* edit = form_.Page0Edit(field)) edit->setText(QString::number(value));
+}
+
+void TMicroCommissioning::StoreAnalogueInput(const char* field) {
+  std::optional<std::uint32_t> value;
+  for (int attempt = 0; attempt < 5 && !value; ++attempt) value = ReadMicroA3();
+  if (value) StorePage0Value(field, *value);
+}
+
 bool TMicroCommissioning::Step96Pressure(QPushButton* button) {
   const bool display = form_.AnalogPressure1->isChecked();
   if (display) {
     Ask(QStringLiteral("Drain out all water off the system by open the line ball valwe"));
-    std::optional<std::uint32_t> low;
-    for (int attempt = 0; attempt < 5 && !low; ++attempt) low = ReadMicroA3();
-    if (low) {
-      SetMicroValue("AnalogMin", *low);
-      if (QLineEdit* edit = form_.Page0Edit("AnalogMin")) edit->setText(QString::number(*low));
-    }
+    StoreAnalogueInput("AnalogMin");
     Ask(QStringLiteral("Close outlet ballvalve\rOpen pressure ballvalve\rConnect pressure instrument\rWhen done, press <Yes>"));
     SlaveOutput(2, 0xFFFF);
     Ask(QStringLiteral("TAdjust air reduction valve to aprox 2 bar\rWhen done, press <Yes>"));
@@ -593,19 +598,12 @@ bool TMicroCommissioning::Step97Pressure(QPushButton* button) {
   const bool display = form_.AnalogPressure1->isChecked();
   bool yes = false;
   if (display) {
-    std::optional<std::uint32_t> high;
-    for (int attempt = 0; attempt < 5 && !high; ++attempt) high = ReadMicroA3();
-    if (high) {
-      SetMicroValue("AnalogMax", *high);
-      if (QLineEdit* edit = form_.Page0Edit("AnalogMax")) edit->setText(QString::number(*high));
-    }
+    StoreAnalogueInput("AnalogMax");
     QString bar = QString::number(MicroValue("MaxBar"));
     bool ok = false;
     form_.Prompt().Ask(QStringLiteral("Enter pressure"), QStringLiteral("Insert pressure in bar (2 digits)"), bar, ok, false);
-    if (const auto value = MicroWholeNumber(bar); ok && value && *value >= 0 && *value <= 255) {
-      SetMicroValue("MaxBar", static_cast<std::uint32_t>(*value));
-      if (QLineEdit* edit = form_.Page0Edit("MaxBar")) edit->setText(QString::number(*value));
-    }
+    if (const auto value = MicroWholeNumber(bar); ok && value && *value >= 0 && *value <= 255)
+      StorePage0Value("MaxBar", static_cast<std::uint32_t>(*value));
     SetMicroValue("MaxDePressure", 350);
     button->setText(QStringLiteral("Start pressure test"));
     SetStepOf(button, 96);

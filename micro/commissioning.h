@@ -92,14 +92,21 @@ class TMicroCommissioning : public QObject {
   void Write(const QString& section, const QString& key, const QString& value) const;
   void WriteBool(const QString& key, bool value) const;
   bool Ask(const QString& text) const;
-  bool SetClock(int selector, int parameter, int value = 0);
-  bool SlaveOutput(int output, int value);
+  // One try each: the steps go on whether the card answered or not, except where they
+  // say otherwise.
+  bool SetClock(int selector, int parameter);
+  void SlaveOutput(int output, int value);
   std::optional<std::uint32_t> Counter(int counter, int command, int value);
   void SetComputerName(const QString& name);
   bool Step1SystemNumber();
   bool Step10StartDosing(QPushButton* button);
   bool Step15Bubbles(QPushButton* button);
   bool Step75Pump(QPushButton* button, bool& record);
+  // A page-0 value into the image and its edit on the screen.
+  void StorePage0Value(const char* field, std::uint32_t value);
+  // The analogue pressure input (up to five reads) into page-0 `field`; left as it was
+  // when the card does not answer.
+  void StoreAnalogueInput(const char* field);
   bool Step96Pressure(QPushButton* button);
   bool Step97Pressure(QPushButton* button);
   void Step100Report(QPushButton* button);

@@ -34,6 +34,7 @@
 #include "micro/pump_tests.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
+#include "micro/mvc_log.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -46,8 +47,6 @@ constexpr int kModeStop = 8;
 constexpr int kPollMs = 3000;
 constexpr int kSecondMs = 1000;
 constexpr int kEmptyChartCapacity = 1400;
-constexpr int kSelectorSpeed = 1;
-constexpr int kSelectorCalibrationOver = 6;
 constexpr std::uint8_t kOutputsNotAnswered = 255;
 
 bool AskYesNo(const QString& caption, const QString& text) {
@@ -60,20 +59,6 @@ QLabel* NamedLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QLatin1String(name));
   return label;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* button = new QPushButton(QLatin1String(caption), parent);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
-QSpinBox* NamedSpin(QWidget* parent, const char* name, int low, int high, int value) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(low, high);
-  spin->setValue(value);
-  return spin;
 }
 
 void ShowPicture(QLabel* label, const QString& name) {
@@ -102,21 +87,21 @@ TPumpCalibration::TPumpCalibration(TMicroForm& form, QWidget* sheet) : Sheet(she
   auto* grid = new QGridLayout(PageControl2);
   CalibrateHighSpeed = new QCheckBox(QStringLiteral("HighSpeed"), PageControl2);
   CalibrateHighSpeed->setObjectName(QStringLiteral("CalibrateHighSpeed"));
-  TestValve = NamedSpin(PageControl2, "TestValve", 1, 255, 1);
+  TestValve = MicroNamedSpin("TestValve", 1, 255, 1);
   TestValve->setToolTip(QStringLiteral("Washer number routing valve to open"));
-  CalWater = NamedSpin(PageControl2, "CalWater", 1, 255, 10);
-  CalAir = NamedSpin(PageControl2, "CalAir", 1, 255, 10);
-  Prepare = NamedButton(PageControl2, "Prepare", "Prepare");
+  CalWater = MicroNamedSpin("CalWater", 1, 255, 10);
+  CalAir = MicroNamedSpin("CalAir", 1, 255, 10);
+  Prepare = MicroNamedButton("Prepare", "Prepare");
   Prepare->setEnabled(false);
-  BitBtn47 = NamedButton(PageControl2, "BitBtn47", "Calibrate");
+  BitBtn47 = MicroNamedButton("BitBtn47", "Calibrate");
   BitBtn47->setEnabled(false);
-  WaterFlush = NamedButton(PageControl2, "WaterFlush", "Water flush");
-  AirFlush1 = NamedButton(PageControl2, "AirFlush1", "Air flush");
-  InsertPChart = NamedButton(PageControl2, "InsertPChart", "Devide P.Cap");
+  WaterFlush = MicroNamedButton("WaterFlush", "Water flush");
+  AirFlush1 = MicroNamedButton("AirFlush1", "Air flush");
+  InsertPChart = MicroNamedButton("InsertPChart", "Devide P.Cap");
   InsertPChart->hide();
-  StopCal = NamedButton(PageControl2, "StopBitBtn", "Stop");
+  StopCal = MicroNamedButton("StopBitBtn", "Stop");
   StopCal->hide();
-  Button23 = NamedButton(PageControl2, "Button23", "StepInfo");
+  Button23 = MicroNamedButton("Button23", "StepInfo");
   ChartBar = new QProgressBar(PageControl2);
   ChartBar->setObjectName(QStringLiteral("ChartBar"));
   ChartBar->setValue(0);
@@ -139,9 +124,9 @@ TPumpCalibration::TPumpCalibration(TMicroForm& form, QWidget* sheet) : Sheet(she
   }
   // The flash request buttons stay outside PageControl2: the timer watches them while
   // the calibration pages are disabled.
-  ReadCntChartFraFlash = NamedButton(sheet, "ReadCntChartFraFlash", "Read new chart");
-  HentVersjon = NamedButton(sheet, "HentVersjon", "Update version list");
-  BitBtn50 = NamedButton(sheet, "BitBtn50", "Update temp chart");
+  ReadCntChartFraFlash = MicroNamedButton("ReadCntChartFraFlash", "Read new chart");
+  HentVersjon = MicroNamedButton("HentVersjon", "Update version list");
+  BitBtn50 = MicroNamedButton("BitBtn50", "Update temp chart");
   ProgressBar3 = new QProgressBar(sheet);
   ProgressBar3->setObjectName(QStringLiteral("ProgressBar3"));
   ProgressBar3->hide();
@@ -217,10 +202,9 @@ bool TPumpCalibration::SetOutputs(int a, int b, int c, int tenths) {
   });
 }
 
-bool TPumpCalibration::CardClockCommand(int selector, int parameter) {
-  std::uint16_t W14 = 0, W16 = 0, W18 = 0, W20 = 0;
-  return MCU4SetDateTimeVOutRetry(kMicroScreenTag, MicroMasterCardAddress(), static_cast<std::uint8_t>(selector),
-                                  static_cast<std::uint8_t>(parameter), W14, W16, W18, W20);
+bool TPumpCalibration::CardClockCommand(MicroSubCommand sub, int parameter) {
+  QDateTime clock;
+  return MicroSubCommandRetry(sub, static_cast<std::uint8_t>(parameter), 0, clock);
 }
 
 void TPumpCalibration::StartTimer2(int state, int intervalMs) {
@@ -393,7 +377,7 @@ void TPumpCalibration::WaterFlushClick() {
   const int product = ProductOfChoice();
   const bool wipv = product >= 1 && product <= 14 && MicroValue("WIPVUnit", product) > 0;
   const bool started =
-      CardClockCommand(kSelectorSpeed, speed) &&
+      CardClockCommand(MicroSubCommand::InverterSpeed, speed) &&
       (!wipv || SetOutputs(static_cast<int>(MicroValue("ProductOutPutNo", product)), 0, 0,
                            static_cast<int>(MicroValue("WIPVTimer", product)) * 10)) &&
       SetOutputs(static_cast<int>(MicroValue("OutPutWatervalveSpin")), RoutingValve(),
@@ -483,8 +467,9 @@ void TPumpCalibration::EnableAfterFlush() {
     LogCalibration();
     Label57HelpContext = 0;
   }
-  // The card's queue purge after a calibration sets the "Prepare" state to 5.
-  if (CardClockCommand(kSelectorCalibrationOver, 0)) form_.ServiceTools().Service->PurgeDosingQueue(true);
+  // The green button tells the card the calibration is over; the queue purge after a
+  // calibration sets the "Prepare" state to 5.
+  if (CardClockCommand(MicroSubCommand::GreenButton, 0)) form_.ServiceTools().Service->PurgeDosingQueue(true);
 }
 
 void TPumpCalibration::Timer2Timer() {
@@ -615,8 +600,7 @@ void TPumpCalibration::StartVersionRead() {
 bool TPumpCalibration::StartTempChartUpdate() {
   if (Timer2Tag != 0) return false;
   PageControl2->setEnabled(false);
-  Timer2Tag = 30;
-  Timer2->start();
+  StartTimer2(30, kSecondMs);
   return true;
 }
 

@@ -11,6 +11,7 @@
 // The test buttons of the same sheet (valve and pump tests) are TMicroValveTests.
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -25,6 +26,7 @@ class QTimer;
 class QWidget;
 class TMicroForm;
 class TStringGridDraw;
+enum class MicroSubCommand : std::uint8_t;
 
 // The calibration state the screen's status display reads ("Prepare"'s help context).
 enum PrepareState {
@@ -108,7 +110,7 @@ class TPumpCalibration {
   QTimer* Timer2;
   QTimer* Timer5;
 
-  // The state the Part's controls keep in their tags and help contexts.
+  // The state the sheet's controls keep in their tags and help contexts.
   int Timer2Tag = 0;
   int PrepareTag = 0;
   int PrepareHelpContext = kPrepareIdle;
@@ -137,7 +139,8 @@ class TPumpCalibration {
   void CloseFlush();
   bool FactoryCalibration(int product, int mode, int output, int& status);
   bool SetOutputs(int a, int b, int c, int seconds10);
-  bool CardClockCommand(int selector, int parameter);
+  // The card's clock exchange with `parameter` as its mode byte, four tries.
+  bool CardClockCommand(MicroSubCommand sub, int parameter);
   void LogCalibration();
   void ComError(int step);
   // Timer2 in `state`, ticking every `intervalMs`.

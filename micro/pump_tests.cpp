@@ -51,6 +51,11 @@ bool PumpTestCounterCommand(int counter, std::uint8_t function, int value, std::
   });
 }
 
+bool PumpTestConfirmed(const QString& question) {
+  return zov::ShowBox({QStringLiteral("User handling"), question, zov::BoxIcon::Question, zov::BoxButtons::YesNo}) ==
+         zov::IdYes;
+}
+
 void PumpTestWaitSeconds(int seconds) {
   for (int s = 0; s < seconds; ++s) zov::SleepMs(1000);
 }
@@ -119,9 +124,7 @@ int TMicroPumpTests::StartInverter() {
   MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, static_cast<std::uint8_t>(MicroValue("InverterSpin1")), true);
   zov::SleepMs(kInverterSettleMs);
   int speed = 255;
-  if (!HighSpeedTest->isChecked() &&
-      zov::ShowBox({QStringLiteral("User handling"), QStringLiteral("Pump set to low speed. Run test in high speed ?"),
-                    zov::BoxIcon::Question, zov::BoxButtons::YesNo}) != zov::IdYes)
+  if (!HighSpeedTest->isChecked() && !PumpTestConfirmed(QStringLiteral("Pump set to low speed. Run test in high speed ?")))
     speed = static_cast<int>(MicroValue("LowSpeedVOut"));
   QDateTime clock;
   if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(speed), clock))
@@ -154,9 +157,7 @@ void TMicroPumpTests::TestCntClick() {
     Post(QStringLiteral("Sorry, CNT test by compressed air not possible"), kMicroNoticeBlue);
     return;
   }
-  if (zov::ShowBox({QStringLiteral("User handling"), QStringLiteral("Confirm executing of counter test"),
-                    zov::BoxIcon::Question, zov::BoxButtons::YesNo}) != zov::IdYes)
-    return;
+  if (!PumpTestConfirmed(QStringLiteral("Confirm executing of counter test"))) return;
   const int counter = static_cast<int>(MicroValue("CounterInput1"));
   Post(QStringLiteral("Testing CNT :") + QString::number(counter) + QStringLiteral(". Please wait..."), kMicroNoticeBlue);
   panel_->setEnabled(false);
@@ -184,9 +185,7 @@ void TMicroPumpTests::BitBtn46Click() {
   if (Dosing(QStringLiteral("NOT possible to execute bouble test while active dosings for Machine :") +
              QString::number(MicroDosingMachine.load())))
     return;
-  if (zov::ShowBox({QStringLiteral("User handling"), QStringLiteral("Confirm executing of bouble sencor test"),
-                    zov::BoxIcon::Question, zov::BoxButtons::YesNo}) != zov::IdYes)
-    return;
+  if (!PumpTestConfirmed(QStringLiteral("Confirm executing of bouble sencor test"))) return;
   const int product = std::clamp(form_.SpinEdit8->text().toInt(), 1, kMicroProducts);
   const int seconds = std::clamp(form_.SpinEdit9->text().toInt(), 5, 60);
   const int sensitivity = std::clamp(form_.SpinEdit10->text().toInt(), 0, 255);

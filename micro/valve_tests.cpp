@@ -10,6 +10,7 @@
 #include "mcu/mcu4_commands.h"
 #include "micro/flash_image.h"
 #include "micro/hygiene_stop.h"
+#include "micro/micro_service.h"
 #include "micro/micro_shared.h"
 #include "micro/micro_texts.h"
 #include "platform/clock.h"
@@ -21,8 +22,9 @@ constexpr int kValveTestRestMs = 1000;
 constexpr int kInverterStartWaitMs = 2500;
 constexpr int kValveEventGreen = 0x008000;
 constexpr int kValveEventRed = 0x0000FF;
-constexpr std::uint8_t kTestModeOn = 7;
-constexpr std::uint8_t kTestModeOff = 6;
+// The card's red and green buttons put it into test mode and take it out again.
+constexpr MicroSubCommand kTestModeOn = MicroSubCommand::RedButton;
+constexpr MicroSubCommand kTestModeOff = MicroSubCommand::GreenButton;
 
 MicroMessage ValveTestEvent(bool isError, const QString& text) {
   MicroMessage m;
@@ -44,9 +46,18 @@ void PostValveCycle(const std::function<void(const MicroMessage&)>& post, const 
                  MicroTr(counter) + QStringLiteral(" :") + QString::number(c) + QStringLiteral(" / ") + QString::number(cycles));
 }
 
-bool TestMode(std::uint8_t selector) {
-  std::uint16_t W14 = 0, W16 = 0, W18 = 0, W20 = 0;
-  return MCU4SetDateTimeVOutRetry(kMicroScreenTag, MicroMasterCardAddress(), selector, 0, W14, W16, W18, W20);
+bool TestMode(MicroSubCommand button) {
+  QDateTime clock;
+  return MicroSubCommandRetry(button, 0, 0, clock);
+}
+
+// One output of the valve card for `value` tenths (0xFFFF on, 0 off), four tries.
+bool ValveOutput(std::uint8_t output, std::uint16_t value) {
+  return MicroTryFourTimes([&] {
+    bool ok = false;
+    MCU4SetSlaveRemoteOutput(kMicroScreenTag, MicroComPort, kValveTestCardAddress, 0, output, value, ok);
+    return ok;
+  });
 }
 
 void RefuseBox(const char* text) {
@@ -63,23 +74,15 @@ bool MicroTryFourTimes(const std::function<bool()>& attempt) {
   return false;
 }
 
-bool MicroValveOutput(std::uint8_t output, std::uint16_t value) {
-  return MicroTryFourTimes([&] {
-    bool ok = false;
-    MCU4SetSlaveRemoteOutput(kMicroScreenTag, MicroComPort, kValveTestCardAddress, 0, output, value, ok);
-    return ok;
-  });
-}
-
 bool SwitchInverterPump(int speed, bool start) {
   const int address = MicroMasterCardAddress();
   const auto enable = static_cast<std::uint8_t>(MicroValue("InverterSpin1"));
   const auto pump = static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin"));
   if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, enable, start)) return false;
   if (start) zov::SleepMs(kInverterStartWaitMs);
-  std::uint16_t W14 = 0, W16 = 0, W18 = 0, W20 = 0;
+  QDateTime clock;
   const auto mode = static_cast<std::uint8_t>(start ? std::clamp(speed, 0, 255) : 0);
-  if (!MCU4SetDateTimeVOutRetry(kMicroScreenTag, address, 1, mode, W14, W16, W18, W20)) return false;
+  if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, mode, 0, clock)) return false;
   return MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, pump, start);
 }
 
@@ -94,7 +97,7 @@ ProductValveTestResult RunProductValveTest(const ProductValveTestRun& run) {
       if (zadav && step == 0) SwitchInverterPump(static_cast<int>(MicroValue("LowSpeedVOut")), true);
       if (zadav && step == 1) SwitchInverterPump(0, false);
       const int output = kProductValveOrder[step];
-      if (!MicroValveOutput(static_cast<std::uint8_t>(output), kProductValveTenths)) {
+      if (!ValveOutput(static_cast<std::uint8_t>(output), kProductValveTenths)) {
         PostValveEvent(run.post, true, QStringLiteral("MCU-Error testing valve:") + QString::number(output));
         result.refused = true;
         result.refusedOutput = output;
@@ -160,7 +163,7 @@ void TMicroValveTests::Button32Click() {
   for (int c = 1; c <= cycles && !ended; ++c) {
     for (int w = 1; w <= machines && !ended; ++w) {
       const auto output = static_cast<std::uint8_t>(MicroValue("MachineOutPutNo", w));
-      if (!MicroValveOutput(output, kRoutingValveTenths)) {
+      if (!ValveOutput(output, kRoutingValveTenths)) {
         PostValveEvent(Post, true, QStringLiteral("MCU-Error testing Machine valve :") + QString::number(output));
         ended = true;
       }

@@ -41,9 +41,6 @@ inline constexpr int kValveTestCardAddress = 33;
 // Up to four tries, 1000 ms after a failed try before the next; true once one held.
 bool MicroTryFourTimes(const std::function<bool()>& attempt);
 
-// One output of the card's own outputs for `value` tenths (0xFFFF on, 0 off), four tries.
-bool MicroValveOutput(std::uint8_t output, std::uint16_t value);
-
 // Starts (inverter enable on, 2.5 s, speed, pump start on) or stops (the same off, speed
 // 0, no wait) the pump of a ZADAV system; each step only when the one before held.
 bool SwitchInverterPump(int speed, bool start);

@@ -261,7 +261,7 @@ TEST_F(CheckReportTest, TheDriveGetsTheReportInItsReportFolder) {
   drives_ << tree_.Path(QStringLiteral("usb/"));
   QDir().mkpath(drives_.first());
   Click(100);
-  EXPECT_EQ(QFile(drives_.first() + QStringLiteral("Report/M07.pdf")).size(), QFile(DataDir + "M07.pdf").size());
+  EXPECT_EQ(FileBytesOf(drives_.first() + QStringLiteral("Report/M07.pdf")), QByteArray("%PDF-1.4 check report"));
   EXPECT_EQ(resets_, 1);
   ASSERT_EQ(boxes_.Boxes().size(), 1U);  // the source and target shown
   EXPECT_TRUE(boxes_.Boxes()[0].text.endsWith(QStringLiteral("Report/M07.pdf")));

@@ -178,8 +178,10 @@ TEST_F(ZadavValveTestsTest, PumpRunsWithTheFirstValveAndStopsWithTheSecond) {
   ASSERT_GE(switched.size(), expected.size());
   const std::vector<std::pair<int, int>> first(switched.begin(), switched.begin() + 6);
   EXPECT_EQ(first, expected);
-  const auto speeds = card_.RequestsOf(98);
+  const auto speeds = Sent(98);
   ASSERT_EQ(speeds.size(), 3U);  // the speed, speed 0 and test mode off
+  const std::pair<int, int> sent[] = {{1, kLowPumpSpeed}, {1, 0}, {6, 0}};  // selector, mode byte
+  for (std::size_t k = 0; k < std::size(sent); ++k) EXPECT_EQ(std::make_pair(speeds[k][0], speeds[k][1]), sent[k]) << k;
 }
 
 TEST_F(ValveTestsTest, SwitchInverterPumpWaitsBeforeTheSpeed) {
