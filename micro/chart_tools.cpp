@@ -398,8 +398,7 @@ void TMicroChartTools::Button16Click() {
   const auto pump = static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin"));
   for (std::uint8_t output : {static_cast<std::uint8_t>(drain), water, inverter})
     if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, output, true)) return;
-  QDateTime clock;
-  if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, 255, clock)) return;
+  if (!MicroInverterSpeedRetry(255)) return;
   if (Zadav()) zov::SleepMs(kDrainZadavWaitMs);
   if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, pump, true)) return;
   for (int s = 0; s < kDrainSeconds; ++s) {
@@ -408,7 +407,7 @@ void TMicroChartTools::Button16Click() {
   }
   for (std::uint8_t output : {static_cast<std::uint8_t>(drain), water, inverter})
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, output, false);
-  MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, 0, clock);
+  MicroInverterSpeedRetry(0);
   MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, pump, false);
   if (zov::ShowBox({QStringLiteral("User handling"), QStringLiteral("Was the system properly drained ???"),
                     zov::BoxIcon::Question, zov::BoxButtons::YesNo}) == zov::IdYes) {

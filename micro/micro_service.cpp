@@ -96,6 +96,12 @@ bool MicroSubCommandRetry(MicroSubCommand sub, std::uint8_t output, std::uint16_
   });
 }
 
+bool MicroInverterSpeedRetry(int speed) {
+  QDateTime clock;
+  return MicroSubCommandRetry(MicroSubCommand::InverterSpeed, static_cast<std::uint8_t>(std::clamp(speed, 0, 255)), 0,
+                              clock);
+}
+
 bool RestartMicroCard() {
   MicroPollPause = kSvcRestartPollPause;
   zov::SleepMs(kSvcRestartWaitMs);
@@ -366,10 +372,8 @@ void TMicroService::BitBtn18Click() {
   QPushButton* button = Button(QStringLiteral("BitBtn18"));
   const int address = MicroMasterCardAddress();
   const auto enable = static_cast<std::uint8_t>(MicroValue("InverterSpin1"));
-  QDateTime clock;
   if (!inverterRunning_) {
-    if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(SpinEdit3->value()), clock))
-      return;
+    if (!MicroInverterSpeedRetry(SpinEdit3->value())) return;
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, kSvcPumpOutput, true);
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, enable, true);
     inverterRunning_ = true;
@@ -377,17 +381,13 @@ void TMicroService::BitBtn18Click() {
     return;
   }
   if (MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, enable, false) &&
-      MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(MicroValue("EditAOutWater")),
-                           clock))
+      MicroInverterSpeedRetry(static_cast<int>(MicroValue("EditAOutWater"))))
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, kSvcPumpOutput, false);
   inverterRunning_ = false;
   button->setText(QStringLiteral("Start Inverter pump"));
 }
 
-void TMicroService::SpinEdit3Change() {
-  QDateTime clock;
-  MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(SpinEdit3->value()), clock);
-}
+void TMicroService::SpinEdit3Change() { MicroInverterSpeedRetry(SpinEdit3->value()); }
 
 void TMicroService::Button4Click() {
   std::uint8_t B3 = 0, B4 = 0, B5 = 0, B6 = 0;
@@ -530,7 +530,8 @@ void TMicroService::OutputCounterClick(int which) {
 void TMicroService::Button26Click() {
   if (form_.ServiceTools().Charts) form_.ServiceTools().Charts->SetSpeedButtonVisible(false);
   QDateTime clock;
-  if (!MicroSubCommandRetry(MicroSubCommand::AnalogueOut2, 0, static_cast<std::uint16_t>(SpinEdit6->value()), clock))
+  // The value goes as the exchange's output byte, as the commissioning's full speed does.
+  if (!MicroSubCommandRetry(MicroSubCommand::AnalogueOut2, static_cast<std::uint8_t>(SpinEdit6->value()), 0, clock))
     ShowErrorBox(QStringLiteral("Error"), QStringLiteral("AVOut2"));
 }
 

@@ -49,6 +49,9 @@ bool MicroTryOnLine(const std::function<bool()>& attempt);
 // One 98 exchange tried up to four times 1 s apart: sub-command, output number, the
 // date-time sent (the card's clock comes back in it) and the 16-bit value.
 bool MicroSubCommandRetry(MicroSubCommand sub, std::uint8_t output, std::uint16_t value, QDateTime& clock);
+// The inverter's speed 0..255 (sub-command 1) through MicroSubCommandRetry: the card takes the
+// speed as the exchange's output byte, the 16-bit value staying 0.
+bool MicroInverterSpeedRetry(int speed);
 // Holds off the card thread's status poll for 15 turns, waits 5 s and restarts the card.
 bool RestartMicroCard();
 

@@ -126,8 +126,7 @@ int TMicroPumpTests::StartInverter() {
   int speed = 255;
   if (!HighSpeedTest->isChecked() && !PumpTestConfirmed(QStringLiteral("Pump set to low speed. Run test in high speed ?")))
     speed = static_cast<int>(MicroValue("LowSpeedVOut"));
-  QDateTime clock;
-  if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(speed), clock))
+  if (!MicroInverterSpeedRetry(speed))
     ShowErrorBox(QStringLiteral("Warning"), QStringLiteral("Failed to set Analoge pump speed value"));
   return speed;
 }
@@ -135,8 +134,7 @@ int TMicroPumpTests::StartInverter() {
 void TMicroPumpTests::StopInverter() {
   MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, MicroMasterCardAddress(),
                                 static_cast<std::uint8_t>(MicroValue("InverterSpin1")), false);
-  QDateTime clock;
-  MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, 0, clock);
+  MicroInverterSpeedRetry(0);
 }
 
 bool TMicroPumpTests::RunOutputs(std::uint8_t first, std::uint8_t second, int tenths) {
@@ -240,7 +238,7 @@ void TMicroPumpTests::Button51Click() {
   } else {
     Button51->setEnabled(false);
     MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, inverter, true);
-    MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, 255, clock);
+    MicroInverterSpeedRetry(255);
     zov::SleepMs(kInverterSettleMs);
     bool inPosition = MicroValue("MicroAsMacro") != 0;
     if (!inPosition) {
@@ -255,8 +253,7 @@ void TMicroPumpTests::Button51Click() {
     }
     if (inPosition) {
       const int seconds = VeryLowSpeedTestTim->value();
-      MicroSubCommandRetry(MicroSubCommand::InverterSpeed, 0, static_cast<std::uint16_t>(MicroValue("VeryLowSpeedVOut")),
-                           clock);
+      MicroInverterSpeedRetry(static_cast<int>(MicroValue("VeryLowSpeedVOut")));
       RunOutputs(pump, inverter, seconds * 10);
       zov::SleepMs(500);
       RunOutputs(static_cast<std::uint8_t>(MicroValue("ProductOutPutNo", VeryLowCalProduct->value())), 0,

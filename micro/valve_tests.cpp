@@ -80,9 +80,7 @@ bool SwitchInverterPump(int speed, bool start) {
   const auto pump = static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin"));
   if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, enable, start)) return false;
   if (start) zov::SleepMs(kInverterStartWaitMs);
-  QDateTime clock;
-  const auto mode = static_cast<std::uint8_t>(start ? std::clamp(speed, 0, 255) : 0);
-  if (!MicroSubCommandRetry(MicroSubCommand::InverterSpeed, mode, 0, clock)) return false;
+  if (!MicroInverterSpeedRetry(start ? speed : 0)) return false;
   return MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, pump, start);
 }
 

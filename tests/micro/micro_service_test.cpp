@@ -242,10 +242,27 @@ TEST_F(MicroServiceCardTest, InverterPumpStartsAndStops) {
   EXPECT_EQ(output(1), (std::pair<int, int>(29, 0xFFFF)));
   EXPECT_EQ(output(2), (std::pair<int, int>(29, 0)));
   EXPECT_EQ(output(3), (std::pair<int, int>(30, 0)));
+  // Sub-command 1 with the speed as the output byte and a 16-bit value of 0, as the card
+  // takes a speed.
   const auto speeds = card_.RequestsOf(98);
   ASSERT_EQ(speeds.size(), 2U);
-  EXPECT_EQ(static_cast<std::uint8_t>(speeds[0][9]), 25);   // the speed edit's default
-  EXPECT_EQ(static_cast<std::uint8_t>(speeds[1][9]), 120);  // the water flush speed
+  const std::pair<int, int> sent[] = {{25, 0}, {120, 0}};  // the speed edit's default, the water flush speed
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(static_cast<std::uint8_t>(speeds[i][0]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>(speeds[i][1]), sent[i].first);
+    EXPECT_EQ(static_cast<std::uint8_t>(speeds[i][8]) << 8 | static_cast<std::uint8_t>(speeds[i][9]), sent[i].second);
+  }
+}
+
+// "Set Analogvalue": sub-command 10 with the value as the output byte.
+TEST_F(MicroServiceCardTest, SetAnalogValueSendsItAsTheOutputByte) {
+  Service().SpinEdit6->setValue(77);
+  Service().Button(QStringLiteral("Button26"))->click();
+  const auto sent = card_.RequestsOf(98);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(static_cast<std::uint8_t>(sent[0][0]), 10);
+  EXPECT_EQ(static_cast<std::uint8_t>(sent[0][1]), 77);
+  EXPECT_EQ(static_cast<std::uint8_t>(sent[0][8]) << 8 | static_cast<std::uint8_t>(sent[0][9]), 0);
 }
 
 TEST_F(MicroServiceCardTest, WriteFlashListsEveryPageInTheTransferWindow) {
