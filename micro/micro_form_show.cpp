@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QDateTimeEdit>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QHBoxLayout>
@@ -86,8 +85,6 @@ T* ShowNamed(QWidget* parent, const char* name) {
 bool ShowBool(const char* key, bool fallback = false) {
   return ReadVarFilBool(kShowSection, QLatin1String(key), fallback);
 }
-
-QString ShowTranslated(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 // The process picture's frames tell the screen's info panel what the mouse is over.
 class PictureHoverFilter : public QObject {
@@ -321,20 +318,19 @@ void TMicroDisplay::ReadSettings() {
     form_.Pages->setTabVisible(test, ShowBool("ReadyForTest"));
   LoadGridColumnWidths(QLatin1String(kLayoutIniFile), form_.Grid2->objectName() + QStringLiteral("Micro"),
                        QStringLiteral("Col"), *form_.Grid2);
-  CardAddress = ReadVarFilInt(kShowSection, QStringLiteral("MCUCh"), 33);
   form_.Update->setChecked(ShowBool("UpDateMCUData"));
   charts_.TimeCalibrate1->setChecked(ShowBool("TimeCalibrate"));
   mvc_.DateCol->setChecked(ShowBool("IOLogShowDateCol"));
   mvc_.TimerCol->setChecked(ShowBool("IOLogShowTimer"));
   mvc_.TimeOffset->setChecked(ShowBool("IOLogTimeOffset"));
-  mvc_.IOLoggingDays->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2));
+  const int days = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2);
+  mvc_.IOLoggingDays->setValue(days);
   mvc_.IOLoggingMVC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingMVC"), 1));
   mvc_.IOLoggingTSC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingTSC"), 1));
   mvc_.IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
   mvc_.Autologg->setChecked(ShowBool("IOLogging"));
-  const int left = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2) -
-                   ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
-  Label73->setText(ShowTranslated("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
+  const int left = days - ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
+  Label73->setText(MicroTr("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
 }
 
 void TMicroDisplay::FillCountries() {
@@ -394,8 +390,8 @@ void TMicroDisplay::FillIoLog() {
   Grid14->SetColCount(kIoLogColumns);
   Grid14->SetRowCount(1);
   Grid14->SetFixedRows(0);
-  const QString heads[] = {ShowTranslated("No"), ShowTranslated("I/O-Value"), QStringLiteral("0.1 sec."), ShowTranslated("Time"),
-                           ShowTranslated("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
+  const QString heads[] = {MicroTr("No"), MicroTr("I/O-Value"), QStringLiteral("0.1 sec."), MicroTr("Time"),
+                           MicroTr("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
   for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, 0, heads[c]);
   const int widths[] = {25, 80, 0, 65, 0, 0};
   for (int c = 0; c < 6; ++c) Grid14->SetColWidths(c, widths[c]);
@@ -407,8 +403,6 @@ void TMicroDisplay::FillIoLog() {
     Grid14->setUpdatesEnabled(false);
     Grid14->SetRowCount(static_cast<int>(log.rows.size()) + 1);
     GroupBox7->setTitle(log.caption);
-    const QDateTime start = ParseDateTimeText(log.caption, QDateTime());
-    LogStart = start.isValid() ? start : zov::Now();
     for (int i = 0; i < log.rows.size(); ++i)
       for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, i + 1, log.rows[i][c]);
     if (Grid14->RowCount() > 1) Grid14->SetFixedRows(1);
@@ -497,15 +491,15 @@ void TMicroDisplay::BuildPicture() {
   keep(f.WaterValve, QStringLiteral("WaterFlushing"));
   f.WaterValve->move(5, 52);
   f.WaterValve->Init();
-  f.WaterValve->setToolTip(ShowTranslated("Water flushing controled by output") + QStringLiteral(" :") +
+  f.WaterValve->setToolTip(MicroTr("Water flushing controled by output") + QStringLiteral(" :") +
                            QString::number(MicroValue("OutPutWatervalveSpin")));
   f.WaterValve->Valve->HelpKeyword = QStringLiteral("1");
   f.WaterValve->BackFlow->setVisible(MicroValue("BackFlowPreventer") != 0);
   f.WaterValve->Regulator->setVisible(MicroValue("VannRegulator") != 0);
   const QPoint water = f.WaterValve->pos();
   sign("WaterPressureError", "Full_stop_skilt", 1, water.x() - 4, water.y() - 50,
-       ShowTranslated("Serious error") + QStringLiteral(" !.\r\r") + ShowTranslated("Water test failure during system startup") +
-           QStringLiteral("\r\r") + ShowTranslated("Please check watersupply to the system"));
+       MicroTr("Serious error") + QStringLiteral(" !.\r\r") + MicroTr("Water test failure during system startup") +
+           QStringLiteral("\r\r") + MicroTr("Please check watersupply to the system"));
 
   const int cardMask = static_cast<int>(MicroValue("MultiVoltageCards"));
   int summedWidth = 0;
@@ -518,7 +512,8 @@ void TMicroDisplay::BuildPicture() {
     valve->Init(active, false, output, p, MicroValue("ProductGridColWidth", p) > 0);
     valve->move(valve->width() * p + 12, firstValveTop);
     valve->Valve->setToolTip(QStringLiteral("Valve controled by output :") + QString::number(output));
-    const QString name = MicroProductName(p).trimmed().isEmpty() ? QStringLiteral("????") : MicroProductName(p).trimmed();
+    QString name = MicroProductName(p).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("????");
     valve->StaticText1->setText(name);
     valve->StaticText1->setToolTip(name);
     valve->Valve->HelpKeyword = active ? QString::number(p) : QString();
@@ -541,7 +536,7 @@ void TMicroDisplay::BuildPicture() {
   keep(f.Pump, QStringLiteral("MicroPump"));
   f.Pump->move(summedWidth + 47, water.y() - 51);
   f.Pump->Init();
-  f.Pump->setToolTip(ShowTranslated("Pump controled by output") + QStringLiteral(" :") +
+  f.Pump->setToolTip(MicroTr("Pump controled by output") + QStringLiteral(" :") +
                      QString::number(MicroValue("PumpOutPutSpin")));
   f.Pump->setProperty("tag", summedWidth);
   f.Pump->Pump->HelpKeyword = QStringLiteral("5");
@@ -558,7 +553,7 @@ void TMicroDisplay::BuildPicture() {
   f.Counter->move(pump.x() + 73, pump.y() + 89);
   f.Counter->Init();
   f.Counter->setProperty("tag", summedWidth);
-  f.Counter->Counter->setToolTip(ShowTranslated("Air-valve controled by output") + QStringLiteral(" :") +
+  f.Counter->Counter->setToolTip(MicroTr("Air-valve controled by output") + QStringLiteral(" :") +
                                  QString::number(MicroValue("OutPutAirvalveSpin")));
   f.Counter->Counter->HelpKeyword = QStringLiteral("8");
   TMicroError* waterInit = sign("WaterInitError", "Cnt_Water_problems", 3, f.Counter->x() - 50, f.Counter->y() + 25,
@@ -573,8 +568,9 @@ void TMicroDisplay::BuildPicture() {
     const bool shown = (cardMask >> (m - 1)) & 1;
     valve->Init(m <= machines, true, output, m, shown);
     valve->move(valve->width() * m + 1, firstValveTop + 200);
-    valve->Valve->setToolTip(ShowTranslated("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
-    const QString name = MicroMachineName(m).trimmed().isEmpty() ? QStringLiteral("Ex%1").arg(m) : MicroMachineName(m).trimmed();
+    valve->Valve->setToolTip(MicroTr("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
+    QString name = MicroMachineName(m).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Ex%1").arg(m);
     valve->StaticText1->setText(name);
     valve->StaticText1->setToolTip(name);
     valve->StaticText1->setProperty("tag", 1);
@@ -592,8 +588,8 @@ void TMicroDisplay::BuildPicture() {
                             .arg(MicroValue("ProcessesToday", m))
                             .arg(MicroValue("KiloToday", m)));
     for (int i = 0; i < 5; ++i)
-      machine->Lamps[i]->setToolTip(ShowTranslated("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
-                                    ShowTranslated(("Input value " + std::to_string(1 << i)).c_str()));
+      machine->Lamps[i]->setToolTip(MicroTr("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
+                                    MicroTr(("Input value " + std::to_string(1 << i)).c_str()));
     f.Machines[static_cast<std::size_t>(m)] = machine;
   }
   for (int m = 1; m <= machines && m <= kShowMachineValves; ++m) f.Machines[static_cast<std::size_t>(m)]->SettStepFarge(17);
