@@ -668,7 +668,7 @@ void TMicroForm::FillCharts() {
 
 void TMicroForm::FillFlowCharts(bool twentySeconds) {
   FillCountCharts(*Grid10High, *Grid10Low, twentySeconds);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(true);
+  EnableReadChartButton();
 }
 
 void TMicroForm::RefreshSpeedLabels() {
@@ -877,7 +877,7 @@ void TMicroForm::LagreChartClick() {
   // A chart taken into the card ends the calibration that measured it.
   SetCalibrationState(0);
   LagreChart->setEnabled(false);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
+  SetReadChartEnabled(false);
   BitBtn8Click();
 }
 

@@ -800,7 +800,8 @@ void TMicroForm::SetDateLabel(const QString& text) { display_->DateLabel->setTex
 void TMicroForm::SetFlashButtonsEnabled(bool on) {
   for (int request : {1, 2, 3, 5, 6}) display_->RequestButtons[request]->setEnabled(on);
 }
-void TMicroForm::EnableReadChartButton() { display_->RequestButtons[3]->setEnabled(true); }
+void TMicroForm::EnableReadChartButton() { SetReadChartEnabled(true); }
+void TMicroForm::SetReadChartEnabled(bool on) { display_->RequestButtons.at(3)->setEnabled(on); }
 
 void TMicroForm::FormShow() { display_->FormShow(); }
 

@@ -16,7 +16,6 @@
 
 #include "core/col_width_form.h"
 #include "core/grid_multi.h"
-#include "core/rights.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "micro/flash_image.h"
@@ -24,7 +23,6 @@
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
 #include "micro/micro_display.h"
-#include "micro/micro_rights.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
 #include "micro/recipe_tables.h"
@@ -207,7 +205,7 @@ void TMicroForm::ProductChartChange(bool high) {
   ShowMessageBox(QStringLiteral("Info"), QStringLiteral("Product pump capacity and counter chart for product :%1.\r\r"
                                                         "Updated by data from file").arg(key));
   LagreChart->setEnabled(true);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
+  SetReadChartEnabled(false);
 }
 
 void TMicroForm::CopyCapClick() {
