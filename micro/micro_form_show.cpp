@@ -298,11 +298,9 @@ void TMicroDisplay::BuildControls() {
       PopupMenu1->popup(process->mapToGlobal(pos));
     });
   }
-  for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low, form_.Grid14High, form_.Grid14Low}) {
-    chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(chart, &QWidget::customContextMenuRequested, owner,
-                     [this, chart](const QPoint& pos) { form_.TablePopup(chart, pos); });
-  }
+  // The project list shares the setup tables' popup ("Columns").
+  Grid5->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(Grid5, &QWidget::customContextMenuRequested, owner, [this](const QPoint& pos) { form_.TablePopup(Grid5, pos); });
 }
 
 // ---- the show ----

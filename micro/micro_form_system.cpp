@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/micro_fil_tread.h"
@@ -170,7 +169,8 @@ void TMicroForm::BuildSetupUi() {
   // The water check delay's limit follows analogue pressure.
   connect(AnalogPressure1, &QCheckBox::toggled, this, [this](bool analogue) {
     if (filled_) SetEditRange(Page0Edit("WaterCheckDelay1"), 3, analogue ? 3 : 10);
-  });  BuildTableUi();
+  });
+  BuildTableUi();
 }
 
 void TMicroForm::FillSetupControls() {
@@ -179,13 +179,6 @@ void TMicroForm::FillSetupControls() {
   for (auto& [field, box] : setupUi_->FieldChecks) box->setChecked(MicroValue(field.toStdString()) != 0);
   SetEditRange(TestMaskNummer, 1, std::max(machineCount_, 1));
   HoldEdit(TestMaskNummer);
-  // The project list shares the tables' popup ("Columns") once the Projects tab has it.
-  if (auto* projects = findChild<TMultiGrid*>(QStringLiteral("Grid5"));
-      projects != nullptr && projects->contextMenuPolicy() != Qt::CustomContextMenu) {
-    projects->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(projects, &QWidget::customContextMenuRequested, this,
-            [this, projects](const QPoint& pos) { TablePopup(projects, pos); });
-  }
 }
 
 void TMicroForm::HoldPage0Controls() {

@@ -262,7 +262,7 @@ void TMicroForm::BuildTableUi() {
   connect(ui.Configurate, &QAction::triggered, this, [this](bool checked) { OpenSetupsClick(checked); });
   connect(ui.CopyCell, &QAction::triggered, this, [this] { CopyCellClick(); });
   connect(ui.Liminnigrid, &QAction::triggered, this, [this] { LiminnigridClick(); });
-  for (TMultiGrid* grid : {Grid1, Grid2, Grid3}) {
+  for (TMultiGrid* grid : {Grid1, Grid2, Grid3, Grid10High, Grid10Low, Grid14High, Grid14Low}) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) { TablePopup(grid, pos); });
   }

@@ -27,6 +27,7 @@
 #include "micro/flash_pages.h"
 #include "micro/hygiene_stop.h"
 #include "micro/micro_charts.h"
+#include "micro/micro_display.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
@@ -434,9 +435,8 @@ TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
 }
 
 
-TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
-  auto* projects = new TMultiGrid(form_.get());
-  projects->setObjectName(QStringLiteral("Grid5"));
+TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopup) {
+  TMultiGrid* projects = form_->Display().Grid5;
   projects->SetColCount(3);
   projects->SetRowCount(4);
   form_->Init1();
