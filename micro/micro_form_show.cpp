@@ -69,12 +69,6 @@ constexpr int kShowMachineValves = 15;
 constexpr int kStripNotInUseColour = 0xA4A0A0;
 constexpr int kIoLogColumns = 7;
 
-QPushButton* ShowButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
 template <typename T>
 T* ShowNamed(QWidget* parent, const char* name) {
   auto* w = new T(parent);
@@ -138,7 +132,7 @@ void TMicroDisplay::BuildControls() {
   auto* process = new QWidget;
   auto* processLayout = new QVBoxLayout(process);
   auto* top = new QHBoxLayout;
-  ComError = ShowButton(process, "ComError", QStringLiteral("Com error"));
+  ComError = MicroNamedButton("ComError", "Com error");
   ComError->hide();
   CheckingPanel = ShowNamed<QLabel>(process, "CheckingPanel");
   for (std::size_t i = 0; i < Indicators.size(); ++i) {
@@ -178,7 +172,7 @@ void TMicroDisplay::BuildControls() {
     int context;
   } projectCalls[] = {{"BitBtn4", "Select Customer", 1}, {"BitBtn1", "Copy Project", 2}, {"BitBtn3", "Delete Project", 3}};
   for (const auto& call : projectCalls) {
-    auto* button = ShowButton(projects, call.name, QLatin1String(call.caption));
+    auto* button = MicroNamedButton(call.name, call.caption);
     QObject::connect(button, &QPushButton::clicked, owner, [this, c = call.context] { BitBtn4Click(c); });
     projectButtons->addWidget(button);
   }
@@ -198,7 +192,7 @@ void TMicroDisplay::BuildControls() {
     QPushButton* sheetButton = nullptr;
     if (form_.CalibrationSheet && r.request == 3) sheetButton = form_.CalibrationSheet->Calibration->ReadCntChartFraFlash;
     if (form_.CalibrationSheet && r.request == 5) sheetButton = form_.CalibrationSheet->Calibration->HentVersjon;
-    auto* button = sheetButton ? sheetButton : ShowButton(projects, r.name, QLatin1String(r.caption));
+    auto* button = sheetButton ? sheetButton : MicroNamedButton(r.name, r.caption);
     button->setProperty("helpContext", r.request);
     QObject::connect(button, &QPushButton::clicked, owner, [this, request = r.request] { LagreDoseringerClick(request); });
     RequestButtons[r.request] = button;
@@ -239,7 +233,7 @@ void TMicroDisplay::BuildControls() {
   ComputerNumber = ShowNamed<QLabel>(owner, "ComputerNumber");
   Logo = ShowNamed<QLabel>(owner, "Logo");
   TestValve = ShowNamed<QLineEdit>(owner, "TestValve");
-  Button17 = ShowButton(owner, "Button17", QStringLiteral("Default Width"));
+  Button17 = MicroNamedButton("Button17", "Default Width");
   QObject::connect(Button17, &QPushButton::clicked, owner, [this] { Button17Click(); });
   for (QWidget* w : std::initializer_list<QWidget*>{DateLabel, TimeLabel, ComputerNumber, TestValve, Button17, Logo})
     bottom->addWidget(w);

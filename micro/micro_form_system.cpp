@@ -21,6 +21,7 @@
 #include "micro/micro_form.h"
 #include "micro/micro_rights.h"
 #include "micro/micro_screen_setup.h"
+#include "micro/mvc_log.h"
 #include "micro/status_display.h"
 #include "micro/system_setup_tab.h"
 #include "platform/clock.h"
@@ -130,8 +131,7 @@ void TMicroForm::BuildSetupUi() {
 
   auto* systemForm = qobject_cast<QFormLayout*>(ProjectName->parentWidget()->layout());
   for (const auto& check : kSetupFieldChecks) {
-    auto* box = new QCheckBox(QLatin1String(check.caption));
-    box->setObjectName(QLatin1String(check.field));
+    QCheckBox* box = MicroNamedCheck(check.field, check.caption);
     ui.FieldChecks[box->objectName()] = box;
     if (systemForm != nullptr) systemForm->addRow(box);
     if (check.panel != nullptr) WrapFormRow(box, QLatin1String(check.panel));

@@ -25,6 +25,7 @@
 #include "micro/micro_display.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
+#include "micro/mvc_log.h"
 #include "micro/recipe_tables.h"
 #include "micro/system_setup_tab.h"
 #include "platform/message_box.h"
@@ -284,12 +285,10 @@ void TMicroForm::BuildTableUi() {
     copyBox->addWidget(w);
   }
   ui.CopyTab->hide();
-  ui.CalAdmin = new QPushButton(QStringLiteral("CalAdmin"));
-  ui.CalAdmin->setObjectName(QStringLiteral("CalAdmin"));
+  ui.CalAdmin = MicroNamedButton("CalAdmin", "CalAdmin");
   ui.CalAdmin->setProperty("helpContext", 0);
   connect(ui.CalAdmin, &QPushButton::clicked, this, [this] { CalAdminClick(); });
-  ui.BitBtn50 = new QPushButton(QStringLiteral("Update temp chart"));
-  ui.BitBtn50->setObjectName(QStringLiteral("BitBtn50"));
+  ui.BitBtn50 = MicroNamedButton("BitBtn50", "Update temp chart");
   connect(ui.BitBtn50, &QPushButton::clicked, this, [this] { BitBtn50Click(); });
   for (QWidget* w : std::initializer_list<QWidget*>{ui.CalAdmin, ui.BitBtn50, ui.CopyTab}) chartTab->layout()->addWidget(w);
 }
