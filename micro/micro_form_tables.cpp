@@ -19,13 +19,16 @@
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "micro/flash_image.h"
+#include "micro/chart_tools.h"
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
 #include "micro/micro_display.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
+#include "micro/micro_service.h"
 #include "micro/mvc_log.h"
+#include "micro/pump_calibration.h"
 #include "micro/recipe_tables.h"
 #include "micro/system_setup_tab.h"
 #include "platform/message_box.h"
@@ -327,8 +330,6 @@ void TMicroForm::CalAdminClick() {
 }
 
 void TMicroForm::BitBtn50Click() {
-  MicroScreenSetupUi& ui = *setupUi_;
-  if (!ui.CalibrationTimerTag || ui.CalibrationTimerTag() != 0) return;
-  if (ui.StartCalibrationTimer) ui.StartCalibrationTimer(30);
-  if (ui.SaveToCalChart) ui.SaveToCalChart();
+  // The calibration timer takes the update only while it is idle.
+  if (CalibrationSheet->Calibration->StartTempChartUpdate()) serviceTools_->Charts->SavetoCalChartClick();
 }
