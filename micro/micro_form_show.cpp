@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,6 +32,7 @@
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
+#include "core/text_logs.h"
 #include "core/utilities.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -406,20 +406,14 @@ void TMicroDisplay::FillIoLog() {
 
 MicroIoLog ReadMicroIoLog(const QString& path, int columns) {
   MicroIoLog log;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return log;
-  const QList<QByteArray> lines = file.readAll().split('\n');
-  int n = static_cast<int>(lines.size());
-  while (n > 0 && lines[n - 1].trimmed().isEmpty()) --n;  // the line end after the last line
-  if (n == 0) return log;
-  log.caption = QString::fromLatin1(lines[0]).trimmed();
-  log.rows.reserve(n - 1);
-  for (int i = 1; i < n; ++i) {
-    QByteArray line = lines[i];
-    if (line.endsWith('\r')) line.chop(1);
-    QStringList cells = QString::fromLatin1(line).split(QLatin1Char(';'));
-    while (cells.size() < columns) cells << QString();
-    if (cells.size() > columns) cells.erase(cells.begin() + columns, cells.end());
+  QStringList lines = ReadTextFileLines(path);
+  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return log;
+  log.caption = lines[0].trimmed();
+  log.rows.reserve(lines.size() - 1);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    QStringList cells = lines[i].split(QLatin1Char(';'));
+    cells.resize(columns);  // missing cells empty, extra ones dropped
     log.rows.append(std::move(cells));
   }
   return log;

@@ -24,6 +24,7 @@
 #include "core/rights.h"
 #include "core/directories.h"
 #include "core/grid_multi.h"
+#include "core/text_logs.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/hygiene_stop.h"
@@ -198,6 +199,20 @@ TEST_F(MicroDisplayTest, IoLogRowsShorterThanTheHeadingGetEmptyCells) {
   EXPECT_EQ(grid.Cells(1, 2), QStringLiteral("x"));
   for (int c = 2; c < 7; ++c) EXPECT_EQ(grid.Cells(c, 2), QString()) << c;
   EXPECT_EQ(grid.FixedRows(), 1);
+}
+
+// IO.txt is rewritten by the shared text writer, which keeps text outside ASCII as UTF-8;
+// the view shows it as written.
+TEST_F(MicroDisplayTest, IoLogShowsTextOutsideAsciiAsTheLogWroteIt) {
+  InstalledClock clock;
+  WriteVarFil("ZovMicro", "IOLogging", "True");
+  ASSERT_TRUE(WriteTextFile(ErrorDir + "IO.txt", QStringLiteral("01.02.2026 10:00:00\r\n1;V\u00e6ske;;;;;H\u00f8ld;\r\n\r\n")));
+  TMicroForm form;
+  Show(form);
+  TMultiGrid& grid = *form.Display().Grid14;
+  ASSERT_EQ(grid.RowCount(), 2);  // the blank last line adds no row
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("V\u00e6ske"));
+  EXPECT_EQ(grid.Cells(6, 1), QStringLiteral("H\u00f8ld"));
 }
 
 TEST_F(MicroDisplayTest, CountryListEndsAtTheFirstEmptyValue) {
