@@ -27,6 +27,7 @@
 #include <algorithm>
 
 #include "core/col_width_form.h"
+#include "core/colour_settings.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/grid_multi.h"
@@ -75,6 +76,9 @@ T* ShowNamed(QWidget* parent, const char* name) {
   w->setObjectName(QLatin1String(name));
   return w;
 }
+
+// A text colour for a style sheet from a colour value (0x00BBGGRR).
+QString ShowTextColour(int value) { return QStringLiteral("color: ") + ColourFromValue(value).name(); }
 
 bool ShowBool(const char* key, bool fallback = false) {
   return ReadVarFilBool(kShowSection, QLatin1String(key), fallback);
@@ -618,7 +622,7 @@ void TMicroDisplay::BuildMultivoltageStrip() {
       frame->OuterGroup->setProperty("helpKeyword", caption);  // the caption again after "24VAC missing"
     } else {
       frame->OuterGroup->setTitle(QStringLiteral("[%1] Not in Use").arg(n));
-      const QString grey = QStringLiteral("color: #%1").arg(kStripNotInUseColour, 6, 16, QLatin1Char('0'));
+      const QString grey = ShowTextColour(kStripNotInUseColour);
       for (QWidget* part : std::initializer_list<QWidget*>{frame->OuterGroup, frame->SignalGroup, frame->OutputGroup,
                                                            frame->CounterGroup, frame->AnalogGroup})
         part->setStyleSheet(grey);
@@ -818,11 +822,7 @@ void TMicroForm::SetProductSignal(int product, const QString& text, int colour, 
   TMicroProdukt* frame = display_->ProductFrame(product);
   if (frame == nullptr) return;
   frame->Number->setText(text);
-  if (colour >= 0)  // 0x00BBGGRR
-    frame->Number->setStyleSheet(QStringLiteral("color: #%1%2%3")
-                                     .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
-                                     .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                                     .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+  if (colour >= 0) frame->Number->setStyleSheet(ShowTextColour(colour));
   frame->Product->setToolTip(hint);
 }
 void TMicroForm::SetProductPicture(int product, int state) {

@@ -234,6 +234,17 @@ TEST_F(MicroDisplayTest, CountryListEndsAtTheFirstEmptyValue) {
   }
 }
 
+// The status display hands its colours over as colour values (0x00BBGGRR).
+TEST_F(MicroDisplayTest, ProductSignalTakesItsColourAsAColourValue) {
+  TMicroForm form;
+  Show(form);
+  form.SetProductSignal(1, QStringLiteral("Out"), 0x00FFFF, QStringLiteral("hint"));  // yellow
+  TMicroProdukt& product = *form.Display().ProductFrame(1);
+  EXPECT_EQ(product.Number->text(), QStringLiteral("Out"));
+  EXPECT_EQ(product.Number->styleSheet(), QStringLiteral("color: #ffff00"));
+  EXPECT_EQ(product.Product->toolTip(), QStringLiteral("hint"));
+}
+
 TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
   TMicroForm form;
   Show(form);
@@ -248,6 +259,7 @@ TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
   ASSERT_NE(form.Display().MultivoltageFrame(10), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(11), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->title(), QStringLiteral("[3] Not in Use"));
+  EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->styleSheet(), QStringLiteral("color: #a0a0a4"));  // 0xA4A0A0
   // The status poll's card values reach the frame; its caption comes back with the supply.
   TMicroMulitvoltage& first = *form.Display().MultivoltageFrame(1);
   const QString caption = first.OuterGroup->title();
