@@ -12,12 +12,12 @@
 #include "core/global_settings.h"
 #include "mcu/card_families.h"
 #include "mcu/serial_line.h"
+#include "platform/atomic_file.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_tree.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -60,8 +60,7 @@ class BenchmarkMcuLine {
 
 // The plant's VarFil.ini in the data folder; false when it was not written whole.
 inline bool WriteBenchmarkSettings(const QByteArray& text) {
-  QFile settings(DataDir + QStringLiteral("VarFil.ini"));
-  return settings.open(QIODevice::WriteOnly) && settings.write(text) == text.size();
+  return zov::WriteFileAtomic(DataDir + QStringLiteral("VarFil.ini"), text);
 }
 
 // The line open and the plant's VarFil.ini written; otherwise the benchmark is skipped

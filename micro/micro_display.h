@@ -3,17 +3,14 @@
 // the multivoltage card strip, the I/O log view, the country list and the table headings
 // (the show), the "Projects" tab and the flash transfer buttons, the clock labels, hover
 // texts and what the screen keeps over a close. Main thread only.
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -21,7 +18,6 @@ class QLineEdit;
 class QAction;
 class QObject;
 class QMenu;
-class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -129,12 +125,10 @@ class TMicroDisplay {
   QMenu* PopupMenu1;
   std::map<QString, QAction*> PopupItems;
 
-  int CardAddress = 33;
   int WashExtractorsMicro = 0;
   bool Filled = false;
   // Set by a backup restore before it closes the screen: the close then stores nothing.
   bool ClosingAfterRestore = false;
-  QDateTime LogStart;
 
   TMicroSafety& Safety() { return *safety_; }
   TMicroPressure& Pressure() { return *pressure_; }

@@ -99,15 +99,12 @@ TMicroForm::TMicroForm(QWidget* parent) : TBasisForm(parent) {
   };
   calls.VeryLowCalProductChange = [this] { serviceTools_->PumpTests->VeryLowCalProductChange(); };
   rights_ = std::make_unique<TMicroRights>(this, calls);
-  setupUi_->SaveToCalChart = [this] { serviceTools_->Charts->SavetoCalChartClick(); };
   commissioning_ = std::make_unique<TMicroCommissioning>(*this);  // the commissioning and export area
   // Pump calibration and the valve and pump tests.
   CalibrationSheet = std::make_unique<TMicroCalibrationSheet>(*this);
   // One "Update temp chart": the chart tab's button, on which the calibration timer counts.
   delete CalibrationSheet->Calibration->BitBtn50;
   CalibrationSheet->Calibration->BitBtn50 = setupUi_->BitBtn50;
-  setupUi_->CalibrationTimerTag = [this] { return CalibrationSheet->Calibration->Timer2Tag; };
-  setupUi_->StartCalibrationTimer = [this](int) { CalibrationSheet->Calibration->StartTempChartUpdate(); };
   commissioning_->ProductValveTest = [this](int cycles, const std::function<void(int)>& cycleDone) {
     CalibrationSheet->Valves->TestProductValves(cycles, false, cycleDone);
   };
@@ -668,7 +665,7 @@ void TMicroForm::FillCharts() {
 
 void TMicroForm::FillFlowCharts(bool twentySeconds) {
   FillCountCharts(*Grid10High, *Grid10Low, twentySeconds);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(true);
+  EnableReadChartButton();
 }
 
 void TMicroForm::RefreshSpeedLabels() {
@@ -877,7 +874,7 @@ void TMicroForm::LagreChartClick() {
   // A chart taken into the card ends the calibration that measured it.
   SetCalibrationState(0);
   LagreChart->setEnabled(false);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
+  SetReadChartEnabled(false);
   BitBtn8Click();
 }
 

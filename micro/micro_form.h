@@ -278,6 +278,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
 
  private:
   void BuildSetupUi();
+  // "Read new chart" (the calibration sheet's button, which the display's requests share).
+  void SetReadChartEnabled(bool on);
   void BuildTableUi();
   void HoldPage0Controls();
   void FillSetupControls();

@@ -6,10 +6,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QDateTimeEdit>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QHBoxLayout>
@@ -29,11 +27,13 @@
 #include <algorithm>
 
 #include "core/col_width_form.h"
+#include "core/colour_settings.h"
 #include "core/date_time_utils.h"
 #include "core/directories.h"
 #include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "core/settings_rows.h"
+#include "core/text_logs.h"
 #include "core/utilities.h"
 #include "micro/flash_image.h"
 #include "micro/flash_pages.h"
@@ -70,12 +70,6 @@ constexpr int kShowMachineValves = 15;
 constexpr int kStripNotInUseColour = 0xA4A0A0;
 constexpr int kIoLogColumns = 7;
 
-QPushButton* ShowButton(QWidget* parent, const char* name, const QString& caption) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
 template <typename T>
 T* ShowNamed(QWidget* parent, const char* name) {
   auto* w = new T(parent);
@@ -83,11 +77,12 @@ T* ShowNamed(QWidget* parent, const char* name) {
   return w;
 }
 
+// A text colour for a style sheet from a colour value (0x00BBGGRR).
+QString ShowTextColour(int value) { return QStringLiteral("color: ") + ColourFromValue(value).name(); }
+
 bool ShowBool(const char* key, bool fallback = false) {
   return ReadVarFilBool(kShowSection, QLatin1String(key), fallback);
 }
-
-QString ShowTranslated(const char* text) { return TranslateText(QString::fromUtf8(text)); }
 
 // The process picture's frames tell the screen's info panel what the mouse is over.
 class PictureHoverFilter : public QObject {
@@ -141,7 +136,7 @@ void TMicroDisplay::BuildControls() {
   auto* process = new QWidget;
   auto* processLayout = new QVBoxLayout(process);
   auto* top = new QHBoxLayout;
-  ComError = ShowButton(process, "ComError", QStringLiteral("Com error"));
+  ComError = MicroNamedButton("ComError", "Com error");
   ComError->hide();
   CheckingPanel = ShowNamed<QLabel>(process, "CheckingPanel");
   for (std::size_t i = 0; i < Indicators.size(); ++i) {
@@ -181,7 +176,7 @@ void TMicroDisplay::BuildControls() {
     int context;
   } projectCalls[] = {{"BitBtn4", "Select Customer", 1}, {"BitBtn1", "Copy Project", 2}, {"BitBtn3", "Delete Project", 3}};
   for (const auto& call : projectCalls) {
-    auto* button = ShowButton(projects, call.name, QLatin1String(call.caption));
+    auto* button = MicroNamedButton(call.name, call.caption);
     QObject::connect(button, &QPushButton::clicked, owner, [this, c = call.context] { BitBtn4Click(c); });
     projectButtons->addWidget(button);
   }
@@ -201,7 +196,7 @@ void TMicroDisplay::BuildControls() {
     QPushButton* sheetButton = nullptr;
     if (form_.CalibrationSheet && r.request == 3) sheetButton = form_.CalibrationSheet->Calibration->ReadCntChartFraFlash;
     if (form_.CalibrationSheet && r.request == 5) sheetButton = form_.CalibrationSheet->Calibration->HentVersjon;
-    auto* button = sheetButton ? sheetButton : ShowButton(projects, r.name, QLatin1String(r.caption));
+    auto* button = sheetButton ? sheetButton : MicroNamedButton(r.name, r.caption);
     button->setProperty("helpContext", r.request);
     QObject::connect(button, &QPushButton::clicked, owner, [this, request = r.request] { LagreDoseringerClick(request); });
     RequestButtons[r.request] = button;
@@ -242,7 +237,7 @@ void TMicroDisplay::BuildControls() {
   ComputerNumber = ShowNamed<QLabel>(owner, "ComputerNumber");
   Logo = ShowNamed<QLabel>(owner, "Logo");
   TestValve = ShowNamed<QLineEdit>(owner, "TestValve");
-  Button17 = ShowButton(owner, "Button17", QStringLiteral("Default Width"));
+  Button17 = MicroNamedButton("Button17", "Default Width");
   QObject::connect(Button17, &QPushButton::clicked, owner, [this] { Button17Click(); });
   for (QWidget* w : std::initializer_list<QWidget*>{DateLabel, TimeLabel, ComputerNumber, TestValve, Button17, Logo})
     bottom->addWidget(w);
@@ -301,11 +296,9 @@ void TMicroDisplay::BuildControls() {
       PopupMenu1->popup(process->mapToGlobal(pos));
     });
   }
-  for (TMultiGrid* chart : {form_.Grid10High, form_.Grid10Low, form_.Grid14High, form_.Grid14Low}) {
-    chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(chart, &QWidget::customContextMenuRequested, owner,
-                     [this, chart](const QPoint& pos) { form_.TablePopup(chart, pos); });
-  }
+  // The project list shares the setup tables' popup ("Columns").
+  Grid5->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(Grid5, &QWidget::customContextMenuRequested, owner, [this](const QPoint& pos) { form_.TablePopup(Grid5, pos); });
 }
 
 // ---- the show ----
@@ -321,20 +314,19 @@ void TMicroDisplay::ReadSettings() {
     form_.Pages->setTabVisible(test, ShowBool("ReadyForTest"));
   LoadGridColumnWidths(QLatin1String(kLayoutIniFile), form_.Grid2->objectName() + QStringLiteral("Micro"),
                        QStringLiteral("Col"), *form_.Grid2);
-  CardAddress = ReadVarFilInt(kShowSection, QStringLiteral("MCUCh"), 33);
   form_.Update->setChecked(ShowBool("UpDateMCUData"));
   charts_.TimeCalibrate1->setChecked(ShowBool("TimeCalibrate"));
   mvc_.DateCol->setChecked(ShowBool("IOLogShowDateCol"));
   mvc_.TimerCol->setChecked(ShowBool("IOLogShowTimer"));
   mvc_.TimeOffset->setChecked(ShowBool("IOLogTimeOffset"));
-  mvc_.IOLoggingDays->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2));
+  const int days = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2);
+  mvc_.IOLoggingDays->setValue(days);
   mvc_.IOLoggingMVC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingMVC"), 1));
   mvc_.IOLoggingTSC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingTSC"), 1));
   mvc_.IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
   mvc_.Autologg->setChecked(ShowBool("IOLogging"));
-  const int left = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2) -
-                   ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
-  Label73->setText(ShowTranslated("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
+  const int left = days - ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
+  Label73->setText(MicroTr("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
 }
 
 void TMicroDisplay::FillCountries() {
@@ -394,8 +386,8 @@ void TMicroDisplay::FillIoLog() {
   Grid14->SetColCount(kIoLogColumns);
   Grid14->SetRowCount(1);
   Grid14->SetFixedRows(0);
-  const QString heads[] = {ShowTranslated("No"), ShowTranslated("I/O-Value"), QStringLiteral("0.1 sec."), ShowTranslated("Time"),
-                           ShowTranslated("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
+  const QString heads[] = {MicroTr("No"), MicroTr("I/O-Value"), QStringLiteral("0.1 sec."), MicroTr("Time"),
+                           MicroTr("Date"), QStringLiteral("Time Offset"), QStringLiteral("Hold")};
   for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, 0, heads[c]);
   const int widths[] = {25, 80, 0, 65, 0, 0};
   for (int c = 0; c < 6; ++c) Grid14->SetColWidths(c, widths[c]);
@@ -407,8 +399,6 @@ void TMicroDisplay::FillIoLog() {
     Grid14->setUpdatesEnabled(false);
     Grid14->SetRowCount(static_cast<int>(log.rows.size()) + 1);
     GroupBox7->setTitle(log.caption);
-    const QDateTime start = ParseDateTimeText(log.caption, QDateTime());
-    LogStart = start.isValid() ? start : zov::Now();
     for (int i = 0; i < log.rows.size(); ++i)
       for (int c = 0; c < kIoLogColumns; ++c) Grid14->SetCells(c, i + 1, log.rows[i][c]);
     if (Grid14->RowCount() > 1) Grid14->SetFixedRows(1);
@@ -420,20 +410,14 @@ void TMicroDisplay::FillIoLog() {
 
 MicroIoLog ReadMicroIoLog(const QString& path, int columns) {
   MicroIoLog log;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return log;
-  const QList<QByteArray> lines = file.readAll().split('\n');
-  int n = static_cast<int>(lines.size());
-  while (n > 0 && lines[n - 1].trimmed().isEmpty()) --n;  // the line end after the last line
-  if (n == 0) return log;
-  log.caption = QString::fromLatin1(lines[0]).trimmed();
-  log.rows.reserve(n - 1);
-  for (int i = 1; i < n; ++i) {
-    QByteArray line = lines[i];
-    if (line.endsWith('\r')) line.chop(1);
-    QStringList cells = QString::fromLatin1(line).split(QLatin1Char(';'));
-    while (cells.size() < columns) cells << QString();
-    if (cells.size() > columns) cells.erase(cells.begin() + columns, cells.end());
+  QStringList lines = ReadTextFileLines(path);
+  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return log;
+  log.caption = lines[0].trimmed();
+  log.rows.reserve(lines.size() - 1);
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    QStringList cells = lines[i].split(QLatin1Char(';'));
+    cells.resize(columns);  // missing cells empty, extra ones dropped
     log.rows.append(std::move(cells));
   }
   return log;
@@ -497,15 +481,15 @@ void TMicroDisplay::BuildPicture() {
   keep(f.WaterValve, QStringLiteral("WaterFlushing"));
   f.WaterValve->move(5, 52);
   f.WaterValve->Init();
-  f.WaterValve->setToolTip(ShowTranslated("Water flushing controled by output") + QStringLiteral(" :") +
+  f.WaterValve->setToolTip(MicroTr("Water flushing controled by output") + QStringLiteral(" :") +
                            QString::number(MicroValue("OutPutWatervalveSpin")));
   f.WaterValve->Valve->HelpKeyword = QStringLiteral("1");
   f.WaterValve->BackFlow->setVisible(MicroValue("BackFlowPreventer") != 0);
   f.WaterValve->Regulator->setVisible(MicroValue("VannRegulator") != 0);
   const QPoint water = f.WaterValve->pos();
   sign("WaterPressureError", "Full_stop_skilt", 1, water.x() - 4, water.y() - 50,
-       ShowTranslated("Serious error") + QStringLiteral(" !.\r\r") + ShowTranslated("Water test failure during system startup") +
-           QStringLiteral("\r\r") + ShowTranslated("Please check watersupply to the system"));
+       MicroTr("Serious error") + QStringLiteral(" !.\r\r") + MicroTr("Water test failure during system startup") +
+           QStringLiteral("\r\r") + MicroTr("Please check watersupply to the system"));
 
   const int cardMask = static_cast<int>(MicroValue("MultiVoltageCards"));
   int summedWidth = 0;
@@ -518,7 +502,8 @@ void TMicroDisplay::BuildPicture() {
     valve->Init(active, false, output, p, MicroValue("ProductGridColWidth", p) > 0);
     valve->move(valve->width() * p + 12, firstValveTop);
     valve->Valve->setToolTip(QStringLiteral("Valve controled by output :") + QString::number(output));
-    const QString name = MicroProductName(p).trimmed().isEmpty() ? QStringLiteral("????") : MicroProductName(p).trimmed();
+    QString name = MicroProductName(p).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("????");
     valve->StaticText1->setText(name);
     valve->StaticText1->setToolTip(name);
     valve->Valve->HelpKeyword = active ? QString::number(p) : QString();
@@ -541,7 +526,7 @@ void TMicroDisplay::BuildPicture() {
   keep(f.Pump, QStringLiteral("MicroPump"));
   f.Pump->move(summedWidth + 47, water.y() - 51);
   f.Pump->Init();
-  f.Pump->setToolTip(ShowTranslated("Pump controled by output") + QStringLiteral(" :") +
+  f.Pump->setToolTip(MicroTr("Pump controled by output") + QStringLiteral(" :") +
                      QString::number(MicroValue("PumpOutPutSpin")));
   f.Pump->setProperty("tag", summedWidth);
   f.Pump->Pump->HelpKeyword = QStringLiteral("5");
@@ -558,7 +543,7 @@ void TMicroDisplay::BuildPicture() {
   f.Counter->move(pump.x() + 73, pump.y() + 89);
   f.Counter->Init();
   f.Counter->setProperty("tag", summedWidth);
-  f.Counter->Counter->setToolTip(ShowTranslated("Air-valve controled by output") + QStringLiteral(" :") +
+  f.Counter->Counter->setToolTip(MicroTr("Air-valve controled by output") + QStringLiteral(" :") +
                                  QString::number(MicroValue("OutPutAirvalveSpin")));
   f.Counter->Counter->HelpKeyword = QStringLiteral("8");
   TMicroError* waterInit = sign("WaterInitError", "Cnt_Water_problems", 3, f.Counter->x() - 50, f.Counter->y() + 25,
@@ -573,8 +558,9 @@ void TMicroDisplay::BuildPicture() {
     const bool shown = (cardMask >> (m - 1)) & 1;
     valve->Init(m <= machines, true, output, m, shown);
     valve->move(valve->width() * m + 1, firstValveTop + 200);
-    valve->Valve->setToolTip(ShowTranslated("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
-    const QString name = MicroMachineName(m).trimmed().isEmpty() ? QStringLiteral("Ex%1").arg(m) : MicroMachineName(m).trimmed();
+    valve->Valve->setToolTip(MicroTr("Machine-valve controled by output") + QStringLiteral(" :") + QString::number(output));
+    QString name = MicroMachineName(m).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("Ex%1").arg(m);
     valve->StaticText1->setText(name);
     valve->StaticText1->setToolTip(name);
     valve->StaticText1->setProperty("tag", 1);
@@ -592,8 +578,8 @@ void TMicroDisplay::BuildPicture() {
                             .arg(MicroValue("ProcessesToday", m))
                             .arg(MicroValue("KiloToday", m)));
     for (int i = 0; i < 5; ++i)
-      machine->Lamps[i]->setToolTip(ShowTranslated("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
-                                    ShowTranslated(("Input value " + std::to_string(1 << i)).c_str()));
+      machine->Lamps[i]->setToolTip(MicroTr("Washer") + QStringLiteral(":") + QString::number(m) + QStringLiteral(". ") +
+                                    MicroTr(("Input value " + std::to_string(1 << i)).c_str()));
     f.Machines[static_cast<std::size_t>(m)] = machine;
   }
   for (int m = 1; m <= machines && m <= kShowMachineValves; ++m) f.Machines[static_cast<std::size_t>(m)]->SettStepFarge(17);
@@ -636,7 +622,7 @@ void TMicroDisplay::BuildMultivoltageStrip() {
       frame->OuterGroup->setProperty("helpKeyword", caption);  // the caption again after "24VAC missing"
     } else {
       frame->OuterGroup->setTitle(QStringLiteral("[%1] Not in Use").arg(n));
-      const QString grey = QStringLiteral("color: #%1").arg(kStripNotInUseColour, 6, 16, QLatin1Char('0'));
+      const QString grey = ShowTextColour(kStripNotInUseColour);
       for (QWidget* part : std::initializer_list<QWidget*>{frame->OuterGroup, frame->SignalGroup, frame->OutputGroup,
                                                            frame->CounterGroup, frame->AnalogGroup})
         part->setStyleSheet(grey);
@@ -804,7 +790,8 @@ void TMicroForm::SetDateLabel(const QString& text) { display_->DateLabel->setTex
 void TMicroForm::SetFlashButtonsEnabled(bool on) {
   for (int request : {1, 2, 3, 5, 6}) display_->RequestButtons[request]->setEnabled(on);
 }
-void TMicroForm::EnableReadChartButton() { display_->RequestButtons[3]->setEnabled(true); }
+void TMicroForm::EnableReadChartButton() { SetReadChartEnabled(true); }
+void TMicroForm::SetReadChartEnabled(bool on) { display_->RequestButtons.at(3)->setEnabled(on); }
 
 void TMicroForm::FormShow() { display_->FormShow(); }
 
@@ -835,11 +822,7 @@ void TMicroForm::SetProductSignal(int product, const QString& text, int colour, 
   TMicroProdukt* frame = display_->ProductFrame(product);
   if (frame == nullptr) return;
   frame->Number->setText(text);
-  if (colour >= 0)  // 0x00BBGGRR
-    frame->Number->setStyleSheet(QStringLiteral("color: #%1%2%3")
-                                     .arg(colour & 0xFF, 2, 16, QLatin1Char('0'))
-                                     .arg((colour >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                                     .arg((colour >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+  if (colour >= 0) frame->Number->setStyleSheet(ShowTextColour(colour));
   frame->Product->setToolTip(hint);
 }
 void TMicroForm::SetProductPicture(int product, int state) {

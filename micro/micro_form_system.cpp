@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/grid_multi.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
 #include "micro/micro_rights.h"
 #include "micro/micro_screen_setup.h"
+#include "micro/mvc_log.h"
 #include "micro/status_display.h"
 #include "micro/system_setup_tab.h"
 #include "platform/clock.h"
@@ -131,8 +131,7 @@ void TMicroForm::BuildSetupUi() {
 
   auto* systemForm = qobject_cast<QFormLayout*>(ProjectName->parentWidget()->layout());
   for (const auto& check : kSetupFieldChecks) {
-    auto* box = new QCheckBox(QLatin1String(check.caption));
-    box->setObjectName(QLatin1String(check.field));
+    QCheckBox* box = MicroNamedCheck(check.field, check.caption);
     ui.FieldChecks[box->objectName()] = box;
     if (systemForm != nullptr) systemForm->addRow(box);
     if (check.panel != nullptr) WrapFormRow(box, QLatin1String(check.panel));
@@ -170,7 +169,8 @@ void TMicroForm::BuildSetupUi() {
   // The water check delay's limit follows analogue pressure.
   connect(AnalogPressure1, &QCheckBox::toggled, this, [this](bool analogue) {
     if (filled_) SetEditRange(Page0Edit("WaterCheckDelay1"), 3, analogue ? 3 : 10);
-  });  BuildTableUi();
+  });
+  BuildTableUi();
 }
 
 void TMicroForm::FillSetupControls() {
@@ -179,13 +179,6 @@ void TMicroForm::FillSetupControls() {
   for (auto& [field, box] : setupUi_->FieldChecks) box->setChecked(MicroValue(field.toStdString()) != 0);
   SetEditRange(TestMaskNummer, 1, std::max(machineCount_, 1));
   HoldEdit(TestMaskNummer);
-  // The project list shares the tables' popup ("Columns") once the Projects tab has it.
-  if (auto* projects = findChild<TMultiGrid*>(QStringLiteral("Grid5"));
-      projects != nullptr && projects->contextMenuPolicy() != Qt::CustomContextMenu) {
-    projects->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(projects, &QWidget::customContextMenuRequested, this,
-            [this, projects](const QPoint& pos) { TablePopup(projects, pos); });
-  }
 }
 
 void TMicroForm::HoldPage0Controls() {

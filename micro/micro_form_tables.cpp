@@ -16,17 +16,19 @@
 
 #include "core/col_width_form.h"
 #include "core/grid_multi.h"
-#include "core/rights.h"
 #include "core/message_boxes.h"
 #include "core/report_calls.h"
 #include "micro/flash_image.h"
+#include "micro/chart_tools.h"
 #include "micro/micro_charts.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_form.h"
 #include "micro/micro_display.h"
-#include "micro/micro_rights.h"
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_texts.h"
+#include "micro/micro_service.h"
+#include "micro/mvc_log.h"
+#include "micro/pump_calibration.h"
 #include "micro/recipe_tables.h"
 #include "micro/system_setup_tab.h"
 #include "platform/message_box.h"
@@ -207,7 +209,7 @@ void TMicroForm::ProductChartChange(bool high) {
   ShowMessageBox(QStringLiteral("Info"), QStringLiteral("Product pump capacity and counter chart for product :%1.\r\r"
                                                         "Updated by data from file").arg(key));
   LagreChart->setEnabled(true);
-  if (QWidget* read = FindMicroControl(this, QStringLiteral("Read new chart"))) read->setEnabled(false);
+  SetReadChartEnabled(false);
 }
 
 void TMicroForm::CopyCapClick() {
@@ -264,7 +266,7 @@ void TMicroForm::BuildTableUi() {
   connect(ui.Configurate, &QAction::triggered, this, [this](bool checked) { OpenSetupsClick(checked); });
   connect(ui.CopyCell, &QAction::triggered, this, [this] { CopyCellClick(); });
   connect(ui.Liminnigrid, &QAction::triggered, this, [this] { LiminnigridClick(); });
-  for (TMultiGrid* grid : {Grid1, Grid2, Grid3}) {
+  for (TMultiGrid* grid : {Grid1, Grid2, Grid3, Grid10High, Grid10Low, Grid14High, Grid14Low}) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) { TablePopup(grid, pos); });
   }
@@ -286,12 +288,10 @@ void TMicroForm::BuildTableUi() {
     copyBox->addWidget(w);
   }
   ui.CopyTab->hide();
-  ui.CalAdmin = new QPushButton(QStringLiteral("CalAdmin"));
-  ui.CalAdmin->setObjectName(QStringLiteral("CalAdmin"));
+  ui.CalAdmin = MicroNamedButton("CalAdmin", "CalAdmin");
   ui.CalAdmin->setProperty("helpContext", 0);
   connect(ui.CalAdmin, &QPushButton::clicked, this, [this] { CalAdminClick(); });
-  ui.BitBtn50 = new QPushButton(QStringLiteral("Update temp chart"));
-  ui.BitBtn50->setObjectName(QStringLiteral("BitBtn50"));
+  ui.BitBtn50 = MicroNamedButton("BitBtn50", "Update temp chart");
   connect(ui.BitBtn50, &QPushButton::clicked, this, [this] { BitBtn50Click(); });
   for (QWidget* w : std::initializer_list<QWidget*>{ui.CalAdmin, ui.BitBtn50, ui.CopyTab}) chartTab->layout()->addWidget(w);
 }
@@ -330,8 +330,6 @@ void TMicroForm::CalAdminClick() {
 }
 
 void TMicroForm::BitBtn50Click() {
-  MicroScreenSetupUi& ui = *setupUi_;
-  if (!ui.CalibrationTimerTag || ui.CalibrationTimerTag() != 0) return;
-  if (ui.StartCalibrationTimer) ui.StartCalibrationTimer(30);
-  if (ui.SaveToCalChart) ui.SaveToCalChart();
+  // The calibration timer takes the update only while it is idle.
+  if (CalibrationSheet->Calibration->StartTempChartUpdate()) serviceTools_->Charts->SavetoCalChartClick();
 }

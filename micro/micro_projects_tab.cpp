@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -28,7 +29,6 @@
 #include "micro/flash_update.h"
 #include "micro/chart_tools.h"
 #include "micro/pump_tests.h"
-#include <QSpinBox>
 #include "micro/machine_product_tables.h"
 #include "micro/micro_display.h"
 #include "micro/micro_screen_setup.h"
@@ -49,8 +49,6 @@
 namespace {
 
 const QString kProjectsSection = QStringLiteral("ZovMicro");
-
-QString ProjectsOnOff(bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); }
 
 }  // namespace
 
@@ -203,13 +201,13 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
 
 void TMicroDisplay::UpDateMCUClick() {
   const bool on = form_.Update->isChecked();
-  WriteVarFil(kProjectsSection, QStringLiteral("UpDateMCUData"), ProjectsOnOff(on));
+  WriteVarFil(kProjectsSection, QStringLiteral("UpDateMCUData"), BoolToText(on));
   MicroUpdateEnabled = on;
   for (int request : {1, 2}) RequestButtons[request]->setVisible(on);
 }
 
 void TMicroDisplay::PageControl1Change() {
-  const QString tab = form_.Pages->tabText(form_.Pages->currentIndex());
+  const QString tab = form_.ActivePage();
   const bool projects = tab == QLatin1String("Projects");
   for (int request : {1, 2}) RequestButtons[request]->setVisible(projects && form_.Update->isChecked());
   if (tab == QLatin1String("Machine setup")) FillMachineGrid(*form_.Grid4);
@@ -254,7 +252,7 @@ void TMicroDisplay::PopupMenu1Popup() {
   const QWidget* focus = form_.SetupUi().PopupGrid ? form_.SetupUi().PopupGrid : form_.focusWidget();
   const bool admin = AdminAccess.load();
   const bool recipe = focus == form_.Grid1, product = focus == form_.Grid3, program = focus == form_.Grid2;
-  const bool process = form_.Pages->tabText(form_.Pages->currentIndex()) == QLatin1String("Process");
+  const bool process = form_.ActivePage() == QLatin1String("Process");
   auto item = [this](const char* name) { return PopupItems.at(QLatin1String(name)); };
   item("Colors")->setVisible(admin && (recipe || product));
   const bool projectList = focus != nullptr && focus->objectName() == QLatin1String("Grid5");
@@ -325,12 +323,12 @@ void TMicroDisplay::FormClose() {
     WriteVarFilKeys(kProjectsSection,
                     {{QStringLiteral("TestValve"), TestValve->text()},
                      {QStringLiteral("VeryLowCalProduct"), QString::number(pumpTests_.VeryLowCalProduct->value())},
-                     {QStringLiteral("ZADAV"), ProjectsOnOff(MicroValue("System1") == 2)},
+                     {QStringLiteral("ZADAV"), BoolToText(MicroValue("System1") == 2)},
                      {QStringLiteral("ProjectAddress"), form_.Sted->text()},
                      {QStringLiteral("Country"), form_.Country->currentText()},
                      {QStringLiteral("ProjectName"), form_.ProjectName->text()},
-                     {QStringLiteral("TimeCalibrate"), ProjectsOnOff(charts_.TimeCalibrate1->isChecked())},
-                     {QStringLiteral("ResetAlarmButton"), ProjectsOnOff(charts_.ClearMessage->isVisibleTo(&form_))}});
+                     {QStringLiteral("TimeCalibrate"), BoolToText(charts_.TimeCalibrate1->isChecked())},
+                     {QStringLiteral("ResetAlarmButton"), BoolToText(charts_.ClearMessage->isVisibleTo(&form_))}});
     WriteIniKeys(QLatin1String(kLayoutIniFile), QStringLiteral("Program"),
                  {{QStringLiteral("MicroFormHeight"), QString::number(form_.height())},
                   {QStringLiteral("MicroFormWidth"), QString::number(form_.width())},

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 
 class QAction;
@@ -40,9 +39,4 @@ struct MicroScreenSetupUi {
   QPushButton* CalAdmin = nullptr;
   QWidget* CopyTab = nullptr;
   QPushButton* BitBtn50 = nullptr;
-  // The calibration timer's state (its tag; 0 idle) and "Save to Cal Chart" live with
-  // the calibration and the chart tools; "Update temp chart" reaches them through these.
-  std::function<int()> CalibrationTimerTag;
-  std::function<void(int tag)> StartCalibrationTimer;
-  std::function<void()> SaveToCalChart;
 };

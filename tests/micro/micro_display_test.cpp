@@ -24,6 +24,7 @@
 #include "core/rights.h"
 #include "core/directories.h"
 #include "core/grid_multi.h"
+#include "core/text_logs.h"
 #include "core/ini_access.h"
 #include "micro/flash_image.h"
 #include "micro/hygiene_stop.h"
@@ -200,6 +201,20 @@ TEST_F(MicroDisplayTest, IoLogRowsShorterThanTheHeadingGetEmptyCells) {
   EXPECT_EQ(grid.FixedRows(), 1);
 }
 
+// IO.txt is rewritten by the shared text writer, which keeps text outside ASCII as UTF-8;
+// the view shows it as written.
+TEST_F(MicroDisplayTest, IoLogShowsTextOutsideAsciiAsTheLogWroteIt) {
+  InstalledClock clock;
+  WriteVarFil("ZovMicro", "IOLogging", "True");
+  ASSERT_TRUE(WriteTextFile(ErrorDir + "IO.txt", QStringLiteral("01.02.2026 10:00:00\r\n1;V\u00e6ske;;;;;H\u00f8ld;\r\n\r\n")));
+  TMicroForm form;
+  Show(form);
+  TMultiGrid& grid = *form.Display().Grid14;
+  ASSERT_EQ(grid.RowCount(), 2);  // the blank last line adds no row
+  EXPECT_EQ(grid.Cells(1, 1), QStringLiteral("V\u00e6ske"));
+  EXPECT_EQ(grid.Cells(6, 1), QStringLiteral("H\u00f8ld"));
+}
+
 TEST_F(MicroDisplayTest, CountryListEndsAtTheFirstEmptyValue) {
   struct Row {
     QByteArray ini;
@@ -219,6 +234,17 @@ TEST_F(MicroDisplayTest, CountryListEndsAtTheFirstEmptyValue) {
   }
 }
 
+// The status display hands its colours over as colour values (0x00BBGGRR).
+TEST_F(MicroDisplayTest, ProductSignalTakesItsColourAsAColourValue) {
+  TMicroForm form;
+  Show(form);
+  form.SetProductSignal(1, QStringLiteral("Out"), 0x00FFFF, QStringLiteral("hint"));  // yellow
+  TMicroProdukt& product = *form.Display().ProductFrame(1);
+  EXPECT_EQ(product.Number->text(), QStringLiteral("Out"));
+  EXPECT_EQ(product.Number->styleSheet(), QStringLiteral("color: #ffff00"));
+  EXPECT_EQ(product.Product->toolTip(), QStringLiteral("hint"));
+}
+
 TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
   TMicroForm form;
   Show(form);
@@ -233,6 +259,7 @@ TEST_F(MicroDisplayTest, ShowSettlesTheWashersFromTheHighestCheckedCard) {
   ASSERT_NE(form.Display().MultivoltageFrame(10), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(11), nullptr);
   EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->title(), QStringLiteral("[3] Not in Use"));
+  EXPECT_EQ(form.Display().MultivoltageFrame(3)->OuterGroup->styleSheet(), QStringLiteral("color: #a0a0a4"));  // 0xA4A0A0
   // The status poll's card values reach the frame; its caption comes back with the supply.
   TMicroMulitvoltage& first = *form.Display().MultivoltageFrame(1);
   const QString caption = first.OuterGroup->title();

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/col_width_form.h"
@@ -27,6 +28,7 @@
 #include "micro/flash_pages.h"
 #include "micro/hygiene_stop.h"
 #include "micro/micro_charts.h"
+#include "micro/micro_display.h"
 #include "micro/micro_dialogs.h"
 #include "micro/micro_fil_tread.h"
 #include "micro/micro_form.h"
@@ -34,6 +36,7 @@
 #include "micro/micro_screen_setup.h"
 #include "micro/micro_shared.h"
 #include "micro/project_files.h"
+#include "micro/pump_calibration.h"
 #include "micro/recipe_tables.h"
 #include "micro/status_display.h"
 #include "micro/system_setup_tab.h"
@@ -385,18 +388,24 @@ TEST_F(MicroSetupUiTest, CalAdminShowsTheCopyToolsAndEnablesSaveChart) {
 }
 
 TEST_F(MicroSetupUiTest, UpdateTempChartRunsOnlyWhileTheCalibrationTimerIsIdle) {
-  int tag = 5;
-  int saves = 0;
-  Ui().CalibrationTimerTag = [&] { return tag; };
-  Ui().StartCalibrationTimer = [&](int t) { tag = t; };
-  Ui().SaveToCalChart = [&] { ++saves; };
+  TPumpCalibration& calibration = *form_->CalibrationSheet->Calibration;
+  auto projectBytes = [] {
+    QFile project(MicroProjectFilePath());
+    return project.open(QIODevice::ReadOnly) ? project.readAll() : QByteArray();
+  };
+  const QByteArray before = projectBytes();
+  form_->Grid10High->SetCells(1, 1, QStringLiteral("9"));
+  calibration.Timer2Tag = 5;
   Ui().BitBtn50->click();
-  EXPECT_EQ(saves, 0);
-  EXPECT_EQ(tag, 5);
-  tag = 0;
+  EXPECT_EQ(projectBytes(), before);  // nothing saved
+  EXPECT_EQ(calibration.Timer2Tag, 5);
+  calibration.Timer2Tag = 0;
   Ui().BitBtn50->click();
-  EXPECT_EQ(tag, 30);
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(calibration.Timer2Tag, 30);
+  // The count chart saved as the calibration chart, in the project file on disk.
+  EXPECT_EQ(MicroValue("HighCalibrationChart", 1, 1), 9u);
+  EXPECT_EQ(projectBytes(), zov::test::ImageBytes());
+  calibration.Timer2->stop();
 }
 
 TEST_F(MicroSetupUiTest, ChartBookkeepingOfPrepareAndReadNewChart) {
@@ -434,9 +443,8 @@ TEST_F(MicroSetupUiTest, PressurePanelsHideOnlyTheirOwnRows) {
 }
 
 
-TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopupOnceItExists) {
-  auto* projects = new TMultiGrid(form_.get());
-  projects->setObjectName(QStringLiteral("Grid5"));
+TEST_F(MicroSetupUiTest, ProjectListGetsTheColumnsPopup) {
+  TMultiGrid* projects = form_->Display().Grid5;
   projects->SetColCount(3);
   projects->SetRowCount(4);
   form_->Init1();
