@@ -184,7 +184,6 @@ TMicroChartTools::TMicroChartTools(TMicroForm& form, MicroServicePost post) : fo
 
 TMicroChartTools::~TMicroChartTools() = default;
 
-bool TMicroChartTools::Zadav() const { return MicroValue("System1") == 2; }
 
 void TMicroChartTools::Post(const QString& text, int colour, int machine) { post_(text, colour, machine); }
 
@@ -220,7 +219,7 @@ void TMicroChartTools::TubeCalClick() {
 
 void TMicroChartTools::SpeedClick() {
   // Only ZADAV systems have a low speed; the others always show the high-speed charts.
-  if (!Zadav()) speedContext_ = 1;
+  if (!MicroIsZadav()) speedContext_ = 1;
   speedContext_ = speedContext_ == 0 ? 1 : 0;
   const bool high = speedContext_ == 0;
   form_.Grid10High->setVisible(high);
@@ -258,7 +257,7 @@ void TMicroChartTools::SavetoCalChartClick() {
         SetMicroValue(field, static_cast<std::uint32_t>(std::clamp(g.Cells(c, r).trimmed().toInt(), 0, 255)), r, c);
   };
   store(*form_.Grid10High, "HighCalibrationChart");
-  if (Zadav()) store(*form_.Grid10Low, "LowCalibrationChart");
+  if (MicroIsZadav()) store(*form_.Grid10Low, "LowCalibrationChart");
   if (!SaveMicroImage(MicroProjectFilePath()).ok) {
     ShowErrorBox(MicroTr("Error"), MicroTr("Not saved") + QStringLiteral(" :") + MicroProjectFilePath());
     return;
@@ -266,7 +265,7 @@ void TMicroChartTools::SavetoCalChartClick() {
   SavetoCalChart->setEnabled(false);
   if (!MicroUpdateEnabled.load()) return;
   MarkMicroPageDirty(46);
-  if (Zadav()) MarkMicroPageDirty(52);
+  if (MicroIsZadav()) MarkMicroPageDirty(52);
   WriteVarFil(kChartSection, QStringLiteral("TempChartOk"), QStringLiteral("True"));
 }
 
@@ -389,7 +388,7 @@ void TMicroChartTools::BitBtn40Click() {
 }
 
 void TMicroChartTools::Button16Click() {
-  const int drain = Zadav() ? 10 : 5;
+  const int drain = MicroIsZadav() ? 10 : 5;
   const QString caption = DrainOut->text();
   DrainOut->setText(QStringLiteral("Wait"));
   const int address = MicroMasterCardAddress();
@@ -399,7 +398,7 @@ void TMicroChartTools::Button16Click() {
   for (std::uint8_t output : {static_cast<std::uint8_t>(drain), water, inverter})
     if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, output, true)) return;
   if (!MicroInverterSpeedRetry(255)) return;
-  if (Zadav()) zov::SleepMs(kDrainZadavWaitMs);
+  if (MicroIsZadav()) zov::SleepMs(kDrainZadavWaitMs);
   if (!MCU4SetSlaveRemoteOutputRetry(kMicroScreenTag, address, pump, true)) return;
   for (int s = 0; s < kDrainSeconds; ++s) {
     DrainOut->setText(QString::number(s));

@@ -90,7 +90,6 @@ class TMicroChartTools : public QObject {
   QPushButton* Gram;
 
  private:
-  bool Zadav() const;
   void Post(const QString& text, int colour, int machine = 0);
 
   TMicroForm& form_;

@@ -177,7 +177,6 @@ bool TMicroCommissioning::Ask(const QString& text) const {
   return zov::ShowBox({kCheckCaption, text, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) == zov::IdYes;
 }
 
-bool TMicroCommissioning::IsZadav() const { return MicroValue("System1") == 2; }
 
 bool TMicroCommissioning::SetClock(int selector, int parameter) {
   std::uint8_t mode = static_cast<std::uint8_t>(parameter), b13 = 0, b12 = 0;
@@ -392,7 +391,7 @@ bool TMicroCommissioning::Step1SystemNumber() {
 }
 
 bool TMicroCommissioning::Step10StartDosing(QPushButton* button) {
-  if (IsZadav())
+  if (MicroIsZadav())
     zov::ShowBox({kCheckCaption, QStringLiteral("Unplug contact X3"), zov::BoxIcon::Error, zov::BoxButtons::Ok});
   // A simulated washer signal: washer 1, 20, 100 kilo, "New program-1", then "Prewash (1)".
   auto signal = [](std::uint8_t code) {
@@ -431,7 +430,7 @@ void TMicroCommissioning::Timer3Timer() {
 
 void TMicroCommissioning::Timer4Timer() {
   const auto [bubbles, flow] = DosingTestResults ? DosingTestResults() : std::pair{0, 0};
-  const int bubbleResult = IsZadav() ? 1 : bubbles;
+  const int bubbleResult = MicroIsZadav() ? 1 : bubbles;
   const QString record = RecordName(dosingRecord_);
   if (bubbleResult <= 0 || flow >= 100) {
     Timer4Tag += 5;
@@ -448,7 +447,7 @@ void TMicroCommissioning::Timer4Timer() {
   }
   Timer4->stop();
   std::vector<std::pair<QString, QString>> keys = {{QStringLiteral("Dosing test"), QStringLiteral("True")}};
-  if (!IsZadav()) keys.emplace_back(QStringLiteral("Bouble sensor test"), QString::number(bubbles));
+  if (!MicroIsZadav()) keys.emplace_back(QStringLiteral("Bouble sensor test"), QString::number(bubbles));
   keys.emplace_back(QStringLiteral("Flow sensor test"), QString::number(flow));
   WriteIniKeys(record, QStringLiteral("Program"), keys);
   WriteIni(record, QStringLiteral("Buttons"), QStringLiteral("10"), QStringLiteral("True"));
@@ -459,7 +458,7 @@ void TMicroCommissioning::Timer4Timer() {
 }
 
 bool TMicroCommissioning::Step15Bubbles(QPushButton* button) {
-  if (IsZadav()) {
+  if (MicroIsZadav()) {
     if (SwitchInverterPump) SwitchInverterPump(255, true);
   } else {
     SetClock(10, 255);
@@ -485,7 +484,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
   const int phase = StepOf(button);
   const int water = Page0Byte("OutPutWatervalveSpin");
   const int pump = Page0Byte("PumpOutPutSpin");
-  if (phase == 75 && !IsZadav()) {
+  if (phase == 75 && !MicroIsZadav()) {
     button->setText(QStringLiteral("Starting pump..."));
     SlaveOutput(pump, 0xFFFF);
     SlaveOutput(water, 0xFFFF);
@@ -550,7 +549,7 @@ bool TMicroCommissioning::Step75Pump(QPushButton* button, bool& record) {
     return true;
   }
   QString question;
-  if (IsZadav()) {
+  if (MicroIsZadav()) {
     if (SwitchInverterPump) SwitchInverterPump(0, false);
     question = QStringLiteral("Pump and/or Inverter setup\rClick <Yes> if pump is ok");
   } else {

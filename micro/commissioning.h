@@ -111,7 +111,6 @@ class TMicroCommissioning : public QObject {
   bool Step97Pressure(QPushButton* button);
   void Step100Report(QPushButton* button);
   bool CopyReportToUsb(const QString& pdf, const QString& base);
-  bool IsZadav() const;
 
   TMicroForm& form_;
   std::unique_ptr<TMicroSetupTransfer> transfer_;

@@ -272,6 +272,8 @@ bool WriteMicroTextAt(int imageOffset, int length, const QString& text) {
   return MicroFlashImage.WriteRange(imageOffset, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
 }
 
+bool MicroIsZadav() { return MicroValue("System1") == 2; }
+
 std::uint32_t MicroValue(std::string_view name, int index, int index2) {
   const auto* field = FindMicroField(name);
   if (field == nullptr || field->kind == K::Text || field->kind == K::F64) return 0;

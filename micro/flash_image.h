@@ -49,6 +49,8 @@ std::optional<int> MicroFieldOffset(const MicroFieldLayout& field, int index = 0
 // Numbers (U8, U16, U32, Bit as 0/1). Unknown names and bad indexes read 0, write nothing.
 std::uint32_t MicroValue(std::string_view name, int index = 0, int index2 = 0);
 bool SetMicroValue(std::string_view name, std::uint32_t value, int index = 0, int index2 = 0);
+// The image is of a ZADAV system (system type 2).
+bool MicroIsZadav();
 QString MicroText(std::string_view name, int index = 0);
 bool SetMicroText(std::string_view name, const QString& text, int index = 0);
 // Energy factor k (1..4) of multivoltage card n: 1.0 when it does not fit in the image.

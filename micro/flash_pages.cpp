@@ -22,7 +22,6 @@ std::optional<MicroPlace> PlaceOf(std::string_view field, int index, int index2 
 constexpr std::uint16_t kProgramKiloMask = 0x03FF;
 constexpr std::uint16_t kProgramStopBit = 1U << 10;
 constexpr std::uint16_t kProgramHygieneBit = 1U << 11;
-constexpr int kZadavSystem = 2;
 
 using W = MicroMarkWhen;
 using R = MicroReload;
@@ -98,7 +97,6 @@ void ClearMask(std::string_view field) {
   if (const auto at = MicroFieldOffset(*layout, layout->first)) WriteMicroNumber(*at, layout->width, 0);
 }
 
-bool IsZadav() { return Value("System1") == kZadavSystem; }
 
 }  // namespace
 
@@ -154,10 +152,10 @@ bool FinishMicroSave(std::string_view save, const MicroSaveContext& context) {
         case W::AlwaysIfEdited: MarkAlways(page); break;
         case W::WithUpdate: MarkMicroPageDirty(page); break;
         case W::WithUpdateZadav:
-          if (IsZadav()) MarkMicroPageDirty(page);
+          if (MicroIsZadav()) MarkMicroPageDirty(page);
           break;
         case W::AlwaysZadav:
-          if (IsZadav()) MarkAlways(page);
+          if (MicroIsZadav()) MarkAlways(page);
           break;
       }
     }
@@ -244,7 +242,7 @@ MicroUpgradeResult PageUpdate6() {
   MicroUpgradeResult result;
   if (StepKey(6)) return result;
   result.ran = true;
-  Set("WaterPulsSec1", IsZadav() ? 80 : 40);
+  Set("WaterPulsSec1", MicroIsZadav() ? 80 : 40);
   Set("WaterPulsTmeout", 40);
   Set("PumpLogg", 1);
   FinishOnPage0(6);

@@ -410,7 +410,6 @@ QPushButton* TMicroForm::SaveButton(std::string_view save) const {
   return it == saves_.end() ? nullptr : it->second;
 }
 
-bool TMicroForm::IsZadav() const { return MicroValue("System1") == 2; }
 
 bool TMicroForm::Finish(std::string_view save, const QList<int>& editedPages) {
   const bool saved = FinishMicroSave(save, MicroSaveContext{editedPages});
@@ -844,7 +843,7 @@ bool TMicroForm::MultiVoltSaveClick() { return Finish("MultiVoltSave"); }
 void TMicroForm::EnableMultivoltageSave() { saves_["MultiVoltSave"]->setEnabled(true); }
 
 bool TMicroForm::BitBtn8Click() {
-  if (const auto bad = StoreCountCharts(*Grid10High, *Grid10Low, IsZadav())) return Refuse("BitBtn8", *bad);
+  if (const auto bad = StoreCountCharts(*Grid10High, *Grid10Low, MicroIsZadav())) return Refuse("BitBtn8", *bad);
   if (!Finish("BitBtn8")) return false;
   return SavePCapClick();
 }
@@ -856,7 +855,7 @@ void TMicroForm::BitBtn38Click() {
 
 bool TMicroForm::SavePCapClick() {
   saves_["BitBtn30"]->setEnabled(false);
-  const CapacitySaveResult result = StoreCapacityCharts(*Grid14High, *Grid14Low, IsZadav());
+  const CapacitySaveResult result = StoreCapacityCharts(*Grid14High, *Grid14Low, MicroIsZadav());
   if (result.badCell) return Refuse("BitBtn30", *result.badCell);
   if (!result.notes.isEmpty()) Memo->setText(Memo->text() + result.notes.join(QLatin1Char('\n')) + QLatin1Char('\n'));
   return Finish("BitBtn30");
@@ -864,7 +863,7 @@ bool TMicroForm::SavePCapClick() {
 
 void TMicroForm::LagreChartClick() {
   const int minimum = std::clamp(ReadVarFilInt(kScreenSection, QStringLiteral("AwerageMin"), 2), 2, 255);
-  const ChartApproval approval = ApproveCountCharts(*Grid10High, *Grid10Low, IsZadav(), minimum);
+  const ChartApproval approval = ApproveCountCharts(*Grid10High, *Grid10Low, MicroIsZadav(), minimum);
   if (approval.noneSelected) {
     ShowErrorBox(MicroTr("Caution") + QStringLiteral("!!"), MicroTr("No product selected for MCU chart update"));
     return;

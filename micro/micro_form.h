@@ -245,7 +245,6 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void WriteProductLists();
   bool Finish(std::string_view save, const QList<int>& editedPages = {});
   bool Refuse(std::string_view save, const QString& cell);
-  bool IsZadav() const;
   void AskSystemNumberAtStart();
 
   std::map<std::string, QLineEdit*> page0Edits_;

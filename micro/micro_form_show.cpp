@@ -690,7 +690,7 @@ void TMicroDisplay::FormShow() {
     if (QPushButton* button = form_.SaveButton(save)) button->setEnabled(false);
   form_.LagreChart->setEnabled(false);
   RequestButtons[3]->setEnabled(false);
-  BitBtn25->setVisible(MicroValue("System1") == 2 && MicroValue("MicroAsMacro") == 0);
+  BitBtn25->setVisible(MicroIsZadav() && MicroValue("MicroAsMacro") == 0);
   SetHeadings();
   ListProsjekter();
   FillIoLog();

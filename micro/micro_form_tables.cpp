@@ -188,10 +188,10 @@ void TMicroForm::Button24Click() {
 
 void TMicroForm::OppdaterValgBoks() {
   ProductChartHigh->clear();
-  ProductChartHigh->addItems(StoredCalibrations(IsZadav()));
+  ProductChartHigh->addItems(StoredCalibrations(MicroIsZadav()));
   ProductChartHigh->setCurrentIndex(ProductChartHigh->count() > 0 ? 0 : -1);
   ProductChartLow->clear();
-  if (IsZadav()) ProductChartLow->addItems(StoredCalibrations(true));
+  if (MicroIsZadav()) ProductChartLow->addItems(StoredCalibrations(true));
   ProductChartLow->setCurrentIndex(ProductChartLow->count() > 0 ? 0 : -1);
 }
 
@@ -204,7 +204,7 @@ void TMicroForm::ProductChartChange(bool high) {
   if (const auto question = CalibrationValveQuestion(text, row))
     if (zov::ShowBox({QStringLiteral("Warning !"), *question, zov::BoxIcon::Warning, zov::BoxButtons::YesNo}) != zov::IdYes)
       return;
-  if (!TakeStoredCalibration(*count, *capacity, row, text, high, IsZadav())) return;
+  if (!TakeStoredCalibration(*count, *capacity, row, text, high, MicroIsZadav())) return;
   const QString key = text.section(QLatin1Char(';'), 0, 0);
   ShowMessageBox(QStringLiteral("Info"), QStringLiteral("Product pump capacity and counter chart for product :%1.\r\r"
                                                         "Updated by data from file").arg(key));

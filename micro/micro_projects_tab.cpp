@@ -191,7 +191,7 @@ void TMicroDisplay::LagreDoseringerClick(int request) {
   }
   // Reads never take a line out of the transfer window, so only writes list pages.
   if (FlashUpdate != nullptr)
-    for (int page : MicroRequestPages(request, MicroValue("System1") == 2)) FlashUpdate->AddPage(page);
+    for (int page : MicroRequestPages(request, MicroIsZadav())) FlashUpdate->AddPage(page);
   if (request == 2) Timer1->start();  // the settings are read again once the read-all ended
   if (request == 1 || request == 2 || request == 7)
     zov::ShowBox({QStringLiteral("Download from flash started"),
@@ -220,7 +220,7 @@ void TMicroDisplay::PageControl1Change() {
     const IniSectionValues steps(record, QStringLiteral("Buttons"));
     auto done = [&steps](const char* key) { return steps.Bool(QLatin1String(key), false); };
     for (auto& [key, button] : TestButtons) button->setVisible(!steps.Bool(key, false));
-    const bool zadav = MicroValue("System1") == 2;
+    const bool zadav = MicroIsZadav();
     const bool speedControlled = MicroValue("MicroAsMacro") != 0;
     // The factory start projects: project files of the data folder named "..._Start".
     QStringList projects;
@@ -323,7 +323,7 @@ void TMicroDisplay::FormClose() {
     WriteVarFilKeys(kProjectsSection,
                     {{QStringLiteral("TestValve"), TestValve->text()},
                      {QStringLiteral("VeryLowCalProduct"), QString::number(pumpTests_.VeryLowCalProduct->value())},
-                     {QStringLiteral("ZADAV"), BoolToText(MicroValue("System1") == 2)},
+                     {QStringLiteral("ZADAV"), BoolToText(MicroIsZadav())},
                      {QStringLiteral("ProjectAddress"), form_.Sted->text()},
                      {QStringLiteral("Country"), form_.Country->currentText()},
                      {QStringLiteral("ProjectName"), form_.ProjectName->text()},

@@ -153,7 +153,6 @@ TPumpCalibration::TPumpCalibration(TMicroForm& form, QWidget* sheet) : Sheet(she
 
 TPumpCalibration::~TPumpCalibration() = default;
 
-bool TPumpCalibration::Zadav() const { return MicroValue("System1") == 2; }
 
 int TPumpCalibration::RoutingValve() const {
   return static_cast<int>(MicroValue("MachineOutPutNo", TestValve->value()));
@@ -294,7 +293,7 @@ void TPumpCalibration::BitBtn47Click() {
                                         MicroTr("OPEN TEST VALVE") + QStringLiteral("\r\r") + MicroTr("Product") +
                                         QStringLiteral(" :") + RunProductText))
     return;
-  if (Zadav()) {
+  if (MicroIsZadav()) {
     AVerdi->setText(QStringLiteral("VOut :") +
                     QString::number(CalibrateHighSpeed->isChecked() ? 255 : MicroValue("LowSpeedVOut")));
     AVerdi->show();
@@ -350,7 +349,7 @@ void TPumpCalibration::CapacityEntry() {
   }
   InsertPChartTag = capacity;
   chart.SetCells(kCapPCapCol, row, QString::number(capacity));
-  if (!Zadav()) form_.Grid14High->SetCells(kCapPCapCol, row, QString::number(capacity));
+  if (!MicroIsZadav()) form_.Grid14High->SetCells(kCapPCapCol, row, QString::number(capacity));
   InsertPChart->setEnabled(true);
   WaterFlush->setEnabled(true);
   AirFlush1->setEnabled(true);
@@ -363,7 +362,7 @@ void TPumpCalibration::InsertPChartClick() {
   const QString perSecond = QString::number(std::lround(InsertPChartTag / 60.0));
   for (int c = 1; c <= kMicroChartColumns; ++c) {
     CapacityChart().SetCells(c, RunProduct, perSecond);
-    if (!Zadav()) form_.Grid14High->SetCells(c, RunProduct, perSecond);
+    if (!MicroIsZadav()) form_.Grid14High->SetCells(c, RunProduct, perSecond);
   }
 }
 
@@ -568,7 +567,7 @@ void TPumpCalibration::Timer2Timer() {
       ++BitBtn50HelpContext;
       BitBtn50->setText(QStringLiteral("Updating flash (54) (") + QString::number(BitBtn50HelpContext) +
                         QLatin1Char(')'));
-      if (BitBtn50HelpContext >= (Zadav() ? 55 : 28)) Timer2Tag = 32;
+      if (BitBtn50HelpContext >= (MicroIsZadav() ? 55 : 28)) Timer2Tag = 32;
       break;
     case 32:
       BitBtn50HelpContext = 0;

@@ -149,7 +149,6 @@ class TPumpCalibration {
   void SetChartControls(bool enabled);
   TStringGridDraw& CapacityChart() const;
   int RoutingValve() const;
-  bool Zadav() const;
 
   TMicroForm& form_;
 };

@@ -105,7 +105,6 @@ TMicroPumpTests::~TMicroPumpTests() = default;
 
 void TMicroPumpTests::Post(const QString& text, int colour, int machine) { post_(text, colour, machine); }
 
-bool TMicroPumpTests::Zadav() const { return MicroValue("System1") == 2; }
 
 bool TMicroPumpTests::Dosing(const QString& refusal) {
   if (MicroDosingMachine.load() <= 0) return false;
@@ -164,14 +163,14 @@ void TMicroPumpTests::TestCntClick() {
     panel_->setEnabled(true);
     return;
   }
-  const int speed = Zadav() ? StartInverter() : 0;
+  const int speed = MicroIsZadav() ? StartInverter() : 0;
   RunOutputs(static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin")), static_cast<std::uint8_t>(output), seconds * 10);
   PumpTestWaitSeconds(seconds);
-  if (Zadav()) StopInverter();
+  if (MicroIsZadav()) StopInverter();
   if (output > 1) Post(QStringLiteral("Product CNT test executed, flush with water"), kMicroNoticeRed);
   std::uint32_t pulses = 0;
   const bool answered = PumpTestCounterCommand(counter, kCounterRead, 0, &pulses);
-  const QString line = CounterTestLine(answered, pulses, output, seconds, speed, Zadav(), LogonName);
+  const QString line = CounterTestLine(answered, pulses, output, seconds, speed, MicroIsZadav(), LogonName);
   if (answered && pulses == 0) Post(QStringLiteral("Error 0 Pulses recived"), kPumpTestLime);
   else Post(line, kMicroNoticeGreen);
   AppendLogLine(ErrorDir + QStringLiteral("impellerspeed.txt"), QStringLiteral("DateTime;Pulses;Output;Speed;User"),
@@ -193,11 +192,11 @@ void TMicroPumpTests::BitBtn46Click() {
   panel_->setEnabled(false);
   PumpTestCounterCommand(kBubbleCounter, kCounterReset, 0);
   ResetAndStartCounter(static_cast<int>(MicroValue("CounterInput1")), seconds);
-  const int speed = Zadav() ? StartInverter() : 0;
+  const int speed = MicroIsZadav() ? StartInverter() : 0;
   const auto output = static_cast<std::uint8_t>(MicroValue("ProductOutPutNo", product));
   RunOutputs(static_cast<std::uint8_t>(MicroValue("PumpOutPutSpin")), output, seconds * 10);
   PumpTestWaitSeconds(seconds);
-  if (Zadav()) StopInverter();
+  if (MicroIsZadav()) StopInverter();
   std::uint32_t bubbles = 0;
   const QString line = PumpTestCounterCommand(kBubbleCounter, kCounterStart, 0, &bubbles)
                            ? QStringLiteral("Counted bubbles  :") + QString::number(bubbles) +

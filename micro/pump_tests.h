@@ -47,7 +47,6 @@ class TMicroPumpTests : public QObject {
   void StopInverter();
   bool RunOutputs(std::uint8_t first, std::uint8_t second, int tenths);
   void Post(const QString& text, int colour, int machine = 0);
-  bool Zadav() const;
 
   TMicroForm& form_;
   MicroServicePost post_;

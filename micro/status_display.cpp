@@ -420,7 +420,7 @@ void TMicroStatusDisplay::DecompressionPressure(const MicroStatusSnapshot& s) {
 void TMicroStatusDisplay::DosingReport(const MicroStatusSnapshot& s) {
   ClearLatchBit(kBitDosingReport);
   const double amount = s.Measure * s.PumpPulses * 0.01;
-  const QString speed = MicroValue("System1") == 2 ? QStringLiteral("50 or ") + screen_.LowSpeedLabel() : QStringLiteral("*");
+  const QString speed = MicroIsZadav() ? QStringLiteral("50 or ") + screen_.LowSpeedLabel() : QStringLiteral("*");
   if (screen_.ControlChecked(QStringLiteral("Silent Mode"))) {
     if (s.Measure != 0) {
       state_.SilentModeCount = 0;

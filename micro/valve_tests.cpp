@@ -86,7 +86,7 @@ bool SwitchInverterPump(int speed, bool start) {
 
 ProductValveTestResult RunProductValveTest(const ProductValveTestRun& run) {
   ProductValveTestResult result;
-  const bool zadav = MicroValue("System1") == 2;
+  const bool zadav = MicroIsZadav();
   const auto stopped = [&run] { return run.stopRequested && run.stopRequested(); };
   for (int c = 1; c <= run.cycles && !result.refused; ++c) {
     for (int step = 0; step < static_cast<int>(std::size(kProductValveOrder)); ++step) {
