@@ -103,6 +103,10 @@ int TextDigitsToInt(const QString& text) {
   return TextToInt(kept, &v) ? v : 0;
 }
 
+long long DigitsNumber(const QString& text, int maxDigits) {
+  return DigitsOnly(text).left(std::clamp(maxDigits, 0, 18)).toLongLong();
+}
+
 QString DigitsOnly(const QString& text) {
   QString digits;
   for (const QChar c : text)

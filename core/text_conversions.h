@@ -10,6 +10,8 @@ double FieldToFloat(const QString& text);
 int TextDigitsToInt(const QString& text);
 // The digits of a text, in order, everything else dropped ("M-07a" gives "07").
 QString DigitsOnly(const QString& text);
+// The number the first `maxDigits` (at most 18) of those digits spell; 0 without digits.
+long long DigitsNumber(const QString& text, int maxDigits);
 // A whole text as a decimal integer (optional sign); false when it is not one.
 bool TextToInt(const QString& text, int* value);
 

@@ -64,7 +64,7 @@ const StepButtonEntry kStepButtons[] = {
     {"BitBtn32", 96, "Start pressure test", true}, {"BitBtn31", 100, "Check report", true}};
 
 // The number a text's digits spell, read up to nine of them; 0 when it has none.
-int NumberFromDigits(const QString& text) { return DigitsOnly(text).left(9).toInt(); }
+int NumberFromDigits(const QString& text) { return static_cast<int>(DigitsNumber(text, 9)); }
 
 int StepOf(const QPushButton* button) { return button->property("helpContext").toInt(); }
 void SetStepOf(QPushButton* button, int step) { button->setProperty("helpContext", step); }

@@ -32,7 +32,7 @@ int CellNumber(const TStringGridDraw& grid, int col, int row) {
 }
 
 // "Awg" cells are read by their digits, as typed averages may carry a unit.
-int ChartCellDigits(const QString& text) { return DigitsOnly(text).left(9).toInt(); }
+int ChartCellDigits(const QString& text) { return static_cast<int>(DigitsNumber(text, 9)); }
 
 void LogChartUpdate(const QString& rowName, const char* text, const char* header) {
   AppendYearLog(rowName + QLatin1Char(';') + QLatin1String(text) +

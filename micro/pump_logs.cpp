@@ -25,7 +25,7 @@ constexpr int kWaterProduct = 15;
 constexpr int kLogProducts = 14;
 constexpr int kLogMachines = 12;
 
-std::uint32_t Digits(const QString& text) { return DigitsOnly(text).left(10).toULongLong() & 0xFFFFFFFFu; }
+std::uint32_t Digits(const QString& text) { return static_cast<std::uint32_t>(DigitsNumber(text, 10) & 0xFFFFFFFF); }
 
 bool IsSet(std::uint32_t word, int n) { return n >= 1 && n <= 32 && (word >> (n - 1) & 1u); }
 

@@ -15,7 +15,7 @@ int LeadingInt(const QString& text) {
 }
 
 // The digits of a text as one number ("12 ( +3)" → 123 is not wanted, so callers cut first).
-long long DigitsOf(const QString& text) { return DigitsOnly(text).left(18).toLongLong(); }
+long long DigitsOf(const QString& text) { return DigitsNumber(text, 18); }
 
 double NumberOf(QString text) {
   text = text.trimmed().replace(u',', u'.');

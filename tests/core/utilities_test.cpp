@@ -56,6 +56,9 @@ TEST(TextConversions, PaddingAndFixedPointWithTiesToEven) {
 TEST(TextConversions, DigitsOnlyKeepsTheDigitsInOrder) {
   const std::pair<const char*, const char*> rows[] = {{"M-07a", "07"}, {"12-345", "12345"}, {"????", ""}, {"", ""}, {"4711", "4711"}};
   for (const auto& [text, digits] : rows) EXPECT_EQ(DigitsOnly(QLatin1String(text)), QLatin1String(digits)) << text;
+  EXPECT_EQ(DigitsNumber(QStringLiteral("pc-0471a1"), 9), 4711);
+  EXPECT_EQ(DigitsNumber(QStringLiteral("12345678901"), 9), 123456789);
+  EXPECT_EQ(DigitsNumber(QStringLiteral("none"), 9), 0);
 }
 
 // Plain numbers and the other forms the general number reader takes give the same
