@@ -4,6 +4,7 @@
 // it (it only enables buttons later).
 #include <QFile>
 
+#include "benchmarks/micro_image_support.h"
 #include "benchmarks/qt_benchmark_main.h"
 #include "micro/commissioning.h"
 #include "micro/flash_image.h"
@@ -16,14 +17,8 @@
 namespace {
 
 void FullSetup() {
-  MicroFlashImage.Clear();
-  SetMicroValue("SystemNumber", 812);
-  SetMicroValue("MultiVoltageBox", 0b111);
-  SetMicroValue("MultiVoltageCards", 0x0FFF);
-  SetMicroValue("Grid1SpinEdit", 99);
-  SetMicroValue("Grid2SpinEdit", 99);
+  StartFullMicroImage();
   SetMicroValue("PumpOutPutSpin", 30);
-  for (int c = 0; c <= 25; ++c) SetMicroValue("DosingColWidth", 40, c);
   for (int m = 1; m <= 12; ++m) {
     SetMicroValue("MachineOutPutNo", static_cast<std::uint32_t>(10 + m), m);
     SetMicroText("MachineName", QStringLiteral("WEx%1").arg(m), m);

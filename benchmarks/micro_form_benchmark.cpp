@@ -3,6 +3,7 @@
 // image written, the project file saved and the pages marked.
 #include <QFile>
 
+#include "benchmarks/micro_image_support.h"
 #include "benchmarks/qt_benchmark_main.h"
 #include "core/grid_multi.h"
 #include "micro/flash_image.h"
@@ -15,13 +16,7 @@
 namespace {
 
 void FullImage() {
-  MicroFlashImage.Clear();
-  SetMicroValue("SystemNumber", 812);
-  SetMicroValue("MultiVoltageBox", 0b111);
-  SetMicroValue("MultiVoltageCards", 0x0FFF);
-  SetMicroValue("Grid1SpinEdit", 99);
-  SetMicroValue("Grid2SpinEdit", 99);
-  for (int c = 0; c <= 25; ++c) SetMicroValue("DosingColWidth", 40, c);
+  StartFullMicroImage();
   for (int p = 1; p <= 14; ++p) {
     SetMicroText("ProductName", QStringLiteral("Product %1").arg(p), p);
     SetMicroValue("ProductGridColWidth", 50, p);

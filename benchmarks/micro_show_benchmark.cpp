@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include "benchmarks/micro_image_support.h"
 #include "benchmarks/qt_benchmark_main.h"
 #include "benchmarks/thread_cpu_support.h"
 #include "core/directories.h"
@@ -22,13 +23,7 @@ namespace {
 constexpr int kIoLogLines = 20000;
 
 void FullPlant(const zov::test::TempTree& tree) {
-  MicroFlashImage.Clear();
-  SetMicroValue("SystemNumber", 812);
-  SetMicroValue("MultiVoltageBox", 0b111);
-  SetMicroValue("MultiVoltageCards", 0x0FFF);
-  SetMicroValue("Grid1SpinEdit", 99);
-  SetMicroValue("Grid2SpinEdit", 99);
-  for (int c = 0; c <= 25; ++c) SetMicroValue("DosingColWidth", 40, c);
+  StartFullMicroImage();
   for (int j = 0; j < 24; ++j) SetMicroValue("DosingColProdNo", static_cast<std::uint32_t>(j % 14 + 1), j);
   for (int p = 1; p <= 14; ++p) {
     SetMicroText("ProductName", QStringLiteral("Product %1").arg(p), p);

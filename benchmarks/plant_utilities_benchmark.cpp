@@ -54,10 +54,7 @@ using MeasuredMaskin = CpuMeasuredThread<TMaskin>;
 
 void BM_IdleDayTanksBesideIdleWashers(benchmark::State& state) {
   BenchmarkMcuLine line(kLine, 2, 0);
-  if (!line.Open() || !WriteBenchmarkSettings(DayTankPlant())) {
-    state.SkipWithError("the line or the settings were not ready");
-    return;
-  }
+  if (!BenchmarkPlantReady(state, line, DayTankPlant())) return;
   NumberOfWashers = kTanks;
   ResetDayTankState();
   for (int n = 1; n <= kTanks; ++n) {
@@ -116,10 +113,7 @@ void BM_PlantViewActingTick(benchmark::State& state) {
     text += QByteArray("[TankSystem") + QByteArray::number(n) + "]\r\nAnalog=True\r\nMCU=" +
             QByteArray::number(1 + (n - 1) / 8) + "\r\nAnalogCh=" + QByteArray::number(1 + (n - 1) % 8) +
             "\r\nFirstLabel=Tank " + QByteArray::number(n) + "\r\n";
-  if (!line.Open() || !WriteBenchmarkSettings(text)) {
-    state.SkipWithError("the line or the settings were not ready");
-    return;
-  }
+  if (!BenchmarkPlantReady(state, line, text)) return;
   zov::test::SimCard sim(line.Pty());
   zov::test::SimMcu12Card cards(sim);
   for (int mcu = 1; mcu <= 4; ++mcu)
