@@ -148,6 +148,8 @@ class TMicroForm : public TBasisForm, public TMicroScreenOps {
   void ShowProcessPageAtDefault() override;
   QString ActivePage() const override;
   void ActivatePage(const QString& page) override;
+  // The layout of the tab named `page`; null when there is no such tab or it has none.
+  QLayout* PageLayout(const QString& page) const;
   // The service sheets are pages of their own here.
   bool SheetActive(const QString& sheet) const override { return ActivePage() == sheet; }
   void SetCardDateTime(const QDateTime& now) override;

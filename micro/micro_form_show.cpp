@@ -845,6 +845,10 @@ void TMicroForm::SetCardDateTime(const QDateTime& now) {
 void TMicroForm::ActivatePage(const QString& page) {
   if (const int index = ShowPageIndex(Pages, page); index >= 0) Pages->setCurrentIndex(index);
 }
+QLayout* TMicroForm::PageLayout(const QString& page) const {
+  const int index = ShowPageIndex(Pages, page);
+  return index >= 0 ? Pages->widget(index)->layout() : nullptr;
+}
 bool TMicroForm::ControlVisible(const QString& name) const {
   if (const int page = ShowPageIndex(Pages, name); page >= 0) return Pages->isTabVisible(page);
   const QWidget* w = FindMicroControl(const_cast<TMicroForm*>(this), name);

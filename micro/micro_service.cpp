@@ -633,11 +633,10 @@ TMicroServiceTools::TMicroServiceTools(TMicroForm& form) {
   form.Pages->addTab(MvcLog->LogPage(), QStringLiteral("MVC-Log"));
   form.Pages->addTab(MvcLog->HoldPage(), QStringLiteral("Hold/Prod"));
   if (auto* layout = form.layout()) layout->addWidget(Service->QueuePanel());
-  for (int i = 0; i < form.Pages->count(); ++i)
-    if (form.Pages->tabText(i) == QLatin1String("FlowChart") && form.Pages->widget(i)->layout() != nullptr) {
-      form.Pages->widget(i)->layout()->addWidget(Charts->Panel());
-      form.Pages->widget(i)->layout()->addWidget(PumpTests->Panel());
-    }
+  if (QLayout* flowChart = form.PageLayout(QStringLiteral("FlowChart"))) {
+    flowChart->addWidget(Charts->Panel());
+    flowChart->addWidget(PumpTests->Panel());
+  }
 }
 
 TMicroServiceTools::~TMicroServiceTools() = default;

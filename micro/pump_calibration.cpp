@@ -615,9 +615,7 @@ TMicroCalibrationSheet::TMicroCalibrationSheet(TMicroForm& form) {
                                                     Valves->Button32, Valves->Button31, Valves->SpinEdit11})
     layout->addWidget(w);
   // The sheet goes on the flow-chart tab, below its charts.
-  for (int i = 0; i < form.Pages->count(); ++i)
-    if (form.Pages->tabText(i) == QStringLiteral("FlowChart") && form.Pages->widget(i)->layout() != nullptr)
-      form.Pages->widget(i)->layout()->addWidget(Sheet);
+  if (QLayout* flowChart = form.PageLayout(QStringLiteral("FlowChart"))) flowChart->addWidget(Sheet);
 }
 
 TMicroCalibrationSheet::~TMicroCalibrationSheet() = default;
