@@ -24,10 +24,14 @@ MicroFileResult MicroFileFailure(const QString& what, const QFile& file) {
 
 }  // namespace
 
-MicroFileResult SaveMicroImage(const QString& fileName) {
+QByteArray MicroImageBytes() {
   QByteArray bytes(kMicroProjectBytes, '\0');
   MicroFlashImage.ReadRange(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())));
-  if (!zov::WriteFileAtomic(zov::ResolvePath(fileName), bytes, false))
+  return bytes;
+}
+
+MicroFileResult SaveMicroImage(const QString& fileName) {
+  if (!zov::WriteFileAtomic(zov::ResolvePath(fileName), MicroImageBytes(), false))
     return {false, QStringLiteral("Could not write ") + fileName};
   return {};
 }

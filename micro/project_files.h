@@ -1,6 +1,7 @@
 #pragma once
 // Project files of the Micro station: the flash image as 57 records of 512 bytes, page 0
 // first, nothing else. Main thread.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@ struct MicroFileResult {
   QString error;  // the reason when not ok
 };
 
+// The whole image as bytes, as a project file holds it.
+QByteArray MicroImageBytes();
 // Writes the whole image; a failed save leaves the old file whole.
 MicroFileResult SaveMicroImage(const QString& fileName);
 // Reads whole 512-byte records into page 0, 1, ... up to page 56. A shorter file leaves

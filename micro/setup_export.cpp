@@ -144,12 +144,6 @@ std::optional<QStringList> ExportFields(const QString& text, int count) {
 
 std::uint32_t HeldExportValue(long long value, long long top) { return static_cast<std::uint32_t>(std::clamp(value, 0LL, top)); }
 
-QByteArray ImageCopy() {
-  QByteArray bytes(TFlash::kImageSize, '\0');
-  MicroFlashImage.ReadRange(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())));
-  return bytes;
-}
-
 bool WriteLines(const QString& path, const QStringList& lines) {
   return WriteTextFile(path, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
@@ -421,7 +415,7 @@ bool TMicroSetupTransfer::ImportSetup(const QString& section, const QString& fil
 
   if (buttons_[0]) buttons_[0]->setEnabled(false);
   Say(QStringLiteral("File check passed"));
-  const QByteArray before = ImageCopy();
+  const QByteArray before = MicroImageBytes();
   for (auto& [w, v] : controlValues) SetControlValue(w, v);
   SetMicroValue("MultiVoltageBox", static_cast<std::uint32_t>(boxBits));
   for (int i = 0; i < form_.MultiVoltageBox->count(); ++i)
@@ -556,7 +550,7 @@ bool TMicroSetupTransfer::ImportChartData(bool check, const QString& file) {
     return n ? static_cast<int>(std::clamp(*n, 0LL, 255LL)) : fallback;
   };
   if (buttons_[2]) buttons_[2]->setEnabled(false);
-  const QByteArray before = ImageCopy();
+  const QByteArray before = MicroImageBytes();
   std::size_t row = 0;
   for (const ChartGrid& chart : charts) {
     const int last = chart.LastCol();
@@ -655,7 +649,7 @@ bool TMicroSetupTransfer::ImportRecipes(const QString& file) {
   if (buttons_[4]) buttons_[4]->setEnabled(false);
   Say(QStringLiteral("Successfully import of new file"));
   Say(file + QStringLiteral(".ini"));
-  const QByteArray before = ImageCopy();
+  const QByteArray before = MicroImageBytes();
   if (grid.RowCount() < kMicroRecipeFirstRow + static_cast<int>(recipeRows.size()))
     grid.SetRowCount(kMicroRecipeFirstRow + static_cast<int>(recipeRows.size()));
   for (int k = 0; k < static_cast<int>(recipeRows.size()); ++k)
