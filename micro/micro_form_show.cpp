@@ -319,14 +319,12 @@ void TMicroDisplay::ReadSettings() {
   mvc_.DateCol->setChecked(ShowBool("IOLogShowDateCol"));
   mvc_.TimerCol->setChecked(ShowBool("IOLogShowTimer"));
   mvc_.TimeOffset->setChecked(ShowBool("IOLogTimeOffset"));
-  const int days = ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2);
-  mvc_.IOLoggingDays->setValue(days);
+  mvc_.IOLoggingDays->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingDays"), 2));
   mvc_.IOLoggingMVC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingMVC"), 1));
   mvc_.IOLoggingTSC->setValue(ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingTSC"), 1));
   mvc_.IOLogFast->setProperty("tag", ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingStarted"), 0));
   mvc_.Autologg->setChecked(ShowBool("IOLogging"));
-  const int left = days - ReadVarFilInt(kShowSection, QStringLiteral("IOLoggingCnt"), 0);
-  Label73->setText(MicroTr("Days left") + QStringLiteral(" :") + QString::number(left) + QLatin1Char('.'));
+  mvc_.ShowDaysLeft();
 }
 
 void TMicroDisplay::FillCountries() {

@@ -383,8 +383,7 @@ void TMvcIoLog::BitBtn51Click() {
       break;
     default: break;
   }
-  const int daysLeft = IOLoggingDays->value() - ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingCnt"), 0);
-  DaysLabel->setText(MicroTr("Days left") + QStringLiteral(" :") + QString::number(daysLeft) + QLatin1Char('.'));
+  ShowDaysLeft();
 
   if (exchange) {
     std::uint8_t status = 0;
@@ -427,6 +426,11 @@ void TMvcIoLog::AutologgClick() {
   Panel62->setVisible(true);
   if (Autologg->isChecked()) Timer8->start();
   else Timer8->stop();
+}
+
+void TMvcIoLog::ShowDaysLeft() {
+  const int daysLeft = IOLoggingDays->value() - ReadVarFilInt(kMvcSection, QStringLiteral("IOLoggingCnt"), 0);
+  DaysLabel->setText(MicroTr("Days left") + QStringLiteral(" :") + QString::number(daysLeft) + QLatin1Char('.'));
 }
 
 void TMvcIoLog::Timer8Timer() {

@@ -61,6 +61,8 @@ class TMvcIoLog : public QObject {
   // 4 read out, 5 MVI only, 6 MVI+DigIn, 7 from menu).
   void BitBtn51Click();
   void Timer8Timer();
+  // "Days left :<n>." of the logging days against the days logged.
+  void ShowDaysLeft();
   void AutologgClick();
   void IOLogFastClick();
   // The status panel: a click ends fast reading at the next reply; a plain mouse-down
